@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the programs and the tests need.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends \
+  build-essential cmake pkg-config ninja-build \
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
+  qt6-serialport-dev libqt6serialport6 \
+  libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev \
+  libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  fonts-wqy-microhei python3 python3-pyftpdlib sqlite3 xvfb xauth \
+  libgl-dev libxkbcommon-dev

@@ -1,0 +1,14 @@
+#include "test_env.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace testenv {
+QString root() { return QString::fromLocal8Bit(qgetenv("MEET_TEST_ROOT")); }
+
+QString freshDir(const QString& hint) {
+  QString path = root() + "/" + hint + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+  QDir().mkpath(path);
+  return path;
+}
+}  // namespace testenv

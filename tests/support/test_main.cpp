@@ -1,0 +1,26 @@
+// Every test executable runs offscreen, with its settings store and program
+// folders in a temporary folder, so no test touches the user's own files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir tmp;
+  tmp.setAutoRemove(qEnvironmentVariableIsEmpty("MEET_KEEP_TEST_FILES"));
+  const QByteArray root = tmp.path().toLocal8Bit();
+  qputenv("MEET_TEST_ROOT", root);
+  qputenv("XDG_CONFIG_HOME", root + "/config");
+  qputenv("XDG_DATA_HOME", root + "/data");
+  for (const char* prog : {"VOZER", "RERAVI", "CHECK", "TEAMENTRY"}) {
+    const QByteArray dir = root + "/" + QByteArray(prog).toLower();
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    qputenv((QByteArray(prog) + "_FOLDER").constData(), dir);
+  }
+  qputenv("MEET_EXPORT_NO_OPEN", "1");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
