@@ -1,0 +1,55 @@
+#pragma once
+// HTTP GET and FTP upload over libcurl. The blocking calls suit worker
+// threads and tests; the async ones run the same call on Qt's thread pool so
+// the window thread keeps running. No password is ever written to a log or a
+// file: credentials go to libcurl only, never into a URL.
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+namespace platform::net {
+
+struct HttpResult {
+  QByteArray body;
+  long status = 0;   // HTTP status; 0 when no answer came
+  QString error;     // empty on success (2xx status)
+  bool ok() const { return error.isEmpty(); }
+};
+
+// GET of url; a status of 400 and above, a time-out or a failed connection is
+// an error. timeoutSec bounds the whole request.
+HttpResult httpGet(const QString& url, int timeoutSec);
+QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec);
+
+struct FtpOptions {
+  int timeoutSec = 30;                // bounds the whole upload
+  QByteArray encoding = "GBK";        // encoding of path names on the server
+  bool createMissingDirs = true;
+};
+
+struct FtpResult {
+  QString error;     // empty on success
+  bool ok() const { return error.isEmpty(); }
+};
+
+// Uploads data, in binary, to the file named by the last of pathSegments,
+// inside the folders named by the ones before it (created when missing).
+// server is a host ("10.0.0.5", "10.0.0.5:2121") or an ftp:// URL whose path
+// is the base folder. TLS is used when the server offers it. A segment that
+// is empty, "." or "..", holds "/", "\" or a control character, or cannot be
+// written in the encoding, is refused before anything is sent.
+FtpResult ftpUpload(const QString& server, const QString& user, const QString& password,
+                    const QStringList& pathSegments, const QByteArray& data,
+                    const FtpOptions& options = {});
+QFuture<FtpResult> ftpUploadAsync(const QString& server, const QString& user,
+                                  const QString& password, const QStringList& pathSegments,
+                                  const QByteArray& data, const FtpOptions& options = {});
+
+// One path segment as the server expects it in a URL: the text in the given
+// encoding, every byte but A-Z a-z 0-9 - . _ ~ written as %XX (upper-case
+// hex). False with *error when a character has no form in the encoding.
+bool percentEncodeSegment(const QString& segment, const QByteArray& encoding, QByteArray* out,
+                          QString* error = nullptr);
+
+}  // namespace platform::net

@@ -1,0 +1,251 @@
+#pragma once
+// A page to print on, addressed the way the programs' printing code thinks:
+// positions and sizes in twips (1/1440 inch) from the top-left corner of the
+// printable area, a current position that printing a text moves on, one
+// current font, and explicit page and document ends.
+//
+// Three back ends: the printer the user picks in the print dialog, a PDF file,
+// and a recorder that keeps every operation for tests.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class QWidget;
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace platform {
+
+enum class Orientation { Portrait = 1, Landscape = 2 };
+
+class PrintSurface {
+ public:
+  virtual ~PrintSurface();
+  PrintSurface(const PrintSurface&) = delete;
+  PrintSurface& operator=(const PrintSurface&) = delete;
+
+  // Size of the printable area of the current page, in twips. Follows the
+  // orientation.
+  virtual double scaleWidth() const = 0;
+  virtual double scaleHeight() const = 0;
+
+  // Takes effect at once when nothing is on the current page yet, else from
+  // the next page.
+  void setOrientation(Orientation o);
+  Orientation orientation() const { return orientation_; }
+
+  double currentX() const { return x_; }
+  double currentY() const { return y_; }
+  void setCurrentX(double twips) { x_ = twips; }
+  void setCurrentY(double twips) { y_ = twips; }
+
+  QString fontName() const { return fontName_; }
+  double fontSize() const { return fontSize_; }  // points
+  bool fontBold() const { return fontBold_; }
+  void setFontName(const QString& name) { fontName_ = name; }
+  void setFontSize(double points) { fontSize_ = points; }
+  void setFontBold(bool bold) { fontBold_ = bold; }
+
+  // Line width in printer dots; 1 is the thinnest line.
+  int drawWidth() const { return drawWidth_; }
+  void setDrawWidth(int dots) { drawWidth_ = dots < 1 ? 1 : dots; }
+
+  // Prints the text with the top-left corner of its line at the current
+  // position. With endLine the position then goes to the start of the next
+  // line (x = 0, y + textHeight); without, it stays on the line just after
+  // the text.
+  void print(const QString& text, bool endLine = true);
+
+  // Extent of a text in the current font, in twips.
+  double textWidth(const QString& text) const;
+  double textHeight(const QString& text = QString()) const;
+
+  void line(double x1, double y1, double x2, double y2);
+  // Rectangle with corners (x1, y1) and (x2, y2); filled in black or outlined.
+  void box(double x1, double y1, double x2, double y2, bool filled = false);
+
+  // Ends the current page and starts the next one; the position goes back to
+  // the top-left corner.
+  void newPage();
+  // Ends the document: the pages go to the printer (or the file). Returns
+  // false, with errorText() saying why, when they could not. A surface
+  // that was never drawn on ends without output and returns true. After
+  // endDoc the next drawing starts a new document.
+  bool endDoc();
+  // Drops the document: nothing of it is printed (a PDF file is removed).
+  void killDoc();
+
+  // 1-based page number of the current page; 0 before anything was drawn.
+  int page() const { return page_; }
+  // False once a back-end step failed; the text says what failed. Drawing
+  // after a failure is ignored until the next document.
+  bool ok() const { return error_.isEmpty(); }
+  QString errorText() const { return error_; }
+
+  // Font family used when none was set: the first Chinese family installed.
+  static QString defaultFontName();
+
+ protected:
+  PrintSurface();
+
+  struct Font {
+    QString name;
+    double size = 10;
+    bool bold = false;
+  };
+  Font currentFont() const { return {fontName_, fontSize_, fontBold_}; }
+
+  // Back-end steps. begin() opens a document (called before the first
+  // drawing of a document); the others draw on the open document.
+  virtual bool doBegin() = 0;
+  virtual void doText(double x, double y, const QString& text, const Font& f) = 0;
+  virtual void doLine(double x1, double y1, double x2, double y2, int width) = 0;
+  virtual void doBox(double x1, double y1, double x2, double y2, int width, bool filled) = 0;
+  virtual void doNewPage() = 0;
+  virtual bool doEndDoc() = 0;
+  virtual void doKillDoc() = 0;
+  virtual void doOrientation(Orientation o, bool pageIsBlank) = 0;
+  virtual double measureWidth(const QString& text, const Font& f) const = 0;
+  virtual double measureHeight(const QString& text, const Font& f) const = 0;
+
+  void fail(const QString& what);
+  bool inDocument() const { return open_; }
+
+ private:
+  bool ensureOpen();
+
+  Orientation orientation_ = Orientation::Portrait;
+  double x_ = 0, y_ = 0;
+  QString fontName_;
+  double fontSize_ = 10;
+  bool fontBold_ = false;
+  int drawWidth_ = 1;
+  int page_ = 0;
+  bool open_ = false;
+  bool pageBlank_ = true;
+  QString error_;
+};
+
+// Paints on any paged device (printer or PDF writer) through QPainter.
+class PainterSurface : public PrintSurface {
+ public:
+  ~PainterSurface() override;
+  double scaleWidth() const override;
+  double scaleHeight() const override;
+
+ protected:
+  explicit PainterSurface(QPagedPaintDevice* device);
+
+  bool doBegin() override;
+  void doText(double x, double y, const QString& text, const Font& f) override;
+  void doLine(double x1, double y1, double x2, double y2, int width) override;
+  void doBox(double x1, double y1, double x2, double y2, int width, bool filled) override;
+  void doNewPage() override;
+  bool doEndDoc() override;
+  void doKillDoc() override;
+  void doOrientation(Orientation o, bool pageIsBlank) override;
+  double measureWidth(const QString& text, const Font& f) const override;
+  double measureHeight(const QString& text, const Font& f) const override;
+
+  QPagedPaintDevice* device() const { return device_; }
+  // Device resolution in dots per inch.
+  virtual int resolution() const = 0;
+  // Discards what was painted so far (printer job abort, file removal).
+  virtual void abortDevice() = 0;
+
+ private:
+  struct Impl;
+  QPagedPaintDevice* device_;
+  std::unique_ptr<Impl> d_;
+};
+
+// The printer the user chooses in the print dialog.
+class PrinterSurface : public PainterSurface {
+ public:
+  // Shows the print dialog; nullptr when the user cancels it.
+  static std::unique_ptr<PrinterSurface> choose(QWidget* parent);
+  ~PrinterSurface() override;
+
+ protected:
+  int resolution() const override;
+  void abortDevice() override;
+
+ private:
+  explicit PrinterSurface(std::unique_ptr<QPrinter> printer);
+  std::unique_ptr<QPrinter> printer_;
+};
+
+// A PDF file on A4 paper at the given path, written when the
+// document ends.
+class PdfSurface : public PainterSurface {
+ public:
+  explicit PdfSurface(const QString& path);
+  ~PdfSurface() override;
+  QString path() const { return path_; }
+
+ protected:
+  int resolution() const override;
+  void abortDevice() override;
+
+ private:
+  QString path_;
+  std::unique_ptr<QPrinter> printer_;
+};
+
+// Keeps every operation, for tests. Text metrics are fixed so that tests do
+// not depend on installed fonts: a character is fontSize*20 twips wide (half
+// that for ASCII) and a line is fontSize*20*1.2 twips high.
+class RecordingSurface : public PrintSurface {
+ public:
+  enum class Kind { Text, Line, Box, NewPage, EndDoc, KillDoc, Orientation };
+  struct Op {
+    Kind kind;
+    int page = 0;
+    double x = 0, y = 0;    // text position, or first corner
+    double x2 = 0, y2 = 0;  // second corner of a line or box
+    QString text;
+    QString fontName;
+    double fontSize = 0;
+    bool bold = false;
+    int width = 0;          // line width in dots
+    bool filled = false;
+    platform::Orientation orientation = platform::Orientation::Portrait;
+  };
+
+  // Printable area of a portrait page in twips (defaults: A4 less 1/4 inch
+  // margins).
+  explicit RecordingSurface(double width = 11546, double height = 16478);
+
+  double scaleWidth() const override;
+  double scaleHeight() const override;
+
+  const QVector<Op>& ops() const { return ops_; }
+  QVector<Op> ops(Kind k) const;
+  QStringList texts() const;
+  void clear() { ops_.clear(); }
+  // Makes the next back-end step fail, to test callers' handling.
+  void failNextStep(const QString& why) { failWith_ = why; }
+
+ protected:
+  bool doBegin() override;
+  void doText(double x, double y, const QString& text, const Font& f) override;
+  void doLine(double x1, double y1, double x2, double y2, int width) override;
+  void doBox(double x1, double y1, double x2, double y2, int width, bool filled) override;
+  void doNewPage() override;
+  bool doEndDoc() override;
+  void doKillDoc() override;
+  void doOrientation(Orientation o, bool pageIsBlank) override;
+  double measureWidth(const QString& text, const Font& f) const override;
+  double measureHeight(const QString& text, const Font& f) const override;
+
+ private:
+  bool takeFailure();
+  double w_, h_;
+  Orientation shown_ = Orientation::Portrait;
+  QVector<Op> ops_;
+  QString failWith_;
+};
+
+}  // namespace platform
