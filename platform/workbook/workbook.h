@@ -1,0 +1,221 @@
+#pragma once
+// A workbook built in memory and written as .xlsx in one go, and a reader of
+// .xlsx and .xls files. Rows and columns count from 1, as the spreadsheet
+// program shows them; sheets count from 0.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace workbook {
+
+// "A" for 1, "Z" for 26, "AA" for 27. Empty for col < 1.
+QString columnName(int col);
+// "B3" for row 3, col 2.
+QString cellName(int row, int col);
+// "AB12" -> {12, 28}; also accepts "$AB$12". nullopt when malformed.
+std::optional<std::pair<int, int>> parseCellName(const QString& ref);
+
+struct CellRange {
+  int row1 = 1, col1 = 1, row2 = 1, col2 = 1;  // corners, inclusive
+  CellRange() = default;
+  CellRange(int r, int c) : row1(r), col1(c), row2(r), col2(c) {}
+  CellRange(int r1, int c1, int r2, int c2);  // corners in any order
+  // "A1:F20" or "B3". nullopt when malformed.
+  static std::optional<CellRange> parse(const QString& address);
+  int rows() const { return row2 - row1 + 1; }
+  int cols() const { return col2 - col1 + 1; }
+  bool contains(int r, int c) const { return r >= row1 && r <= row2 && c >= col1 && c <= col2; }
+  bool operator==(const CellRange&) const = default;
+};
+
+enum class HAlign { General, Left, Center, Right };
+enum class VAlign { Bottom, Top, Center };
+enum class Line { None, Thin, Medium, Thick };
+
+// What a cell carries besides its value. Unset members keep the spreadsheet's
+// defaults (or the sheet's default vertical alignment).
+struct Style {
+  std::optional<QString> fontName;
+  std::optional<double> fontSize;  // points
+  std::optional<bool> bold, italic, underline;
+  std::optional<HAlign> hAlign;
+  std::optional<VAlign> vAlign;
+  std::optional<bool> wrap;
+  std::optional<QString> numberFormat;  // "@" for text, "0.00", ...
+  Line left = Line::None, right = Line::None, top = Line::None, bottom = Line::None;
+  bool operator==(const Style&) const = default;
+};
+
+class Sheet {
+ public:
+  const QString& name() const { return name_; }
+  bool hidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
+
+  // Values. A text stays text ("001" stays "001"); only setNumber, or
+  // setValue with a numeric-typed QVariant, makes a number cell.
+  void setText(int row, int col, const QString& text);
+  void setNumber(int row, int col, double value);
+  // int/uint/long long/double/float (and bool as its number) -> number;
+  // a null or invalid QVariant clears the value; anything else -> its text.
+  void setValue(int row, int col, const QVariant& value);
+  void clearValue(int row, int col);
+  // QString for text, double for numbers, null QVariant for no value.
+  QVariant value(int row, int col) const;
+
+  // Formats, applied to every cell of the range.
+  void setFontName(const CellRange& range, const QString& name);
+  void setFontSize(const CellRange& range, double points);
+  void setBold(const CellRange& range, bool on = true);
+  void setItalic(const CellRange& range, bool on = true);
+  void setUnderline(const CellRange& range, bool on = true);
+  void setHAlign(const CellRange& range, HAlign align);
+  void setVAlign(const CellRange& range, VAlign align);
+  void setWrap(const CellRange& range, bool on = true);
+  void setNumberFormat(const CellRange& range, const QString& format);
+  // Lines: around the range (outline), between its columns and between its
+  // rows. Line::None leaves that part as it was.
+  void setBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal);
+  // Thin lines around every cell of the range.
+  void setGrid(const CellRange& range) { setBorders(range, Line::Thin, Line::Thin, Line::Thin); }
+  // Style of one cell (default Style when none set).
+  Style style(int row, int col) const;
+
+  // Merged block; the value of the top-left cell shows. Overlapping merges
+  // are refused (false).
+  bool merge(const CellRange& range);
+  const std::vector<CellRange>& merges() const { return merges_; }
+
+  // Vertical alignment of every row of the sheet, empty cells included
+  // (a cell's own vAlign wins).
+  void setDefaultVAlign(VAlign align) { defaultVAlign_ = align; }
+  std::optional<VAlign> defaultVAlign() const { return defaultVAlign_; }
+
+  // Widths in characters of the standard font, heights in points.
+  static constexpr double kStandardColumnWidth = 8.43;
+  static constexpr double kStandardRowHeight = 15.0;
+  void setColumnWidth(int col, double width);
+  double columnWidth(int col) const;  // kStandardColumnWidth when not set
+  void setRowHeight(int row, double points);
+  double rowHeight(int row) const;    // kStandardRowHeight when not set
+
+  // Page setup for printing from the spreadsheet program.
+  void setLandscape(bool on) { landscape_ = on; }
+  bool landscape() const { return landscape_; }
+  // Margins in inches; negative keeps the default.
+  void setMargins(double left, double right, double top, double bottom);
+  // Rows repeated at the top of every printed page (0, 0 for none).
+  void setRepeatRows(int firstRow, int lastRow);
+
+  // Last row / column holding a value or a format (0 when none).
+  int lastRow() const;
+  int lastCol() const;
+
+  // Cells in row-major order.
+  struct Cell {
+    enum class Kind { Empty, Text, Number } kind = Kind::Empty;
+    QString text;
+    double number = 0;
+    Style style;
+  };
+  const std::map<std::pair<int, int>, Cell>& cells() const { return cells_; }
+
+ private:
+  friend class Workbook;
+  friend struct WorkbookWriter;
+  explicit Sheet(QString name) : name_(std::move(name)) {}
+  Cell& at(int row, int col);
+  template <typename F> void forRange(const CellRange& range, F&& f);
+
+  QString name_;
+  bool hidden_ = false;
+  std::map<std::pair<int, int>, Cell> cells_;
+  std::vector<CellRange> merges_;
+  std::map<int, double> columnWidths_;
+  std::map<int, double> rowHeights_;
+  std::optional<VAlign> defaultVAlign_;
+  bool landscape_ = false;
+  double margins_[4] = {-1, -1, -1, -1};
+  int repeatFirst_ = 0, repeatLast_ = 0;
+};
+
+class Workbook {
+ public:
+  Workbook();
+  ~Workbook();
+  Workbook(Workbook&&) noexcept;
+  Workbook& operator=(Workbook&&) noexcept;
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  // Adds a sheet at the end (or at index). The name is made valid (no
+  // [ ] : * ? / \, at most 31 characters, not empty) and unique among the
+  // sheets without regard to case ("表 (2)"); sheet.name() gives the result.
+  Sheet& addSheet(const QString& name);
+  Sheet& insertSheet(int index, const QString& name);
+  // Renames with the same rules; returns the name given.
+  QString renameSheet(int index, const QString& name);
+  void removeSheet(int index);
+
+  int sheetCount() const;
+  Sheet& sheet(int index);
+  const Sheet& sheet(int index) const;
+  // Sheet by name, ignoring case; nullptr when none.
+  Sheet* findSheet(const QString& name);
+  const Sheet* findSheet(const QString& name) const;
+  QStringList sheetNames() const;
+
+  // Name made valid, not yet made unique.
+  static QString validSheetName(const QString& name);
+
+  // Writes the .xlsx file. The folder must exist. On any failure returns
+  // false with a Chinese error text and leaves no partial file at path.
+  // A workbook with no sheet is written with one empty sheet; a workbook
+  // whose sheets are all hidden is refused.
+  bool save(const QString& path, QString* error = nullptr) const;
+
+ private:
+  QString uniqueName(const QString& name, int skipIndex) const;
+  std::vector<std::unique_ptr<Sheet>> sheets_;
+};
+
+// Reads sheet names and cell values of .xlsx (and .xlsm) and .xls files. The
+// file kind is taken from its first bytes, not from its name.
+class WorkbookReader {
+ public:
+  WorkbookReader();
+  ~WorkbookReader();
+  WorkbookReader(const WorkbookReader&) = delete;
+  WorkbookReader& operator=(const WorkbookReader&) = delete;
+
+  // Reads the whole file. False with a Chinese error text when it cannot be
+  // read; the reader is then empty.
+  bool open(const QString& path, QString* error = nullptr);
+
+  QStringList sheetNames() const;
+  int sheetCount() const;
+  // .xlsx only; .xls sheets read as visible.
+  bool sheetHidden(int sheet) const;
+  // Index of the sheet with that name (ignoring case), -1 when none.
+  int sheetIndex(const QString& name) const;
+
+  // Last row / column holding a value (1-based), 0 for an empty sheet.
+  int rowCount(int sheet) const;
+  int colCount(int sheet) const;
+  // QString for text, double for numbers, bool for logical values, null
+  // QVariant for an empty cell or one outside the sheet. Error values read
+  // as their text ("#N/A"); formulas read as their last computed value.
+  QVariant cell(int sheet, int row, int col) const;
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> d_;
+};
+
+}  // namespace workbook
