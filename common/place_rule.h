@@ -1,0 +1,36 @@
+#pragma once
+// Places of the lanes of one heat: smaller results place first, equal results
+// share a place and the next result takes the next place (1, 1, 2).
+//
+// Lists are indexed from 1: position 0 is never read, positions 1..n hold
+// lanes 1..n (the chair passes n = 8).
+#include <QString>
+#include <QStringList>
+
+namespace common {
+
+// The place of lane `intX` (1..n) among the results strArr[1..n], where
+// n = strArr.size() - 1.
+//  - Every value is held in single precision, the asked lane's included, so
+//    a lane always matches its own result.
+//  - Empty texts and values of 0 or below are no result: they all count as 0
+//    and share place 1, ahead of every positive result; a positive result
+//    never matches them.
+//  - A result less than 0.001 above a smaller, different result takes that
+//    result's place, yet still counts as a value of its own for the places
+//    after it (10.0001, 10.0005, 11 -> 1, 1, 3).
+// Throws std::out_of_range when n < 2 or intX is not in 1..n.
+int minci(int intX, const QStringList& strArr);
+
+// True when `result` gives a lane no place: empty once trimmed, or a numeric
+// value of 0 or below ("0", "0.00", " 0", "-1", text that is no number).
+bool isNoResult(const QString& result);
+
+// Places the whole heat: minci for every lane, then the zero correction:
+// when any lane has no result, such lanes get no place (the empty text) and
+// every other lane's place drops by one. Returns a list of the same size as
+// `results`, position 0 empty, places as decimal text.
+// Throws std::out_of_range when results holds fewer than two lanes.
+QStringList placeHeat(const QStringList& results);
+
+}  // namespace common

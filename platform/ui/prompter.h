@@ -1,0 +1,210 @@
+#pragma once
+// Every message box, question, input box and file dialog of the programs goes
+// through one process-wide Prompter, so that tests can answer them from a
+// script and check the exact texts the user would have seen.
+//
+//   ui::prompter().message("报名表为空！");
+//   if (ui::prompter().question("确认删除全表所有报名运动员吗?") != ui::Answer::Yes) return;
+//   std::optional<QString> n = ui::prompter().input("请输入行数", "1", "添加报名行");
+//
+// A prompt without a title of its own carries the program's title (the
+// application's display name).
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <deque>
+#include <optional>
+
+namespace ui {
+
+// Icon of a message box or question. Plain shows no icon.
+enum class MessageKind { Plain, Information, Warning, Critical, Question };
+
+// The button a question was answered with. Escape or the close box of a
+// Yes/No question gives No; of a Yes/No/Cancel question, Cancel.
+enum class Answer { Yes, No, Cancel };
+
+// What kind of prompt was shown (kept in ScriptedPrompter's record).
+enum class PromptKind {
+  Message,        // OK button only
+  Question,       // Yes / No
+  QuestionCancel, // Yes / No / Cancel
+  Input,          // input box with a default text
+  Password,       // masked input box
+  OpenFile,       // open-file dialog
+  SaveFile,       // save-file dialog
+  Choose          // pick one item of a list
+};
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+
+  // A modal message box with an OK button.
+  virtual void message(const QString& text, MessageKind kind = MessageKind::Plain,
+                       const QString& title = {}) = 0;
+
+  // Yes/No question; the result is Yes or No. `defaultButton` is the button
+  // that Enter presses (Yes or No).
+  virtual Answer question(const QString& text, const QString& title = {},
+                          MessageKind kind = MessageKind::Plain,
+                          Answer defaultButton = Answer::Yes) = 0;
+
+  // Yes/No/Cancel question; Escape and the close box give Cancel.
+  virtual Answer questionCancel(const QString& text, const QString& title = {},
+                                MessageKind kind = MessageKind::Plain,
+                                Answer defaultButton = Answer::Yes) = 0;
+
+  // Input box. The text as typed (OK), or nullopt when cancelled. Callers
+  // that treat Cancel like an empty answer write `.value_or(QString())`.
+  virtual std::optional<QString> input(const QString& prompt, const QString& defaultText = {},
+                                       const QString& title = {}) = 0;
+
+  // Input box whose typing is masked (passwords). nullopt when cancelled.
+  virtual std::optional<QString> password(const QString& prompt, const QString& title = {}) = 0;
+
+  // Open-file dialog. `filter` in Qt form, e.g. "Excel 文件 (*.xlsx *.xls);;所有文件 (*)".
+  // `folder` is where the dialog starts (a folder, or a file path to preselect).
+  // The chosen path, or nullopt when cancelled or no name was given.
+  virtual std::optional<QString> openFile(const QString& title, const QString& filter,
+                                          const QString& folder = {}) = 0;
+
+  // Save-file dialog; `folder` may hold a suggested file name. The dialog
+  // itself asks before replacing an existing file. nullopt when cancelled.
+  virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                          const QString& folder = {}) = 0;
+
+  // Lets the user pick one of `items` (e.g. a workbook's sheets); `current`
+  // is preselected. The index picked, or nullopt when cancelled.
+  virtual std::optional<int> choose(const QString& prompt, const QStringList& items,
+                                    int current = 0, const QString& title = {}) = 0;
+};
+
+// The prompter in use. Until setPrompter() installs another, the Qt one.
+Prompter& prompter();
+
+// Installs `p` (not owned; nullptr reinstalls the Qt one) and returns the
+// previous one.
+Prompter* setPrompter(Prompter* p);
+
+// Real dialogs. The title of a prompt without one is the application's
+// display name; standard buttons carry the translation installed by
+// setupApplication(). Dialogs are parented to the active window.
+class QtPrompter : public Prompter {
+ public:
+  void message(const QString& text, MessageKind kind = MessageKind::Plain,
+               const QString& title = {}) override;
+  Answer question(const QString& text, const QString& title = {},
+                  MessageKind kind = MessageKind::Plain,
+                  Answer defaultButton = Answer::Yes) override;
+  Answer questionCancel(const QString& text, const QString& title = {},
+                        MessageKind kind = MessageKind::Plain,
+                        Answer defaultButton = Answer::Yes) override;
+  std::optional<QString> input(const QString& prompt, const QString& defaultText = {},
+                               const QString& title = {}) override;
+  std::optional<QString> password(const QString& prompt, const QString& title = {}) override;
+  std::optional<QString> openFile(const QString& title, const QString& filter,
+                                  const QString& folder = {}) override;
+  std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                  const QString& folder = {}) override;
+  std::optional<int> choose(const QString& prompt, const QStringList& items, int current = 0,
+                            const QString& title = {}) override;
+};
+
+// For tests: answers come from queues filled beforehand, every prompt is
+// recorded. Each kind of answer has its own queue, consumed in order:
+//   - questions: answerYes/No/Cancel (Cancel given to a Yes/No question
+//     counts as No); unscripted, a question gets defaultAnswer() (Yes unless
+//     changed), which is recorded like any other answer;
+//   - input and password boxes: answerText / cancelText; unscripted: cancel;
+//   - file dialogs: answerFile / cancelFile; unscripted: cancel;
+//   - lists: answerChoice(index) / cancelChoice; unscripted: cancel.
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Record {
+    PromptKind kind;
+    MessageKind icon = MessageKind::Plain;
+    QString text;    // message, question or prompt text; a file dialog's title
+    QString title;   // as passed (empty when the caller gave none)
+    QString answer;  // "Yes"/"No"/"Cancel", the text or path given, the index chosen; "" for OK
+    bool cancelled = false;  // input, file or list cancelled
+  };
+
+  // Scripting.
+  ScriptedPrompter& answerYes();
+  ScriptedPrompter& answerNo();
+  ScriptedPrompter& answerCancel();
+  ScriptedPrompter& answer(Answer a);
+  ScriptedPrompter& answerText(const QString& text);
+  ScriptedPrompter& cancelText();
+  ScriptedPrompter& answerFile(const QString& path);
+  ScriptedPrompter& cancelFile();
+  ScriptedPrompter& answerChoice(int index);
+  ScriptedPrompter& cancelChoice();
+  void setDefaultAnswer(Answer a) { defaultAnswer_ = a; }
+  Answer defaultAnswer() const { return defaultAnswer_; }
+
+  // What was shown, in order.
+  const QVector<Record>& prompts() const { return records_; }
+  // Just the texts of prompts(), in order.
+  QStringList texts() const;
+  // The last record (an empty Message record when nothing was shown).
+  Record last() const;
+  // Answers scripted but not yet consumed, all queues together.
+  int pendingAnswers() const;
+  // Forgets the records and every scripted answer not yet consumed.
+  void clear();
+
+  void message(const QString& text, MessageKind kind = MessageKind::Plain,
+               const QString& title = {}) override;
+  Answer question(const QString& text, const QString& title = {},
+                  MessageKind kind = MessageKind::Plain,
+                  Answer defaultButton = Answer::Yes) override;
+  Answer questionCancel(const QString& text, const QString& title = {},
+                        MessageKind kind = MessageKind::Plain,
+                        Answer defaultButton = Answer::Yes) override;
+  std::optional<QString> input(const QString& prompt, const QString& defaultText = {},
+                               const QString& title = {}) override;
+  std::optional<QString> password(const QString& prompt, const QString& title = {}) override;
+  std::optional<QString> openFile(const QString& title, const QString& filter,
+                                  const QString& folder = {}) override;
+  std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                  const QString& folder = {}) override;
+  std::optional<int> choose(const QString& prompt, const QStringList& items, int current = 0,
+                            const QString& title = {}) override;
+
+ private:
+  Answer nextAnswer();
+  std::optional<QString> nextText();
+  std::optional<QString> nextFile();
+  std::optional<int> nextChoice();
+
+  std::deque<Answer> answers_;
+  std::deque<std::optional<QString>> texts_;
+  std::deque<std::optional<QString>> files_;
+  std::deque<std::optional<int>> choices_;
+  Answer defaultAnswer_ = Answer::Yes;
+  QVector<Record> records_;
+};
+
+// Installs a fresh ScriptedPrompter for the life of the guard and puts the
+// previous prompter back afterwards.
+//   ui::ScopedPrompter sp;  sp->answerNo();  ...;  EXPECT_EQ(sp->texts(), ...);
+class ScopedPrompter {
+ public:
+  ScopedPrompter();
+  ~ScopedPrompter();
+  ScopedPrompter(const ScopedPrompter&) = delete;
+  ScopedPrompter& operator=(const ScopedPrompter&) = delete;
+
+  ScriptedPrompter& operator*() { return scripted_; }
+  ScriptedPrompter* operator->() { return &scripted_; }
+  ScriptedPrompter& get() { return scripted_; }
+
+ private:
+  ScriptedPrompter scripted_;
+  Prompter* previous_;
+};
+
+}  // namespace ui

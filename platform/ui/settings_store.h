@@ -1,0 +1,56 @@
+#pragma once
+// The per-user settings store of one program: an INI file under the user's
+// configuration folder ($XDG_CONFIG_HOME/<title>/<title>.ini), named by the
+// program's title. The counts and numbers the programs keep between runs live
+// in the section "Sections"; settings of this system's own (server address,
+// serial device map, ...) live outside it under keys of the form
+// "group/key".
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+namespace ui {
+
+class SettingsStore {
+ public:
+  // The store of the program called `programTitle` ("Vozer", "Reravi", ...).
+  explicit SettingsStore(const QString& programTitle);
+  // The store of the running program: the application's name as set by
+  // setupApplication().
+  SettingsStore();
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Keys in the section "Sections". A missing key, or (for the int form) a
+  // value that is not a whole number, gives the default.
+  QString getSetting(const QString& key, const QString& defaultValue) const;
+  QString getSetting(const QString& key, const char* defaultValue) const {
+    return getSetting(key, QString::fromUtf8(defaultValue));
+  }
+  int getSetting(const QString& key, int defaultValue) const;
+  void saveSetting(const QString& key, const QString& value);
+  void saveSetting(const QString& key, const char* value) { saveSetting(key, QString::fromUtf8(value)); }
+  void saveSetting(const QString& key, int value);
+
+  // Keys outside "Sections" (e.g. "net/server"). A missing key gives the default.
+  QVariant value(const QString& key, const QVariant& defaultValue = {}) const;
+  QString text(const QString& key, const QString& defaultValue = {}) const;
+  int number(const QString& key, int defaultValue) const;
+  bool contains(const QString& key) const;
+  void setValue(const QString& key, const QVariant& value);
+  void remove(const QString& key);
+
+  // Writes pending changes to the file; false when it could not be written.
+  bool sync();
+  // The INI file behind the store.
+  QString fileName() const;
+
+ private:
+  std::unique_ptr<QSettings> s_;
+};
+
+}  // namespace ui
