@@ -1,0 +1,73 @@
+#pragma once
+// A connection to one of a program's SQLite files. The connection text of a
+// program is simply the path of its .db file; every Database opens its own
+// named connection, so windows and helpers never step on each other's
+// transactions. GUI thread only.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace db {
+
+class Database {
+public:
+  enum class OpenMode {
+    MustExist,  // a missing file is an error: it is never silently created empty
+    Create      // creates the file when missing (used when delivering the databases)
+  };
+
+  Database();
+  ~Database();  // closes and removes the connection
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  Database(Database&& other) noexcept;
+  Database& operator=(Database&& other) noexcept;
+
+  // Opens the file named by the connection text. Returns false and sets
+  // lastError() when the file is missing (MustExist) or cannot be opened.
+  bool open(const QString& connString, OpenMode mode = OpenMode::MustExist);
+  void close();
+  bool isOpen() const;
+  QString connString() const { return connString_; }
+  // The underlying Qt connection, for code that needs QSqlQuery directly.
+  QSqlDatabase connection() const;
+
+  // Runs one statement; `binds` are bound positionally to its "?" marks, so
+  // outside values never change what the statement does. Returns false and
+  // sets lastError() on failure; rowsAffected() gives the count afterwards.
+  bool exec(const QString& sql, const QVariantList& binds = {});
+  int rowsAffected() const { return rowsAffected_; }
+
+  // Runs a query and returns every row as a list of values (Null stays a
+  // null QVariant). On failure returns an empty list and sets lastError();
+  // `ok` (when given) tells an empty result from a failure.
+  QList<QVariantList> select(const QString& sql, const QVariantList& binds = {},
+                             bool* ok = nullptr);
+
+  bool transaction();
+  bool commit();
+  bool rollback();
+
+  bool hasTable(const QString& table) const;
+  QStringList tables() const;
+
+  // Error of the last failed call, in Chinese, with the driver's own text.
+  QString lastError() const { return lastError_; }
+
+  // Opens a new connection on `connString`, runs one statement with its bound
+  // values and closes again ("delete from 预备进程" and the like).
+  static bool execute(const QString& connString, const QString& sql,
+                      const QVariantList& binds = {}, QString* error = nullptr);
+
+  // Quotes a table or column name for SQL (double quotes, doubled inside).
+  static QString quoteName(const QString& name);
+
+private:
+  QString name_;        // Qt connection name, unique per instance
+  QString connString_;
+  QString lastError_;
+  int rowsAffected_ = 0;
+};
+
+}  // namespace db

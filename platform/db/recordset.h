@@ -1,0 +1,215 @@
+#pragma once
+// Recordset: the working copy of one table through which windows and logic
+// reach its rows, with the behaviour of a data control's recordset: a current
+// row that moves first/next/previous/last, end-of-rows flags, filter, sort,
+// find, bookmarks, edit, add-new, delete, immediate or batch update.
+//
+// Rows are loaded whole with their rowid. Columns keep the table's order and
+// are counted from 0. Values are QVariant: a Null column is a null QVariant
+// and is distinct from empty text "". Columns declared INTEGER/REAL (numeric
+// affinity) hold numbers (qlonglong / double), TEXT columns hold QString;
+// a value set into a column is converted the way SQLite stores it, so the
+// working copy always equals what a re-read would give.
+//
+// Several windows may share one Recordset (the entries table is one working
+// copy). The signals let every model bound to it follow changes.
+//
+// Positions: a position is the 0-based index of a row in the current view
+// (filtered and sorted). Bookmarks identify a row and stay valid across sort,
+// filter, requery and resync (they are rowid based; a row added and not yet
+// written gets a temporary bookmark that keeps working after it is written).
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace db {
+
+using Bookmark = qint64;
+inline constexpr Bookmark kNoBookmark = 0;
+
+// One term of a filter: the field equals the value. Text compares ignoring
+// ASCII case (as the old database did); a numeric column compares as numbers;
+// a Null field matches nothing. The value is never spliced into SQL, so an
+// apostrophe in it matches an apostrophe.
+struct FilterTerm {
+  QString field;
+  QVariant value;
+};
+using Filter = QList<FilterTerm>;  // terms joined by "and"
+
+// One key of a sort. Text sorts in the Chinese collation (pinyin order, ASCII
+// case ignored); numbers sort as numbers only in numeric columns; Null first.
+struct SortKey {
+  QString field;
+  bool descending = false;
+};
+using Sort = QList<SortKey>;
+
+enum class LockMode {
+  ReadOnly,   // snapshot: a static copy for lookups, counts and reports
+  Immediate,  // each changed row is written on update() or when the current
+              // row moves off it, is added after or the recordset re-reads
+  Batch       // changes stay pending until updateBatch(); cancelBatch() drops them
+};
+
+enum class FindStart {
+  Current,  // search from the current row on (inclusive)
+  Next,     // search from the row after the current one
+  First     // search from the first row of the view
+};
+
+struct Field {
+  QString name;
+  QString declaredType;   // as the table declares it ("TEXT", "INTEGER", ...)
+  bool numeric = false;   // INTEGER, REAL or NUMERIC affinity
+  bool integer = false;   // INTEGER affinity
+  bool rowidAlias = false;  // INTEGER PRIMARY KEY (行号): filled by the database
+};
+
+class Recordset : public QObject {
+  Q_OBJECT
+public:
+  explicit Recordset(QObject* parent = nullptr);
+  ~Recordset() override;  // Immediate: writes a pending current row first
+
+  // Opens on the table ("select * from <table>") of the database file named by
+  // `connString`, loads every row and makes the first row current. Returns
+  // false and sets lastError() when the file or table is missing.
+  bool open(const QString& connString, const QString& table,
+            LockMode lock = LockMode::Immediate);
+  // A read-only recordset over a select text of its own; `binds` are bound to
+  // its "?" marks. Rows have no rowid; bookmarks are their load order.
+  bool openQuery(const QString& connString, const QString& sql,
+                 const QVariantList& binds = {});
+  void close();
+  bool isOpen() const;
+  QString connString() const;
+  QString tableName() const;  // empty for openQuery
+  LockMode lockMode() const;
+  bool isReadOnly() const { return lockMode() == LockMode::ReadOnly; }
+
+  // ---- fields ----
+  int fieldCount() const;
+  QString fieldName(int column) const;
+  int fieldIndex(const QString& name) const;  // ASCII case ignored; -1 when unknown
+  const Field& field(int column) const;
+  QStringList fieldNames() const;
+
+  // ---- moving ----
+  // Each move returns true when it lands on a row. Moving writes a pending
+  // current row first in Immediate mode (a failure is reported through
+  // errorOccurred() and the row stays pending).
+  bool moveFirst();
+  bool moveLast();
+  bool moveNext();      // from the last row: eof(); at eof(): stays
+  bool movePrevious();  // from the first row: bof(); at bof(): stays
+  bool move(int offset);  // relative; stops at bof()/eof() when past either end
+  bool bof() const;
+  bool eof() const;     // both true on an empty view
+  int recordCount() const;  // rows of the current (filtered) view
+  // 0-based position of the current row in the view; -1 at bof()/eof().
+  int absolutePosition() const;
+  bool setAbsolutePosition(int position);
+
+  Bookmark bookmark() const;  // of the current row; kNoBookmark at bof()/eof()
+  // Makes the bookmarked row current. False (position unchanged) when the row
+  // is not in the current view or was deleted.
+  bool setBookmark(Bookmark bm);
+  Bookmark bookmarkAt(int position) const;
+  int positionOf(Bookmark bm) const;  // -1 when not in the view
+
+  // ---- values of the current row ----
+  // Reading at bof()/eof() or on a deleted row gives a null QVariant.
+  QVariant value(int column) const;
+  QVariant value(const QString& name) const;
+  // Changes a field of the current row (entering edit). Returns false and sets
+  // lastError() when read-only, not on a row, or the field is unknown.
+  bool setValue(int column, const QVariant& v);
+  bool setValue(const QString& name, const QVariant& v);
+  // Any row of the view, without moving (for grids and reports).
+  QVariant valueAt(int position, int column) const;
+  QVariantList rowValues(int position) const;
+
+  // ---- changing rows ----
+  // Appends a new row to the end of the view and makes it current; it is
+  // pending until update() (Immediate) or updateBatch() (Batch).
+  bool addNew();
+  // Optionally fills fields of the new row at once (name -> value).
+  bool addNew(const QStringList& names, const QVariantList& values);
+  // Deletes the current row. The deleted row stays current until the next
+  // move, so "delete; moveNext" lands on the row that followed it. Immediate:
+  // deleted from the table at once; Batch: at updateBatch().
+  bool deleteCurrent();
+  // Immediate: writes the current row if it has changes. Batch: ends the edit
+  // of the current row (it stays pending). Returns false and keeps the row
+  // pending on failure.
+  bool update();
+  // Writes all pending changes (updates, deletes, inserts) in ONE transaction.
+  // On failure nothing is written, lastError() tells why and every pending
+  // change stays in the working copy.
+  bool updateBatch();
+  // Drops all pending changes: changed rows get their stored values back,
+  // new rows go, deleted rows come back.
+  void cancelBatch();
+  bool hasPendingChanges() const;
+  int pendingCount() const;  // rows with pending changes (new, changed, deleted)
+
+  // ---- filter, sort, find ----
+  // Replaces the filter, rebuilds the view in the current sort and moves to
+  // its first row. False (filter unchanged) when a field is unknown.
+  bool setFilter(const Filter& terms);
+  void clearFilter();  // all rows again; moves to the first row
+  const Filter& filter() const;
+  bool isFiltered() const;
+
+  // Orders the view (it changes no row); the current row stays current.
+  // Pending edits are kept. A text sort is "单位,组码,项目码" or with
+  // "ASC"/"DESC" after a field ("成绩 DESC"). False when a field is unknown.
+  bool setSort(const Sort& keys);
+  bool setSort(const QString& text);
+  void clearSort();  // back to the stored order
+  const Sort& sort() const;
+
+  // Moves to the first row, from `start` on in view order, whose field equals
+  // `value` (compared as in a filter). Not found: eof(), false.
+  bool find(const QString& field, const QVariant& value,
+            FindStart start = FindStart::Current);
+
+  // ---- re-reading ----
+  // Reads the table again (Immediate: writes a pending current row first;
+  // Batch: pending changes are dropped). Filter and sort are applied again and
+  // the current row is kept by its rowid (the first row when it is gone).
+  bool requery();
+  // Reads the stored values of the rows already in the working copy again,
+  // keeping the view's order and position; rows gone from the table leave it.
+  bool resync();
+
+  QString lastError() const;
+
+signals:
+  // The view is about to be rebuilt / was rebuilt (open, filter, sort,
+  // requery, resync, cancelBatch, close). Positions change wholesale.
+  void aboutToReset();
+  void reset();
+  void rowAboutToBeAppended(int position);
+  void rowAppended(int position);
+  void rowAboutToBeRemoved(int position);
+  void rowRemoved(int position);
+  void valueChanged(int position, int column);
+  // The current row changed (position -1 at bof()/eof()).
+  void currentChanged(int position);
+  // A write that no caller could be told about (moving off a row in
+  // Immediate mode) failed; `text` is the Chinese description.
+  void errorOccurred(const QString& text);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace db

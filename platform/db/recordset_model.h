@@ -1,0 +1,76 @@
+#pragma once
+// Shows a Recordset in a grid. Cells are edited in place and written into the
+// recordset (which writes the row when the grid leaves it, in Immediate mode).
+// The grid's current row and the recordset's current row follow each other.
+// Several models may show one recordset; each model serves one view.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+
+#include "platform/db/recordset.h"
+
+class QTableView;
+
+namespace db {
+
+class RecordsetModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit RecordsetModel(Recordset* rs, QObject* parent = nullptr);
+  Recordset* recordset() const { return rs_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+  // Whole grid read-only (a read-only recordset is always shown read-only).
+  void setReadOnly(bool ro);
+  bool isReadOnly() const { return readOnly_; }
+  // Only these columns editable (empty list: all columns).
+  void setEditableColumns(const QList<int>& columns);
+
+  // Column layout kept by the model and applied to the attached view; a
+  // width of 0 hides the column, as a zero-width grid column does.
+  void setColumnHidden(int column, bool hidden);
+  bool isColumnHidden(int column) const;
+  void setColumnWidth(int column, int pixels);  // -1: the view's default
+  int columnWidth(int column) const;
+  void resetColumnWidths();  // all default widths, none hidden
+  void applyLayout();        // re-applies hidden columns and widths to the view
+
+  // Binds `view` to this model: whole-row extended selection, layout applied,
+  // current row synchronised both ways, selection order tracked.
+  void attach(QTableView* view);
+  QTableView* view() const { return view_; }
+
+  // Selected rows in the order the user (or code) selected them.
+  QList<Bookmark> selectedBookmarks() const;
+  QList<int> selectedPositions() const;  // same order; rows not in the view left out
+  int selectedCount() const;
+  // Adds the bookmarked row to the selection (rows selected before stay).
+  void addToSelection(Bookmark bm);
+  void clearSelection();
+
+private:
+  void onAboutToReset();
+  void onReset();
+  void onCurrentChanged(int position);
+  void onViewCurrentRowChanged(const QModelIndex& current);
+  void onSelectionChanged();
+
+  QPointer<Recordset> rs_;
+  QPointer<QTableView> view_;
+  bool readOnly_ = false;
+  QSet<int> editable_;
+  QSet<int> hidden_;
+  QHash<int, int> widths_;
+  QList<Bookmark> selection_;  // in selection order
+  bool syncing_ = false;
+};
+
+}  // namespace db
