@@ -87,18 +87,20 @@ class PrintSurface {
   // Font family used when none was set: the first Chinese family installed.
   static QString defaultFontName();
 
+  struct Font {
+    QString name;
+    double size = 10;  // points
+    bool bold = false;
+  };
+
  protected:
   PrintSurface();
 
-  struct Font {
-    QString name;
-    double size = 10;
-    bool bold = false;
-  };
   Font currentFont() const { return {fontName_, fontSize_, fontBold_}; }
 
-  // Back-end steps. begin() opens a document (called before the first
-  // drawing of a document); the others draw on the open document.
+  // Back-end steps. doBegin() opens a document (called before the first
+  // drawing of a document); the others draw on the open document. A step
+  // that fails calls fail().
   virtual bool doBegin() = 0;
   virtual void doText(double x, double y, const QString& text, const Font& f) = 0;
   virtual void doLine(double x1, double y1, double x2, double y2, int width) = 0;
@@ -124,6 +126,7 @@ class PrintSurface {
   int drawWidth_ = 1;
   int page_ = 0;
   bool open_ = false;
+  bool ended_ = false;
   bool pageBlank_ = true;
   QString error_;
 };
@@ -136,7 +139,11 @@ class PainterSurface : public PrintSurface {
   double scaleHeight() const override;
 
  protected:
-  explicit PainterSurface(QPagedPaintDevice* device);
+  PainterSurface();
+  // The device to paint on; the derived class owns it and calls
+  // closeDevice() in its destructor before the device goes.
+  void setDevice(QPagedPaintDevice* device) { device_ = device; }
+  void closeDevice();
 
   bool doBegin() override;
   void doText(double x, double y, const QString& text, const Font& f) override;
@@ -157,7 +164,7 @@ class PainterSurface : public PrintSurface {
 
  private:
   struct Impl;
-  QPagedPaintDevice* device_;
+  QPagedPaintDevice* device_ = nullptr;
   std::unique_ptr<Impl> d_;
 };
 
@@ -177,7 +184,7 @@ class PrinterSurface : public PainterSurface {
   std::unique_ptr<QPrinter> printer_;
 };
 
-// A PDF file on A4 paper at the given path, written when the
+// A PDF file at the given path, A4 with 1/4 inch margins, written when the
 // document ends.
 class PdfSurface : public PainterSurface {
  public:
@@ -215,8 +222,8 @@ class RecordingSurface : public PrintSurface {
   };
 
   // Printable area of a portrait page in twips (defaults: A4 less 1/4 inch
-  // margins).
-  explicit RecordingSurface(double width = 11546, double height = 16478);
+  // margins, as the PDF back end).
+  explicit RecordingSurface(double width = 11186, double height = 16118);
 
   double scaleWidth() const override;
   double scaleHeight() const override;
@@ -243,7 +250,6 @@ class RecordingSurface : public PrintSurface {
  private:
   bool takeFailure();
   double w_, h_;
-  Orientation shown_ = Orientation::Portrait;
   QVector<Op> ops_;
   QString failWith_;
 };

@@ -1,0 +1,384 @@
+#include "platform/print/print_surface.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace platform {
+
+namespace {
+constexpr double kTwipsPerInch = 1440.0;
+
+// Families tried after the one asked for, so Chinese text always has glyphs.
+const QStringList& chineseFamilies() {
+  static const QStringList families{QStringLiteral("Noto Sans CJK SC"),
+                                    QStringLiteral("WenQuanYi Micro Hei")};
+  return families;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- PrintSurface
+
+PrintSurface::PrintSurface() : fontName_(defaultFontName()) {}
+PrintSurface::~PrintSurface() = default;
+
+QString PrintSurface::defaultFontName() {
+  if (QGuiApplication::instance()) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& f : chineseFamilies())
+      if (installed.contains(f)) return f;
+  }
+  return chineseFamilies().last();
+}
+
+void PrintSurface::fail(const QString& what) {
+  if (error_.isEmpty()) error_ = what;
+}
+
+bool PrintSurface::ensureOpen() {
+  if (ended_) {
+    // A new document starts clean: the last one's failure stays with it.
+    error_.clear();
+    ended_ = false;
+  }
+  if (!error_.isEmpty()) return false;
+  if (open_) return true;
+  if (!doBegin()) {
+    fail(QStringLiteral("无法开始打印"));
+    return false;
+  }
+  open_ = true;
+  page_ = 1;
+  pageBlank_ = true;
+  return true;
+}
+
+void PrintSurface::setOrientation(Orientation o) {
+  orientation_ = o;
+  doOrientation(o, !open_ || pageBlank_);
+}
+
+void PrintSurface::print(const QString& text, bool endLine) {
+  if (ensureOpen()) {
+    doText(x_, y_, text, currentFont());
+    pageBlank_ = false;
+  }
+  if (endLine) {
+    x_ = 0;
+    y_ += textHeight(text);
+  } else {
+    x_ += textWidth(text);
+  }
+}
+
+double PrintSurface::textWidth(const QString& text) const {
+  return measureWidth(text, currentFont());
+}
+
+double PrintSurface::textHeight(const QString& text) const {
+  return measureHeight(text, currentFont());
+}
+
+void PrintSurface::line(double x1, double y1, double x2, double y2) {
+  if (!ensureOpen()) return;
+  doLine(x1, y1, x2, y2, drawWidth_);
+  pageBlank_ = false;
+  x_ = x2;
+  y_ = y2;
+}
+
+void PrintSurface::box(double x1, double y1, double x2, double y2, bool filled) {
+  if (!ensureOpen()) return;
+  doBox(x1, y1, x2, y2, drawWidth_, filled);
+  pageBlank_ = false;
+  x_ = x2;
+  y_ = y2;
+}
+
+void PrintSurface::newPage() {
+  if (!ensureOpen()) return;
+  doNewPage();
+  ++page_;
+  pageBlank_ = true;
+  x_ = y_ = 0;
+}
+
+bool PrintSurface::endDoc() {
+  if (ended_) {
+    error_.clear();
+    ended_ = false;
+  }
+  if (open_ && !doEndDoc()) fail(QStringLiteral("打印文档未能完成"));
+  open_ = false;
+  ended_ = true;
+  page_ = 0;
+  x_ = y_ = 0;
+  return error_.isEmpty();
+}
+
+void PrintSurface::killDoc() {
+  if (open_) doKillDoc();
+  open_ = false;
+  ended_ = true;
+  page_ = 0;
+  x_ = y_ = 0;
+}
+
+// -------------------------------------------------------------- PainterSurface
+
+struct PainterSurface::Impl {
+  QPainter painter;
+};
+
+PainterSurface::PainterSurface() : d_(std::make_unique<Impl>()) {}
+PainterSurface::~PainterSurface() = default;
+
+void PainterSurface::closeDevice() {
+  // A document left open is finished, as a printer job would be at exit.
+  if (inDocument()) endDoc();
+  if (d_->painter.isActive()) d_->painter.end();
+}
+
+namespace {
+QFont qtFont(const PrintSurface::Font& f) {
+  QFont font;
+  QStringList families{f.name};
+  for (const QString& c : chineseFamilies())
+    if (c != f.name) families << c;
+  font.setFamilies(families);
+  font.setPointSizeF(f.size > 0 ? f.size : 1);
+  font.setBold(f.bold);
+  return font;
+}
+}  // namespace
+
+double PainterSurface::scaleWidth() const {
+  const int res = resolution();
+  return device_->pageLayout().paintRectPixels(res).width() * kTwipsPerInch / res;
+}
+
+double PainterSurface::scaleHeight() const {
+  const int res = resolution();
+  return device_->pageLayout().paintRectPixels(res).height() * kTwipsPerInch / res;
+}
+
+bool PainterSurface::doBegin() { return d_->painter.begin(device_); }
+
+void PainterSurface::doText(double x, double y, const QString& text, const Font& f) {
+  const double k = resolution() / kTwipsPerInch;
+  const QFont font = qtFont(f);
+  d_->painter.setFont(font);
+  d_->painter.setPen(Qt::black);
+  // The position is the top-left corner of the text's line; Qt draws from
+  // the baseline.
+  const QFontMetricsF fm(font, device_);
+  d_->painter.drawText(QPointF(x * k, y * k + fm.ascent()), text);
+}
+
+void PainterSurface::doLine(double x1, double y1, double x2, double y2, int width) {
+  const double k = resolution() / kTwipsPerInch;
+  QPen pen(Qt::black);
+  pen.setWidthF(width);
+  d_->painter.setPen(pen);
+  d_->painter.drawLine(QPointF(x1 * k, y1 * k), QPointF(x2 * k, y2 * k));
+}
+
+void PainterSurface::doBox(double x1, double y1, double x2, double y2, int width, bool filled) {
+  const double k = resolution() / kTwipsPerInch;
+  const QRectF r = QRectF(QPointF(x1 * k, y1 * k), QPointF(x2 * k, y2 * k)).normalized();
+  if (filled) {
+    d_->painter.fillRect(r, Qt::black);
+    return;
+  }
+  QPen pen(Qt::black);
+  pen.setWidthF(width);
+  d_->painter.setPen(pen);
+  d_->painter.setBrush(Qt::NoBrush);
+  d_->painter.drawRect(r);
+}
+
+void PainterSurface::doNewPage() {
+  if (!device_->newPage()) fail(QStringLiteral("无法开始新的一页"));
+}
+
+bool PainterSurface::doEndDoc() { return d_->painter.end(); }
+
+void PainterSurface::doKillDoc() {
+  abortDevice();
+  if (d_->painter.isActive()) d_->painter.end();
+}
+
+void PainterSurface::doOrientation(Orientation o, bool) {
+  // Paged devices take a new layout from the next page on when painting has
+  // begun, which is what a change in the middle of a document means.
+  device_->setPageOrientation(o == Orientation::Landscape ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait);
+}
+
+double PainterSurface::measureWidth(const QString& text, const Font& f) const {
+  const QFontMetricsF fm(qtFont(f), device_);
+  return fm.horizontalAdvance(text) * kTwipsPerInch / resolution();
+}
+
+double PainterSurface::measureHeight(const QString&, const Font& f) const {
+  const QFontMetricsF fm(qtFont(f), device_);
+  return fm.height() * kTwipsPerInch / resolution();
+}
+
+// -------------------------------------------------------------- PrinterSurface
+
+std::unique_ptr<PrinterSurface> PrinterSurface::choose(QWidget* parent) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(printer.get(), parent);
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  return std::unique_ptr<PrinterSurface>(new PrinterSurface(std::move(printer)));
+}
+
+PrinterSurface::PrinterSurface(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {
+  setDevice(printer_.get());
+}
+
+PrinterSurface::~PrinterSurface() { closeDevice(); }
+
+int PrinterSurface::resolution() const { return printer_->resolution(); }
+
+void PrinterSurface::abortDevice() { printer_->abort(); }
+
+// ------------------------------------------------------------------ PdfSurface
+
+PdfSurface::PdfSurface(const QString& path)
+    : path_(path), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  printer_->setOutputFormat(QPrinter::PdfFormat);
+  printer_->setOutputFileName(path);
+  printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(6.35, 6.35, 6.35, 6.35),
+                                      QPageLayout::Millimeter));
+  setDevice(printer_.get());
+}
+
+PdfSurface::~PdfSurface() { closeDevice(); }
+
+int PdfSurface::resolution() const { return printer_->resolution(); }
+
+void PdfSurface::abortDevice() {
+  printer_->abort();
+  QFile::remove(path_);
+}
+
+// ------------------------------------------------------------ RecordingSurface
+
+RecordingSurface::RecordingSurface(double width, double height) : w_(width), h_(height) {}
+
+double RecordingSurface::scaleWidth() const {
+  return orientation() == Orientation::Landscape ? h_ : w_;
+}
+
+double RecordingSurface::scaleHeight() const {
+  return orientation() == Orientation::Landscape ? w_ : h_;
+}
+
+QVector<RecordingSurface::Op> RecordingSurface::ops(Kind k) const {
+  QVector<Op> out;
+  for (const Op& op : ops_)
+    if (op.kind == k) out << op;
+  return out;
+}
+
+QStringList RecordingSurface::texts() const {
+  QStringList out;
+  for (const Op& op : ops_)
+    if (op.kind == Kind::Text) out << op.text;
+  return out;
+}
+
+bool RecordingSurface::takeFailure() {
+  if (failWith_.isEmpty()) return false;
+  fail(failWith_);
+  failWith_.clear();
+  return true;
+}
+
+bool RecordingSurface::doBegin() { return !takeFailure(); }
+
+void RecordingSurface::doText(double x, double y, const QString& text, const Font& f) {
+  if (takeFailure()) return;
+  Op op{Kind::Text};
+  op.page = page();
+  op.x = x;
+  op.y = y;
+  op.text = text;
+  op.fontName = f.name;
+  op.fontSize = f.size;
+  op.bold = f.bold;
+  ops_ << op;
+}
+
+void RecordingSurface::doLine(double x1, double y1, double x2, double y2, int width) {
+  if (takeFailure()) return;
+  Op op{Kind::Line};
+  op.page = page();
+  op.x = x1;
+  op.y = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.width = width;
+  ops_ << op;
+}
+
+void RecordingSurface::doBox(double x1, double y1, double x2, double y2, int width, bool filled) {
+  if (takeFailure()) return;
+  Op op{Kind::Box};
+  op.page = page();
+  op.x = x1;
+  op.y = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.width = width;
+  op.filled = filled;
+  ops_ << op;
+}
+
+void RecordingSurface::doNewPage() {
+  if (takeFailure()) return;
+  Op op{Kind::NewPage};
+  op.page = page();
+  ops_ << op;
+}
+
+bool RecordingSurface::doEndDoc() {
+  if (takeFailure()) return false;
+  Op op{Kind::EndDoc};
+  op.page = page();
+  ops_ << op;
+  return true;
+}
+
+void RecordingSurface::doKillDoc() {
+  Op op{Kind::KillDoc};
+  op.page = page();
+  ops_ << op;
+}
+
+void RecordingSurface::doOrientation(Orientation o, bool) {
+  Op op{Kind::Orientation};
+  op.page = page();
+  op.orientation = o;
+  ops_ << op;
+}
+
+double RecordingSurface::measureWidth(const QString& text, const Font& f) const {
+  double w = 0;
+  for (const QChar c : text) w += (c.unicode() < 0x80 ? 10.0 : 20.0) * f.size;
+  return w;
+}
+
+double RecordingSurface::measureHeight(const QString&, const Font& f) const {
+  return f.size * 20 * 1.2;
+}
+
+}  // namespace platform

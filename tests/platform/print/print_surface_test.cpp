@@ -1,0 +1,161 @@
+#include "platform/print/print_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "test_env.h"
+
+using platform::Orientation;
+using platform::PdfSurface;
+using platform::RecordingSurface;
+using Kind = platform::RecordingSurface::Kind;
+
+TEST(RecordingSurface, TextMovesThePositionLikeAPrintStatement) {
+  RecordingSurface s;
+  s.setFontName("黑体");
+  s.setFontSize(12);
+  s.setFontBold(true);
+  s.setCurrentX(1000);
+  s.setCurrentY(500);
+  s.print("名次");
+  // A finished line goes back to the left edge, one line down.
+  EXPECT_DOUBLE_EQ(s.currentX(), 0);
+  EXPECT_DOUBLE_EQ(s.currentY(), 500 + s.textHeight());
+  s.print("ab", false);
+  s.print("中");
+  ASSERT_EQ(s.ops(Kind::Text).size(), 3);
+  const auto t = s.ops(Kind::Text);
+  EXPECT_EQ(t[0].text, "名次");
+  EXPECT_DOUBLE_EQ(t[0].x, 1000);
+  EXPECT_DOUBLE_EQ(t[0].y, 500);
+  EXPECT_EQ(t[0].fontName, "黑体");
+  EXPECT_DOUBLE_EQ(t[0].fontSize, 12);
+  EXPECT_TRUE(t[0].bold);
+  EXPECT_EQ(t[0].page, 1);
+  // Without a line end the next text follows on the same line.
+  EXPECT_DOUBLE_EQ(t[2].x, s.textWidth("ab"));
+  EXPECT_DOUBLE_EQ(t[2].y, t[1].y);
+  EXPECT_LT(s.textWidth("ab"), s.textWidth("中文"));
+}
+
+TEST(RecordingSurface, RecordsLinesBoxesPagesAndTheDocumentEnd) {
+  RecordingSurface s;
+  EXPECT_EQ(s.page(), 0);
+  s.setDrawWidth(3);
+  s.line(10, 20, 30, 40);
+  s.box(1, 2, 3, 4, true);
+  s.setCurrentY(800);
+  s.newPage();
+  EXPECT_EQ(s.page(), 2);
+  EXPECT_DOUBLE_EQ(s.currentY(), 0);
+  s.print("第二页");
+  EXPECT_TRUE(s.endDoc());
+  EXPECT_EQ(s.page(), 0);
+
+  const auto& ops = s.ops();
+  ASSERT_EQ(ops.size(), 5);
+  EXPECT_EQ(ops[0].kind, Kind::Line);
+  EXPECT_DOUBLE_EQ(ops[0].x2, 30);
+  EXPECT_DOUBLE_EQ(ops[0].y2, 40);
+  EXPECT_EQ(ops[0].width, 3);
+  EXPECT_EQ(ops[1].kind, Kind::Box);
+  EXPECT_TRUE(ops[1].filled);
+  EXPECT_EQ(ops[2].kind, Kind::NewPage);
+  EXPECT_EQ(ops[3].page, 2);
+  EXPECT_EQ(ops[4].kind, Kind::EndDoc);
+}
+
+TEST(RecordingSurface, OrientationTurnsThePrintableArea) {
+  RecordingSurface s(11000, 15000);
+  s.setOrientation(Orientation::Landscape);
+  EXPECT_DOUBLE_EQ(s.scaleWidth(), 15000);
+  EXPECT_DOUBLE_EQ(s.scaleHeight(), 11000);
+  ASSERT_EQ(s.ops(Kind::Orientation).size(), 1);
+  EXPECT_EQ(s.ops(Kind::Orientation)[0].orientation, Orientation::Landscape);
+}
+
+TEST(RecordingSurface, AFailedStepIsReportedAndTheNextDocumentStartsClean) {
+  RecordingSurface s;
+  s.failNextStep("纸张用完");
+  s.print("甲");
+  s.print("乙");  // ignored after the failure
+  EXPECT_FALSE(s.ok());
+  EXPECT_FALSE(s.endDoc());
+  EXPECT_EQ(s.errorText(), "纸张用完");
+  EXPECT_TRUE(s.texts().isEmpty());
+
+  s.print("丙");
+  EXPECT_TRUE(s.ok());
+  EXPECT_TRUE(s.endDoc());
+  EXPECT_EQ(s.texts(), QStringList{"丙"});
+}
+
+namespace {
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int pdfPageCount(const QByteArray& pdf) {
+  static const QRegularExpression page(R"(/Type\s*/Page[^s])");
+  return int(QString::fromLatin1(pdf).count(page));
+}
+}  // namespace
+
+TEST(PdfSurface, WritesPagesWithChineseText) {
+  const QString path = testenv::freshDir("pdf") + "/heats.pdf";
+  {
+    PdfSurface s(path);
+    EXPECT_GT(s.scaleWidth(), 11000);  // A4 less small margins, in twips
+    EXPECT_GT(s.scaleHeight(), s.scaleWidth());
+    s.setFontSize(12);
+    EXPECT_GT(s.textWidth("小组序号"), s.textWidth("小组"));
+    EXPECT_GT(s.textHeight(), 200);  // 12 pt is 240 twips
+    s.setCurrentX(1440);
+    s.setCurrentY(1440);
+    s.print("小组序号:一百米");
+    s.line(1440, 3000, 8000, 3000);
+    s.box(1440, 3200, 4000, 4000);
+    s.newPage();
+    s.print("第二页 Page");
+    ASSERT_TRUE(s.endDoc()) << s.errorText().toStdString();
+  }
+  const QByteArray pdf = readAll(path);
+  ASSERT_TRUE(pdf.startsWith("%PDF-"));
+  EXPECT_EQ(pdfPageCount(pdf), 2);
+
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+  QProcess p;
+  p.start(pdftotext, {"-enc", "UTF-8", path, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(text.contains("小组序号:一百米")) << text.toStdString();
+  EXPECT_TRUE(text.contains("第二页")) << text.toStdString();
+}
+
+TEST(PdfSurface, LandscapeAndKilledDocument) {
+  const QString path = testenv::freshDir("pdf") + "/killed.pdf";
+  PdfSurface s(path);
+  s.setOrientation(Orientation::Landscape);
+  EXPECT_GT(s.scaleWidth(), s.scaleHeight());
+  s.print("作废");
+  s.killDoc();
+  EXPECT_FALSE(QFile::exists(path));
+
+  // The surface takes a new document after the killed one.
+  s.print("重来");
+  EXPECT_TRUE(s.endDoc());
+  EXPECT_EQ(pdfPageCount(readAll(path)), 1);
+}
+
+TEST(PdfSurface, UnwritablePathIsAFailure) {
+  PdfSurface s(testenv::freshDir("pdf") + "/no/such/folder/x.pdf");
+  s.print("甲");
+  EXPECT_FALSE(s.endDoc());
+  EXPECT_FALSE(s.errorText().isEmpty());
+}
