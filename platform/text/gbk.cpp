@@ -1,0 +1,235 @@
+#include "platform/text/gbk.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace gbk {
+
+namespace {
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr const char* kUtf16 = "UTF-16LE";
+#else
+constexpr const char* kUtf16 = "UTF-16BE";
+#endif
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of in; on failure returns errno and the offset of the
+  // input byte where conversion stopped.
+  int run(const char* in, size_t inLen, QByteArray* out, size_t* failAt) {
+    out->clear();
+    out->resize(qsizetype(inLen * 2 + 16));
+    char* inPtr = const_cast<char*>(in);
+    size_t inLeft = inLen;
+    size_t done = 0;
+    for (;;) {
+      char* outPtr = out->data() + done;
+      size_t outLeft = size_t(out->size()) - done;
+      const size_t rc = iconv(cd_, inLen ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
+      done = size_t(outPtr - out->data());
+      if (rc != size_t(-1)) break;
+      if (errno == E2BIG) {
+        out->resize(out->size() * 2);
+        continue;
+      }
+      *failAt = size_t(inPtr - in);
+      return errno;
+    }
+    // Flush any shift state (none for these encodings, but harmless).
+    char* outPtr = out->data() + done;
+    size_t outLeft = size_t(out->size()) - done;
+    iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
+    out->resize(qsizetype(outPtr - out->data()));
+    return 0;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+void fail(Error* error, const QString& message, qsizetype position = -1, const QString& ch = {},
+          int line = 0) {
+  if (!error) return;
+  error->message = message;
+  error->position = position;
+  error->character = ch;
+  error->line = line;
+}
+
+QString codePointText(uint cp) {
+  return QStringLiteral("U+") + QString::number(cp, 16).toUpper().rightJustified(4, u'0');
+}
+
+// Line number (1-based) of index pos in text.
+int lineOf(const QString& text, qsizetype pos) {
+  return int(QStringView(text).left(pos).count(u'\n')) + 1;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes, bool append, Error* error) {
+  if (append) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+      fail(error, QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
+      return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+      fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
+      return false;
+    }
+    f.close();
+    if (f.error() != QFileDevice::NoError) {
+      fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
+      return false;
+    }
+    return true;
+  }
+  // A replaced file is written beside the old one and swapped in at the end,
+  // so a failed write never leaves half a file behind.
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) {
+    fail(error, QStringLiteral("无法创建文件“%1”：%2").arg(path, f.errorString()));
+    return false;
+  }
+  if (f.write(bytes) != bytes.size() || !f.commit()) {
+    fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool encode(const QString& text, QByteArray* out, Error* error) {
+  QByteArray bytes;
+  Converter conv("GBK", kUtf16);
+  if (!conv.ok()) {
+    fail(error, QStringLiteral("系统不支持 GBK 编码转换"));
+    return false;
+  }
+  size_t failAt = 0;
+  const int rc = conv.run(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2, &bytes, &failAt);
+  if (rc != 0) {
+    const qsizetype pos = qsizetype(failAt / 2);
+    QString ch = text.mid(pos, 1);
+    if (pos + 1 < text.size() && text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate())
+      ch = text.mid(pos, 2);
+    const uint cp = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
+    fail(error,
+         QStringLiteral("第 %1 个字符“%2”（%3）不能用 GBK 编码表示")
+             .arg(pos + 1)
+             .arg(ch, codePointText(cp)),
+         pos, ch, lineOf(text, pos));
+    return false;
+  }
+  if (out) *out = bytes;
+  return true;
+}
+
+bool decode(const QByteArray& bytes, QString* out, Error* error) {
+  Converter conv(kUtf16, "GBK");
+  if (!conv.ok()) {
+    fail(error, QStringLiteral("系统不支持 GBK 编码转换"));
+    return false;
+  }
+  QByteArray utf16;
+  size_t failAt = 0;
+  const int rc = conv.run(bytes.constData(), size_t(bytes.size()), &utf16, &failAt);
+  if (rc != 0) {
+    const qsizetype pos = qsizetype(failAt);
+    const int line = int(bytes.left(pos).count(QByteArrayView("\n"))) + 1;
+    fail(error,
+         QStringLiteral("第 %1 字节处的内容（%2）不是有效的 GBK 编码")
+             .arg(pos + 1)
+             .arg(QString::fromLatin1(bytes.mid(pos, 2).toHex(' ').toUpper())),
+         pos, {}, line);
+    return false;
+  }
+  if (out)
+    *out = QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+  return true;
+}
+
+bool canEncode(const QString& text, Error* error) { return encode(text, nullptr, error); }
+
+bool writeText(const QString& path, const QString& text, Error* error, bool append) {
+  QByteArray bytes;
+  if (!encode(text, &bytes, error)) {
+    if (error) error->message = QStringLiteral("文件“%1”未写入：%2").arg(path, error->message);
+    return false;
+  }
+  return writeBytes(path, bytes, append, error);
+}
+
+bool writeLines(const QString& path, const QStringList& lines, Error* error, bool append) {
+  QByteArray bytes;
+  for (int i = 0; i < lines.size(); ++i) {
+    QByteArray line;
+    if (!encode(lines[i], &line, error)) {
+      if (error) {
+        error->line = i + 1;
+        error->message = QStringLiteral("文件“%1”未写入：第 %2 行%3")
+                             .arg(path)
+                             .arg(i + 1)
+                             .arg(error->message);
+      }
+      return false;
+    }
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return writeBytes(path, bytes, append, error);
+}
+
+bool readText(const QString& path, QString* text, Error* error) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    fail(error, QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
+    return false;
+  }
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    fail(error, QStringLiteral("读取文件“%1”失败：%2").arg(path, f.errorString()));
+    return false;
+  }
+  if (!decode(bytes, text, error)) {
+    if (error)
+      error->message = QStringLiteral("文件“%1”第 %2 行：%3").arg(path).arg(error->line).arg(error->message);
+    return false;
+  }
+  return true;
+}
+
+bool readLines(const QString& path, QStringList* lines, Error* error) {
+  QString text;
+  if (!readText(path, &text, error)) return false;
+  QStringList result;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype nl = text.indexOf(u'\n', start);
+    if (nl < 0) {
+      result << text.mid(start);
+      break;
+    }
+    qsizetype end = nl;
+    if (end > start && text[end - 1] == u'\r') --end;
+    result << text.mid(start, end - start);
+    start = nl + 1;
+  }
+  if (lines) *lines = result;
+  return true;
+}
+
+}  // namespace gbk

@@ -1,0 +1,131 @@
+#include "platform/text/gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "test_env.h"
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return f.readAll();
+}
+
+TEST(Gbk, RoundTripsChineseText) {
+  const QString text = QStringLiteral("男子100米 预赛，第1组·李明（北京）—12.34秒");
+  QByteArray bytes;
+  gbk::Error err;
+  ASSERT_TRUE(gbk::encode(text, &bytes, &err)) << err.message.toStdString();
+  // 男 is B4D0 in GBK; ASCII stays one byte.
+  EXPECT_EQ(bytes.left(2), QByteArray("\xC4\xD0", 2));
+  EXPECT_EQ(bytes.mid(4, 3), QByteArray("100"));
+  QString back;
+  ASSERT_TRUE(gbk::decode(bytes, &back, &err));
+  EXPECT_EQ(back, text);
+}
+
+TEST(Gbk, ReportsCharacterOutsideGbk) {
+  struct Case { QString text; qsizetype pos; QString ch; };
+  const Case cases[] = {
+      {QStringLiteral("张三😀李四"), 2, QStringLiteral("😀")},
+      {QStringLiteral("ab\n\U00020000"), 3, QStringLiteral("\U00020000")},
+      {QStringLiteral("x한"), 1, QStringLiteral("한")},
+  };
+  for (const Case& c : cases) {
+    QByteArray bytes("unchanged");
+    gbk::Error err;
+    EXPECT_FALSE(gbk::encode(c.text, &bytes, &err));
+    EXPECT_EQ(bytes, "unchanged");
+    EXPECT_EQ(err.position, c.pos);
+    EXPECT_EQ(err.character, c.ch);
+    EXPECT_TRUE(err.message.contains(c.ch));
+    EXPECT_FALSE(bytes.contains('?'));
+  }
+  gbk::Error err;
+  EXPECT_FALSE(gbk::canEncode(QStringLiteral("ab\n\U00020000"), &err));
+  EXPECT_EQ(err.line, 2);
+}
+
+TEST(Gbk, ReportsInvalidBytes) {
+  gbk::Error err;
+  QString out = QStringLiteral("unchanged");
+  EXPECT_FALSE(gbk::decode(QByteArray("ab\xFF\xFF", 4), &out, &err));
+  EXPECT_EQ(err.position, 2);
+  EXPECT_EQ(out, "unchanged");
+  // A lead byte cut off at the end of the data.
+  EXPECT_FALSE(gbk::decode(QByteArray("ab\xC4", 3), &out, &err));
+  EXPECT_EQ(err.position, 2);
+}
+
+TEST(GbkFile, WritesCrLfAndReadsLinesBack) {
+  const QString dir = testenv::freshDir("gbkfile");
+  const QString path = dir + "/list.txt";
+  const QStringList lines{QStringLiteral("01,张三,一中"), QString(), QStringLiteral("02,李四 ,二中")};
+  gbk::Error err;
+  ASSERT_TRUE(gbk::writeLines(path, lines, &err)) << err.message.toStdString();
+  QByteArray expected;
+  for (const QString& l : lines) {
+    QByteArray b;
+    ASSERT_TRUE(gbk::encode(l, &b));
+    expected += b + "\r\n";
+  }
+  EXPECT_EQ(fileBytes(path), expected);
+  QStringList back;
+  ASSERT_TRUE(gbk::readLines(path, &back, &err));
+  EXPECT_EQ(back, lines);
+
+  ASSERT_TRUE(gbk::writeLines(path, {QStringLiteral("03,王五")}, &err, /*append=*/true));
+  ASSERT_TRUE(gbk::readLines(path, &back, &err));
+  EXPECT_EQ(back.size(), 4);
+  EXPECT_EQ(back.last(), QStringLiteral("03,王五"));
+}
+
+TEST(GbkFile, ReadSplitsOnLfAndCrLfOnly) {
+  const QString path = testenv::freshDir("gbkread") + "/mixed.txt";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("a\r\nb\nc\rd\r\n\r\n\xC4\xD0");
+  f.close();
+  QStringList lines;
+  ASSERT_TRUE(gbk::readLines(path, &lines));
+  EXPECT_EQ(lines, (QStringList{"a", "b", "c\rd", "", QStringLiteral("男")}));
+}
+
+TEST(GbkFile, BadCharacterLeavesFileUntouched) {
+  const QString path = testenv::freshDir("gbkbad") + "/keep.txt";
+  ASSERT_TRUE(gbk::writeLines(path, {"old"}));
+  gbk::Error err;
+  EXPECT_FALSE(gbk::writeLines(path, {"new", QStringLiteral("名字😀")}, &err));
+  EXPECT_EQ(err.line, 2);
+  EXPECT_EQ(err.character, QStringLiteral("😀"));
+  EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));
+  EXPECT_FALSE(gbk::writeLines(path, {QStringLiteral("😀")}, &err, /*append=*/true));
+  EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));
+
+  const QString missing = testenv::freshDir("gbkbad2") + "/none.txt";
+  EXPECT_FALSE(gbk::writeLines(missing, {QStringLiteral("😀")}, &err));
+  EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(GbkFile, ReportsUnreadableAndInvalidFiles) {
+  const QString dir = testenv::freshDir("gbkerr");
+  QStringList lines;
+  gbk::Error err;
+  EXPECT_FALSE(gbk::readLines(dir + "/absent.txt", &lines, &err));
+  EXPECT_FALSE(err.message.isEmpty());
+  EXPECT_FALSE(gbk::writeLines(dir + "/no/such/folder/x.txt", {"a"}, &err));
+  EXPECT_FALSE(err.message.isEmpty());
+
+  QFile f(dir + "/bad.txt");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("ok\r\nbad\xFF\r\n");
+  f.close();
+  EXPECT_FALSE(gbk::readLines(dir + "/bad.txt", &lines, &err));
+  EXPECT_EQ(err.line, 2);
+  EXPECT_EQ(err.position, 7);
+}
+
+}  // namespace
