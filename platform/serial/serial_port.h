@@ -98,6 +98,7 @@ class SerialPort : public QObject {
   int comm_ = 1;
   SerialSettings settings_;
   int fd_ = -1;
+  quint64 generation_ = 0;  // bumped on every open and close
   QString device_;
   QString error_;
   std::unique_ptr<Reader> reader_;

@@ -1,0 +1,344 @@
+#include "platform/serial/serial_port.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QSettings>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct BaudCode {
+  int baud;
+  speed_t code;
+};
+
+// The rates the tty layer can set.
+constexpr BaudCode kBauds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+bool speedCode(int baud, speed_t* code) {
+  for (const BaudCode& b : kBauds)
+    if (b.baud == baud) {
+      *code = b.code;
+      return true;
+    }
+  return false;
+}
+
+QString sysError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+}  // namespace
+
+// ------------------------------------------------------------- SerialSettings
+
+bool SerialSettings::parse(const QString& text, SerialSettings* out, QString* error) {
+  auto refuse = [&](const QString& why) {
+    if (error) *error = QStringLiteral("串口设置\"%1\"无效: %2").arg(text, why);
+    return false;
+  };
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 4) return refuse(QStringLiteral("应为\"波特率,校验,数据位,停止位\""));
+
+  SerialSettings s;
+  bool isNumber = false;
+  s.baud = parts[0].trimmed().toInt(&isNumber);
+  speed_t code;
+  if (!isNumber || !speedCode(s.baud, &code))
+    return refuse(QStringLiteral("不支持的波特率 %1").arg(parts[0].trimmed()));
+
+  const QString parity = parts[1].trimmed().toLower();
+  if (parity.size() != 1 || !QStringLiteral("neoms").contains(parity))
+    return refuse(QStringLiteral("校验应为 n、e、o、m 或 s"));
+  s.parity = parity.at(0).toLatin1();
+
+  s.dataBits = parts[2].trimmed().toInt(&isNumber);
+  if (!isNumber || s.dataBits < 5 || s.dataBits > 8)
+    return refuse(QStringLiteral("数据位应为 5 到 8"));
+
+  const QString stop = parts[3].trimmed();
+  if (stop == QLatin1String("1")) s.stopBits = 1;
+  else if (stop == QLatin1String("1.5")) s.stopBits = 1.5;
+  else if (stop == QLatin1String("2")) s.stopBits = 2;
+  else return refuse(QStringLiteral("停止位应为 1、1.5 或 2"));
+
+  *out = s;
+  return true;
+}
+
+QString SerialSettings::toString() const {
+  return QStringLiteral("%1,%2,%3,%4")
+      .arg(baud)
+      .arg(QLatin1Char(parity))
+      .arg(dataBits)
+      .arg(stopBits == 1.5 ? QStringLiteral("1.5") : QString::number(int(stopBits)));
+}
+
+// ---------------------------------------------------------------- the reader
+
+// Reads the device on its own thread. Each chunk is stamped the moment read()
+// returns it and handed to the port's thread by a queued call, so nothing
+// the port's thread does can delay a stamp.
+struct SerialPort::Reader {
+  Reader(SerialPort* port, int fd, quint64 generation)
+      : port_(port), fd_(fd), generation_(generation) {
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~Reader() {
+    const uint64_t one = 1;
+    if (::write(stopFd_, &one, sizeof one) < 0) {
+      // The thread can only be told through the eventfd; nothing else to do.
+    }
+    if (thread_.joinable()) thread_.join();
+    ::close(stopFd_);
+  }
+
+  void run() {
+    char buf[4096];
+    for (;;) {
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+      const int r = ::poll(fds, 2, -1);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return fail(sysError(errno));
+      }
+      if (fds[1].revents) return;
+      if (fds[0].revents & POLLIN) {
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        const qint64 stamp = SerialPort::nowNs();
+        if (n > 0) {
+          deliver(QByteArray(buf, int(n)), stamp);
+          continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        return fail(n == 0 ? QStringLiteral("设备已关闭") : sysError(errno));
+      }
+      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
+        return fail(QStringLiteral("设备已断开"));
+    }
+  }
+
+  void deliver(const QByteArray& bytes, qint64 stamp) {
+    const QVector<qint64> stamps(bytes.size(), stamp);
+    QPointer<SerialPort> port = port_;
+    const quint64 gen = generation_;
+    QMetaObject::invokeMethod(
+        port_,
+        [port, gen, bytes, stamps] {
+          // Bytes read before the port was closed or reopened are dropped.
+          if (port && port->generation_ == gen && port->portOpen())
+            emit port->received(bytes, stamps);
+        },
+        Qt::QueuedConnection);
+  }
+
+  void fail(const QString& why) {
+    QPointer<SerialPort> port = port_;
+    const quint64 gen = generation_;
+    QMetaObject::invokeMethod(
+        port_,
+        [port, gen, why] {
+          if (port && port->generation_ == gen && port->portOpen()) port->onReaderFailed(why);
+        },
+        Qt::QueuedConnection);
+  }
+
+  SerialPort* port_;
+  int fd_;
+  quint64 generation_;
+  int stopFd_ = -1;
+  std::thread thread_;
+};
+
+// ------------------------------------------------------------------ SerialPort
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent) {}
+
+SerialPort::~SerialPort() { setPortOpen(false); }
+
+qint64 SerialPort::nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+SerialPort::DeviceResolver SerialPort::settingsResolver(const QString& organisation,
+                                                        const QString& application,
+                                                        const QString& group) {
+  return [organisation, application, group](int n) {
+    QSettings s(organisation, application);
+    return s.value(QStringLiteral("%1/COM%2").arg(group).arg(n)).toString().trimmed();
+  };
+}
+
+QString SerialPort::deviceFor(int n) const {
+  if (n < 1) return QString();
+  if (resolver_) {
+    const QString path = resolver_(n);
+    if (!path.isEmpty()) return path;
+  }
+  const QString env = qEnvironmentVariable(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData());
+  if (!env.isEmpty()) return env;
+  return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+}
+
+void SerialPort::setCommPort(int n) {
+  if (n == comm_) return;
+  setPortOpen(false);
+  comm_ = n;
+}
+
+bool SerialPort::setSettings(const QString& text) {
+  SerialSettings s;
+  QString why;
+  if (!SerialSettings::parse(text, &s, &why)) {
+    error_ = why;
+    return false;
+  }
+  const SerialSettings old = settings_;
+  settings_ = s;
+  if (fd_ >= 0 && !applySettings(fd_, &why)) {
+    settings_ = old;
+    error_ = why;
+    return false;
+  }
+  return true;
+}
+
+bool SerialPort::applySettings(int fd, QString* error) const {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) {
+    *error = QStringLiteral("%1 不是串口设备: %2").arg(device_, sysError(errno));
+    return false;
+  }
+  ::cfmakeraw(&t);
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  switch (settings_.dataBits) {
+    case 5: t.c_cflag |= CS5; break;
+    case 6: t.c_cflag |= CS6; break;
+    case 7: t.c_cflag |= CS7; break;
+    default: t.c_cflag |= CS8; break;
+  }
+  switch (settings_.parity) {
+    case 'e': t.c_cflag |= PARENB; break;
+    case 'o': t.c_cflag |= PARENB | PARODD; break;
+    case 'm': t.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 's': t.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  if (settings_.stopBits > 1) t.c_cflag |= CSTOPB;
+  t.c_iflag &= ~(IXON | IXOFF | IXANY);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  speed_t code = B9600;
+  speedCode(settings_.baud, &code);
+  ::cfsetispeed(&t, code);
+  ::cfsetospeed(&t, code);
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    *error = QStringLiteral("%1 无法设置为 %2: %3").arg(device_, settings_.toString(), sysError(errno));
+    return false;
+  }
+  return true;
+}
+
+bool SerialPort::setPortOpen(bool open) {
+  if (open == portOpen()) return true;
+  if (!open) {
+    stopReader();
+    ::close(fd_);
+    fd_ = -1;
+    ++generation_;
+    return true;
+  }
+
+  device_ = deviceFor(comm_);
+  if (device_.isEmpty()) {
+    error_ = QStringLiteral("无效的端口号 COM%1").arg(comm_);
+    return false;
+  }
+  const QString name = QStringLiteral("COM%1 (%2)").arg(comm_).arg(device_);
+  const int fd = ::open(device_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = QStringLiteral("无法打开串口 %1: %2").arg(name, sysError(errno));
+    return false;
+  }
+  // Another program holding the port would steal its bytes: refuse to share.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    error_ = QStringLiteral("串口 %1 正被占用").arg(name);
+    return false;
+  }
+  QString why;
+  if (!applySettings(fd, &why)) {
+    ::close(fd);
+    error_ = why;
+    return false;
+  }
+  ::tcflush(fd, TCIOFLUSH);  // stale bytes from before the port was ours
+  fd_ = fd;
+  ++generation_;
+  error_.clear();
+  reader_ = std::make_unique<Reader>(this, fd_, generation_);
+  return true;
+}
+
+void SerialPort::stopReader() { reader_.reset(); }
+
+void SerialPort::onReaderFailed(const QString& why) {
+  setPortOpen(false);
+  error_ = QStringLiteral("串口 COM%1 (%2) 出错: %3").arg(comm_).arg(device_, why);
+  emit failed(error_);
+}
+
+bool SerialPort::output(const QByteArray& bytes) {
+  if (fd_ < 0) {
+    error_ = QStringLiteral("串口 COM%1 未打开").arg(comm_);
+    return false;
+  }
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // The device's buffer is full; give it a while to drain.
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, 2000) > 0 && (p.revents & POLLOUT)) continue;
+      error_ = QStringLiteral("串口 COM%1 (%2) 写入超时").arg(comm_).arg(device_);
+      return false;
+    }
+    error_ = QStringLiteral("串口 COM%1 (%2) 写入失败: %3").arg(comm_).arg(device_, sysError(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+#include "platform/serial/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <chrono>
+#include <thread>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "test_env.h"
+
+using platform::SerialPort;
+using platform::SerialSettings;
+
+namespace {
+
+// A pseudo-terminal: the port opens the slave by path, the test plays the
+// device at the master.
+class PtyDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[256] = {};
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master_, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    slavePath_ = QString::fromLocal8Bit(name);
+    port_.setDeviceResolver([this](int n) { return n == 5 ? slavePath_ : QString(); });
+    port_.setCommPort(5);
+  }
+  void TearDown() override {
+    port_.setPortOpen(false);
+    if (master_ >= 0) ::close(master_);
+  }
+
+  void writeMaster(const QByteArray& bytes) {
+    ASSERT_EQ(::write(master_, bytes.constData(), size_t(bytes.size())), bytes.size());
+  }
+
+  QByteArray readMaster(int count) {
+    QByteArray out;
+    while (out.size() < count) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) break;
+      char buf[256];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, int(n));
+    }
+    return out;
+  }
+
+  // Waits on the event loop until `count` bytes arrived.
+  void receive(QSignalSpy& spy, int count, QByteArray* bytes, QVector<qint64>* stamps) {
+    while (bytes->size() < count) {
+      if (spy.isEmpty() && !spy.wait(5000)) break;
+      while (!spy.isEmpty()) {
+        const QList<QVariant> args = spy.takeFirst();
+        bytes->append(args[0].toByteArray());
+        *stamps += args[1].value<QVector<qint64>>();
+      }
+    }
+  }
+
+  int master_ = -1;
+  QString slavePath_;
+  SerialPort port_;
+};
+
+}  // namespace
+
+TEST_F(PtyDevice, ReceivesBytesWithStampsAndSends) {
+  ASSERT_TRUE(port_.setSettings("9600,n,8,1"));
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  EXPECT_TRUE(port_.isOpen());
+  EXPECT_EQ(port_.deviceName(), slavePath_);
+
+  QSignalSpy spy(&port_, &SerialPort::received);
+  const qint64 before = SerialPort::nowNs();
+  const QByteArray sent("\x02" "A1 12.34\r\n\x00\xff", 12);
+  writeMaster(sent);
+  QByteArray bytes;
+  QVector<qint64> stamps;
+  receive(spy, sent.size(), &bytes, &stamps);
+  const qint64 after = SerialPort::nowNs();
+  EXPECT_EQ(bytes, sent);  // raw: no line-end or control translation
+  ASSERT_EQ(stamps.size(), bytes.size());
+  for (qint64 s : stamps) {
+    EXPECT_GE(s, before);
+    EXPECT_LE(s, after);
+  }
+
+  ASSERT_TRUE(port_.output("\x05GO\r"));
+  EXPECT_EQ(readMaster(4), QByteArray("\x05GO\r"));
+}
+
+TEST_F(PtyDevice, StampIsTakenWhileTheWindowThreadIsBusy) {
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  QSignalSpy spy(&port_, &SerialPort::received);
+  const qint64 written = SerialPort::nowNs();
+  writeMaster("7");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a busy window
+  const qint64 busyEnd = SerialPort::nowNs();
+
+  QByteArray bytes;
+  QVector<qint64> stamps;
+  receive(spy, 1, &bytes, &stamps);
+  ASSERT_EQ(stamps.size(), 1);
+  EXPECT_LT(stamps[0] - written, 50'000'000) << "stamp should be near the write";
+  EXPECT_GT(busyEnd - stamps[0], 200'000'000) << "stamp must not wait for the window thread";
+}
+
+TEST_F(PtyDevice, SettingsReachTheDevice) {
+  // A pseudo-terminal keeps 8 data bits and no parity whatever it is told,
+  // so speed and stop bits are what can be seen from the master.
+  ASSERT_TRUE(port_.setSettings("4800,E,7,2"));
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  termios t{};
+  ASSERT_EQ(::tcgetattr(master_, &t), 0);
+  EXPECT_EQ(::cfgetospeed(&t), speed_t(B4800));
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+
+  // Changed while open: applies at once.
+  ASSERT_TRUE(port_.setSettings("115200,o,8,1"));
+  ASSERT_EQ(::tcgetattr(master_, &t), 0);
+  EXPECT_EQ(::cfgetospeed(&t), speed_t(B115200));
+  EXPECT_FALSE(t.c_cflag & CSTOPB);
+}
+
+TEST_F(PtyDevice, FarEndGoingAwayClosesThePortWithAnError) {
+  ASSERT_TRUE(port_.setPortOpen(true));
+  QSignalSpy failed(&port_, &SerialPort::failed);
+  ::close(master_);
+  master_ = -1;
+  ASSERT_TRUE(failed.wait(5000));
+  EXPECT_FALSE(port_.isOpen());
+  EXPECT_FALSE(port_.errorString().isEmpty());
+  EXPECT_FALSE(port_.output("x"));
+}
+
+TEST_F(PtyDevice, SecondOpenOfTheSameDeviceIsRefused) {
+  ASSERT_TRUE(port_.setPortOpen(true));
+  SerialPort other;
+  other.setDeviceResolver([this](int) { return slavePath_; });
+  EXPECT_FALSE(other.setPortOpen(true));
+  EXPECT_TRUE(other.errorString().contains("占用")) << other.errorString().toStdString();
+}
+
+TEST(SerialSettingsText, GoodAndBadTexts) {
+  struct Case {
+    const char* text;
+    bool good;
+    const char* normal;
+  };
+  const Case cases[] = {
+      {"9600,n,8,1", true, "9600,n,8,1"},
+      {" 115200 , E , 7 , 2 ", true, "115200,e,7,2"},
+      {"1200,m,5,1.5", true, "1200,m,5,1.5"},
+      {"300,s,6,1", true, "300,s,6,1"},
+      {"9600,n,8", false, ""},
+      {"9600,n,8,1,1", false, ""},
+      {"", false, ""},
+      {"abc,n,8,1", false, ""},
+      {"-9600,n,8,1", false, ""},
+      {"14400,n,8,1", false, ""},  // not a rate the tty layer can set
+      {"9600,x,8,1", false, ""},
+      {"9600,no,8,1", false, ""},
+      {"9600,n,9,1", false, ""},
+      {"9600,n,4,1", false, ""},
+      {"9600,n,8,3", false, ""},
+      {"9600,n,8,1.0", false, ""},
+  };
+  for (const Case& c : cases) {
+    SerialSettings s;
+    QString error;
+    EXPECT_EQ(SerialSettings::parse(c.text, &s, &error), c.good) << c.text;
+    if (c.good) EXPECT_EQ(s.toString(), c.normal) << c.text;
+    else EXPECT_FALSE(error.isEmpty()) << c.text;
+  }
+
+  SerialPort port;
+  ASSERT_TRUE(port.setSettings("2400,e,7,1"));
+  EXPECT_FALSE(port.setSettings("2400;e;7;1"));
+  EXPECT_EQ(port.settings(), "2400,e,7,1");  // a refused text changes nothing
+  EXPECT_FALSE(port.errorString().isEmpty());
+}
+
+TEST(SerialDevices, ComNumberMapping) {
+  SerialPort port;
+  EXPECT_EQ(port.deviceFor(1), "/dev/ttyS0");
+  EXPECT_EQ(port.deviceFor(5), "/dev/ttyS4");
+  EXPECT_TRUE(port.deviceFor(0).isEmpty());
+
+  qputenv("MEET_COM5", "/dev/ttyUSB1");
+  EXPECT_EQ(port.deviceFor(5), "/dev/ttyUSB1");
+  EXPECT_EQ(port.deviceFor(4), "/dev/ttyS3");
+
+  {
+    QSettings s("MeetTest", "Serial");
+    s.setValue("Ports/COM5", "/dev/ttyACM0");
+  }
+  port.setDeviceResolver(SerialPort::settingsResolver("MeetTest", "Serial"));
+  EXPECT_EQ(port.deviceFor(5), "/dev/ttyACM0");  // the setting wins
+  EXPECT_EQ(port.deviceFor(6), "/dev/ttyS5");     // no setting: default
+  qunsetenv("MEET_COM5");
+}
+
+TEST(SerialDevices, MissingOrWrongDeviceFailsCleanly) {
+  const QString dir = testenv::freshDir("serial");
+  QFile plain(dir + "/plain");
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+
+  for (const QString& path : {dir + "/missing", dir + "/plain"}) {
+    SerialPort port;
+    port.setDeviceResolver([path](int) { return path; });
+    port.setCommPort(3);
+    EXPECT_FALSE(port.setPortOpen(true)) << path.toStdString();
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(port.errorString().contains(path)) << port.errorString().toStdString();
+    EXPECT_FALSE(port.output("x"));
+  }
+}
