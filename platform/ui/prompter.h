@@ -129,6 +129,10 @@ class ScriptedPrompter : public Prompter {
     QString title;   // as passed (empty when the caller gave none)
     QString answer;  // "Yes"/"No"/"Cancel", the text or path given, the index chosen; "" for OK
     bool cancelled = false;  // input, file or list cancelled
+    QString defaultText;     // input box: its default text
+    QString filter;          // file dialogs: the filter
+    QString folder;          // file dialogs: where they start
+    QStringList items;       // list choice: the items offered
   };
 
   // Scripting.

@@ -1,0 +1,61 @@
+#include "common/place_rule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/text/basic.h"
+
+namespace common {
+namespace {
+
+// A lane's value as the heat is placed: single precision, and 0 for every
+// text that is no result, so that all of them share one place.
+float laneValue(const QString& text) {
+  const double v = basic::Val(text);
+  return v > 0 ? static_cast<float>(v) : 0.0f;
+}
+
+}  // namespace
+
+bool isNoResult(const QString& result) { return !(basic::Val(result) > 0); }
+
+int minci(int intX, const QStringList& strArr) {
+  const int n = int(strArr.size()) - 1;
+  if (n < 2 || intX < 1 || intX > n) throw std::out_of_range("minci: lane out of range");
+
+  std::vector<float> v(n + 1);
+  for (int j = 1; j <= n; ++j) v[j] = laneValue(strArr[j]);
+  std::sort(v.begin() + 1, v.end());
+
+  std::vector<int> r(n + 1);
+  r[1] = 1;
+  for (int j = 2; j <= n; ++j) r[j] = (v[j] != v[j - 1]) ? r[j - 1] + 1 : r[j - 1];
+
+  // The asked lane is read in the same precision as the others, so it always
+  // finds its own value; a real result never joins the no-result group.
+  const float t = laneValue(strArr[intX]);
+  for (int k = 1; k <= n; ++k) {
+    if (t > 0 && v[k] <= 0) continue;
+    if (v[k] == t || std::fabs(double(v[k]) - double(t)) < 0.001) return r[k];
+  }
+  return 0;
+}
+
+QStringList placeHeat(const QStringList& results) {
+  const int n = int(results.size()) - 1;
+  if (n < 2) throw std::out_of_range("placeHeat: fewer than two lanes");
+
+  QStringList places(n + 1);
+  bool anyNoResult = false;
+  for (int i = 1; i <= n; ++i) anyNoResult = anyNoResult || isNoResult(results[i]);
+  for (int i = 1; i <= n; ++i) {
+    if (anyNoResult && isNoResult(results[i])) continue;  // no place
+    const int p = minci(i, results) - (anyNoResult ? 1 : 0);
+    places[i] = QString::number(p);
+  }
+  return places;
+}
+
+}  // namespace common

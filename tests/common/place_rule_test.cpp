@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "common/place_rule.h"
+
+namespace {
+// Lanes 1..n as given; position 0 unused.
+QStringList heat(const QStringList& lanes) { return QStringList{QString()} + lanes; }
+
+QList<int> minciAll(const QStringList& results) {
+  QList<int> out;
+  for (int i = 1; i < results.size(); ++i) out << common::minci(i, results);
+  return out;
+}
+}  // namespace
+
+TEST(PlaceRule, WorkedHeatBeforeAndAfterTheZeroCorrection) {
+  const QStringList r = heat({"12.5", "", "11.9", "12.5", "0", "13", "", ""});
+  EXPECT_EQ(minciAll(r), QList<int>({3, 1, 2, 3, 1, 4, 1, 1}));
+  EXPECT_EQ(common::placeHeat(r), heat({"2", "", "1", "2", "", "3", "", ""}));
+}
+
+TEST(PlaceRule, HeatPlacingCases) {
+  struct Case {
+    const char* what;
+    QStringList lanes, places;
+  };
+  const Case cases[] = {
+      {"full heat, equal results share and the next follows densely",
+       {"10.1", "9.8", "10.10", "11", "12.25", "9.9", "13", "11"},
+       {"3", "1", "3", "4", "5", "2", "6", "4"}},
+      {"results closer than 0.001 share the better place yet count",
+       {"10.0001", "10.0005", "11", "", "", "", "", ""},
+       {"1", "1", "3", "", "", "", "", ""}},
+      {"all lanes empty or zero", {"", "0", "", " ", "", "0", "", ""},
+       {"", "", "", "", "", "", "", ""}},
+      {"0.00 and a zero after a blank are no result either",
+       {"0.00", " 0", "12.1", "11.5", "12.1", "13", "14", "15"},
+       {"", "", "2", "1", "2", "3", "4", "5"}},
+      {"negative and non-numeric results are no result",
+       {"-3", "abc", "12", "11", "", "", "", ""}, {"", "", "2", "1", "", "", "", ""}},
+      {"values of 32768 and above match themselves",
+       {"40000.3", "32768.7", "99999.99", "50000", "40000.31", "123456.7", "", ""},
+       {"2", "1", "5", "4", "3", "6", "", ""}},
+      {"a tiny positive result still gets a place",
+       {"0.0004", "", "1", "", "", "", "", ""}, {"1", "", "2", "", "", "", "", ""}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(common::placeHeat(heat(c.lanes)), heat(c.places)) << c.what;
+}
+
+TEST(PlaceRule, MinciWithoutEmptyLanesAndItsLimits) {
+  // No lane without a result: places from 1, no correction.
+  const QStringList r = heat({"12.5", "11.9", "12.5"});
+  EXPECT_EQ(minciAll(r), QList<int>({2, 1, 2}));
+  EXPECT_EQ(common::placeHeat(r), heat({"2", "1", "2"}));
+  // Zero-valued lanes all hold place 1 in the rule itself.
+  EXPECT_EQ(minciAll(heat({"0.00", " 0", "", "9"})), QList<int>({1, 1, 1, 2}));
+  // A lane's own large value always matches.
+  EXPECT_EQ(minciAll(heat({"65535.123", "32768.0004"})), QList<int>({2, 1}));
+
+  EXPECT_THROW(common::minci(1, heat({"1"})), std::out_of_range);
+  EXPECT_THROW(common::minci(0, r), std::out_of_range);
+  EXPECT_THROW(common::minci(4, r), std::out_of_range);
+  EXPECT_THROW(common::placeHeat(heat({"1"})), std::out_of_range);
+}

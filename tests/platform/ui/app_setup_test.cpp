@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
+
+#include "platform/ui/app_setup.h"
+#include "test_env.h"
+
+TEST(AppSetup, ChineseButtonsTitleFontAndLocale) {
+  ASSERT_TRUE(ui::setupApplication(*qApp, "Vozer"));
+  EXPECT_EQ(QApplication::applicationDisplayName(), "Vozer");
+  EXPECT_EQ(QLocale().name(), "zh_CN");
+  EXPECT_TRUE(QApplication::font().families().contains("WenQuanYi Micro Hei"));
+
+  QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+  EXPECT_TRUE(box.button(QDialogButtonBox::Yes)->text().startsWith(QString("是")))
+      << box.button(QDialogButtonBox::Yes)->text().toStdString();
+  EXPECT_TRUE(box.button(QDialogButtonBox::No)->text().startsWith(QString("否")));
+  EXPECT_TRUE(box.button(QDialogButtonBox::Cancel)->text().startsWith(QString("取消")));
+}
+
+TEST(Skin, StyleSheetFromTheProgramFolderAndItsRemoval) {
+  const QString folder = testenv::freshDir("skin");
+  EXPECT_FALSE(ui::applySkin(folder));  // no file, no skin
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+
+  const QString sheet = "QPushButton { color: #123456; }";
+  QFile f(folder + "/sap.urf");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(sheet.toUtf8());
+  f.close();
+  EXPECT_TRUE(ui::applySkin(folder));
+  EXPECT_EQ(qApp->styleSheet(), sheet);
+
+  QPushButton b("x");
+  b.ensurePolished();
+  EXPECT_EQ(b.palette().color(QPalette::ButtonText), QColor("#123456"));
+
+  ui::removeSkin();
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/ui/prompter.h"
+
+using ui::Answer;
+using ui::PromptKind;
+
+TEST(ScriptedPrompter, AnswersEachKindFromItsQueueAndRecordsEveryPrompt) {
+  ui::ScopedPrompter sp;
+  sp->answerNo().answerCancel().answerText("12abc").cancelText().answerFile("/tmp/a.xlsx")
+      .cancelFile().answerChoice(1);
+  auto& p = ui::prompter();
+
+  p.message("报名表为空！", ui::MessageKind::Warning, "标题");
+  EXPECT_EQ(p.input("可一次添加多行报名", "1", "添加报名行"), QString("12abc"));
+  EXPECT_EQ(p.question("确认删除?"), Answer::No);
+  EXPECT_EQ(p.questionCancel("是否打印?", "打印小组表"), Answer::Cancel);
+  EXPECT_EQ(p.input("再输入"), std::nullopt);
+  EXPECT_EQ(p.openFile("打开", "Excel (*.xlsx)", "/tmp"), QString("/tmp/a.xlsx"));
+  EXPECT_EQ(p.saveFile("保存", "*.txt"), std::nullopt);
+  EXPECT_EQ(p.choose("选择工作表", {"Sheet1", "Sheet2"}), 1);
+  EXPECT_EQ(sp->pendingAnswers(), 0);
+
+  EXPECT_EQ(sp->texts(), QStringList({"报名表为空！", "可一次添加多行报名", "确认删除?", "是否打印?",
+                                      "再输入", "打开", "保存", "选择工作表"}));
+  const auto& r = sp->prompts();
+  EXPECT_EQ(r[0].kind, PromptKind::Message);
+  EXPECT_EQ(r[0].icon, ui::MessageKind::Warning);
+  EXPECT_EQ(r[0].title, "标题");
+  EXPECT_EQ(r[1].kind, PromptKind::Input);
+  EXPECT_EQ(r[1].defaultText, "1");
+  EXPECT_EQ(r[1].title, "添加报名行");
+  EXPECT_EQ(r[2].answer, "No");
+  EXPECT_EQ(r[3].kind, PromptKind::QuestionCancel);
+  EXPECT_EQ(r[3].answer, "Cancel");
+  EXPECT_TRUE(r[4].cancelled);
+  EXPECT_EQ(r[5].filter, "Excel (*.xlsx)");
+  EXPECT_EQ(r[5].folder, "/tmp");
+  EXPECT_TRUE(r[6].cancelled);
+  EXPECT_EQ(r[7].items, QStringList({"Sheet1", "Sheet2"}));
+}
+
+TEST(ScriptedPrompter, UnscriptedPromptsTakeTheDefaultOrCancel) {
+  ui::ScopedPrompter sp;
+  auto& p = ui::prompter();
+  EXPECT_EQ(p.question("继续?"), Answer::Yes);
+  sp->setDefaultAnswer(Answer::Cancel);
+  EXPECT_EQ(p.questionCancel("三选一?"), Answer::Cancel);
+  EXPECT_EQ(p.question("二选一?"), Answer::No);  // a Yes/No box cannot answer Cancel
+  EXPECT_EQ(p.input("输入"), std::nullopt);
+  EXPECT_EQ(p.password("密码"), std::nullopt);
+  EXPECT_EQ(p.openFile("打开", "*"), std::nullopt);
+  EXPECT_EQ(p.choose("选", {"a"}), std::nullopt);
+  EXPECT_EQ(sp->prompts()[0].answer, "Yes");
+  EXPECT_EQ(sp->prompts()[2].answer, "No");
+
+  sp->answerText("secret");
+  sp->clear();
+  EXPECT_EQ(sp->pendingAnswers(), 0);
+  EXPECT_TRUE(sp->texts().isEmpty());
+}
+
+TEST(ScriptedPrompter, PasswordIsNotKeptInTheRecord) {
+  ui::ScopedPrompter sp;
+  sp->answerText("s3cret");
+  EXPECT_EQ(ui::prompter().password("请输入密码："), QString("s3cret"));
+  EXPECT_EQ(sp->last().kind, PromptKind::Password);
+  EXPECT_TRUE(sp->last().answer.isEmpty());
+}
+
+TEST(ScriptedPrompter, GuardRestoresThePreviousPrompter) {
+  ui::Prompter* outer = &ui::prompter();
+  {
+    ui::ScopedPrompter a;
+    EXPECT_EQ(&ui::prompter(), &a.get());
+    {
+      ui::ScopedPrompter b;
+      ui::prompter().message("inner");
+      EXPECT_EQ(b->texts(), QStringList{"inner"});
+    }
+    ui::prompter().message("outer");
+    EXPECT_EQ(a->texts(), QStringList{"outer"});
+  }
+  EXPECT_EQ(&ui::prompter(), outer);
+}
+
+// The real dialogs: a timer acts as the user on the modal box.
+namespace {
+template <class F>
+void whenModal(F act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    act(w);
+  });
+}
+}  // namespace
+
+TEST(QtPrompter, TitleDefaultsToTheDisplayNameAndEscapeAnswersNo) {
+  QApplication::setApplicationDisplayName("Vozer");
+  ui::QtPrompter p;
+  QString title;
+  whenModal([&](QWidget* w) {
+    title = w->windowTitle();
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->button(QMessageBox::Yes), nullptr);
+    EXPECT_EQ(box->button(QMessageBox::Cancel), nullptr);
+    box->reject();
+  });
+  EXPECT_EQ(p.question("继续吗？"), Answer::No);
+  EXPECT_EQ(title, "Vozer");
+
+  whenModal([&](QWidget* w) { qobject_cast<QMessageBox*>(w)->reject(); });
+  EXPECT_EQ(p.questionCancel("三选一", "打印小组表"), Answer::Cancel);
+
+  whenModal([&](QWidget* w) {
+    title = w->windowTitle();
+    qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(p.questionCancel("三选一", "打印小组表"), Answer::Yes);
+  EXPECT_EQ(title, "打印小组表");
+}
+
+TEST(QtPrompter, InputReturnsTypedTextMasksPasswordsAndCancelGivesNothing) {
+  ui::QtPrompter p;
+  whenModal([](QWidget* w) {
+    auto* dlg = qobject_cast<QInputDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->textValue(), "1");
+    dlg->setTextValue("12");
+    dlg->accept();
+  });
+  EXPECT_EQ(p.input("行数", "1"), QString("12"));
+
+  QLineEdit::EchoMode mode = QLineEdit::Normal;
+  whenModal([&](QWidget* w) {
+    mode = qobject_cast<QInputDialog*>(w)->textEchoMode();
+    qobject_cast<QInputDialog*>(w)->reject();
+  });
+  EXPECT_EQ(p.password("密码"), std::nullopt);
+  EXPECT_EQ(mode, QLineEdit::Password);
+}
