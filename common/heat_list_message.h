@@ -1,0 +1,75 @@
+#pragma once
+// The heat list message: the one line of text that carries a heat (number,
+// event, group, round and the bibs of lanes 1 to 8) between the chair, the
+// check-in desk and the field:
+//
+//   "Z," + heat + "," + event + "," + group + "," + round + "," + bib1 + "," ... + bib8 + "," + "E"
+//
+// There is no quoting, so a value holding a comma, a capital Z or E, or a
+// line break cannot travel: the writers refuse it instead of sending a text
+// that every reader would refuse or read shifted.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace common {
+
+// The twelve values of one heat. A null QString stands for a Null field and
+// is written as an empty value.
+struct HeatListValues {
+  QString heatNumber;
+  QString event;
+  QString group;
+  QString round;
+  std::array<QString, 8> bibs;
+};
+
+// The outcome of a writer: the text, or the refusal to show (text empty).
+struct HeatListWrite {
+  QString text;
+  QString refusal;
+  bool ok() const { return refusal.isEmpty(); }
+};
+
+// The values joined into the message exactly as given.
+QString heatListText(const HeatListValues& v);
+
+// Whether the value holds a character that has a role in the message (",",
+// "Z", "E", case-sensitive) or a line break.
+bool cannotTravel(const QString& value);
+// The refusal that names such a value.
+QString cannotTravelMessage(const QString& value);
+
+// The chair's form (copy command, send-all): the heat number is trimmed, every
+// other value goes as stored.
+HeatListWrite writeChairHeatList(const HeatListValues& row);
+
+// The check-in desk's form: every value is trimmed and the round must not be
+// blank.
+HeatListWrite writeDeskHeatList(const HeatListValues& boxes);
+
+// The three stations that read a message; each has its own refusal texts.
+enum class HeatListReader { Chair, Desk, Field };
+
+struct HeatListReading {
+  QString refusal;        // empty when the text was taken
+  QStringList elements;   // the pieces between "Z" and "E", split at ","
+  QString heatNumber;
+  QString event;
+  QString group;
+  QString round;
+  std::array<QString, 8> bibs;
+  // Chair only: lane n's result, present when a further element follows it
+  // (a result sheet message; a heat list message carries none).
+  std::array<std::optional<QString>, 8> results;
+  bool ok() const { return refusal.isEmpty(); }
+};
+
+// Reads a selected text as `reader` does: refuses it at the first failing
+// test, else takes its values unchanged. Elements the text does not have are
+// read as empty (the desk refuses fewer than five).
+HeatListReading readHeatList(const QString& selected, HeatListReader reader);
+
+}  // namespace common
