@@ -1,0 +1,227 @@
+#include "platform/net/net.h"
+
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <iconv.h>
+
+namespace platform::net {
+
+namespace {
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Easy {
+  Easy() : h(curl_easy_init()) { errbuf[0] = 0; }
+  ~Easy() {
+    if (h) curl_easy_cleanup(h);
+  }
+  CURL* h;
+  char errbuf[CURL_ERROR_SIZE];
+};
+
+size_t appendBody(char* data, size_t size, size_t n, void* user) {
+  static_cast<QByteArray*>(user)->append(data, qsizetype(size * n));
+  return size * n;
+}
+
+struct Source {
+  const QByteArray* data;
+  qsizetype pos = 0;
+};
+
+size_t readSource(char* buf, size_t size, size_t n, void* user) {
+  auto* s = static_cast<Source*>(user);
+  const size_t left = size_t(s->data->size() - s->pos);
+  const size_t take = std::min(left, size * n);
+  std::memcpy(buf, s->data->constData() + s->pos, take);
+  s->pos += qsizetype(take);
+  return take;
+}
+
+// libcurl's own words for a failure; the URL given to it holds no password.
+QString curlError(CURLcode code, const char* errbuf) {
+  const QString detail = errbuf[0] ? QString::fromLocal8Bit(errbuf)
+                                   : QString::fromLatin1(curl_easy_strerror(code));
+  return detail;
+}
+
+void commonOptions(CURL* h, char* errbuf, int timeoutSec) {
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // safe on worker threads
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, long(timeoutSec > 0 ? timeoutSec : 1));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(timeoutSec > 0 ? timeoutSec : 1));
+}
+
+bool isBadSegment(const QString& s) {
+  if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) return true;
+  for (const QChar c : s)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool percentEncodeSegment(const QString& segment, const QByteArray& encoding, QByteArray* out,
+                          QString* error) {
+  const QByteArray utf8 = segment.toUtf8();
+  QByteArray bytes;
+  if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+      encoding.compare("UTF8", Qt::CaseInsensitive) == 0) {
+    bytes = utf8;
+  } else {
+    // Strict: a character without a code in the encoding is an error, never
+    // a silent substitute.
+    iconv_t cd = iconv_open(encoding.constData(), "UTF-8");
+    if (cd == iconv_t(-1)) {
+      if (error) *error = QStringLiteral("不支持的编码 %1").arg(QString::fromLatin1(encoding));
+      return false;
+    }
+    bytes.resize(utf8.size() * 4 + 8);
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = size_t(utf8.size());
+    char* o = bytes.data();
+    size_t outLeft = size_t(bytes.size());
+    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    const int err = errno;
+    iconv_close(cd);
+    if (r == size_t(-1)) {
+      if (error) {
+        const qsizetype at = QString::fromUtf8(utf8.constData(), qsizetype(in - utf8.constData())).size();
+        const QString bad = err == EILSEQ && at < segment.size()
+                                ? segment.mid(at, segment.at(at).isHighSurrogate() ? 2 : 1)
+                                : QString();
+        *error = QStringLiteral("\"%1\"中的字符\"%2\"无法用 %3 编码表示")
+                     .arg(segment, bad, QString::fromLatin1(encoding));
+      }
+      return false;
+    }
+    bytes.resize(bytes.size() - qsizetype(outLeft));
+  }
+  static const char hex[] = "0123456789ABCDEF";
+  QByteArray enc;
+  enc.reserve(bytes.size() * 3);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+        b == '.' || b == '_' || b == '~') {
+      enc += char(b);
+    } else {
+      enc += '%';
+      enc += hex[b >> 4];
+      enc += hex[b & 15];
+    }
+  }
+  *out = enc;
+  return true;
+}
+
+HttpResult httpGet(const QString& url, int timeoutSec) {
+  globalInit();
+  HttpResult result;
+  Easy e;
+  if (!e.h) {
+    result.error = QStringLiteral("网络库无法初始化");
+    return result;
+  }
+  const QByteArray u = url.toUtf8();
+  curl_easy_setopt(e.h, CURLOPT_URL, u.constData());
+  commonOptions(e.h, e.errbuf, timeoutSec);
+  curl_easy_setopt(e.h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e.h, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &result.body);
+  const CURLcode code = curl_easy_perform(e.h);
+  curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &result.status);
+  if (code != CURLE_OK) {
+    result.error = QStringLiteral("下载 %1 失败: %2").arg(url, curlError(code, e.errbuf));
+  } else if (result.status >= 400) {
+    result.error = QStringLiteral("下载 %1 失败: 服务器回答 HTTP %2").arg(url).arg(result.status);
+  }
+  return result;
+}
+
+QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec) {
+  return QtConcurrent::run([url, timeoutSec] { return httpGet(url, timeoutSec); });
+}
+
+FtpResult ftpUpload(const QString& server, const QString& user, const QString& password,
+                    const QStringList& pathSegments, const QByteArray& data,
+                    const FtpOptions& options) {
+  globalInit();
+  FtpResult result;
+  if (pathSegments.isEmpty()) {
+    result.error = QStringLiteral("上传失败: 没有给出文件名");
+    return result;
+  }
+
+  // Every segment is checked and encoded before anything goes out, so a bad
+  // name can neither reach the server nor change which folder is used.
+  QByteArray path;
+  for (const QString& seg : pathSegments) {
+    if (isBadSegment(seg)) {
+      result.error = QStringLiteral("上传失败: 路径中的名称\"%1\"无效").arg(seg);
+      return result;
+    }
+    QByteArray enc;
+    QString why;
+    if (!percentEncodeSegment(seg, options.encoding, &enc, &why)) {
+      result.error = QStringLiteral("上传失败: %1").arg(why);
+      return result;
+    }
+    path += '/' + enc;
+  }
+
+  QString base = server.trimmed();
+  if (!base.contains(QLatin1String("://"))) base.prepend(QLatin1String("ftp://"));
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  const QByteArray url = base.toUtf8() + path;
+  // What messages show: never a password, even one written into the address.
+  const QString shown = QUrl(base).toString(QUrl::RemoveUserInfo) + QLatin1Char('/') +
+                        pathSegments.join(QLatin1Char('/'));
+
+  Easy e;
+  if (!e.h) {
+    result.error = QStringLiteral("网络库无法初始化");
+    return result;
+  }
+  const QByteArray userBytes = user.toUtf8();
+  const QByteArray passBytes = password.toUtf8();
+  curl_easy_setopt(e.h, CURLOPT_URL, url.constData());
+  commonOptions(e.h, e.errbuf, options.timeoutSec);
+  curl_easy_setopt(e.h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(options.timeoutSec > 0 ? options.timeoutSec : 1));
+  curl_easy_setopt(e.h, CURLOPT_USERNAME, userBytes.constData());
+  curl_easy_setopt(e.h, CURLOPT_PASSWORD, passBytes.constData());
+  curl_easy_setopt(e.h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+  curl_easy_setopt(e.h, CURLOPT_TRANSFERTEXT, 0L);
+  curl_easy_setopt(e.h, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                   long(options.createMissingDirs ? CURLFTP_CREATE_DIR_RETRY : CURLFTP_CREATE_DIR_NONE));
+  curl_easy_setopt(e.h, CURLOPT_UPLOAD, 1L);
+  Source src{&data};
+  curl_easy_setopt(e.h, CURLOPT_READFUNCTION, readSource);
+  curl_easy_setopt(e.h, CURLOPT_READDATA, &src);
+  curl_easy_setopt(e.h, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+  const CURLcode code = curl_easy_perform(e.h);
+  if (code != CURLE_OK)
+    result.error = QStringLiteral("上传 %1 失败: %2").arg(shown, curlError(code, e.errbuf));
+  return result;
+}
+
+QFuture<FtpResult> ftpUploadAsync(const QString& server, const QString& user,
+                                  const QString& password, const QStringList& pathSegments,
+                                  const QByteArray& data, const FtpOptions& options) {
+  return QtConcurrent::run([=] {
+    return ftpUpload(server, user, password, pathSegments, data, options);
+  });
+}
+
+}  // namespace platform::net

@@ -1,0 +1,242 @@
+#include "platform/net/net.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "test_env.h"
+
+using namespace platform::net;
+
+namespace {
+
+// Debian's interpreter, which carries pyftpdlib.
+const char* kPython = "/usr/bin/python3";
+
+// A listening socket on 127.0.0.1 that never accepts or answers: connections
+// complete in the kernel and then nothing comes.
+struct SilentListener {
+  SilentListener() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 8);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentListener() { ::close(fd); }
+  int fd = -1;
+  int port = 0;
+};
+
+int freePort() {
+  SilentListener l;
+  return l.port;
+}
+
+bool portAnswers(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(quint16(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A server process run by the test, stopped when the test ends.
+class Server {
+ public:
+  bool start(const QStringList& args, int port) {
+    port_ = port;
+    proc_.setProcessChannelMode(QProcess::MergedChannels);
+    proc_.start(kPython, args);
+    if (!proc_.waitForStarted(10000)) return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+      if (portAnswers(port)) return true;
+      if (proc_.state() != QProcess::Running) return false;
+      QThread::msleep(50);
+    }
+    return false;
+  }
+  QString output() { return QString::fromLocal8Bit(proc_.readAll()); }
+  ~Server() {
+    proc_.kill();
+    proc_.waitForFinished(5000);
+  }
+  int port() const { return port_; }
+
+ private:
+  QProcess proc_;
+  int port_ = 0;
+};
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Text in GBK with a line end, a NUL and a high byte: what a station file
+// holds, and what a text-mode transfer would spoil.
+const QByteArray kPayload = QByteArray("\xb1\xa8\xc3\xfb,001,\xd5\xc5\xc8\xfd\r\n", 18) +
+                            QByteArray(1, '\0') + QByteArray("\xff\n");
+
+}  // namespace
+
+TEST(PercentEncode, SegmentsInTheServersEncoding) {
+  struct Case {
+    QString text;
+    QByteArray encoding;
+    QByteArray expected;
+  };
+  const Case cases[] = {
+      {"报名", "GBK", "%B1%A8%C3%FB"},
+      {"报名", "UTF-8", "%E6%8A%A5%E5%90%8D"},
+      {"a b~-._Z9", "GBK", "a%20b~-._Z9"},
+      {"第1站#?%", "GBK", "%B5%DA1%D5%BE%23%3F%25"},
+  };
+  for (const Case& c : cases) {
+    QByteArray out;
+    QString error;
+    ASSERT_TRUE(percentEncodeSegment(c.text, c.encoding, &out, &error)) << error.toStdString();
+    EXPECT_EQ(out, c.expected) << c.text.toStdString();
+  }
+
+  QByteArray out = "unchanged";
+  QString error;
+  EXPECT_FALSE(percentEncodeSegment("报名😀", "GBK", &out, &error));
+  EXPECT_TRUE(error.contains("😀")) << error.toStdString();
+  EXPECT_EQ(out, "unchanged");
+}
+
+TEST(HttpGet, FetchesAFileAndReportsMissingOnes) {
+  const QString dir = testenv::freshDir("http");
+  {
+    QFile f(dir + "/list.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kPayload);
+  }
+  Server server;
+  const int port = freePort();
+  ASSERT_TRUE(server.start({"-m", "http.server", "--bind", "127.0.0.1", "--directory", dir,
+                            QString::number(port)},
+                           port))
+      << server.output().toStdString();
+  const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+
+  const HttpResult got = httpGet(base + "list.txt", 10);
+  EXPECT_TRUE(got.ok()) << got.error.toStdString();
+  EXPECT_EQ(got.status, 200);
+  EXPECT_EQ(got.body, kPayload);
+
+  const HttpResult missing = httpGet(base + "none.txt", 10);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_TRUE(missing.error.contains("404")) << missing.error.toStdString();
+
+  // The async form gives the same answer without holding the caller.
+  const HttpResult async = httpGetAsync(base + "list.txt", 10).result();
+  EXPECT_EQ(async.body, kPayload);
+}
+
+TEST(HttpGet, SilentServerAndClosedPortFailWithinTheTimeOut) {
+  SilentListener silent;
+  QElapsedTimer t;
+  t.start();
+  const HttpResult r = httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.port), 2);
+  EXPECT_FALSE(r.ok());
+  EXPECT_LT(t.elapsed(), 4000);
+  EXPECT_GE(t.elapsed(), 1500);
+
+  const HttpResult closed = httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(freePort()), 2);
+  EXPECT_FALSE(closed.ok());
+  EXPECT_EQ(closed.status, 0);
+}
+
+class FtpServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testenv::freshDir("ftp");
+    const int port = freePort();
+    ASSERT_TRUE(server_.start({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port),
+                               "-w", "-d", root_, "-u", "meet", "-P", "s3cret"},
+                              port))
+        << server_.output().toStdString();
+    host_ = QStringLiteral("127.0.0.1:%1").arg(server_.port());
+  }
+  QString root_;
+  QString host_;
+  Server server_;
+};
+
+TEST_F(FtpServer, UploadCreatesMissingFoldersAndKeepsBytes) {
+  // The test server reads paths as UTF-8; GBK names are covered by the
+  // encoding test above.
+  FtpOptions utf8;
+  utf8.encoding = "UTF-8";
+  utf8.timeoutSec = 10;
+  const FtpResult r = ftpUpload(host_, "meet", "s3cret", {"报名", "第1站", "单位 甲.txt"}, kPayload, utf8);
+  ASSERT_TRUE(r.ok()) << r.error.toStdString();
+  EXPECT_EQ(fileBytes(root_ + "/报名/第1站/单位 甲.txt"), kPayload);
+
+  // Default (GBK) names in ASCII, through an ftp:// address with a base
+  // folder, asynchronously; an existing file is replaced.
+  FtpOptions gbk;
+  gbk.timeoutSec = 10;
+  const QString url = "ftp://" + host_ + "/up/";
+  ASSERT_TRUE(ftpUploadAsync(url, "meet", "s3cret", {"a", "b.txt"}, "first", gbk).result().ok());
+  const FtpResult again = ftpUploadAsync(url, "meet", "s3cret", {"a", "b.txt"}, kPayload, gbk).result();
+  ASSERT_TRUE(again.ok()) << again.error.toStdString();
+  EXPECT_EQ(fileBytes(root_ + "/up/a/b.txt"), kPayload);
+}
+
+TEST_F(FtpServer, WrongPasswordFailsWithoutShowingIt) {
+  const FtpResult r = ftpUpload(host_, "meet", "wrong-pw", {"x.txt"}, "data", {.timeoutSec = 10});
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.error.contains("wrong-pw"));
+  EXPECT_FALSE(QFile::exists(root_ + "/x.txt"));
+}
+
+TEST_F(FtpServer, UnsafeOrUnencodableNamesAreRefusedBeforeSending) {
+  const QList<QStringList> bad = {
+      {},
+      {"..", "x.txt"},
+      {"a/b", "x.txt"},
+      {"a\\b"},
+      {"", "x.txt"},
+      {"x.txt\r\nDELE y"},
+      {"报名😀", "x.txt"},
+  };
+  for (const QStringList& path : bad) {
+    const FtpResult r = ftpUpload(host_, "meet", "s3cret", path, "data", {.timeoutSec = 10});
+    EXPECT_FALSE(r.ok()) << path.join('|').toStdString();
+  }
+  // Nothing at all reached the server's folder.
+  EXPECT_TRUE(QDir(root_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(FtpUpload, SilentServerFailsWithinTheTimeOut) {
+  SilentListener silent;
+  QElapsedTimer t;
+  t.start();
+  const FtpResult r = ftpUpload(QStringLiteral("127.0.0.1:%1").arg(silent.port), "meet", "pw",
+                                {"a", "x.txt"}, "data", {.timeoutSec = 2});
+  EXPECT_FALSE(r.ok());
+  EXPECT_LT(t.elapsed(), 4000);
+  EXPECT_FALSE(r.error.isEmpty());
+}
