@@ -119,7 +119,15 @@ std::optional<LayoutTag> layoutTagOf(const QWidget* control) {
 
 QWidget* layoutRoot(QWidget* window) {
   if (auto* mw = qobject_cast<QMainWindow*>(window))
-    if (QWidget* central = mw->centralWidget()) return central;
+    if (QWidget* central = mw->centralWidget()) {
+      // A hidden main window defers laying out its bars and central widget
+      // until it is shown; lay them out now so the central size is current.
+      if (!mw->isVisible() && mw->layout()) {
+        mw->layout()->invalidate();
+        mw->layout()->activate();
+      }
+      return central;
+    }
   return window;
 }
 

@@ -167,6 +167,7 @@ TEST(ProportionalLayout, TagTextReadsBackWhateverTheLocale) {
 TEST(ProportionalLayout, ControlsOfAMainWindowAndOfLaidOutFrames) {
   QMainWindow mw;
   mw.setMenuBar(new QMenuBar);
+  mw.menuBar()->addMenu("文件(&F)");
   auto* central = new QWidget;
   mw.setCentralWidget(central);
   mw.resize(800, 600);
@@ -180,13 +181,22 @@ TEST(ProportionalLayout, ControlsOfAMainWindowAndOfLaidOutFrames) {
   EXPECT_EQ(common::layoutRoot(&mw), central);
   EXPECT_EQ(common::layoutControls(&mw), (QList<QWidget*>{label, box, grid}));
 
-  mw.show();
-  const QSize start = central->size();
+  // Recorded while hidden, as windows do when they are built: the central
+  // widget is measured at its laid-out size, below the menu bar.
   layoutSave(&mw);
+  const QSize start = central->size();
+  EXPECT_EQ(start.width(), 800);
+  EXPECT_LT(start.height(), 600);
+  EXPECT_GT(start.height(), 500);
+  mw.show();
   mw.resize(1600, 1200);
   QApplication::processEvents();
   const QSize now = central->size();
   layoutApply(&mw);
   EXPECT_EQ(label->x(), qRound(40.0 * now.width() / start.width()));
   EXPECT_EQ(label->y(), qRound(30.0 * now.height() / start.height()));
+  mw.resize(800, 600);
+  QApplication::processEvents();
+  layoutApply(&mw);
+  EXPECT_EQ(label->geometry(), QRect(40, 30, 100, 20));
 }
