@@ -68,25 +68,25 @@ QString fraction(float f) {
   return digits.startsWith(QLatin1Char('-')) ? digits : QLatin1Char(' ') + digits;
 }
 
-// The number a piece of a tag starts with, leading blanks skipped.
-float number(QStringView piece) {
-  piece = piece.trimmed();
+// The number a field of a tag starts with, leading blanks skipped.
+float number(QStringView field) {
+  field = field.trimmed();
   int end = 0;
   auto digitsAt = [&](int i) {
-    while (i < piece.size() && piece[i].isDigit()) ++i;
+    while (i < field.size() && field[i].isDigit()) ++i;
     return i;
   };
-  if (end < piece.size() && (piece[end] == u'-' || piece[end] == u'+')) ++end;
+  if (end < field.size() && (field[end] == u'-' || field[end] == u'+')) ++end;
   end = digitsAt(end);
-  if (end < piece.size() && piece[end] == u'.') end = digitsAt(end + 1);
-  if (end < piece.size() && (piece[end] == u'e' || piece[end] == u'E')) {
+  if (end < field.size() && field[end] == u'.') end = digitsAt(end + 1);
+  if (end < field.size() && (field[end] == u'e' || field[end] == u'E')) {
     int e = end + 1;
-    if (e < piece.size() && (piece[e] == u'-' || piece[e] == u'+')) ++e;
+    if (e < field.size() && (field[e] == u'-' || field[e] == u'+')) ++e;
     const int stop = digitsAt(e);
     if (stop > e) end = stop;
   }
   bool ok = false;
-  const float v = piece.left(end).toFloat(&ok);
+  const float v = field.left(end).toFloat(&ok);
   return ok ? v : 0.0f;
 }
 
