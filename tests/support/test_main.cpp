@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#ifdef MEET_TEST_HAS_UI
+#include "platform/ui/prompter.h"
+#endif
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir tmp;
@@ -21,6 +25,11 @@ int main(int argc, char** argv) {
   }
   qputenv("MEET_EXPORT_NO_OPEN", "1");
   QApplication app(argc, argv);
+#ifdef MEET_TEST_HAS_UI
+  // Unscripted prompts answer the scripted defaults instead of opening a dialog.
+  ui::ScriptedPrompter quietPrompter;
+  ui::setPrompter(&quietPrompter);
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
