@@ -1,0 +1,154 @@
+#include "chair/heats/heat_composition.h"
+
+#include "chair/meet/codes.h"
+
+namespace chair::heats {
+
+namespace {
+
+struct EventGroup {
+  QString event;  // trimmed, with any "%" part
+  QString group;
+  int capacity = 0;
+  bool subEvent = false;
+  QVector<int> entries;  // indexes into the entries, in reading order
+};
+
+// Text compared as the entries' finds compare it: ASCII case ignored.
+QString findKey(const QString& s) {
+  QString k = s;
+  for (QChar& c : k) {
+    if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + ('a' - 'A'));
+  }
+  return k;
+}
+
+// The entries' name and bib lookups, answered from one pass over the entries
+// in their sorted order: the first entry that matches wins.
+class EntryLookups {
+ public:
+  explicit EntryLookups(const QVector<EntryRow>& entries) : entries_(entries) {
+    for (int i = entries.size() - 1; i >= 0; --i) {
+      if (entries[i].name) byName_.insert(findKey(*entries[i].name), i);
+      if (entries[i].id) byId_.insert(findKey(*entries[i].id), i);
+    }
+  }
+  // Trimmed bib of the first entry of that name; "0" when there is none.
+  QString nameToId(const QString& name) const {
+    auto it = byName_.constFind(findKey(name));
+    return it == byName_.cend() ? QStringLiteral("0") : trimmed(entries_[*it].id);
+  }
+  // Trimmed unit of the first entry with that bib; "" when there is none.
+  QString idToUnit(const QString& id) const {
+    auto it = byId_.constFind(findKey(id));
+    return it == byId_.cend() ? trimmed(std::nullopt) : trimmed(entries_[*it].unit);
+  }
+
+ private:
+  const QVector<EntryRow>& entries_;
+  QHash<QString, int> byName_;
+  QHash<QString, int> byId_;
+};
+
+void completeLanes(HeatRow& row, const EntryLookups& lookups) {
+  for (int lane = 1; lane <= 8; ++lane) {
+    if (isBlank(row.name(lane))) continue;
+    const QString id = lookups.nameToId(*row.name(lane));
+    if (isBlank(row.bib(lane))) row.bib(lane) = id;
+    if (isBlank(row.unit(lane))) row.unit(lane) = lookups.idToUnit(id);
+  }
+  for (int lane = 1; lane <= 8; ++lane) {
+    if (!isBlank(row.name(lane))) continue;
+    row.bib(lane) = trimmed(std::nullopt);
+    row.unit(lane) = trimmed(std::nullopt);
+  }
+}
+
+}  // namespace
+
+QVector<int> heatSizes(int n, int c) {
+  QVector<int> sizes;
+  if (n <= 0 || c <= 0) return sizes;
+  int h = 0;
+  int s = 0;
+  if (n % c == 0) {
+    h = n / c;
+    s = c;
+  } else {
+    h = n / c + 1;
+    s = n / h;
+  }
+  const int r = n % h;
+  for (int i = 1; i <= h; ++i) sizes.append(i <= r ? s + 1 : s);
+  return sizes;
+}
+
+int laneOffset(int capacity, int size) { return (capacity - size) / 2; }
+
+CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const CapacityOf& capacityOf) {
+  CompositionResult result;
+
+  // Every event and group in the order its first entry comes, with all of its
+  // entries: a group is never split because its entries are not adjacent.
+  QVector<EventGroup> groups;
+  QHash<EventGroupKey, int> groupIndex;
+  for (int i = 0; i < entries.size(); ++i) {
+    const EntryRow& e = entries[i];
+    if (!e.event) {
+      ++result.blankEventCodes;
+      continue;
+    }
+    const QString code = trimmed(e.event);
+    const int percent = code.indexOf(QLatin1Char('%'));
+    const QString capacityCode = percent < 0 ? code : trimmed(code.mid(percent + 1));
+    const int capacity = capacityOf(capacityCode);
+    if (capacity <= 0) continue;
+    const EventGroupKey key{code, trimmed(e.group)};
+    auto it = groupIndex.constFind(key);
+    int g = 0;
+    if (it == groupIndex.cend()) {
+      g = groups.size();
+      groupIndex.insert(key, g);
+      groups.append({key.event, key.group, capacity, percent >= 0, {}});
+    } else {
+      g = *it;
+    }
+    groups[g].entries.append(i);
+  }
+
+  int serial = 0;
+  for (const EventGroup& g : groups) {
+    const HeatKind kind = heatKindOf(g.capacity);
+    if (kind == HeatKind::None) continue;
+    const bool pooled = kind == HeatKind::Pooled;
+    int next = 0;  // next entry of the group to deal
+    for (int size : heatSizes(g.entries.size(), g.capacity)) {
+      HeatRow row;
+      row.heatNumber() = firstRoundHeatNumber(++serial, g.subEvent, pooled);
+      row.event() = g.event;
+      row.round() = kFirstRound;
+      row.group() = g.group;
+      const int offset = pooled ? 0 : laneOffset(g.capacity, size);
+      for (int j = 1; j <= size; ++j, ++next) {
+        const EntryRow& e = entries[g.entries[next]];
+        if (pooled) {
+          row.f[3 + j] = trimmed(e.id);  // slot j of the 24 lane fields
+        } else {
+          const int lane = offset + j;
+          row.name(lane) = trimmed(e.name);
+          row.unit(lane) = trimmed(e.unit);
+          row.bib(lane) = trimmed(e.id);
+        }
+      }
+      result.heats.append(row);
+    }
+  }
+
+  const EntryLookups lookups(entries);
+  for (HeatRow& row : result.heats) {
+    if (isLaneHeat(row)) completeLanes(row, lookups);
+  }
+  return result;
+}
+
+}  // namespace chair::heats
