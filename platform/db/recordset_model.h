@@ -11,7 +11,7 @@
 
 #include "platform/db/recordset.h"
 
-class QTableView;
+#include <QTableView>
 
 namespace db {
 

@@ -1,0 +1,1074 @@
+#include "platform/db/recordset.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "platform/db/value_rules.h"
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+
+enum class RowState : quint8 { Stored, Changed, New, Deleted, Gone };
+
+struct Row {
+  qint64 key = 0;          // rowid; negative while a new row is not written
+  QVariantList values;
+  QVariantList original;   // the stored values while the row has changes
+  RowState state = RowState::Stored;
+};
+
+// Rows by equality key of one column. Entries are only ever added; a row whose
+// value changed stays in its old bucket until the index is rebuilt, so every
+// hit is checked against the row's current value while `stale` is non-zero.
+struct ColumnIndex {
+  QHash<QString, std::vector<int>> buckets;
+  qsizetype stale = 0;
+};
+
+// What a written row brings back from the database, applied to the working
+// copy only after the whole write succeeded.
+struct Written {
+  int row = -1;
+  qint64 rowid = 0;
+  QVariantList reread;
+};
+
+const Field kNoField;
+
+QString sqlText(const QSqlError& e) {
+  const QString t = e.text().trimmed();
+  return t.isEmpty() ? QStringLiteral("未知错误") : t;
+}
+
+QCollator chineseCollator() {
+  QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
+  c.setCaseSensitivity(Qt::CaseInsensitive);
+  return c;
+}
+
+}  // namespace
+
+struct Recordset::Impl {
+  Recordset* q = nullptr;
+  Database db;
+  QString conn, table, querySql;
+  QVariantList queryBinds;
+  LockMode lock = LockMode::ReadOnly;
+  bool isOpen = false;
+  bool isQuery = false;
+
+  QVector<Field> fields;
+  QVector<Affinity> aff;
+  QHash<QString, int> byName;  // ASCII-lowered name -> column
+  int aliasCol = -1;           // INTEGER PRIMARY KEY column, filled by the database
+  bool hasDefaults = false;
+
+  std::vector<Row> rows;
+  std::vector<qint64> rank;    // per row: place in the sort (load order without one)
+  qint64 nextRank = 0;
+  QHash<qint64, int> rowByKey;
+  QHash<qint64, qint64> keyAlias;  // temporary key of a written new row -> its rowid
+  qint64 nextTemp = -1;
+
+  std::vector<int> view;       // rows in the view, in view order
+  mutable std::vector<int> posInView;
+  mutable bool posDirty = true;
+  int pos = 0;                 // -1 bof, view.size() eof
+  bool onDeleted = false;      // the current row was deleted; it sat before `pos`
+
+  Filter filter;
+  Sort sort;
+  mutable std::vector<std::unique_ptr<ColumnIndex>> index;
+  std::set<int> pending;       // rows with changes not written
+  QString error;
+
+  // ---- helpers ----
+  int n() const { return fields.size(); }
+  bool live(int r) const {
+    return rows[r].state != RowState::Deleted && rows[r].state != RowState::Gone;
+  }
+  int curRow() const {
+    if (onDeleted || pos < 0 || pos >= int(view.size())) return -1;
+    return view[pos];
+  }
+  int curPosition() const { return curRow() < 0 ? -1 : pos; }
+  qint64 curKey() const {
+    const int r = curRow();
+    return r < 0 ? 0 : rows[r].key;
+  }
+  bool fail(const QString& text) {
+    error = text;
+    return false;
+  }
+  QString tname() const { return table.isEmpty() ? QStringLiteral("查询") : table; }
+
+  void rebuildPos() const {
+    posInView.assign(rows.size(), -1);
+    for (int i = 0; i < int(view.size()); ++i) posInView[view[i]] = i;
+    posDirty = false;
+  }
+  int posOfRow(int r) const {
+    if (posDirty || posInView.size() != rows.size()) rebuildPos();
+    return r >= 0 && r < int(posInView.size()) ? posInView[r] : -1;
+  }
+  int rowOfKey(Bookmark bm) const {
+    if (bm == kNoBookmark) return -1;
+    auto a = keyAlias.constFind(bm);
+    if (a != keyAlias.constEnd()) bm = *a;
+    auto it = rowByKey.constFind(bm);
+    return it == rowByKey.constEnd() ? -1 : *it;
+  }
+
+  void setPos(int p, bool ghost = false) {
+    const int before = curPosition();
+    const bool wasGhost = onDeleted;
+    pos = p;
+    onDeleted = ghost;
+    if (before != curPosition() || wasGhost != ghost || ghost) emit q->currentChanged(curPosition());
+  }
+
+  // ---- index ----
+  ColumnIndex& ensureIndex(int c) const {
+    if (index.size() != size_t(n())) index.resize(n());
+    if (!index[c]) {
+      auto ix = std::make_unique<ColumnIndex>();
+      ix->buckets.reserve(int(rows.size() / 4 + 16));
+      for (int r = 0; r < int(rows.size()); ++r) {
+        if (rows[r].state == RowState::Gone) continue;
+        const QString k = equalityKey(rows[r].values[c]);
+        if (!k.isEmpty()) ix->buckets[k].push_back(r);
+      }
+      index[c] = std::move(ix);
+    }
+    return *index[c];
+  }
+  void noteValue(int c, int r, const QVariant& v) {
+    if (size_t(c) >= index.size() || !index[c]) return;
+    const QString k = equalityKey(v);
+    if (k.isEmpty()) return;
+    index[c]->buckets[k].push_back(r);
+    if (++index[c]->stale > qsizetype(rows.size()) + 64) index[c].reset();
+  }
+  void dropIndexes() { index.clear(); }
+
+  // Live rows whose column c has equality key `key`, in row order.
+  std::vector<int> lookup(int c, const QString& key) const {
+    std::vector<int> out;
+    if (key.isEmpty()) return out;
+    const ColumnIndex& ix = ensureIndex(c);
+    auto it = ix.buckets.constFind(key);
+    if (it == ix.buckets.constEnd()) return out;
+    out.reserve(it->size());
+    for (int r : *it) {
+      if (!live(r)) continue;
+      if (ix.stale && equalityKey(rows[r].values[c]) != key) continue;
+      out.push_back(r);
+    }
+    if (ix.stale) {
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+    return out;
+  }
+  size_t bucketSize(int c, const QString& key) const {
+    const ColumnIndex& ix = ensureIndex(c);
+    auto it = ix.buckets.constFind(key);
+    return it == ix.buckets.constEnd() ? 0 : it->size();
+  }
+
+  // ---- view ----
+  void sortByRank(std::vector<int>& v) const {
+    std::sort(v.begin(), v.end(), [this](int a, int b) { return rank[a] < rank[b]; });
+  }
+
+  void computeRanks() {
+    rank.assign(rows.size(), 0);
+    if (sort.isEmpty()) {
+      for (size_t i = 0; i < rows.size(); ++i) rank[i] = qint64(i);
+      nextRank = qint64(rows.size());
+      return;
+    }
+    struct K {
+      quint8 cls;  // 0 Null, 1 number, 2 text
+      double num;
+      int text;
+    };
+    std::vector<int> all;
+    all.reserve(rows.size());
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (rows[r].state != RowState::Gone) all.push_back(r);
+    const QCollator coll = chineseCollator();
+    std::vector<std::vector<K>> keys(sort.size());
+    std::vector<int> cols, desc;
+    for (int s = 0; s < sort.size(); ++s) {
+      const int c = byName.value(asciiLower(sort[s].field), -1);
+      cols.push_back(c);
+      desc.push_back(sort[s].descending ? 1 : 0);
+      const bool numeric = isNumericAffinity(aff[c]);
+      auto& ks = keys[s];
+      ks.resize(rows.size());
+      QHash<QString, int> textId;
+      QStringList texts;
+      for (int r : all) {
+        const QVariant& v = rows[r].values[c];
+        K k{0, 0.0, 0};
+        if (!v.isNull() && v.isValid()) {
+          const int id = v.metaType().id();
+          const bool isNum = id == QMetaType::LongLong || id == QMetaType::Double ||
+                             id == QMetaType::Int;
+          if (numeric && isNum) {
+            k.cls = 1;
+            k.num = v.toDouble();
+          } else {
+            k.cls = 2;
+            const QString s = v.toString();
+            auto it = textId.constFind(s);
+            if (it == textId.constEnd()) {
+              it = textId.insert(s, int(texts.size()));
+              texts.append(s);
+            }
+            k.text = *it;
+          }
+        }
+        ks[r] = k;
+      }
+      // Collate each distinct text once; rows then compare by integer rank.
+      std::vector<QCollatorSortKey> sk;
+      sk.reserve(texts.size());
+      for (const QString& t : texts) sk.push_back(coll.sortKey(t));
+      std::vector<int> ord(texts.size());
+      for (int i = 0; i < int(ord.size()); ++i) ord[i] = i;
+      std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) { return sk[a].compare(sk[b]) < 0; });
+      std::vector<int> textRank(texts.size());
+      int rk = 0;
+      for (int i = 0; i < int(ord.size()); ++i) {
+        if (i > 0 && sk[ord[i - 1]].compare(sk[ord[i]]) != 0) ++rk;
+        textRank[ord[i]] = rk;
+      }
+      for (int r : all)
+        if (ks[r].cls == 2) ks[r].text = textRank[ks[r].text];
+    }
+    std::stable_sort(all.begin(), all.end(), [&](int a, int b) {
+      for (size_t s = 0; s < keys.size(); ++s) {
+        const K& x = keys[s][a];
+        const K& y = keys[s][b];
+        int cmp = 0;
+        if (x.cls != y.cls) cmp = x.cls < y.cls ? -1 : 1;
+        else if (x.cls == 1) cmp = x.num < y.num ? -1 : (y.num < x.num ? 1 : 0);
+        else if (x.cls == 2) cmp = x.text < y.text ? -1 : (y.text < x.text ? 1 : 0);
+        if (cmp != 0) return desc[s] ? cmp > 0 : cmp < 0;
+      }
+      return false;
+    });
+    for (size_t i = 0; i < all.size(); ++i) rank[all[i]] = qint64(i);
+    nextRank = qint64(all.size());
+  }
+
+  // The view from scratch: rows matching the filter, in rank order.
+  void rebuildView() {
+    view.clear();
+    if (filter.isEmpty()) {
+      view.reserve(rows.size());
+      for (int r = 0; r < int(rows.size()); ++r)
+        if (live(r)) view.push_back(r);
+      if (!sort.isEmpty()) sortByRank(view);
+    } else {
+      std::vector<int> cols;
+      QStringList keys;
+      bool none = false;
+      for (const FilterTerm& t : filter) {
+        const int c = byName.value(asciiLower(t.field), -1);
+        cols.push_back(c);
+        keys.append(equalityKey(coerce(aff[c], t.value)));
+        if (keys.back().isEmpty()) none = true;  // "= Null" matches nothing
+      }
+      if (!none) {
+        size_t best = 0;
+        for (size_t i = 1; i < cols.size(); ++i)
+          if (bucketSize(cols[i], keys[int(i)]) < bucketSize(cols[best], keys[int(best)])) best = i;
+        for (int r : lookup(cols[best], keys[int(best)])) {
+          bool ok = true;
+          for (size_t i = 0; i < cols.size() && ok; ++i)
+            if (i != best) ok = equalityKey(rows[r].values[cols[i]]) == keys[int(i)];
+          if (ok) view.push_back(r);
+        }
+        sortByRank(view);
+      }
+    }
+    posDirty = true;
+  }
+
+  // ---- reading ----
+  bool readFields(Database& d) {
+    fields.clear();
+    aff.clear();
+    byName.clear();
+    aliasCol = -1;
+    hasDefaults = false;
+    bool ok = false;
+    const auto info = d.select(
+        QStringLiteral("select name, type, pk, dflt_value from pragma_table_info(?) order by cid"),
+        {table}, &ok);
+    if (!ok) return fail(QStringLiteral("读取表 %1 失败：%2").arg(table, d.lastError()));
+    if (info.isEmpty()) return fail(QStringLiteral("表 %1 不存在。").arg(table));
+    int pkCount = 0, pkCol = -1;
+    for (const QVariantList& f : info) {
+      Field fd;
+      fd.name = f[0].toString();
+      fd.declaredType = f[1].toString();
+      const Affinity a = affinityOf(fd.declaredType);
+      fd.numeric = isNumericAffinity(a);
+      fd.integer = a == Affinity::Integer;
+      if (f[2].toInt() > 0) {
+        ++pkCount;
+        pkCol = fields.size();
+      }
+      if (!f[3].isNull()) hasDefaults = true;
+      byName.insert(asciiLower(fd.name), fields.size());
+      fields.append(fd);
+      aff.append(a);
+    }
+    if (pkCount == 1 && fields[pkCol].declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+      aliasCol = pkCol;
+      fields[pkCol].rowidAlias = true;
+    }
+    return true;
+  }
+
+  // Reads every row of the source into `out`; the working copy is untouched.
+  bool readRows(Database& d, std::vector<Row>& out) {
+    QSqlQuery qq(d.connection());
+    qq.setForwardOnly(true);
+    const QString sql = isQuery ? querySql
+                                : QStringLiteral("select _rowid_, * from %1").arg(Database::quoteName(table));
+    if (!qq.prepare(sql))
+      return fail(QStringLiteral("读取%1失败：%2").arg(isQuery ? QStringLiteral("查询") : QStringLiteral("表 ") + table, sqlText(qq.lastError())));
+    if (isQuery)
+      for (int i = 0; i < queryBinds.size(); ++i) qq.bindValue(i, queryBinds[i]);
+    if (!qq.exec())
+      return fail(QStringLiteral("读取%1失败：%2").arg(isQuery ? QStringLiteral("查询") : QStringLiteral("表 ") + table, sqlText(qq.lastError())));
+    if (isQuery && fields.isEmpty()) {
+      const QSqlRecord rec = qq.record();
+      for (int i = 0; i < rec.count(); ++i) {
+        Field fd;
+        fd.name = rec.fieldName(i);
+        const Affinity a = affinityOfMetaType(rec.field(i).metaType().id());
+        fd.numeric = isNumericAffinity(a);
+        fd.integer = a == Affinity::Integer;
+        byName.insert(asciiLower(fd.name), fields.size());
+        fields.append(fd);
+        aff.append(a);
+      }
+    }
+    const int cols = n();
+    const int first = isQuery ? 0 : 1;
+    out.clear();
+    out.reserve(1024);
+    qint64 serial = 0;
+    while (qq.next()) {
+      Row row;
+      row.key = isQuery ? ++serial : qq.value(0).toLongLong();
+      row.values.reserve(cols);
+      for (int i = 0; i < cols; ++i) {
+        QVariant v = qq.value(first + i);
+        if (v.isNull()) v = QVariant();
+        row.values.append(std::move(v));
+      }
+      out.push_back(std::move(row));
+    }
+    if (qq.lastError().isValid())
+      return fail(QStringLiteral("读取%1失败：%2").arg(isQuery ? QStringLiteral("查询") : QStringLiteral("表 ") + table, sqlText(qq.lastError())));
+    return true;
+  }
+
+  // Runs `fn` on an open connection: the kept one, or a passing one for a
+  // read-only copy (which holds no connection between reads).
+  template <class Fn>
+  bool withDb(Fn fn) {
+    if (db.isOpen()) return fn(db);
+    Database tmp;
+    if (!tmp.open(conn)) return fail(tmp.lastError());
+    return fn(tmp);
+  }
+
+  void adopt(std::vector<Row>&& fresh) {
+    rows = std::move(fresh);
+    rowByKey.clear();
+    rowByKey.reserve(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) rowByKey.insert(rows[r].key, r);
+    pending.clear();
+    dropIndexes();
+    computeRanks();
+    rebuildView();
+  }
+
+  // ---- writing ----
+  bool writeRow(Database& d, int r, Written& w) {
+    Row& row = rows[r];
+    w.row = r;
+    const QString t = Database::quoteName(table);
+    QSqlQuery qq(d.connection());
+    if (row.state == RowState::New) {
+      QStringList names, marks;
+      QVariantList vals;
+      for (int c = 0; c < n(); ++c) {
+        if (row.values[c].isNull()) continue;
+        names.append(Database::quoteName(fields[c].name));
+        marks.append(QStringLiteral("?"));
+        vals.append(row.values[c]);
+      }
+      const QString sql = names.isEmpty()
+          ? QStringLiteral("insert into %1 default values").arg(t)
+          : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u','));
+      if (!qq.prepare(sql)) return fail(sqlText(qq.lastError()));
+      for (int i = 0; i < vals.size(); ++i) qq.bindValue(i, vals[i]);
+      if (!qq.exec()) return fail(sqlText(qq.lastError()));
+      w.rowid = qq.lastInsertId().toLongLong();
+      if (hasDefaults) {
+        QSqlQuery rq(d.connection());
+        rq.setForwardOnly(true);
+        if (!rq.prepare(QStringLiteral("select * from %1 where _rowid_ = ?").arg(t))) return fail(sqlText(rq.lastError()));
+        rq.bindValue(0, w.rowid);
+        if (!rq.exec() || !rq.next()) return fail(sqlText(rq.lastError()));
+        for (int c = 0; c < n(); ++c) {
+          QVariant v = rq.value(c);
+          w.reread.append(v.isNull() ? QVariant() : v);
+        }
+      }
+      return true;
+    }
+    if (row.state == RowState::Changed) {
+      QStringList sets;
+      QVariantList vals;
+      for (int c = 0; c < n(); ++c) {
+        if (sameValue(row.original[c], row.values[c])) continue;
+        sets.append(Database::quoteName(fields[c].name) + QStringLiteral(" = ?"));
+        vals.append(row.values[c]);
+      }
+      if (sets.isEmpty()) return true;
+      if (!qq.prepare(QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(t, sets.join(u','))))
+        return fail(sqlText(qq.lastError()));
+      for (int i = 0; i < vals.size(); ++i) qq.bindValue(i, vals[i]);
+      qq.bindValue(vals.size(), row.key);
+      if (!qq.exec()) return fail(sqlText(qq.lastError()));
+      if (qq.numRowsAffected() != 1)
+        return fail(QStringLiteral("该记录已不在表中，修改无法保存"));
+      return true;
+    }
+    if (row.state == RowState::Deleted) {
+      if (row.key <= 0) return true;
+      if (!qq.prepare(QStringLiteral("delete from %1 where _rowid_ = ?").arg(t))) return fail(sqlText(qq.lastError()));
+      qq.bindValue(0, row.key);
+      if (!qq.exec()) return fail(sqlText(qq.lastError()));
+      return true;
+    }
+    return true;
+  }
+
+  void setCell(int r, int c, const QVariant& v) {
+    if (sameValue(rows[r].values[c], v)) return;
+    rows[r].values[c] = v;
+    noteValue(c, r, v);
+    const int p = posOfRow(r);
+    if (p >= 0) emit q->valueChanged(p, c);
+  }
+
+  void applyWritten(const Written& w) {
+    Row& row = rows[w.row];
+    switch (row.state) {
+      case RowState::New: {
+        rowByKey.remove(row.key);
+        keyAlias.insert(row.key, w.rowid);
+        row.key = w.rowid;
+        rowByKey.insert(w.rowid, w.row);
+        row.state = RowState::Stored;
+        if (!w.reread.isEmpty())
+          for (int c = 0; c < n(); ++c) setCell(w.row, c, w.reread[c]);
+        else if (aliasCol >= 0)
+          setCell(w.row, aliasCol, QVariant(w.rowid));
+        break;
+      }
+      case RowState::Changed:
+        row.original.clear();
+        row.state = RowState::Stored;
+        break;
+      case RowState::Deleted:
+        row.state = RowState::Gone;
+        row.original.clear();
+        rowByKey.remove(row.key);
+        break;
+      default:
+        break;
+    }
+    pending.erase(w.row);
+  }
+
+  // Writes every pending row in one transaction; all or nothing.
+  bool writePending(const QString& what) {
+    if (pending.empty()) return true;
+    if (!db.isOpen()) return fail(QStringLiteral("%1：数据库没有打开。").arg(what));
+    if (!db.transaction()) return fail(QStringLiteral("%1：%2").arg(what, db.lastError()));
+    std::vector<Written> done;
+    done.reserve(pending.size());
+    // Deletions first, then changes, then new rows in the order they were added.
+    for (RowState pass : {RowState::Deleted, RowState::Changed, RowState::New}) {
+      for (int r : pending) {
+        if (rows[r].state != pass) continue;
+        Written w;
+        if (!writeRow(db, r, w)) {
+          const QString why = error;
+          db.rollback();
+          return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
+        }
+        done.push_back(std::move(w));
+      }
+    }
+    if (!db.commit()) {
+      const QString why = db.lastError();
+      db.rollback();
+      return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
+    }
+    for (const Written& w : done) applyWritten(w);
+    return true;
+  }
+
+  // Immediate mode: the row being left is written; a failure is told through
+  // errorOccurred() and the row stays pending.
+  void leaveRow() {
+    if (lock != LockMode::Immediate) return;
+    const int r = curRow();
+    if (r < 0 || !pending.count(r)) return;
+    if (!writeOne(r)) emit q->errorOccurred(error);
+  }
+
+  bool writeOne(int r) {
+    Written w;
+    if (!writeRow(db, r, w))
+      return fail(QStringLiteral("写入表 %1 失败：%2").arg(table, error));
+    applyWritten(w);
+    return true;
+  }
+
+  bool checkWritable() {
+    if (!isOpen) return fail(QStringLiteral("记录集没有打开。"));
+    if (lock == LockMode::ReadOnly) return fail(QStringLiteral("记录集是只读的，不能修改。"));
+    return true;
+  }
+
+  void dropPending() {
+    for (int r : pending) {
+      Row& row = rows[r];
+      if (row.state == RowState::New) {
+        row.state = RowState::Gone;
+        rowByKey.remove(row.key);
+      } else {
+        if (!row.original.isEmpty()) row.values = row.original;
+        row.original.clear();
+        row.state = RowState::Stored;
+      }
+    }
+    pending.clear();
+    dropIndexes();
+  }
+
+  void moveToKeyOrFirst(qint64 key) {
+    const int r = rowOfKey(key);
+    const int p = r >= 0 && live(r) ? posOfRow(r) : -1;
+    pos = p >= 0 ? p : 0;
+    onDeleted = false;
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+Recordset::Recordset(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) { d->q = this; }
+
+Recordset::~Recordset() {
+  if (d->isOpen && d->lock == LockMode::Immediate && !d->pending.empty()) {
+    const QSignalBlocker block(this);
+    d->writePending(QStringLiteral("写入表 %1 失败").arg(d->table));
+  }
+}
+
+bool Recordset::open(const QString& connString, const QString& table, LockMode lock) {
+  close();
+  d->error.clear();
+  d->conn = connString;
+  d->table = table;
+  d->lock = lock;
+  d->isQuery = false;
+  Database db;
+  if (!db.open(connString)) return d->fail(db.lastError());
+  if (!d->readFields(db)) return false;
+  std::vector<Row> fresh;
+  if (!d->readRows(db, fresh)) return false;
+  emit aboutToReset();
+  if (lock != LockMode::ReadOnly) d->db = std::move(db);
+  d->isOpen = true;
+  d->adopt(std::move(fresh));
+  d->pos = 0;
+  d->onDeleted = false;
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return true;
+}
+
+bool Recordset::openQuery(const QString& connString, const QString& sql, const QVariantList& binds) {
+  close();
+  d->error.clear();
+  d->conn = connString;
+  d->table.clear();
+  d->lock = LockMode::ReadOnly;
+  d->isQuery = true;
+  d->querySql = sql;
+  d->queryBinds = binds;
+  d->fields.clear();
+  d->aff.clear();
+  d->byName.clear();
+  Database db;
+  if (!db.open(connString)) return d->fail(db.lastError());
+  std::vector<Row> fresh;
+  if (!d->readRows(db, fresh)) return false;
+  emit aboutToReset();
+  d->isOpen = true;
+  d->adopt(std::move(fresh));
+  d->pos = 0;
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return true;
+}
+
+void Recordset::close() {
+  if (!d->isOpen) return;
+  if (d->lock == LockMode::Immediate && !d->pending.empty() &&
+      !d->writePending(QStringLiteral("写入表 %1 失败").arg(d->table)))
+    emit errorOccurred(d->error);
+  emit aboutToReset();
+  d->isOpen = false;
+  d->db.close();
+  d->rows.clear();
+  d->rank.clear();
+  d->rowByKey.clear();
+  d->keyAlias.clear();
+  d->view.clear();
+  d->posDirty = true;
+  d->pending.clear();
+  d->dropIndexes();
+  d->filter.clear();
+  d->sort.clear();
+  d->pos = 0;
+  d->onDeleted = false;
+  emit reset();
+  emit currentChanged(-1);
+}
+
+bool Recordset::isOpen() const { return d->isOpen; }
+QString Recordset::connString() const { return d->conn; }
+QString Recordset::tableName() const { return d->table; }
+LockMode Recordset::lockMode() const { return d->lock; }
+QString Recordset::lastError() const { return d->error; }
+
+int Recordset::fieldCount() const { return d->n(); }
+QString Recordset::fieldName(int column) const {
+  return column >= 0 && column < d->n() ? d->fields[column].name : QString();
+}
+int Recordset::fieldIndex(const QString& name) const { return d->byName.value(asciiLower(name), -1); }
+const Field& Recordset::field(int column) const {
+  return column >= 0 && column < d->n() ? d->fields[column] : kNoField;
+}
+QStringList Recordset::fieldNames() const {
+  QStringList l;
+  for (const Field& f : d->fields) l.append(f.name);
+  return l;
+}
+
+// ---- moving ----
+
+bool Recordset::moveFirst() {
+  d->leaveRow();
+  d->setPos(0);
+  return d->curRow() >= 0;
+}
+
+bool Recordset::moveLast() {
+  d->leaveRow();
+  d->setPos(d->view.empty() ? 0 : int(d->view.size()) - 1);
+  return d->curRow() >= 0;
+}
+
+bool Recordset::moveNext() {
+  if (d->onDeleted) {
+    d->setPos(d->pos);
+    return d->curRow() >= 0;
+  }
+  if (eof()) return false;
+  d->leaveRow();
+  d->setPos(d->pos + 1);
+  return d->curRow() >= 0;
+}
+
+bool Recordset::movePrevious() {
+  if (d->onDeleted) {
+    d->setPos(std::max(-1, d->pos - 1));
+    return d->curRow() >= 0;
+  }
+  if (bof()) return false;
+  d->leaveRow();
+  d->setPos(d->pos - 1);
+  return d->curRow() >= 0;
+}
+
+bool Recordset::move(int offset) {
+  if (offset == 0) return d->curRow() >= 0;
+  const int size = int(d->view.size());
+  int target = d->onDeleted && offset > 0 ? d->pos - 1 + offset : d->pos + offset;
+  if (!d->onDeleted) {
+    if (d->pos < 0) target = offset > 0 ? offset - 1 : -1;
+    d->leaveRow();
+  }
+  target = std::clamp(target, -1, size);
+  if (size == 0) target = 0;
+  d->setPos(target);
+  return d->curRow() >= 0;
+}
+
+bool Recordset::bof() const {
+  if (d->onDeleted) return false;
+  return d->view.empty() || d->pos < 0;
+}
+
+bool Recordset::eof() const {
+  if (d->onDeleted) return false;
+  return d->view.empty() || d->pos >= int(d->view.size());
+}
+
+int Recordset::recordCount() const { return int(d->view.size()); }
+int Recordset::absolutePosition() const { return d->curPosition(); }
+
+bool Recordset::setAbsolutePosition(int position) {
+  if (position < 0 || position >= int(d->view.size())) return false;
+  if (position != d->curPosition()) {
+    d->leaveRow();
+    d->setPos(position);
+  }
+  return true;
+}
+
+Bookmark Recordset::bookmark() const { return d->curKey(); }
+
+bool Recordset::setBookmark(Bookmark bm) {
+  const int r = d->rowOfKey(bm);
+  const int p = r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
+  if (p < 0) return d->fail(QStringLiteral("书签所指的记录不在记录集中。"));
+  return setAbsolutePosition(p);
+}
+
+Bookmark Recordset::bookmarkAt(int position) const {
+  if (position < 0 || position >= int(d->view.size())) return kNoBookmark;
+  return d->rows[d->view[position]].key;
+}
+
+int Recordset::positionOf(Bookmark bm) const {
+  const int r = d->rowOfKey(bm);
+  return r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
+}
+
+// ---- values ----
+
+QVariant Recordset::value(int column) const {
+  const int r = d->curRow();
+  if (r < 0 || column < 0 || column >= d->n()) return QVariant();
+  return d->rows[r].values[column];
+}
+
+QVariant Recordset::value(const QString& name) const { return value(fieldIndex(name)); }
+
+QVariant Recordset::valueAt(int position, int column) const {
+  if (position < 0 || position >= int(d->view.size()) || column < 0 || column >= d->n()) return QVariant();
+  return d->rows[d->view[position]].values[column];
+}
+
+QVariantList Recordset::rowValues(int position) const {
+  if (position < 0 || position >= int(d->view.size())) return {};
+  return d->rows[d->view[position]].values;
+}
+
+bool Recordset::setValue(int column, const QVariant& v) {
+  if (!d->checkWritable()) return false;
+  const int r = d->curRow();
+  if (r < 0) return d->fail(QStringLiteral("没有当前记录。"));
+  if (column < 0 || column >= d->n()) return d->fail(QStringLiteral("没有第 %1 列。").arg(column));
+  if (column == d->aliasCol)
+    return d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[column].name));
+  const QVariant cv = coerce(d->aff[column], v);
+  Row& row = d->rows[r];
+  if (sameValue(row.values[column], cv)) return true;
+  if (row.state == RowState::Stored) {
+    row.original = row.values;
+    row.state = RowState::Changed;
+    d->pending.insert(r);
+  }
+  row.values[column] = cv;
+  d->noteValue(column, r, cv);
+  emit valueChanged(d->pos, column);
+  return true;
+}
+
+bool Recordset::setValue(const QString& name, const QVariant& v) {
+  const int c = fieldIndex(name);
+  if (c < 0) return d->fail(QStringLiteral("没有字段 %1。").arg(name));
+  return setValue(c, v);
+}
+
+// ---- changing rows ----
+
+bool Recordset::addNew() {
+  if (!d->checkWritable()) return false;
+  d->leaveRow();
+  Row row;
+  row.key = d->nextTemp--;
+  row.state = RowState::New;
+  for (int c = 0; c < d->n(); ++c) row.values.append(QVariant());
+  const int r = int(d->rows.size());
+  d->rows.push_back(std::move(row));
+  d->rank.push_back(d->nextRank++);
+  d->rowByKey.insert(d->rows[r].key, r);
+  d->pending.insert(r);
+  const int p = int(d->view.size());
+  emit rowAboutToBeAppended(p);
+  d->view.push_back(r);
+  if (!d->posDirty && d->posInView.size() + 1 == d->rows.size()) d->posInView.push_back(p);
+  else d->posDirty = true;
+  emit rowAppended(p);
+  d->setPos(p);
+  return true;
+}
+
+bool Recordset::addNew(const QStringList& names, const QVariantList& values) {
+  if (names.size() != values.size()) return d->fail(QStringLiteral("字段与值的个数不一致。"));
+  for (const QString& nm : names)
+    if (fieldIndex(nm) < 0) return d->fail(QStringLiteral("没有字段 %1。").arg(nm));
+  if (!addNew()) return false;
+  for (int i = 0; i < names.size(); ++i)
+    if (!setValue(names[i], values[i])) return false;
+  return true;
+}
+
+bool Recordset::deleteCurrent() {
+  if (!d->checkWritable()) return false;
+  const int r = d->curRow();
+  if (r < 0) return d->fail(QStringLiteral("没有当前记录。"));
+  Row& row = d->rows[r];
+  if (row.state == RowState::New) {
+    row.state = RowState::Gone;
+    d->rowByKey.remove(row.key);
+    d->pending.erase(r);
+  } else if (d->lock == LockMode::Immediate) {
+    QSqlQuery qq(d->db.connection());
+    if (!qq.prepare(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(d->table))))
+      return d->fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(d->table, sqlText(qq.lastError())));
+    qq.bindValue(0, row.key);
+    if (!qq.exec())
+      return d->fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(d->table, sqlText(qq.lastError())));
+    row.state = RowState::Gone;
+    row.original.clear();
+    d->rowByKey.remove(row.key);
+    d->pending.erase(r);
+  } else {
+    row.state = RowState::Deleted;
+    d->pending.insert(r);
+  }
+  const int p = d->pos;
+  emit rowAboutToBeRemoved(p);
+  d->view.erase(d->view.begin() + p);
+  d->posDirty = true;
+  emit rowRemoved(p);
+  d->setPos(p, true);
+  return true;
+}
+
+bool Recordset::update() {
+  if (!d->checkWritable()) return false;
+  if (d->lock == LockMode::Batch) return true;
+  while (!d->pending.empty()) {
+    if (!d->writeOne(*d->pending.begin())) return false;
+  }
+  return true;
+}
+
+bool Recordset::updateBatch() {
+  if (!d->checkWritable()) return false;
+  d->error.clear();
+  return d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
+}
+
+void Recordset::cancelBatch() {
+  if (!d->isOpen || d->pending.empty()) return;
+  const qint64 key = d->curKey();
+  emit aboutToReset();
+  d->dropPending();
+  d->computeRanks();
+  d->rebuildView();
+  d->moveToKeyOrFirst(key);
+  emit reset();
+  emit currentChanged(d->curPosition());
+}
+
+bool Recordset::hasPendingChanges() const { return !d->pending.empty(); }
+int Recordset::pendingCount() const { return int(d->pending.size()); }
+
+// ---- filter, sort, find ----
+
+bool Recordset::setFilter(const Filter& terms) {
+  if (!d->isOpen) return d->fail(QStringLiteral("记录集没有打开。"));
+  for (const FilterTerm& t : terms)
+    if (fieldIndex(t.field) < 0) return d->fail(QStringLiteral("没有字段 %1。").arg(t.field));
+  d->leaveRow();
+  emit aboutToReset();
+  d->filter = terms;
+  d->rebuildView();
+  d->pos = 0;
+  d->onDeleted = false;
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return true;
+}
+
+void Recordset::clearFilter() { setFilter({}); }
+const Filter& Recordset::filter() const { return d->filter; }
+bool Recordset::isFiltered() const { return !d->filter.isEmpty(); }
+
+bool Recordset::setSort(const Sort& keys) {
+  if (!d->isOpen) return d->fail(QStringLiteral("记录集没有打开。"));
+  for (const SortKey& k : keys)
+    if (fieldIndex(k.field) < 0) return d->fail(QStringLiteral("没有字段 %1。").arg(k.field));
+  const int r = d->curRow();
+  const bool atEof = !d->onDeleted && !d->view.empty() && d->pos >= int(d->view.size());
+  const bool atBof = !d->onDeleted && d->pos < 0;
+  emit aboutToReset();
+  d->sort = keys;
+  d->computeRanks();
+  std::sort(d->view.begin(), d->view.end(), [this](int a, int b) { return d->rank[a] < d->rank[b]; });
+  d->posDirty = true;
+  d->onDeleted = false;
+  if (r >= 0) d->pos = d->posOfRow(r);
+  else if (atEof) d->pos = int(d->view.size());
+  else if (atBof) d->pos = -1;
+  else d->pos = 0;
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return true;
+}
+
+bool Recordset::setSort(const QString& text) {
+  Sort keys;
+  for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+    QStringList words = part.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) continue;
+    SortKey k;
+    const QString last = words.last().toUpper();
+    if (words.size() > 1 && (last == QLatin1String("ASC") || last == QLatin1String("DESC"))) {
+      k.descending = last == QLatin1String("DESC");
+      words.removeLast();
+    }
+    k.field = words.join(u' ');
+    keys.append(k);
+  }
+  return setSort(keys);
+}
+
+void Recordset::clearSort() { setSort(Sort{}); }
+const Sort& Recordset::sort() const { return d->sort; }
+
+bool Recordset::find(const QString& field, const QVariant& value, FindStart start) {
+  const int c = fieldIndex(field);
+  if (c < 0) return d->fail(QStringLiteral("没有字段 %1。").arg(field));
+  const int size = int(d->view.size());
+  int from = 0;
+  if (start == FindStart::Current) from = d->onDeleted ? d->pos : std::max(0, d->pos);
+  else if (start == FindStart::Next) from = d->onDeleted ? d->pos : d->pos + 1;
+  if (!d->onDeleted) d->leaveRow();
+  int best = -1;
+  if (from < size) {
+    const QString key = equalityKey(coerce(d->aff[c], value));
+    for (int r : d->lookup(c, key)) {
+      const int p = d->posOfRow(r);
+      if (p >= from && (best < 0 || p < best)) best = p;
+    }
+  }
+  d->setPos(best >= 0 ? best : size);
+  return best >= 0;
+}
+
+// ---- re-reading ----
+
+bool Recordset::requery() {
+  if (!d->isOpen) return d->fail(QStringLiteral("记录集没有打开。"));
+  if (d->lock == LockMode::Immediate && !d->writePending(QStringLiteral("写入表 %1 失败").arg(d->table)))
+    return false;
+  std::vector<Row> fresh;
+  if (!d->withDb([&](Database& db) { return d->readRows(db, fresh); })) return false;
+  const qint64 key = d->curKey();
+  emit aboutToReset();
+  d->adopt(std::move(fresh));
+  d->moveToKeyOrFirst(key);
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return true;
+}
+
+bool Recordset::resync() {
+  if (!d->isOpen) return d->fail(QStringLiteral("记录集没有打开。"));
+  if (d->isQuery) return requery();
+  if (d->lock == LockMode::Immediate && !d->writePending(QStringLiteral("写入表 %1 失败").arg(d->table)))
+    return false;
+  std::vector<Row> fresh;
+  if (!d->withDb([&](Database& db) { return d->readRows(db, fresh); })) return false;
+  const qint64 key = d->curKey();
+  const int oldPos = d->pos;
+  emit aboutToReset();
+  d->dropPending();
+  QHash<qint64, int> stored;
+  stored.reserve(int(fresh.size()));
+  for (int i = 0; i < int(fresh.size()); ++i) stored.insert(fresh[i].key, i);
+  for (int r = 0; r < int(d->rows.size()); ++r) {
+    Row& row = d->rows[r];
+    if (row.state == RowState::Gone) continue;
+    auto it = stored.constFind(row.key);
+    if (it == stored.constEnd()) {
+      row.state = RowState::Gone;
+      d->rowByKey.remove(row.key);
+    } else {
+      row.values = std::move(fresh[*it].values);
+    }
+  }
+  std::vector<int> kept;
+  kept.reserve(d->view.size());
+  for (int r : d->view)
+    if (d->live(r)) kept.push_back(r);
+  d->view = std::move(kept);
+  d->posDirty = true;
+  const int r = d->rowOfKey(key);
+  const int p = r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
+  d->pos = p >= 0 ? p : std::clamp(oldPos, 0, std::max(0, int(d->view.size()) - 1));
+  d->onDeleted = false;
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return true;
+}
+
+}  // namespace db

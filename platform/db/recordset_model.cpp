@@ -1,0 +1,227 @@
+#include "platform/db/recordset_model.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+namespace db {
+
+RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs) {
+  connect(rs, &Recordset::aboutToReset, this, &RecordsetModel::onAboutToReset);
+  connect(rs, &Recordset::reset, this, &RecordsetModel::onReset);
+  connect(rs, &Recordset::rowAboutToBeAppended, this, [this](int p) { beginInsertRows({}, p, p); });
+  connect(rs, &Recordset::rowAppended, this, [this](int) { endInsertRows(); });
+  connect(rs, &Recordset::rowAboutToBeRemoved, this, [this](int p) {
+    selection_.removeAll(rs_->bookmarkAt(p));
+    beginRemoveRows({}, p, p);
+  });
+  connect(rs, &Recordset::rowRemoved, this, [this](int) { endRemoveRows(); });
+  connect(rs, &Recordset::valueChanged, this, [this](int p, int c) {
+    const QModelIndex i = index(p, c);
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+  });
+  connect(rs, &Recordset::currentChanged, this, &RecordsetModel::onCurrentChanged);
+}
+
+int RecordsetModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !rs_ ? 0 : rs_->recordCount();
+}
+
+int RecordsetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() || !rs_ ? 0 : rs_->fieldCount();
+}
+
+QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
+  if (!rs_ || !index.isValid()) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  return rs_->valueAt(index.row(), index.column());
+}
+
+bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!rs_ || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+  const QVariant old = rs_->valueAt(index.row(), index.column());
+  // An untouched Null cell comes back from the editor as empty text.
+  if (old.isNull() && value.toString().isEmpty()) return true;
+  if (!rs_->setAbsolutePosition(index.row())) return false;
+  return rs_->setValue(index.column(), value);
+}
+
+Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
+  if (!index.isValid() || !rs_) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  const bool editable = !readOnly_ && !rs_->isReadOnly() &&
+                        (editable_.isEmpty() || editable_.contains(index.column())) &&
+                        !rs_->field(index.column()).rowidAlias;
+  if (editable) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+QVariant RecordsetModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (role != Qt::DisplayRole || !rs_) return {};
+  if (o == Qt::Horizontal) return rs_->fieldName(section);
+  return {};
+}
+
+void RecordsetModel::setReadOnly(bool ro) { readOnly_ = ro; }
+
+void RecordsetModel::setEditableColumns(const QList<int>& columns) {
+  editable_ = QSet<int>(columns.begin(), columns.end());
+}
+
+void RecordsetModel::setColumnHidden(int column, bool hidden) {
+  if (hidden) hidden_.insert(column);
+  else hidden_.remove(column);
+  applyLayout();
+}
+
+bool RecordsetModel::isColumnHidden(int column) const {
+  return hidden_.contains(column) || widths_.value(column, -1) == 0;
+}
+
+void RecordsetModel::setColumnWidth(int column, int pixels) {
+  if (pixels < 0) widths_.remove(column);
+  else widths_.insert(column, pixels);
+  applyLayout();
+}
+
+int RecordsetModel::columnWidth(int column) const { return widths_.value(column, -1); }
+
+void RecordsetModel::resetColumnWidths() {
+  widths_.clear();
+  hidden_.clear();
+  applyLayout();
+}
+
+void RecordsetModel::applyLayout() {
+  if (!view_) return;
+  const int def = view_->horizontalHeader()->defaultSectionSize();
+  for (int c = 0; c < columnCount(); ++c) {
+    const bool hide = isColumnHidden(c);
+    view_->setColumnHidden(c, hide);
+    if (!hide) view_->setColumnWidth(c, widths_.value(c, def));
+  }
+}
+
+void RecordsetModel::attach(QTableView* view) {
+  view_ = view;
+  view->setModel(this);
+  // Cells are picked one by one; whole rows are selected through the row
+  // headers, which is what counts as a selected row.
+  view->setSelectionBehavior(QAbstractItemView::SelectItems);
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& cur, const QModelIndex&) { onViewCurrentRowChanged(cur); });
+  connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection&, const QItemSelection&) { onSelectionChanged(); });
+  applyLayout();
+  if (rs_) onCurrentChanged(rs_->absolutePosition());
+}
+
+QList<Bookmark> RecordsetModel::selectedBookmarks() const {
+  QList<Bookmark> out;
+  if (!rs_) return out;
+  for (Bookmark bm : selection_)
+    if (rs_->positionOf(bm) >= 0) out.append(bm);
+  return out;
+}
+
+QList<int> RecordsetModel::selectedPositions() const {
+  QList<int> out;
+  if (!rs_) return out;
+  for (Bookmark bm : selection_) {
+    const int p = rs_->positionOf(bm);
+    if (p >= 0) out.append(p);
+  }
+  return out;
+}
+
+int RecordsetModel::selectedCount() const { return selectedPositions().size(); }
+
+void RecordsetModel::addToSelection(Bookmark bm) {
+  if (!rs_) return;
+  const int p = rs_->positionOf(bm);
+  if (p < 0 || selection_.contains(bm)) return;
+  selection_.append(bm);
+  if (view_) {
+    syncing_ = true;
+    view_->selectionModel()->select(index(p, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    syncing_ = false;
+  }
+}
+
+void RecordsetModel::clearSelection() {
+  selection_.clear();
+  if (view_) {
+    syncing_ = true;
+    view_->selectionModel()->clearSelection();
+    syncing_ = false;
+  }
+}
+
+void RecordsetModel::onAboutToReset() { beginResetModel(); }
+
+void RecordsetModel::onReset() {
+  endResetModel();
+  if (!view_ || !rs_) return;
+  applyLayout();
+  // Bookmarks outlive a re-sort or re-read: show the rows still present as
+  // selected again.
+  syncing_ = true;
+  QItemSelection sel;
+  QList<Bookmark> kept;
+  for (Bookmark bm : selection_) {
+    const int p = rs_->positionOf(bm);
+    if (p < 0) continue;
+    kept.append(bm);
+    sel.select(index(p, 0), index(p, columnCount() - 1));
+  }
+  selection_ = kept;
+  view_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+  syncing_ = false;
+  onCurrentChanged(rs_->absolutePosition());
+}
+
+void RecordsetModel::onCurrentChanged(int position) {
+  if (!view_ || syncing_) return;
+  QItemSelectionModel* sm = view_->selectionModel();
+  if (!sm) return;
+  const int col = std::max(0, sm->currentIndex().column());
+  const QModelIndex target = position >= 0 ? index(position, col) : QModelIndex();
+  if (sm->currentIndex().row() == target.row() && target.isValid() == sm->currentIndex().isValid()) return;
+  syncing_ = true;
+  sm->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+  syncing_ = false;
+}
+
+void RecordsetModel::onViewCurrentRowChanged(const QModelIndex& current) {
+  if (syncing_ || !rs_ || !current.isValid()) return;
+  syncing_ = true;
+  rs_->setAbsolutePosition(current.row());
+  syncing_ = false;
+}
+
+void RecordsetModel::onSelectionChanged() {
+  if (syncing_ || !view_ || !rs_) return;
+  QItemSelectionModel* sm = view_->selectionModel();
+  // Keep the order in which rows became selected: rows already listed keep
+  // their place, newly whole-selected rows go to the end.
+  QList<Bookmark> kept;
+  QSet<Bookmark> listed;
+  for (Bookmark bm : selection_) {
+    const int p = rs_->positionOf(bm);
+    if (p >= 0 && sm->isRowSelected(p, QModelIndex())) {
+      kept.append(bm);
+      listed.insert(bm);
+    }
+  }
+  QList<int> rowsNow;
+  for (const QModelIndex& i : sm->selectedRows()) rowsNow.append(i.row());
+  std::sort(rowsNow.begin(), rowsNow.end());
+  for (int p : rowsNow) {
+    const Bookmark bm = rs_->bookmarkAt(p);
+    if (!listed.contains(bm)) kept.append(bm);
+  }
+  selection_ = kept;
+}
+
+}  // namespace db

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "db_fixture.h"
+#include "platform/db/recordset_model.h"
+
+using namespace dbtest;
+using db::LockMode;
+using db::Recordset;
+using db::RecordsetModel;
+
+TEST(RecordsetModel, ShowsAndEditsTheRecordset) {
+  const QString path = peopleDb();
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员", LockMode::Immediate));
+  RecordsetModel model(&rs);
+  QTableView view;
+  model.attach(&view);
+  EXPECT_EQ(model.rowCount(), 6);
+  EXPECT_EQ(model.columnCount(), 5);
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "姓名");
+  EXPECT_EQ(model.data(model.index(1, 1)).toString(), "李四");
+  EXPECT_TRUE(model.data(model.index(5, 2)).isNull());
+  EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);  // 行号
+
+  // An edit goes into the row and is written when the grid leaves it.
+  ASSERT_TRUE(model.setData(model.index(2, 2), "新单位"));
+  EXPECT_EQ(rs.absolutePosition(), 2);
+  EXPECT_EQ(rs.value("单位").toString(), "新单位");
+  view.setCurrentIndex(model.index(4, 1));
+  EXPECT_EQ(rs.absolutePosition(), 4);
+  EXPECT_EQ(dump(path, "select 单位 from 人员 where 行号 = 3"), QStringList{"新单位"});
+  // An untouched Null cell stays Null.
+  ASSERT_TRUE(model.setData(model.index(5, 2), ""));
+  EXPECT_TRUE(rs.valueAt(5, 2).isNull());
+
+  // The recordset's moves move the grid.
+  rs.moveLast();
+  EXPECT_EQ(view.currentIndex().row(), 5);
+  rs.addNew({"姓名"}, {"新人"});
+  EXPECT_EQ(model.rowCount(), 7);
+  EXPECT_EQ(view.currentIndex().row(), 6);
+  EXPECT_EQ(model.data(model.index(6, 1)).toString(), "新人");
+  rs.moveFirst();
+  rs.deleteCurrent();
+  EXPECT_EQ(model.rowCount(), 6);
+  rs.setFilter({{"单位", "abc"}});
+  EXPECT_EQ(model.rowCount(), 1);
+
+  model.setEditableColumns({2});
+  EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+  model.setReadOnly(true);
+  EXPECT_FALSE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+}
+
+TEST(RecordsetModel, ColumnLayoutAndSelectionOrder) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  RecordsetModel model(&rs);
+  QTableView view;
+  model.attach(&view);
+  model.setColumnHidden(0, true);
+  model.setColumnWidth(3, 0);
+  model.setColumnWidth(1, 123);
+  EXPECT_TRUE(view.isColumnHidden(0));
+  EXPECT_TRUE(view.isColumnHidden(3));
+  EXPECT_EQ(view.columnWidth(1), 123);
+  model.resetColumnWidths();
+  EXPECT_FALSE(view.isColumnHidden(0));
+  EXPECT_FALSE(view.isColumnHidden(3));
+
+  // A cell pick is not a selected row; whole rows count, in picking order.
+  view.selectionModel()->select(model.index(1, 1), QItemSelectionModel::Select);
+  EXPECT_EQ(model.selectedCount(), 0);
+  view.selectionModel()->clearSelection();
+  view.selectRow(4);
+  view.selectionModel()->select(model.index(1, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  model.addToSelection(rs.bookmarkAt(3));
+  EXPECT_EQ(model.selectedPositions(), (QList<int>{4, 1, 3}));
+  const QList<db::Bookmark> marks = model.selectedBookmarks();
+
+  // The selection survives a sort, rows listed in the same order.
+  rs.setSort("姓名 DESC");
+  EXPECT_EQ(model.selectedBookmarks(), marks);
+  EXPECT_TRUE(view.selectionModel()->isRowSelected(rs.positionOf(marks[0]), {}));
+  // Deleting the selected rows by bookmark empties the selection.
+  for (db::Bookmark bm : marks) {
+    ASSERT_TRUE(rs.setBookmark(bm));
+    ASSERT_TRUE(rs.deleteCurrent());
+  }
+  EXPECT_EQ(model.selectedCount(), 0);
+  EXPECT_EQ(model.rowCount(), 3);
+}

@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "db_fixture.h"
+#include "platform/db/recordset.h"
+
+using namespace dbtest;
+using db::FindStart;
+using db::LockMode;
+using db::Recordset;
+
+namespace {
+
+// Names of the view in order, Null as "<null>".
+QStringList names(const Recordset& rs, const QString& field = "姓名") {
+  QStringList out;
+  const int c = rs.fieldIndex(field);
+  for (int p = 0; p < rs.recordCount(); ++p) {
+    const QVariant v = rs.valueAt(p, c);
+    out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Recordset, LoadsColumnsInTableOrderWithTypedValues) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::ReadOnly)) << rs.lastError().toStdString();
+  EXPECT_EQ(rs.fieldNames(), (QStringList{"行号", "姓名", "单位", "得分", "成绩"}));
+  EXPECT_TRUE(rs.field(0).rowidAlias);
+  EXPECT_TRUE(rs.field(3).numeric);
+  EXPECT_FALSE(rs.field(2).numeric);
+  EXPECT_EQ(rs.fieldIndex("不存在"), -1);
+  EXPECT_EQ(rs.recordCount(), 6);
+  ASSERT_FALSE(rs.eof());
+  EXPECT_EQ(rs.value("行号").metaType().id(), QMetaType::LongLong);
+  EXPECT_EQ(rs.value(3).metaType().id(), QMetaType::LongLong);
+  EXPECT_EQ(rs.value("成绩").metaType().id(), QMetaType::Double);
+  EXPECT_EQ(rs.value("姓名").metaType().id(), QMetaType::QString);
+  // Null and empty text stay apart.
+  ASSERT_TRUE(rs.find("姓名", "赵六"));
+  EXPECT_FALSE(rs.value("单位").isNull());
+  EXPECT_EQ(rs.value("单位").toString(), "");
+  rs.moveNext();
+  EXPECT_TRUE(rs.value("单位").isNull());
+  EXPECT_TRUE(rs.value("姓名").isNull());
+}
+
+TEST(Recordset, MovingAndEndFlags) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::ReadOnly));
+  EXPECT_FALSE(rs.bof());
+  EXPECT_EQ(rs.absolutePosition(), 0);
+  EXPECT_FALSE(rs.movePrevious());
+  EXPECT_TRUE(rs.bof());
+  EXPECT_TRUE(rs.value(1).isNull());
+  EXPECT_TRUE(rs.moveNext());
+  EXPECT_EQ(rs.value(1).toString(), "张三");
+  EXPECT_TRUE(rs.moveLast());
+  EXPECT_FALSE(rs.moveNext());
+  EXPECT_TRUE(rs.eof());
+  EXPECT_FALSE(rs.moveNext());
+  EXPECT_TRUE(rs.eof());
+  EXPECT_TRUE(rs.move(-2));
+  EXPECT_EQ(rs.absolutePosition(), 4);
+  EXPECT_FALSE(rs.move(-10));
+  EXPECT_TRUE(rs.bof());
+  int walked = 0;
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) ++walked;
+  EXPECT_EQ(walked, 6);
+  ASSERT_TRUE(rs.setFilter({{"姓名", "没有这人"}}));
+  EXPECT_TRUE(rs.bof());
+  EXPECT_TRUE(rs.eof());
+  EXPECT_EQ(rs.recordCount(), 0);
+  EXPECT_EQ(rs.bookmark(), db::kNoBookmark);
+}
+
+TEST(Recordset, FilterTerms) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::ReadOnly));
+  struct Case {
+    db::Filter filter;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {{{"姓名", "O'Brien"}}, {"O'Brien"}},                     // apostrophe matches itself
+      {{{"姓名", "o'brien"}}, {"O'Brien"}},                     // ASCII case ignored
+      {{{"姓名", "x' or '1'='1"}}, {}},                         // never widens the filter
+      {{{"单位", "abc"}}, {"O'Brien", "王五"}},
+      {{{"单位", "ABC"}, {"得分", 9}}, {"O'Brien"}},            // terms joined by and
+      {{{"单位", ""}}, {"赵六"}},                               // empty text is not Null
+      {{{"单位", QVariant()}}, {}},                             // Null matches nothing
+      {{{"得分", "10"}}, {"李四"}},                             // numeric column compares numbers
+      {{{"得分", "10.0"}}, {"李四"}},
+      {{{"成绩", 11}}, {"李四"}},
+      {{{"得分", "0"}}, {"赵六"}},
+      {{{"姓名", " 张三"}}, {}},                                // no trimming
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(rs.setFilter(c.filter));
+    EXPECT_EQ(names(rs), c.expected) << c.filter.first().value.toString().toStdString();
+    EXPECT_EQ(rs.recordCount(), c.expected.size());
+    EXPECT_EQ(rs.eof(), c.expected.isEmpty());
+  }
+  EXPECT_FALSE(rs.setFilter({{"不存在", "x"}}));
+  EXPECT_EQ(rs.recordCount(), 0);  // the previous filter stays
+  rs.clearFilter();
+  EXPECT_EQ(rs.recordCount(), 6);
+}
+
+TEST(Recordset, SortsInPinyinOrderAndNumbersAsNumbers) {
+  const QString path = makeDb({
+      "create table t (城市 TEXT, 号 INTEGER, 码 TEXT)",
+      "insert into t values ('上海', 10, '10')",
+      "insert into t values ('北京', 9, '9')",
+      "insert into t values ('天津', NULL, NULL)",
+      "insert into t values ('广州', 100, '100')",
+      "insert into t values ('北京', 2, '2')",
+      "insert into t values ('Beijing', 1, 'b')",
+      "insert into t values ('beijing', 3, 'B')",
+  });
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::ReadOnly));
+  struct Case {
+    QString sort;
+    QString field;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"号", "号", {"<null>", "1", "2", "3", "9", "10", "100"}},
+      {"码", "码", {"<null>", "10", "100", "2", "9", "b", "B"}},  // text: "10" before "9"; ties keep stored order
+      {"号 DESC", "号", {"100", "10", "9", "3", "2", "1", "<null>"}},
+      // 北京 北京 广州 上海 天津, then Latin (ASCII case ignored, so 号 breaks the tie)
+      {"城市, 号 desc", "号", {"9", "2", "100", "10", "<null>", "3", "1"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(rs.setSort(c.sort)) << rs.lastError().toStdString();
+    EXPECT_EQ(names(rs, c.field), c.expected) << c.sort.toStdString();
+  }
+  ASSERT_TRUE(rs.setSort("城市"));
+  EXPECT_EQ(names(rs, "城市"), (QStringList{"北京", "北京", "广州", "上海", "天津", "Beijing", "beijing"}));
+  rs.clearSort();
+  EXPECT_EQ(names(rs, "城市").first(), "上海");
+  EXPECT_FALSE(rs.setSort("不存在"));
+}
+
+TEST(Recordset, FindAndBookmarksAcrossSortAndFilter) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  ASSERT_TRUE(rs.find("单位", "ABC", FindStart::First));
+  EXPECT_EQ(rs.value("姓名").toString(), "O'Brien");
+  EXPECT_TRUE(rs.find("单位", "ABC"));  // from the current row: stays
+  EXPECT_EQ(rs.value("姓名").toString(), "O'Brien");
+  ASSERT_TRUE(rs.find("单位", "abc", FindStart::Next));
+  EXPECT_EQ(rs.value("姓名").toString(), "王五");
+  EXPECT_FALSE(rs.find("单位", "abc", FindStart::Next));
+  EXPECT_TRUE(rs.eof());
+  EXPECT_FALSE(rs.find("姓名", "x' or '1'='1", FindStart::First));
+
+  ASSERT_TRUE(rs.find("姓名", "李四", FindStart::First));
+  const db::Bookmark li = rs.bookmark();
+  ASSERT_TRUE(rs.addNew({"姓名", "单位"}, {"新人", "北京"}));
+  const db::Bookmark fresh = rs.bookmark();
+  ASSERT_TRUE(rs.setSort("单位 DESC, 姓名"));
+  ASSERT_TRUE(rs.setBookmark(li));
+  EXPECT_EQ(rs.value("姓名").toString(), "李四");
+  ASSERT_TRUE(rs.setBookmark(fresh));
+  EXPECT_EQ(rs.value("姓名").toString(), "新人");
+  // The new row's bookmark keeps working once it is written and re-read.
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  ASSERT_TRUE(rs.requery());
+  ASSERT_TRUE(rs.setBookmark(fresh));
+  EXPECT_EQ(rs.value("姓名").toString(), "新人");
+  EXPECT_EQ(rs.value("行号").toLongLong(), 7);
+  ASSERT_TRUE(rs.setFilter({{"单位", "上海"}}));
+  EXPECT_FALSE(rs.setBookmark(li));  // filtered out
+  EXPECT_EQ(rs.value("姓名").toString(), "张三");
+  // A find sees only the filtered view.
+  EXPECT_FALSE(rs.find("姓名", "李四", FindStart::First));
+}
+
+TEST(Recordset, IndexFollowsChangedValues) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  ASSERT_TRUE(rs.find("姓名", "张三", FindStart::First));  // builds the index
+  // Rename every row in turn and look each one up again.
+  int i = 0;
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) ASSERT_TRUE(rs.setValue("姓名", QString("N%1").arg(i++)));
+  for (int k = 0; k < i; ++k) {
+    ASSERT_TRUE(rs.find("姓名", QString("n%1").arg(k), FindStart::First));
+    EXPECT_EQ(rs.absolutePosition(), k);
+  }
+  EXPECT_FALSE(rs.find("姓名", "张三", FindStart::First));
+  ASSERT_TRUE(rs.setFilter({{"姓名", "N3"}}));
+  EXPECT_EQ(rs.recordCount(), 1);
+}
+
+TEST(Recordset, SortKeepsPendingEditsAndBatchWritesThem) {
+  const QString path = peopleDb();
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员", LockMode::Batch));
+  ASSERT_TRUE(rs.find("姓名", "张三", FindStart::First));
+  ASSERT_TRUE(rs.setValue("单位", "广州"));
+  ASSERT_TRUE(rs.addNew({"姓名", "得分"}, {"新人", "5"}));
+  rs.moveFirst();
+  ASSERT_TRUE(rs.deleteCurrent());  // 张三 goes
+  ASSERT_TRUE(rs.setSort("得分 DESC"));
+  ASSERT_TRUE(rs.setSort("单位"));
+  EXPECT_EQ(rs.pendingCount(), 2);  // changed-then-deleted row counts once
+  EXPECT_EQ(rs.recordCount(), 6);
+  ASSERT_TRUE(rs.find("姓名", "新人", FindStart::First));
+  EXPECT_EQ(rs.value("得分"), QVariant(qlonglong(5)));
+  EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"6"});  // nothing written yet
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_FALSE(rs.hasPendingChanges());
+  EXPECT_EQ(dump(path, "select 行号, 姓名, 得分 from 人员 where 姓名 in ('张三', '新人')"),
+            QStringList{"7|新人|5"});
+}
+
+TEST(Recordset, BatchUpdateIsAllOrNothing) {
+  const QString path = peopleDb();
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  ASSERT_TRUE(d.exec("create trigger refuse before update on 人员 when new.单位 = 'BAD' "
+                     "begin select raise(abort, 'refused'); end"));
+  const QStringList before = dump(path, "select * from 人员 order by 行号");
+
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员", LockMode::Batch));
+  rs.moveFirst();
+  ASSERT_TRUE(rs.deleteCurrent());                 // a delete
+  rs.moveNext();
+  ASSERT_TRUE(rs.setValue("单位", "改1"));          // a change before the failing one
+  rs.moveNext();
+  ASSERT_TRUE(rs.setValue("单位", "BAD"));          // refused by the trigger
+  rs.moveNext();
+  ASSERT_TRUE(rs.setValue("得分", 99));             // a change after it
+  ASSERT_TRUE(rs.addNew({"姓名"}, {"新人"}));       // an insert
+  const int pending = rs.pendingCount();
+
+  EXPECT_FALSE(rs.updateBatch());
+  EXPECT_TRUE(rs.lastError().contains("refused")) << rs.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select * from 人员 order by 行号"), before);
+  EXPECT_EQ(rs.pendingCount(), pending);
+  EXPECT_EQ(rs.recordCount(), 6);
+  ASSERT_TRUE(rs.find("单位", "bad", FindStart::First));
+  EXPECT_TRUE(rs.value("行号").isValid());
+
+  // Put the value right: the same pending changes now go through at once.
+  ASSERT_TRUE(rs.setValue("单位", "好"));
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select 姓名, 单位, 得分 from 人员 order by 行号"),
+            (QStringList{"李四|改1|10", "O'Brien|好|9", "王五|ABC|99", "赵六||0", "<null>|<null>|1",
+                         "新人|<null>|<null>"}));
+}
+
+TEST(Recordset, CancelBatchRestoresEverything) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  const QStringList before = names(rs);
+  rs.moveFirst();
+  rs.setValue("姓名", "改");
+  rs.deleteCurrent();
+  rs.moveNext();
+  rs.deleteCurrent();
+  rs.addNew({"姓名"}, {"新"});
+  ASSERT_TRUE(rs.setFilter({{"姓名", "李四"}}));
+  EXPECT_EQ(rs.recordCount(), 0);  // deleted rows are out of a filter too
+  rs.clearFilter();
+  rs.cancelBatch();
+  EXPECT_EQ(names(rs), before);
+  EXPECT_FALSE(rs.hasPendingChanges());
+}
+
+TEST(Recordset, ImmediateModeWritesWhenLeavingTheRow) {
+  const QString path = peopleDb();
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员", LockMode::Immediate));
+  ASSERT_TRUE(rs.setValue("单位", "广州"));
+  EXPECT_EQ(dump(path, "select 单位 from 人员 where 行号 = 1"), QStringList{"上海"});
+  rs.moveNext();
+  EXPECT_EQ(dump(path, "select 单位 from 人员 where 行号 = 1"), QStringList{"广州"});
+
+  ASSERT_TRUE(rs.addNew());
+  ASSERT_TRUE(rs.setValue("姓名", "新"));
+  EXPECT_FALSE(rs.setValue("行号", 50));  // the database fills it
+  ASSERT_TRUE(rs.addNew());             // writes the previous new row
+  EXPECT_EQ(dump(path, "select 行号 from 人员 where 姓名 = '新'"), QStringList{"7"});
+  ASSERT_TRUE(rs.update());             // an untouched new row is stored as an empty row
+  EXPECT_EQ(rs.value("行号").toLongLong(), 8);
+  EXPECT_EQ(dump(path, "select count(*) from 人员 where 姓名 is null"), QStringList{"2"});
+
+  ASSERT_TRUE(rs.find("姓名", "李四", FindStart::First));
+  ASSERT_TRUE(rs.deleteCurrent());
+  EXPECT_EQ(dump(path, "select count(*) from 人员 where 姓名 = '李四'"), QStringList{"0"});
+  EXPECT_FALSE(rs.hasPendingChanges());
+}
+
+TEST(Recordset, ImmediateWriteFailureKeepsTheRowAndTellsWhy) {
+  const QString path = peopleDb();
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  ASSERT_TRUE(d.exec("create trigger refuse before update on 人员 when new.单位 = 'BAD' "
+                     "begin select raise(abort, 'refused'); end"));
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员", LockMode::Immediate));
+  QSignalSpy errors(&rs, &Recordset::errorOccurred);
+  ASSERT_TRUE(rs.setValue("单位", "BAD"));
+  rs.moveNext();
+  EXPECT_EQ(errors.count(), 1);
+  EXPECT_TRUE(rs.hasPendingChanges());
+  rs.movePrevious();
+  EXPECT_EQ(rs.value("单位").toString(), "BAD");
+  EXPECT_FALSE(rs.update());
+  EXPECT_FALSE(rs.requery());  // re-reading would lose the change
+  ASSERT_TRUE(rs.setValue("单位", "OK"));
+  EXPECT_TRUE(rs.update());
+  EXPECT_EQ(dump(path, "select 单位 from 人员 where 行号 = 1"), QStringList{"OK"});
+}
+
+TEST(Recordset, DeleteThenMoveNextWalksEveryRow) {
+  for (LockMode mode : {LockMode::Immediate, LockMode::Batch}) {
+    SCOPED_TRACE(mode == LockMode::Batch ? "batch" : "immediate");
+    const QString path = peopleDb();
+    Recordset rs;
+    ASSERT_TRUE(rs.open(path, "人员", mode));
+    rs.moveNext();
+    ASSERT_TRUE(rs.deleteCurrent());
+    EXPECT_FALSE(rs.eof());
+    EXPECT_TRUE(rs.value("姓名").isNull());  // the deleted row reads nothing
+    rs.moveNext();
+    EXPECT_EQ(rs.value("姓名").toString(), "O'Brien");
+    rs.movePrevious();
+    ASSERT_TRUE(rs.deleteCurrent());
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+    int n = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+      ASSERT_TRUE(rs.deleteCurrent());
+      ++n;
+    }
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{mode == LockMode::Batch ? "6" : "0"});
+    ASSERT_TRUE(rs.updateBatch());
+    EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"0"});
+  }
+}
+
+TEST(Recordset, RequeryKeepsCurrentRowAndSeesOtherWrites) {
+  const QString path = peopleDb();
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员", LockMode::Batch));
+  ASSERT_TRUE(rs.setSort("姓名 DESC"));
+  ASSERT_TRUE(rs.find("姓名", "王五", FindStart::First));
+  rs.setValue("单位", "未写");
+  ASSERT_TRUE(db::Database::execute(path, "delete from 人员 where 姓名 = ?", {"张三"}));
+  ASSERT_TRUE(db::Database::execute(path, "insert into 人员 (姓名) values ('后加')"));
+  ASSERT_TRUE(rs.requery());
+  EXPECT_EQ(rs.value("姓名").toString(), "王五");
+  EXPECT_EQ(rs.value("单位").toString(), "ABC");  // batch re-read drops pending changes
+  EXPECT_EQ(rs.recordCount(), 6);
+  EXPECT_EQ(rs.sort().size(), 1);
+  ASSERT_TRUE(rs.find("姓名", "后加", FindStart::First));
+
+  // Resync reads the values again but takes in no new rows.
+  ASSERT_TRUE(db::Database::execute(path, "update 人员 set 得分 = 77 where 姓名 = '王五'"));
+  ASSERT_TRUE(db::Database::execute(path, "insert into 人员 (姓名) values ('再加')"));
+  ASSERT_TRUE(db::Database::execute(path, "delete from 人员 where 姓名 = '李四'"));
+  ASSERT_TRUE(rs.find("姓名", "王五", FindStart::First));
+  ASSERT_TRUE(rs.resync());
+  EXPECT_EQ(rs.value("得分").toInt(), 77);
+  EXPECT_EQ(rs.recordCount(), 5);
+  EXPECT_FALSE(rs.find("姓名", "再加", FindStart::First));
+}
+
+TEST(Recordset, WorkingCopyEqualsWhatARereadGives) {
+  const QString path = makeDb({"create table t (文 TEXT, 整 INTEGER, 实 REAL, 数 NUMERIC)"});
+  const QVariant inputs[] = {QString("12"), QString(" 12.5 "), QString("abc"), QString(""), 3.0, 7,
+                             2.5, QString("1e3"), QString("0x10"), QVariant(), qlonglong(1) << 40};
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+  for (const QVariant& v : inputs) {
+    ASSERT_TRUE(rs.addNew());
+    for (int c = 0; c < 4; ++c) ASSERT_TRUE(rs.setValue(c, v));
+  }
+  QList<QVariantList> mine;
+  for (int p = 0; p < rs.recordCount(); ++p) mine << rs.rowValues(p);
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  ASSERT_TRUE(rs.requery());
+  for (int p = 0; p < rs.recordCount(); ++p) {
+    for (int c = 0; c < 4; ++c) {
+      const QVariant a = mine[p][c], b = rs.valueAt(p, c);
+      EXPECT_TRUE(a.isNull() == b.isNull() && a.metaType() == b.metaType() && a == b)
+          << "input " << inputs[p].toString().toStdString() << " column " << c << ": "
+          << a.toString().toStdString() << " / " << b.toString().toStdString() << " "
+          << a.metaType().name() << " / " << b.metaType().name();
+    }
+  }
+}
+
+TEST(Recordset, SnapshotAndQueryAreReadOnly) {
+  const QString path = peopleDb();
+  Recordset snap;
+  ASSERT_TRUE(snap.open(path, "人员", LockMode::ReadOnly));
+  EXPECT_FALSE(snap.setValue("姓名", "x"));
+  EXPECT_FALSE(snap.addNew());
+  EXPECT_FALSE(snap.deleteCurrent());
+  EXPECT_FALSE(snap.lastError().isEmpty());
+  ASSERT_TRUE(db::Database::execute(path, "delete from 人员"));
+  EXPECT_EQ(snap.recordCount(), 6);  // a static copy
+  ASSERT_TRUE(snap.requery());
+  EXPECT_EQ(snap.recordCount(), 0);
+
+  Recordset q;
+  const QString p2 = peopleDb();
+  ASSERT_TRUE(q.openQuery(p2, "select 姓名, 得分 from 人员 where 得分 <> ? order by 得分", {0}));
+  EXPECT_EQ(names(q), (QStringList{"<null>", "张三", "O'Brien", "李四"}));
+  EXPECT_TRUE(q.isReadOnly());
+  ASSERT_TRUE(q.setFilter({{"得分", "9"}}));
+  EXPECT_EQ(names(q), QStringList{"O'Brien"});
+
+  Recordset missing;
+  EXPECT_FALSE(missing.open(p2, "没有的表"));
+  EXPECT_FALSE(missing.lastError().isEmpty());
+  EXPECT_FALSE(missing.open(p2 + ".none", "人员"));
+}
+
+TEST(Recordset, SignalsFollowChanges) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  QSignalSpy current(&rs, &Recordset::currentChanged);
+  QSignalSpy values(&rs, &Recordset::valueChanged);
+  QSignalSpy appended(&rs, &Recordset::rowAppended);
+  QSignalSpy removed(&rs, &Recordset::rowRemoved);
+  QSignalSpy resets(&rs, &Recordset::reset);
+  rs.moveNext();
+  rs.setValue(2, "x");
+  rs.addNew();
+  rs.deleteCurrent();
+  rs.setSort("姓名");
+  EXPECT_EQ(current.count(), 4);
+  ASSERT_EQ(values.count(), 1);
+  EXPECT_EQ(values[0], (QVariantList{1, 2}));
+  EXPECT_EQ(appended.count(), 1);
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_EQ(resets.count(), 1);
+}
