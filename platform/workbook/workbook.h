@@ -62,9 +62,14 @@ class Sheet {
   // setValue with a numeric-typed QVariant, makes a number cell.
   void setText(int row, int col, const QString& text);
   void setNumber(int row, int col, double value);
-  // int/uint/long long/double/float (and bool as its number) -> number;
-  // a null or invalid QVariant clears the value; anything else -> its text.
+  // Integer and floating-point types -> number; a null or invalid QVariant
+  // clears the value; anything else (QString, bool, dates) -> its text.
   void setValue(int row, int col, const QVariant& value);
+  // A plain decimal, one the spreadsheet shows unchanged as a number ("12.5",
+  // "-3", "0.25"), becomes a number; anything else stays text ("001",
+  // "12.50", " 5", "1e3", "").
+  void setTextOrNumber(int row, int col, const QString& text);
+  static bool isPlainDecimal(const QString& text);
   void clearValue(int row, int col);
   // QString for text, double for numbers, null QVariant for no value.
   QVariant value(int row, int col) const;
@@ -105,6 +110,9 @@ class Sheet {
   void setRowHeight(int row, double points);
   double rowHeight(int row) const;    // kStandardRowHeight when not set
 
+  const std::map<int, double>& columnWidths() const { return columnWidths_; }
+  const std::map<int, double>& rowHeights() const { return rowHeights_; }
+
   // Page setup for printing from the spreadsheet program.
   void setLandscape(bool on) { landscape_ = on; }
   bool landscape() const { return landscape_; }
@@ -112,6 +120,8 @@ class Sheet {
   void setMargins(double left, double right, double top, double bottom);
   // Rows repeated at the top of every printed page (0, 0 for none).
   void setRepeatRows(int firstRow, int lastRow);
+  const double* margins() const { return margins_; }  // left, right, top, bottom
+  std::pair<int, int> repeatRows() const { return {repeatFirst_, repeatLast_}; }
 
   // Last row / column holding a value or a format (0 when none).
   int lastRow() const;
@@ -128,7 +138,6 @@ class Sheet {
 
  private:
   friend class Workbook;
-  friend struct WorkbookWriter;
   explicit Sheet(QString name) : name_(std::move(name)) {}
   Cell& at(int row, int col);
   template <typename F> void forRange(const CellRange& range, F&& f);

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "platform/workbook/workbook.h"
+#include "test_env.h"
+#include "zip_util.h"
+
+using workbook::WorkbookReader;
+
+namespace {
+
+// A workbook as other programs write it: prefixed name spaces, an absolute
+// relationship target, rich text with phonetic guides, inline strings,
+// logical and error values, formula results, cells without references.
+QList<QPair<QString, QByteArray>> foreignXlsx() {
+  return {
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
+      {"_rels/.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="book/main.xml"/>
+</Relationships>)"},
+      {"book/main.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<x:sheets>
+<x:sheet name="成绩" sheetId="3" rel:id="R1"/>
+<x:sheet name="隐藏" sheetId="1" state="veryHidden" rel:id="R2"/>
+</x:sheets></x:workbook>)"},
+      {"book/_rels/main.xml.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="R1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/book/sheets/a.xml"/>
+<Relationship Id="R2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="sheets/../sheets/b.xml"/>
+<Relationship Id="R3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/>
+</Relationships>)"},
+      {"book/strings.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<x:si><x:t>001</x:t></x:si>
+<x:si><x:r><x:rPr><x:b/></x:rPr><x:t>张</x:t></x:r><x:r><x:t xml:space="preserve"> 三</x:t></x:r><x:rPh sb="0" eb="1"><x:t>ZHANG</x:t></x:rPh></x:si>
+<x:si><x:t xml:space="preserve">  </x:t></x:si>
+<x:si><x:t>a_x000D_b</x:t></x:si>
+</x:sst>)"},
+      {"book/sheets/a.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>
+<x:row r="1"><x:c r="A1" t="s"><x:v>0</x:v></x:c><x:c r="B1" t="s"><x:v>1</x:v></x:c><x:c r="C1" s="2"/><x:c r="AB1"><x:v>12.5</x:v></x:c></x:row>
+<x:row r="3"><x:c t="inlineStr"><x:is><x:t>行内</x:t></x:is></x:c><x:c t="b"><x:v>1</x:v></x:c><x:c t="e"><x:v>#N/A</x:v></x:c><x:c t="str"><x:f>A1&amp;"x"</x:f><x:v>001x</x:v></x:c><x:c><x:v>1E-3</x:v></x:c></x:row>
+<x:row><x:c t="s"><x:v>2</x:v></x:c><x:c t="s"><x:v>3</x:v></x:c></x:row>
+</x:sheetData></x:worksheet>)"},
+      {"book/sheets/b.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="2"><c r="C2"><v>5</v></c></row></sheetData></worksheet>)"},
+  };
+}
+
+TEST(Reader, ReadsXlsxFromOtherWriters) {
+  const QString path = testenv::freshDir("rdforeign") + "/foreign.xlsx";
+  ASSERT_TRUE(ziputil::write(path, foreignXlsx()));
+  WorkbookReader reader;
+  QString error;
+  ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+  EXPECT_EQ(reader.sheetNames(), (QStringList{QStringLiteral("成绩"), QStringLiteral("隐藏")}));
+  EXPECT_FALSE(reader.sheetHidden(0));
+  EXPECT_TRUE(reader.sheetHidden(1));
+  EXPECT_EQ(reader.cell(0, 1, 1), QVariant(QStringLiteral("001")));
+  EXPECT_EQ(reader.cell(0, 1, 2), QVariant(QStringLiteral("张 三")));
+  EXPECT_TRUE(reader.cell(0, 1, 3).isNull());
+  EXPECT_EQ(reader.cell(0, 1, 28), QVariant(12.5));
+  EXPECT_EQ(reader.cell(0, 3, 1), QVariant(QStringLiteral("行内")));
+  EXPECT_EQ(reader.cell(0, 3, 2), QVariant(true));
+  EXPECT_EQ(reader.cell(0, 3, 3), QVariant(QStringLiteral("#N/A")));
+  EXPECT_EQ(reader.cell(0, 3, 4), QVariant(QStringLiteral("001x")));
+  EXPECT_EQ(reader.cell(0, 3, 5), QVariant(0.001));
+  EXPECT_EQ(reader.cell(0, 4, 1), QVariant(QStringLiteral("  ")));
+  EXPECT_EQ(reader.cell(0, 4, 2), QVariant(QStringLiteral("a\rb")));
+  EXPECT_EQ(reader.rowCount(0), 4);
+  EXPECT_EQ(reader.colCount(0), 28);
+  EXPECT_EQ(reader.cell(1, 2, 3), QVariant(5.0));
+  EXPECT_TRUE(reader.cell(5, 1, 1).isNull());
+  EXPECT_TRUE(reader.cell(0, 0, 1).isNull());
+}
+
+QString debianPython() {
+  return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+TEST(Reader, ReadsXls) {
+  const QString path = testenv::freshDir("rdxls") + QStringLiteral("/名单.xls");
+  const char* script = R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+s = book.add_sheet("报名表")
+s.write(0, 0, "001")
+s.write(0, 1, 12.5)
+s.write(0, 2, "张三")
+s.write(1, 0, 3)
+s.write(4, 27, " 一中 ")
+book.add_sheet("Sheet2")
+book.save(sys.argv[1])
+)";
+  QProcess py;
+  py.start(debianPython(), {"-c", QString::fromUtf8(script), path});
+  ASSERT_TRUE(py.waitForFinished(30000));
+  ASSERT_EQ(py.exitCode(), 0) << "python3-xlwt (scripts/install-deps.sh) is needed: "
+                              << py.readAllStandardError().toStdString();
+
+  WorkbookReader reader;
+  QString error;
+  ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+  EXPECT_EQ(reader.sheetNames(), (QStringList{QStringLiteral("报名表"), "Sheet2"}));
+  EXPECT_EQ(reader.cell(0, 1, 1), QVariant(QStringLiteral("001")));
+  EXPECT_EQ(reader.cell(0, 1, 2), QVariant(12.5));
+  EXPECT_EQ(reader.cell(0, 1, 3), QVariant(QStringLiteral("张三")));
+  EXPECT_EQ(reader.cell(0, 2, 1), QVariant(3.0));
+  EXPECT_EQ(reader.cell(0, 5, 28), QVariant(QStringLiteral(" 一中 ")));
+  EXPECT_TRUE(reader.cell(0, 2, 2).isNull());
+  EXPECT_EQ(reader.rowCount(0), 5);
+  EXPECT_EQ(reader.colCount(0), 28);
+  EXPECT_EQ(reader.rowCount(1), 0);
+}
+
+TEST(Reader, RefusesWhatIsNoWorkbook) {
+  const QString dir = testenv::freshDir("rdbad");
+  QFile f(dir + "/text.xlsx");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("name,unit\r\n");
+  f.close();
+  QFile z(dir + "/broken.xlsx");
+  ASSERT_TRUE(z.open(QIODevice::WriteOnly));
+  z.write("PK\x03\x04garbage");
+  z.close();
+  ASSERT_TRUE(ziputil::write(dir + "/nobook.xlsx", {{"readme.txt", "x"}}));
+
+  for (const QString name : {"text.xlsx", "broken.xlsx", "nobook.xlsx", "absent.xlsx"}) {
+    WorkbookReader reader;
+    QString error;
+    EXPECT_FALSE(reader.open(dir + "/" + name, &error)) << name.toStdString();
+    EXPECT_FALSE(error.isEmpty()) << name.toStdString();
+    EXPECT_EQ(reader.sheetCount(), 0);
+  }
+}
+
+}  // namespace

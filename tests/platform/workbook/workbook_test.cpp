@@ -1,0 +1,272 @@
+#include "platform/workbook/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "test_env.h"
+#include "zip_util.h"
+
+using namespace workbook;
+
+namespace {
+
+TEST(CellNames, ColumnsAndReferences) {
+  EXPECT_EQ(columnName(1), "A");
+  EXPECT_EQ(columnName(26), "Z");
+  EXPECT_EQ(columnName(27), "AA");
+  EXPECT_EQ(columnName(16384), "XFD");
+  EXPECT_EQ(cellName(12, 28), "AB12");
+  struct Case { const char* ref; std::optional<std::pair<int, int>> rc; };
+  const Case cases[] = {
+      {"A1", std::pair{1, 1}},        {"AB12", std::pair{12, 28}},  {"$C$7", std::pair{7, 3}},
+      {"xfd1048576", std::pair{1048576, 16384}}, {"XFE1", std::nullopt}, {"A0", std::nullopt},
+      {"A1048577", std::nullopt},     {"12", std::nullopt},         {"A", std::nullopt},
+      {"A1B", std::nullopt},          {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseCellName(c.ref), c.rc) << c.ref;
+  EXPECT_EQ(CellRange::parse("F20:A1"), CellRange(1, 1, 20, 6));
+  EXPECT_EQ(CellRange::parse("B3"), CellRange(3, 2));
+  EXPECT_EQ(CellRange::parse("A1:B2:C3"), std::nullopt);
+}
+
+TEST(SheetNames, MadeValidAndUnique) {
+  struct Case { QString in; QString out; };
+  const Case cases[] = {
+      {QStringLiteral("报名表"), QStringLiteral("报名表")},
+      {"a/b\\c:d*e?f[g]h", "a_b_c_d_e_f_g_h"},
+      {"'quoted'", "quoted"},
+      {"", "Sheet"},
+      {QString(40, u'x'), QString(31, u'x')},
+      {QString(30, u'x') + QStringLiteral("😀"), QString(30, u'x')},  // no half character
+  };
+  for (const Case& c : cases) EXPECT_EQ(Workbook::validSheetName(c.in), c.out) << c.in.toStdString();
+
+  Workbook book;
+  EXPECT_EQ(book.addSheet("Sheet1").name(), "Sheet1");
+  EXPECT_EQ(book.addSheet("sheet1").name(), "sheet1 (2)");
+  EXPECT_EQ(book.addSheet(QString(31, u'y')).name(), QString(31, u'y'));
+  EXPECT_EQ(book.addSheet(QString(31, u'y')).name(), QString(27, u'y') + " (2)");
+  EXPECT_EQ(book.insertSheet(0, QStringLiteral("总表")).name(), QStringLiteral("总表"));
+  EXPECT_EQ(book.sheet(0).name(), QStringLiteral("总表"));
+  EXPECT_EQ(book.findSheet("SHEET1"), &book.sheet(1));
+  EXPECT_EQ(book.renameSheet(1, "Sheet1 (2)"), "Sheet1 (2) (2)");
+  EXPECT_EQ(book.renameSheet(1, "Sheet1"), "Sheet1");  // its own name is no clash
+}
+
+TEST(Cells, TextStaysTextNumbersOnlyWhenTyped) {
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  s.setText(1, 1, "001");
+  s.setNumber(1, 2, 12.5);
+  s.setValue(1, 3, QVariant(3));
+  s.setValue(1, 4, QVariant(QStringLiteral("7")));
+  s.setValue(1, 5, QVariant(2.25f));
+  s.setValue(1, 6, QVariant(true));
+  s.setValue(1, 7, QVariant());
+  EXPECT_EQ(s.value(1, 1), QVariant(QStringLiteral("001")));
+  EXPECT_EQ(s.value(1, 2), QVariant(12.5));
+  EXPECT_EQ(s.value(1, 3), QVariant(3.0));
+  EXPECT_EQ(s.value(1, 4), QVariant(QStringLiteral("7")));
+  EXPECT_EQ(s.value(1, 5), QVariant(2.25));
+  EXPECT_EQ(s.value(1, 6), QVariant(QStringLiteral("True")));
+  EXPECT_TRUE(s.value(1, 7).isNull());
+}
+
+TEST(Cells, PlainDecimalRule) {
+  struct Case { const char* text; bool plain; };
+  const Case cases[] = {
+      {"12.5", true},  {"-3", true},     {"0", true},      {"0.25", true},   {"100", true},
+      {"001", false},  {"12.50", false}, {" 5", false},    {"5 ", false},    {"1e3", false},
+      {"", false},     {"+5", false},    {".5", false},    {"5.", false},    {"-0", false},
+      {"1,000", false}, {"12:30", false}, {"1234567890123456", false}, {"123456789012345", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sheet::isPlainDecimal(c.text), c.plain) << c.text;
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  s.setTextOrNumber(1, 1, "12.5");
+  s.setTextOrNumber(1, 2, "007");
+  EXPECT_EQ(s.value(1, 1), QVariant(12.5));
+  EXPECT_EQ(s.value(1, 2), QVariant(QStringLiteral("007")));
+}
+
+TEST(Cells, BordersOutlineAndInside) {
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  s.setBorders(CellRange(1, 1, 3, 3), Line::Medium, Line::Thin, Line::Thin);
+  const Style corner = s.style(1, 1);
+  EXPECT_EQ(corner.top, Line::Medium);
+  EXPECT_EQ(corner.left, Line::Medium);
+  EXPECT_EQ(corner.right, Line::Thin);
+  EXPECT_EQ(corner.bottom, Line::Thin);
+  const Style middle = s.style(2, 2);
+  EXPECT_EQ(middle.top, Line::Thin);
+  EXPECT_EQ(middle.right, Line::Thin);
+  EXPECT_EQ(s.style(3, 3).bottom, Line::Medium);
+  EXPECT_EQ(s.style(3, 3).right, Line::Medium);
+  EXPECT_EQ(s.lastRow(), 3);
+  EXPECT_EQ(s.lastCol(), 3);
+}
+
+TEST(Cells, MergesMayNotOverlap) {
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  EXPECT_TRUE(s.merge(*CellRange::parse("B1:I2")));
+  EXPECT_TRUE(s.merge(*CellRange::parse("B1:I2")));  // same block again
+  EXPECT_FALSE(s.merge(*CellRange::parse("I2:J3")));
+  EXPECT_TRUE(s.merge(*CellRange::parse("A3:A4")));
+  EXPECT_TRUE(s.merge(CellRange(5, 5)));  // one cell: nothing to join
+  EXPECT_EQ(s.merges().size(), 2u);
+}
+
+QString sheetXml(const QString& path, int n) {
+  return QString::fromUtf8(ziputil::member(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n)));
+}
+
+TEST(Save, WritesWhatTheReaderAndTheSpreadsheetSee) {
+  Workbook book;
+  Sheet& hidden = book.addSheet("Sheet1");
+  hidden.setHidden(true);
+  Sheet& s = book.insertSheet(0, QStringLiteral("运动员[编码]表"));
+  s.setDefaultVAlign(VAlign::Center);
+  s.merge(*CellRange::parse("B1:D2"));
+  s.setText(1, 2, QStringLiteral("运动员编码表"));
+  s.setFontSize(*CellRange::parse("B1:D2"), 18);
+  s.setBold(*CellRange::parse("B1:D2"));
+  s.setNumberFormat(CellRange(3, 1), "@");
+  s.setText(3, 1, "001");
+  s.setNumber(3, 2, 12.5);
+  s.setText(3, 3, QStringLiteral(" 姓名"));
+  s.setText(3, 4, QStringLiteral("甲\n乙"));
+  s.setText(3, 5, QStringLiteral("a\x01" "b"));
+  s.setText(3, 6, QStringLiteral("_x0041_"));
+  s.setNumber(4, 1, -0.001);
+  s.setNumber(4, 2, 123456789012345.0);
+  s.setNumberFormat(CellRange(4, 2), "0.00");
+  s.setText(5, 1, "");  // empty text is an empty cell
+  s.setGrid(CellRange(3, 1, 6, 6));
+  s.setColumnWidth(3, 2 * Sheet::kStandardColumnWidth);
+  s.setRowHeight(3, 30);
+  s.setHAlign(CellRange(3, 1, 6, 6), HAlign::Center);
+  s.setLandscape(true);
+  Sheet& third = book.addSheet(QStringLiteral("运动员[编码]表"));
+  third.setNumber(2, 2, 7);
+
+  const QString path = testenv::freshDir("wbsave") + QStringLiteral("/导出.xlsx");
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+  EXPECT_EQ(reader.sheetNames(),
+            (QStringList{QStringLiteral("运动员_编码_表"), "Sheet1", QStringLiteral("运动员_编码_表 (2)")}));
+  EXPECT_FALSE(reader.sheetHidden(0));
+  EXPECT_TRUE(reader.sheetHidden(1));
+  EXPECT_EQ(reader.sheetIndex(QStringLiteral("sheet1")), 1);
+  EXPECT_EQ(reader.cell(0, 1, 2), QVariant(QStringLiteral("运动员编码表")));
+  EXPECT_EQ(reader.cell(0, 3, 1), QVariant(QStringLiteral("001")));
+  EXPECT_EQ(reader.cell(0, 3, 2), QVariant(12.5));
+  EXPECT_EQ(reader.cell(0, 3, 3), QVariant(QStringLiteral(" 姓名")));
+  EXPECT_EQ(reader.cell(0, 3, 4), QVariant(QStringLiteral("甲\n乙")));
+  EXPECT_EQ(reader.cell(0, 3, 5), QVariant(QStringLiteral("a\x01" "b")));
+  EXPECT_EQ(reader.cell(0, 3, 6), QVariant(QStringLiteral("_x0041_")));
+  EXPECT_EQ(reader.cell(0, 4, 1), QVariant(-0.001));
+  EXPECT_EQ(reader.cell(0, 4, 2), QVariant(123456789012345.0));
+  EXPECT_TRUE(reader.cell(0, 5, 1).isNull());
+  EXPECT_TRUE(reader.cell(0, 6, 6).isNull());
+  EXPECT_EQ(reader.rowCount(0), 4);  // bordered empty rows hold no value
+  EXPECT_EQ(reader.colCount(0), 6);
+  EXPECT_EQ(reader.cell(2, 2, 2), QVariant(7.0));
+  EXPECT_EQ(reader.rowCount(1), 0);
+
+  const QString xml = sheetXml(path, 1);
+  EXPECT_TRUE(xml.contains(QLatin1String("<mergeCell ref=\"B1:D2\"/>")));
+  EXPECT_TRUE(xml.contains(QLatin1String("orientation=\"landscape\"")));
+  EXPECT_TRUE(xml.contains(QLatin1String("<row r=\"3\"")) && xml.contains(QLatin1String("ht=\"30\"")));
+  EXPECT_TRUE(xml.contains(QLatin1String("<col min=\"3\" max=\"3\" width=\"")));
+  const QString styles = QString::fromUtf8(ziputil::member(path, "xl/styles.xml"));
+  EXPECT_TRUE(styles.contains(QLatin1String("formatCode=\"0.00\"")) || styles.contains(QLatin1String("numFmtId=\"2\"")));
+  EXPECT_TRUE(styles.contains(QLatin1String("numFmtId=\"49\"")));  // the text format "@"
+  EXPECT_TRUE(styles.contains(QLatin1String("<b/>")));
+  EXPECT_TRUE(styles.contains(QLatin1String("<sz val=\"18\"/>")));
+  EXPECT_TRUE(styles.contains(QLatin1String("style=\"thin\"")));
+  EXPECT_TRUE(styles.contains(QLatin1String("vertical=\"center\"")));
+  // The first visible sheet is the one shown when the file opens.
+  const QString wbXml = QString::fromUtf8(ziputil::member(path, "xl/workbook.xml"));
+  EXPECT_TRUE(wbXml.contains(QLatin1String("state=\"hidden\"")));
+  EXPECT_FALSE(wbXml.contains(QLatin1String("activeTab=\"1\"")));
+}
+
+TEST(Save, HiddenFirstSheetLeavesAnotherActive) {
+  Workbook book;
+  book.addSheet("Sheet1").setHidden(true);
+  Sheet& s = book.addSheet(QStringLiteral("报名表"));
+  s.setText(1, 1, "x");
+  s.merge(*CellRange::parse("A2:C2"));  // a merge without any format
+  const QString path = testenv::freshDir("wbactive") + "/a.xlsx";
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  EXPECT_TRUE(sheetXml(path, 2).contains(QLatin1String("<mergeCell ref=\"A2:C2\"/>")));
+  const QString wbXml = QString::fromUtf8(ziputil::member(path, "xl/workbook.xml"));
+  EXPECT_TRUE(wbXml.contains(QLatin1String("activeTab=\"1\"")));
+}
+
+TEST(Save, FailuresAreReportedAndLeaveNoFile) {
+  const QString dir = testenv::freshDir("wbfail");
+  Workbook book;
+  book.addSheet("s").setText(1, 1, "x");
+  QString error;
+
+  EXPECT_FALSE(book.save(dir + "/missing/folder/a.xlsx", &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("不存在"))) << error.toStdString();
+
+  QDir(dir).mkdir("taken.xlsx");
+  error.clear();
+  EXPECT_FALSE(book.save(dir + "/taken.xlsx", &error));
+  EXPECT_FALSE(error.isEmpty());
+
+  Workbook tooLong;
+  tooLong.addSheet("s").setText(2, 2, QString(32768, u'x'));
+  error.clear();
+  EXPECT_FALSE(tooLong.save(dir + "/long.xlsx", &error));
+  EXPECT_TRUE(error.contains("B2")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(dir + "/long.xlsx"));
+
+  Workbook allHidden;
+  allHidden.addSheet("s").setHidden(true);
+  error.clear();
+  EXPECT_FALSE(allHidden.save(dir + "/hidden.xlsx", &error));
+  EXPECT_FALSE(error.isEmpty());
+
+  // Nothing but the folder made above is left behind, no temporary files.
+  EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"taken.xlsx"});
+}
+
+TEST(Save, ReplacesAnExistingFileWhole) {
+  const QString path = testenv::freshDir("wbreplace") + "/r.xlsx";
+  Workbook big;
+  Sheet& s = big.addSheet("s");
+  for (int r = 1; r <= 200; ++r) s.setNumber(r, 1, r);
+  ASSERT_TRUE(big.save(path));
+  Workbook small;
+  small.addSheet("t").setText(1, 1, "only");
+  ASSERT_TRUE(small.save(path));
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path));
+  EXPECT_EQ(reader.sheetNames(), QStringList{"t"});
+  EXPECT_EQ(reader.rowCount(0), 1);
+}
+
+TEST(Save, EmptyWorkbookGetsOneSheet) {
+  const QString path = testenv::freshDir("wbempty") + "/e.xlsx";
+  Workbook book;
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path));
+  EXPECT_EQ(reader.sheetCount(), 1);
+}
+
+}  // namespace
