@@ -417,11 +417,25 @@ struct Recordset::Impl {
   }
 
   // ---- writing ----
-  bool writeRow(Database& d, int r, Written& w) {
+  // Statements prepared once per write, by their text.
+  using Prepared = QHash<QString, QSqlQuery>;
+  QSqlQuery* prepared(Database& d, Prepared& cache, const QString& sql) {
+    auto it = cache.find(sql);
+    if (it == cache.end()) {
+      QSqlQuery qq(d.connection());
+      if (!qq.prepare(sql)) {
+        fail(sqlText(qq.lastError()));
+        return nullptr;
+      }
+      it = cache.insert(sql, qq);
+    }
+    return &*it;
+  }
+
+  bool writeRow(Database& d, Prepared& cache, int r, Written& w) {
     Row& row = rows[r];
     w.row = r;
     const QString t = Database::quoteName(table);
-    QSqlQuery qq(d.connection());
     if (row.state == RowState::New) {
       QStringList names, marks;
       QVariantList vals;
@@ -434,10 +448,11 @@ struct Recordset::Impl {
       const QString sql = names.isEmpty()
           ? QStringLiteral("insert into %1 default values").arg(t)
           : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u','));
-      if (!qq.prepare(sql)) return fail(sqlText(qq.lastError()));
-      for (int i = 0; i < vals.size(); ++i) qq.bindValue(i, vals[i]);
-      if (!qq.exec()) return fail(sqlText(qq.lastError()));
-      w.rowid = qq.lastInsertId().toLongLong();
+      QSqlQuery* qq = prepared(d, cache, sql);
+      if (!qq) return false;
+      for (int i = 0; i < vals.size(); ++i) qq->bindValue(i, vals[i]);
+      if (!qq->exec()) return fail(sqlText(qq->lastError()));
+      w.rowid = qq->lastInsertId().toLongLong();
       if (hasDefaults) {
         QSqlQuery rq(d.connection());
         rq.setForwardOnly(true);
@@ -460,20 +475,21 @@ struct Recordset::Impl {
         vals.append(row.values[c]);
       }
       if (sets.isEmpty()) return true;
-      if (!qq.prepare(QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(t, sets.join(u','))))
-        return fail(sqlText(qq.lastError()));
-      for (int i = 0; i < vals.size(); ++i) qq.bindValue(i, vals[i]);
-      qq.bindValue(vals.size(), row.key);
-      if (!qq.exec()) return fail(sqlText(qq.lastError()));
-      if (qq.numRowsAffected() != 1)
+      QSqlQuery* qq = prepared(d, cache, QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(t, sets.join(u',')));
+      if (!qq) return false;
+      for (int i = 0; i < vals.size(); ++i) qq->bindValue(i, vals[i]);
+      qq->bindValue(vals.size(), row.key);
+      if (!qq->exec()) return fail(sqlText(qq->lastError()));
+      if (qq->numRowsAffected() != 1)
         return fail(QStringLiteral("该记录已不在表中，修改无法保存"));
       return true;
     }
     if (row.state == RowState::Deleted) {
       if (row.key <= 0) return true;
-      if (!qq.prepare(QStringLiteral("delete from %1 where _rowid_ = ?").arg(t))) return fail(sqlText(qq.lastError()));
-      qq.bindValue(0, row.key);
-      if (!qq.exec()) return fail(sqlText(qq.lastError()));
+      QSqlQuery* qq = prepared(d, cache, QStringLiteral("delete from %1 where _rowid_ = ?").arg(t));
+      if (!qq) return false;
+      qq->bindValue(0, row.key);
+      if (!qq->exec()) return fail(sqlText(qq->lastError()));
       return true;
     }
     return true;
@@ -524,19 +540,22 @@ struct Recordset::Impl {
     if (!db.transaction()) return fail(QStringLiteral("%1：%2").arg(what, db.lastError()));
     std::vector<Written> done;
     done.reserve(pending.size());
+    Prepared cache;
     // Deletions first, then changes, then new rows in the order they were added.
     for (RowState pass : {RowState::Deleted, RowState::Changed, RowState::New}) {
       for (int r : pending) {
         if (rows[r].state != pass) continue;
         Written w;
-        if (!writeRow(db, r, w)) {
+        if (!writeRow(db, cache, r, w)) {
           const QString why = error;
+          cache.clear();
           db.rollback();
           return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
         }
         done.push_back(std::move(w));
       }
     }
+    cache.clear();  // finish the statements before committing
     if (!db.commit()) {
       const QString why = db.lastError();
       db.rollback();
@@ -557,7 +576,8 @@ struct Recordset::Impl {
 
   bool writeOne(int r) {
     Written w;
-    if (!writeRow(db, r, w))
+    Prepared cache;
+    if (!writeRow(db, cache, r, w))
       return fail(QStringLiteral("写入表 %1 失败：%2").arg(table, error));
     applyWritten(w);
     return true;

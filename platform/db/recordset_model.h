@@ -43,8 +43,10 @@ public:
   void resetColumnWidths();  // all default widths, none hidden
   void applyLayout();        // re-applies hidden columns and widths to the view
 
-  // Binds `view` to this model: whole-row extended selection, layout applied,
-  // current row synchronised both ways, selection order tracked.
+  // Binds `view` to this model: extended selection where a row counts as
+  // selected when it is selected whole (through its row header, or by
+  // addToSelection), layout applied, current row synchronised both ways,
+  // selection order tracked.
   void attach(QTableView* view);
   QTableView* view() const { return view_; }
 
