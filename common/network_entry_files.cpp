@@ -1,0 +1,291 @@
+#include "common/network_entry_files.h"
+
+#include <QHash>
+
+#include "common/entry_password_token.h"
+#include "platform/net/net.h"
+#include "platform/text/basic.h"
+#include "platform/text/gbk.h"
+#include "platform/ui/settings_store.h"
+
+namespace common {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString removeCrLf(QString s) {
+  s.remove(QLatin1Char('\r'));
+  s.remove(QLatin1Char('\n'));
+  return s;
+}
+
+QString breakingMessage(const QString& kind, const QString& value, const QString& file) {
+  return kind + QStringLiteral("“") + value + QStringLiteral("”中含有 [ ] , ; 或换行，不能写入") +
+         file + QStringLiteral("，请改正后再试！");
+}
+
+const QString kOptionsFileWord = QStringLiteral("报名选项文件");
+
+// The first value of the list that would break the file, with its kind.
+bool firstBreaking(const QStringList& values, const QString& kind, QString* refusal) {
+  for (const QString& v : values) {
+    if (breaksEntryFile(v)) {
+      *refusal = breakingMessage(kind, v, kOptionsFileWord);
+      return true;
+    }
+  }
+  return false;
+}
+
+QString limitText(const QString& text, const QString& marker, const QString& next) {
+  QString s = sectionText(text, marker, next);
+  // Trimmed of blanks and line breaks before it is read as a number.
+  qsizetype b = 0, e = s.size();
+  auto ws = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+  while (b < e && ws(s[b])) ++b;
+  while (e > b && ws(s[e - 1])) --e;
+  return s.mid(b, e - b);
+}
+
+QStringList listOf(const QString& text, const QString& marker, const QString& next) {
+  QStringList items = sectionText(text, marker, next).split(QLatin1Char(','));
+  for (QString& item : items) item = removeCrLf(item);
+  return items;
+}
+
+}  // namespace
+
+QString namePoolMarker(const QString& unit) {
+  return QLatin1Char('[') + unit + QStringLiteral("名单]");
+}
+
+QString unitEntryMarker(const QString& unit) { return QLatin1Char('[') + unit + QLatin1Char(']'); }
+
+QString entryFolderName(const QString& school) { return school + QStringLiteral("报名目录"); }
+
+QString localOptionsFileName(const QString& school) { return school + kOptionsFileName; }
+
+QString unitEntryFileName(const QString& unit) { return unit + QStringLiteral(".txt"); }
+
+QString schoolNameRefusal(const QString& school) {
+  bool bad = school.contains(QLatin1Char('/')) || school.contains(QLatin1Char('\\')) ||
+             school.contains(QStringLiteral(".."));
+  for (QChar c : school) {
+    if (c.category() == QChar::Other_Control) bad = true;
+  }
+  if (!bad) return QString();
+  return QStringLiteral("校名“") + school +
+         QStringLiteral("”中含有 / \\ .. 或控制字符，不能用作文件名和服务器目录名，请改正！");
+}
+
+bool breaksEntryFile(const QString& value) {
+  for (QChar c : value) {
+    if (c == u'[' || c == u']' || c == u',' || c == u';' || c == u'\r' || c == u'\n') return true;
+  }
+  return false;
+}
+
+NetEntrySettings netEntrySettings(const ui::SettingsStore& store) {
+  NetEntrySettings s;
+  // The shipped default server is a placeholder: a meet that uses a default
+  // server sets its address, user and index-page marker here.
+  s.defaultServer = store.text(kDefaultServerKey, QStringLiteral("www.example.com"));
+  s.defaultFtpUser = store.text(kDefaultFtpUserKey, QStringLiteral("entry"));
+  s.defaultFtpPassword = store.text(kDefaultFtpPasswordKey, QStringLiteral("r37k52w19"));
+  s.indexMarker = store.text(kIndexMarkerKey, QStringLiteral("运动会网络报名"));
+  s.pathEncoding = store.text(kPathEncodingKey, QStringLiteral("GBK")).toLatin1();
+  s.timeoutSec = store.number(kTimeoutKey, 30);
+  if (s.timeoutSec <= 0) s.timeoutSec = 30;
+  return s;
+}
+
+QString serverAddressRefusal(const QString& address) {
+  if (!address.startsWith(QStringLiteral("www."))) return QStringLiteral("服务器地址须以www.开头。");
+  if (!address.mid(4).contains(QLatin1Char('.'))) return QStringLiteral("服务器地址须至少包含两个 . 符");
+  return QString();
+}
+
+bool entryFileUrl(const QString& server, const QString& school, const QString& fileName,
+                  const QByteArray& encoding, QString* url, QString* error) {
+  QByteArray folder, file;
+  if (!platform::net::percentEncodeSegment(entryFolderName(school), encoding, &folder, error) ||
+      !platform::net::percentEncodeSegment(fileName, encoding, &file, error)) {
+    return false;
+  }
+  *url = QStringLiteral("http://") + server + QLatin1Char('/') + QString::fromLatin1(folder) +
+         QLatin1Char('/') + QString::fromLatin1(file);
+  return true;
+}
+
+QString indexPageUrl(const QString& server) {
+  return QStringLiteral("http://") + server + QStringLiteral("/index.asp");
+}
+
+QStringList entryFilePath(const QString& school, const QString& fileName) {
+  return {kWebRoot, entryFolderName(school), fileName};
+}
+
+ComposedFile composeEntryOptions(const EntryOptions& o) {
+  ComposedFile out;
+  if (breaksEntryFile(o.school)) {
+    out.refusal = breakingMessage(QStringLiteral("校名"), o.school, kOptionsFileWord);
+    return out;
+  }
+  if (firstBreaking(o.eventCodes, QStringLiteral("项目码"), &out.refusal) ||
+      firstBreaking(o.groupCodes, QStringLiteral("组码"), &out.refusal) ||
+      firstBreaking(o.unitNames, QStringLiteral("单位名称"), &out.refusal)) {
+    return out;
+  }
+  QStringList passwordUnits;
+  if (o.unitTableHasRows) {
+    for (const UnitPasswordRow& row : o.passwords) passwordUnits << basic::Trim(row.unitName);
+    if (firstBreaking(passwordUnits, QStringLiteral("单位名称"), &out.refusal)) return out;
+  }
+  // The pool grouped by unit once, so a large pool is not scanned per unit.
+  QHash<QString, QStringList> pool;
+  if (o.namePoolHasRows) {
+    for (const NamePoolRow& row : o.namePool) pool[row.unit] << row.name;
+    for (const QString& unit : o.unitNames) {
+      if (firstBreaking(pool.value(unit), QStringLiteral("名单姓名"), &out.refusal)) return out;
+    }
+  }
+
+  QString t;
+  t += kSchoolMarker + kCrLf + o.school + kCrLf + kCrLf;
+  t += kEventsMarker + kCrLf + o.eventCodes.join(QLatin1Char(',')) + kCrLf + kCrLf;
+  t += kGroupsMarker + kCrLf + o.groupCodes.join(QLatin1Char(',')) + kCrLf + kCrLf;
+  t += kUnitsMarker + kCrLf + o.unitNames.join(QLatin1Char(',')) + kCrLf;
+  t += kUpperLimitMarker + kCrLf + QString::number(o.upperLimit) + kCrLf;
+  t += kLowerLimitMarker + kCrLf + QString::number(o.lowerLimit) + kCrLf;
+  t += kEventsPerAthleteMarker + kCrLf + QString::number(o.eventsPerAthlete) + kCrLf;
+  if (o.unitTableHasRows) {
+    t += kPasswordMarker + kCrLf;
+    for (qsizetype i = 0; i < o.passwords.size(); ++i) {
+      const QString& unit = passwordUnits[i];
+      t += unit + QLatin1Char(',') +
+           entryPasswordToken(o.school, unit, basic::Trim(o.passwords[i].password)) +
+           QLatin1Char(';') + kCrLf;
+    }
+  }
+  if (o.namePoolHasRows) {
+    for (const QString& unit : o.unitNames) {
+      const QString marker = namePoolMarker(unit);
+      t += marker + kCrLf;
+      for (const QString& name : pool.value(unit)) t += name + QLatin1Char(',');
+      t += kCrLf + marker + kCrLf;
+    }
+  }
+  out.text = t;
+  return out;
+}
+
+bool isEntryOptionsText(const QString& text) { return text.contains(kEventsMarker); }
+
+QString sectionText(const QString& text, const QString& marker, const QString& next) {
+  const qsizetype at = text.indexOf(marker);
+  if (at < 0) return QString();
+  const qsizetype from = at + marker.size();
+  const qsizetype to = next.isEmpty() ? -1 : text.indexOf(next, from);
+  return to < 0 ? text.mid(from) : text.mid(from, to - from);
+}
+
+EntryOptionsRead readEntryOptions(const QString& text) {
+  EntryOptionsRead r;
+  const qsizetype at = text.indexOf(kPasswordMarker);
+  r.shown = at < 0 ? text : text.left(at);
+  if (at >= 0) r.passwordPart = sectionText(text, kPasswordMarker, kPasswordMarker);
+  // The lists and limits are read from the shown text only, so neither the
+  // password lines nor the name blocks can enter them.
+  r.events = listOf(r.shown, kEventsMarker, kGroupsMarker);
+  r.groups = listOf(r.shown, kGroupsMarker, kUnitsMarker);
+  r.units = listOf(r.shown, kUnitsMarker, kUpperLimitMarker);
+  r.upperLimit = basic::Val(limitText(r.shown, kUpperLimitMarker, kLowerLimitMarker));
+  r.lowerLimit = basic::Val(limitText(r.shown, kLowerLimitMarker, kEventsPerAthleteMarker));
+  r.eventsPerAthlete = basic::Val(limitText(r.shown, kEventsPerAthleteMarker, QString()));
+  return r;
+}
+
+bool unitPasswordAccepted(const QString& passwordPart, const QString& school,
+                          const QString& unit, const QString& typedPassword) {
+  const QString token = entryPasswordToken(school, unit, typedPassword);
+  if (token.isEmpty()) return false;
+  return passwordPart.contains(unit + QLatin1Char(',') + token + QLatin1Char(';'));
+}
+
+QStringList namePoolOf(const QString& optionsText, const QString& unit) {
+  const QString marker = namePoolMarker(unit);
+  if (!optionsText.contains(marker)) return {};
+  QStringList names = sectionText(optionsText, marker, marker).split(QLatin1Char(','));
+  names.removeLast();
+  for (QString& n : names) n = removeCrLf(n);
+  return names;
+}
+
+ComposedFile composeUnitEntryFile(const QString& unit, const QVector<UnitEntry>& entries) {
+  ComposedFile out;
+  const QString fileWord = QStringLiteral("单位报名文件");
+  if (breaksEntryFile(unit)) {
+    out.refusal = breakingMessage(QStringLiteral("单位名称"), unit, fileWord);
+    return out;
+  }
+  for (const UnitEntry& e : entries) {
+    const std::pair<QString, const QString*> fields[] = {
+        {QStringLiteral("项目"), &e.event}, {QStringLiteral("姓名"), &e.name},
+        {QStringLiteral("分组"), &e.group}};
+    for (const auto& [kind, value] : fields) {
+      if (breaksEntryFile(*value)) {
+        out.refusal = breakingMessage(kind, *value, fileWord);
+        return out;
+      }
+    }
+  }
+  const QString marker = unitEntryMarker(unit);
+  QString t = marker + kCrLf;
+  for (const UnitEntry& e : entries) {
+    t += e.event + QLatin1Char(',') + e.name + QLatin1Char(',') + e.group + QLatin1Char(';') + kCrLf;
+  }
+  t += marker + kCrLf;
+  out.text = t;
+  return out;
+}
+
+QStringList unitEntryPieces(const QString& text, const QString& unit) {
+  const QString marker = unitEntryMarker(unit);
+  if (!text.contains(marker)) return {};
+  QString body = sectionText(text, marker, marker);
+  body.remove(kCrLf);
+  if (body.isEmpty()) return {};
+  QStringList pieces = body.split(QLatin1Char(';'));
+  pieces.removeLast();
+  return pieces;
+}
+
+UnitEntriesRead readUnitEntries(const QString& text, const QString& unit) {
+  UnitEntriesRead r;
+  for (const QString& piece : unitEntryPieces(text, unit)) {
+    const QStringList f = piece.split(QLatin1Char(','));
+    if (f.size() < 3) {
+      ++r.skipped;
+      continue;
+    }
+    r.entries.push_back({f[0], f[1], f[2]});
+  }
+  return r;
+}
+
+bool encodeEntryFile(const QString& text, QByteArray* bytes, QString* error) {
+  gbk::Error e;
+  if (gbk::encode(text, bytes, &e)) return true;
+  if (error) *error = e.message;
+  return false;
+}
+
+bool decodeEntryFile(const QByteArray& bytes, QString* text, QString* error) {
+  gbk::Error e;
+  if (gbk::decode(bytes, text, &e)) return true;
+  if (error) *error = e.message;
+  return false;
+}
+
+}  // namespace common
