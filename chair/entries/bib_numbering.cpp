@@ -1,0 +1,147 @@
+#include "chair/entries/bib_numbering.h"
+
+#include "platform/text/basic.h"
+
+namespace chair::entries {
+
+namespace {
+const QString kMale = QStringLiteral("男");
+const QString kFemale = QStringLiteral("女");
+
+void setIfChanged(std::optional<QString>& slot, const Value& stored, const QString& now) {
+  if (!stored || *stored != now) slot = now;
+}
+}  // namespace
+
+QString numberingRulePrompt() {
+  return QStringLiteral("请选择下列编号规则，输入 1 或 2 ") + "\n\n" +
+         QStringLiteral("1 规则1：5位数码——将表内所有运动员，按单位代号+各单位参赛选手序号来进行编码，"
+                        "男生序号按奇数从1开始递增，女生序号按偶数从2起递增。") +
+         "\n\n" +
+         QStringLiteral("2 规则2：4位数码——将表内所有运动员，按单位代号+各单位参赛选手序号来进行编码。"
+                        "不区分男女。");
+}
+
+std::optional<NumberingRule> numberingRuleOf(const std::optional<QString>& answer) {
+  if (!answer) return std::nullopt;
+  if (*answer == QLatin1String("1")) return NumberingRule::OddEven;
+  if (*answer == QLatin1String("2")) return NumberingRule::Plain;
+  return std::nullopt;
+}
+
+QString numberingCountsMessage(int unitCount, int groupCount, int eventCount) {
+  return QStringLiteral("系统当前设定的 单位数是: ") + basic::Str(unitCount) +
+         QStringLiteral("     运动员分组数是 : ") + basic::Str(groupCount) +
+         QStringLiteral("     比赛项目数是:  ") + basic::Str(eventCount);
+}
+
+QString serialText(NumberingRule rule, int serial) {
+  const QString n = QString::number(serial);
+  if (rule == NumberingRule::OddEven) {
+    if (serial < 10) return QStringLiteral("00") + n;
+    if (serial < 100) return QStringLiteral("0") + n;
+    return n;
+  }
+  if (serial < 10) return QStringLiteral("0") + n;
+  return n;
+}
+
+NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
+                            const UnitCodeLookup& unitCode) {
+  NumberingOutcome out;
+  const bool oddEven = rule == NumberingRule::OddEven;
+  const QString skipText = oddEven ? QStringLiteral("单位为空或者性别为空的行运动员将不能编码。")
+                                   : QStringLiteral("单位为空或者姓名为空的行运动员将不能编码。");
+  // No previous athlete or unit yet: the first numbered row opens a unit
+  // whatever its name.
+  std::optional<QString> prevName, prevUnit;
+  int boys = 0, girls = 0, unitSerial = 0;
+  int athleteSerial = 0;
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    bool skip = blank(r.unit) || blank(r.name);
+    QString sex;
+    if (oddEven) {
+      sex = cleaned(r.sex);
+      // A row that is neither plainly a boy's nor a girl's has no sex to
+      // number by.
+      skip = skip || !r.sex || sex.contains(kMale) == sex.contains(kFemale);
+    }
+    if (skip) {
+      out.messages.append(skipText);
+      continue;
+    }
+    const QString name = cleaned(r.name);
+    const QString unit = cleaned(r.unit);
+    RowEdit edit;
+    edit.index = i;
+    setIfChanged(edit.name, r.name, name);
+    setIfChanged(edit.unit, r.unit, unit);
+    if (oddEven) setIfChanged(edit.sex, r.sex, sex);
+
+    if (name != prevName) {
+      if (unit != prevUnit) {
+        prevUnit = unit;
+        boys = girls = unitSerial = 0;
+      }
+      prevName = name;
+      if (oddEven) {
+        if (sex.contains(kMale)) {
+          boys = boys == 0 ? 1 : boys + 2;
+          athleteSerial = boys;
+        } else {
+          girls = girls == 0 ? 2 : girls + 2;
+          athleteSerial = girls;
+        }
+      } else {
+        athleteSerial = ++unitSerial;
+      }
+    }
+    // A row that continues an athlete takes the athlete's bib, so one name
+    // never carries two bibs.
+    const std::optional<QString> code = unitCode(*prevUnit);
+    if (!code) {
+      out.messages.append(*prevUnit +
+                          QStringLiteral("  的单位代号尚未确定，请重新打开单位输入表进行输入！"));
+      if (edit.name || edit.unit || edit.sex) out.edits.append(edit);
+      out.stopped = true;
+      break;
+    }
+    const QString bib = *code + serialText(rule, athleteSerial);
+    setIfChanged(edit.id, r.id, bib);
+    if (edit.id || edit.name || edit.unit || edit.sex) out.edits.append(edit);
+  }
+  return out;
+}
+
+CorrectionOutcome correctSameNameIds(const QVector<EntryRow>& rows) {
+  CorrectionOutcome out;
+  QString runName, runId;
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    if (!r.name) {
+      out.stopMessage = QStringLiteral("运动员姓名有空值!");
+      out.stopIndex = i;
+      return out;
+    }
+    if (!r.id) {
+      out.stopMessage = QStringLiteral("运动员编码有空值!");
+      out.stopIndex = i;
+      return out;
+    }
+    const QString name = trimmed(r.name);
+    const QString id = trimmed(r.id);
+    if (i == 0 || name != runName) {
+      runName = name;
+      runId = id;
+    } else if (id != runId) {
+      RowEdit e;
+      e.index = i;
+      e.id = runId;
+      out.edits.append(e);
+    }
+  }
+  return out;
+}
+
+}  // namespace chair::entries

@@ -1,0 +1,259 @@
+#include "chair/entries/entry_checks.h"
+
+#include <QSet>
+
+#include "chair/meet/codes.h"
+#include "platform/text/basic.h"
+#include "platform/ui/prompter.h"
+
+namespace chair::entries {
+
+namespace {
+CheckStep question(QString text, int index) {
+  return {CheckStep::Kind::Question, std::move(text), index};
+}
+CheckStep notice(QString text, int index) {
+  return {CheckStep::Kind::Notice, std::move(text), index};
+}
+}  // namespace
+
+CheckRun runCheck(const CheckPlan& plan) {
+  CheckRun run;
+  for (const CheckStep& s : plan.steps) {
+    if (s.kind == CheckStep::Kind::Notice) {
+      ui::prompter().message(s.text);
+    } else if (ui::prompter().question(s.text) != ui::Answer::Yes) {
+      run.stoppedAt = s.index;
+      return run;
+    }
+  }
+  if (plan.closing) ui::prompter().message(*plan.closing);
+  run.completed = true;
+  run.stoppedAt = plan.stopIndex;
+  return run;
+}
+
+CheckPlan sameNameCheck(const QVector<EntryRow>& rows) {
+  CheckPlan plan;
+  plan.closing = QStringLiteral("除有提示外，未发现同名运动员！");
+  QString runName, sex, unit, group, id;
+  QSet<QString> events;  // every event code of the run so far
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    const QString name = trimmed(r.name);
+    if (name.isEmpty()) {
+      plan.steps.append(notice(QStringLiteral("运动员姓名不可为空！"), i));
+      plan.stopIndex = i;
+      return plan;
+    }
+    const QString rSex = trimmed(r.sex), rUnit = trimmed(r.unit), rGroup = trimmed(r.group),
+                  rEvent = trimmed(r.event), rId = trimmed(r.id);
+    if (name != runName) {
+      runName = name;
+      sex = rSex;
+      unit = rUnit;
+      group = rGroup;
+      id = rId;
+      events = {rEvent};
+      continue;
+    }
+    if (rSex != sex)
+      plan.steps.append(question(name + QStringLiteral(" 兼项中性别有异！继续检查吗？") + rSex + sex, i));
+    if (rUnit != unit)
+      plan.steps.append(
+          question(name + QStringLiteral(" 警告：该运动员其单位不同于前！继续检查吗？") + rUnit + unit, i));
+    if (rGroup != group)
+      plan.steps.append(
+          question(name + QStringLiteral(" 警告：该运动员其分组不同于前！继续检查吗？") + rGroup + group, i));
+    if (events.contains(rEvent))
+      plan.steps.append(
+          question(name + QStringLiteral("  报名项目有重复！继续检查吗？") + rEvent + rEvent, i));
+    else
+      events.insert(rEvent);
+    if (rId != id)
+      plan.steps.append(
+          question(name + QStringLiteral("  同名运动员ID有异！不纠正该ID并继续检查吗？") + rId + id, i));
+  }
+  return plan;
+}
+
+CheckPlan idCheck(const QVector<EntryRow>& rows) {
+  CheckPlan plan;
+  plan.closing = QStringLiteral("除有提示外，未发现不同的运动员，其运动员ID(运动员编码)相同！");
+  QString remId, remName;
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    if (!r.id) {
+      plan.steps.append(notice(QStringLiteral("运动员编码有空值!"), i));
+      plan.stopIndex = i;
+      return plan;
+    }
+    const QString id = trimmed(r.id), name = trimmed(r.name);
+    if (id != remId) {
+      remId = id;
+      remName = name;
+    } else if (name != remName) {
+      plan.steps.append(
+          question(remId + QStringLiteral(" 同ID运动员姓名有异！继续检查吗？") + name + remName, i));
+    }
+  }
+  return plan;
+}
+
+CheckPlan blankNameCheck(const QVector<EntryRow>& rows) {
+  CheckPlan plan;
+  for (int i = 0; i < rows.size(); ++i) {
+    if (trimmed(rows[i].name).isEmpty()) {
+      plan.steps.append(notice(QStringLiteral("运动员姓名不能为空！"), i));
+      plan.stopIndex = i;
+      return plan;
+    }
+  }
+  plan.closing = QStringLiteral("已完成检查，除已提示外，未发现运动员姓名为空。");
+  return plan;
+}
+
+CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
+                         const VozerModule& m) {
+  const QStringList* list = nullptr;
+  int count = 0;
+  QString missing, head, tail, closing;
+  switch (field) {
+    case CatalogueField::Unit:
+      list = &m.unitNames;
+      count = m.unitCount;
+      missing = QStringLiteral("单位栏内有空值!");
+      head = QStringLiteral("单位名称  ");
+      tail = QStringLiteral("  超出单位表范围！继续检查吗？");
+      closing = QStringLiteral("已完成检查，除已提示外，未发现单位名称超出单位表范围。");
+      break;
+    case CatalogueField::Event:
+      list = &m.eventCodes;
+      count = m.eventCount;
+      missing = QStringLiteral("项目栏内有空值!");
+      head = QStringLiteral("项目  ");
+      tail = QStringLiteral("  超出项目表范围！继续检查吗？");
+      closing = QStringLiteral("已完成检查，除已提示和全能子项目外，未发现项目码超出项目表范围。");
+      break;
+    case CatalogueField::Group:
+      list = &m.groupCodes;
+      count = m.groupCount;
+      missing = QStringLiteral("分组栏内有空值!");
+      head = QStringLiteral("分组  ");
+      tail = QStringLiteral("  超出分组表范围！继续检查吗？");
+      closing = QStringLiteral("已完成检查，除已提示外，未发现组码超出分组表范围。");
+      break;
+  }
+  QSet<QString> known;
+  for (int i = 1; i <= count && i < list->size(); ++i) known.insert(list->at(i));
+
+  CheckPlan plan;
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    const Value& v = field == CatalogueField::Unit    ? r.unit
+                     : field == CatalogueField::Event ? r.event
+                                                      : r.group;
+    if (!v) {
+      plan.steps.append(notice(missing, i));
+      plan.stopIndex = i;
+      return plan;
+    }
+    const QString value = trimmed(v);
+    if (field == CatalogueField::Event && isSubEntryCode(value)) continue;
+    if (!known.contains(value)) plan.steps.append(question(head + value + tail, i));
+  }
+  plan.closing = closing;
+  return plan;
+}
+
+int limitOf(const QString& typed) {
+  const double v = basic::Val(basic::Trim(typed));
+  if (std::optional<std::int16_t> n = basic::CInt(v)) return *n;
+  return v < 0 ? -32768 : 32767;
+}
+
+QString entrantLimitQuestion(int m) {
+  return QStringLiteral("将按照最大人数 ") + QString::number(m) +
+         QStringLiteral(" 检查各项目分组，继续吗？");
+}
+
+CheckPlan eventCountCheck(const QVector<EntryRow>& rows, int n) {
+  CheckPlan plan;
+  std::optional<QString> athlete;
+  int excess = 0;
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    if (!isCountedForLimits(r.event)) continue;
+    const QString name = trimmed(r.name);
+    if (name != athlete) {
+      athlete = name;
+      excess = 0;
+      continue;
+    }
+    if (++excess > n)
+      plan.steps.append(question(name + QStringLiteral("  兼项报名超过限制！继续检查吗？"), i));
+  }
+  plan.closing = kLimitsDone;
+  return plan;
+}
+
+CheckPlan entrantCountCheck(const QVector<EntryRow>& rows, int m) {
+  CheckPlan plan;
+  // Event, group and unit are compared one by one: "A"+"BC" is not "AB"+"C".
+  struct Key {
+    QString event, group, unit;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> run;
+  int first = -1, size = 0;
+  auto judge = [&] {
+    if (run && size > m)
+      plan.steps.append(question(
+          run->event + run->group + run->unit + QStringLiteral(" 报名人数超限！继续检查吗？"), first));
+  };
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    Key k{trimmed(r.event), trimmed(r.group), trimmed(r.unit)};
+    if (run && *run == k) {
+      ++size;
+      continue;
+    }
+    judge();
+    run = std::move(k);
+    first = i;
+    size = 1;
+  }
+  judge();
+  plan.closing = kEntrantsDone;
+  return plan;
+}
+
+CheckPlan combinedEventCheck(const QVector<EntryRow>& rows) {
+  CheckPlan plan;
+  std::optional<QString> athlete;
+  int first = -1, counted = 0;
+  bool combined = false;
+  auto judge = [&] {
+    if (athlete && counted >= 2 && combined)
+      plan.steps.append(question(*athlete + QStringLiteral(" 超限！继续吗？"), first));
+  };
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    if (!isCountedForLimits(r.event)) continue;
+    const QString name = trimmed(r.name);
+    if (name != athlete) {
+      judge();
+      athlete = name;
+      first = i;
+      counted = 0;
+      combined = false;
+    }
+    ++counted;
+    if (isCombinedEvent(trimmed(r.event))) combined = true;
+  }
+  judge();
+  plan.closing = kLimitsDone;
+  return plan;
+}
+
+}  // namespace chair::entries

@@ -1,0 +1,71 @@
+#pragma once
+// The entries table 运动员 as the entry tools read it: one plain row per entry
+// in the working copy's current order, Null kept apart from empty text, so
+// the tools can be tested without a window and walk 20,000 rows quickly.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+#include "platform/db/recordset.h"
+
+namespace chair::entries {
+
+// A text column's value; nullopt stands for Null.
+using Value = std::optional<QString>;
+
+// Names of the columns the tools read, in table order.
+inline const QString kColID = QStringLiteral("ID");
+inline const QString kColName = QStringLiteral("姓名");
+inline const QString kColSex = QStringLiteral("性别");
+inline const QString kColUnit = QStringLiteral("单位");
+inline const QString kColGroup = QStringLiteral("组码");
+inline const QString kColEvent = QStringLiteral("项目码");
+inline const QString kColQnPoints = QStringLiteral("全能分");
+// The result columns after the six entry columns, in table order.
+inline const QStringList kResultColumns{
+    QStringLiteral("全能成绩"), QStringLiteral("全能分"), QStringLiteral("最后成绩"),
+    QStringLiteral("名次"),     QStringLiteral("得分"),   QStringLiteral("加分"),
+    QStringLiteral("记录"),     QStringLiteral("奖牌"),   QStringLiteral("总分")};
+
+struct EntryRow {
+  Value id, name, sex, unit, group, event;
+  // 全能分 as text ("" for an empty text, nullopt for Null); a stored number
+  // reads as its digits.
+  Value qnPoints;
+};
+
+// A row for tests and the generator: every field given as text, Null as nullopt.
+EntryRow makeEntry(Value id, Value name, Value sex, Value unit, Value group, Value event,
+                   Value qnPoints = std::nullopt);
+
+// The value trimmed of blanks; Null reads as empty text.
+QString trimmed(const Value& v);
+// The value with every line feed and carriage return removed, then trimmed.
+QString cleaned(const Value& v);
+// Null, or blank after cleaning.
+bool blank(const Value& v);
+
+// Every row of the recordset's current view, in view order (the index of a
+// row is its position in the view). Does not move the current row.
+QVector<EntryRow> readEntries(const db::Recordset& rs);
+
+// Largest number after "新" over the trimmed IDs that begin with "新" (the
+// leading number of the rest, 0 when it has none); 0 when there is none.
+double largestTemporaryNumber(const QVector<EntryRow>& rows);
+// The temporary ID that comes `k` after `largest`: "新" + the number without
+// blanks ("新13").
+QString nextTemporaryId(double largest, int k);
+
+// The number of rows asked for in the add-rows box: the answer's leading
+// number rounded half to even into 16 bits (0 when empty, cancelled, not a
+// number or out of range). Rows are added for 1..100; other non-zero counts
+// are refused.
+int addRowsAnswer(const std::optional<QString>& answer);
+
+// A row is counted by the limit checks unless its event code holds "*" (a
+// relay) or "%" (a sub-entry).
+bool isCountedForLimits(const Value& event);
+
+}  // namespace chair::entries

@@ -1,0 +1,79 @@
+#include "chair/entries/sub_entries.h"
+
+#include <QHash>
+#include <QSet>
+
+#include "chair/meet/catalogue.h"
+#include "chair/meet/codes.h"
+#include "platform/text/basic.h"
+
+namespace chair::entries {
+
+QString combinedCatalogueFault(const VozerModule& m) {
+  if (m.allRoundCount == 0) return QStringLiteral("当前全能项目数为0!请检查项目表输入。");
+  for (int k = 1; k <= m.allRoundCount && k < m.AllRoundDef.size(); ++k) {
+    const AllRoundEntry& e = m.AllRoundDef[k];
+    if (basic::Trim(e.name).isEmpty())
+      return QStringLiteral("全能项目名不能为空！请检查项目表输入。");
+    if (e.subCount <= 0 || e.subCount > 10)
+      return QStringLiteral("全能项目的子项目数不能为0！请检查项目表输入。");
+    for (int i = 1; i <= e.subCount; ++i) {
+      if (i >= e.subCodes.size() || basic::Trim(e.subCodes[i]).isEmpty())
+        return QStringLiteral("全能项目的子项目码不能为空！请检查项目表输入。");
+    }
+  }
+  return QString();
+}
+
+QVector<EntryRow> planSplit(const QVector<EntryRow>& rows, const VozerModule& m) {
+  // (name, combined code) pairs that already have sub-entries, from rows
+  // present before the split and from those it adds.
+  QSet<QString> split;
+  auto key = [](const QString& name, const QString& combined) {
+    return name + QChar(0x1F) + combined;
+  };
+  for (const EntryRow& r : rows) {
+    const QString code = trimmed(r.event);
+    const int p = code.indexOf(QLatin1Char('%'));
+    if (p > 0) split.insert(key(trimmed(r.name), code.left(p)));
+  }
+  QVector<EntryRow> added;
+  for (const EntryRow& r : rows) {
+    const QString code = trimmed(r.event);
+    if (!isCombinedEvent(code)) continue;
+    const int k = allRoundIndex(code, m);
+    if (k == 0) continue;
+    const QString name = trimmed(r.name);
+    const QString done = key(name, code);
+    if (split.contains(done)) continue;
+    split.insert(done);
+    const AllRoundEntry& e = m.AllRoundDef[k];
+    for (int i = 1; i <= e.subCount; ++i) {
+      added.append(makeEntry(trimmed(r.id), name, trimmed(r.sex), trimmed(r.unit),
+                             trimmed(r.group), subEntryCode(code, e.subCodes[i])));
+    }
+  }
+  return added;
+}
+
+QString splitDoneMessage(int allRoundCount) {
+  return QStringLiteral("共完成 ") + basic::Str(allRoundCount) +
+         QStringLiteral(" 个全能项目的子项报名！");
+}
+
+MergePlan planMerge(const QVector<EntryRow>& rows) {
+  MergePlan plan;
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    if (!r.event || !isSubEntryCode(*r.event)) continue;
+    if (plan.pointsRow < 0 && !trimmed(r.qnPoints).isEmpty()) plan.pointsRow = i;
+    plan.subRows.append(i);
+  }
+  return plan;
+}
+
+QString mergeCountQuestion(int n) {
+  return QStringLiteral("共有 ") + basic::Str(n) + QStringLiteral(" 行全能子项，都删除吗？");
+}
+
+}  // namespace chair::entries
