@@ -1,0 +1,124 @@
+#include "test_servers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testservers {
+
+namespace {
+
+// Debian's interpreter, which carries pyftpdlib.
+QString python() {
+  return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                           : QStringLiteral("python3");
+}
+
+// Request paths arrive percent-encoded in the client's encoding; they are
+// turned into the UTF-8 form the stock handler expects.
+const char* kHttpScript = R"(
+import sys, functools, http.server, urllib.parse
+root, port, enc = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def translate_path(self, path):
+        path = path.split('?', 1)[0].split('#', 1)[0]
+        text = urllib.parse.unquote_to_bytes(path).decode(enc)
+        return super().translate_path(urllib.parse.quote(text))
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(Handler, directory=root))
+server.serve_forever()
+)";
+
+const char* kFtpScript = R"(
+import sys, logging
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+root, port, user, password, enc = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+logging.basicConfig(level=logging.WARNING)
+class Handler(FTPHandler):
+    def decode(self, b):
+        return b.decode(enc, self.unicode_errors)
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm='elradfmwMT')
+Handler.authorizer = authorizer
+FTPServer(('127.0.0.1', port), Handler).serve_forever()
+)";
+
+}  // namespace
+
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool portAnswers(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(quint16(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+PythonServer::~PythonServer() { stop(); }
+
+bool PythonServer::start(const QStringList& args, int port) {
+  port_ = port;
+  proc_.setProcessChannelMode(QProcess::MergedChannels);
+  proc_.start(python(), args);
+  if (!proc_.waitForStarted(10000)) return false;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 15000) {
+    if (portAnswers(port)) return true;
+    if (proc_.state() != QProcess::Running) return false;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+void PythonServer::stop() {
+  if (proc_.state() == QProcess::NotRunning) return;
+  proc_.kill();
+  proc_.waitForFinished(5000);
+}
+
+bool PythonServer::running() const { return proc_.state() == QProcess::Running; }
+
+QString PythonServer::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+QString PythonServer::output() { return QString::fromLocal8Bit(proc_.readAll()); }
+
+bool HttpServer::start(const QString& root, const QByteArray& pathEncoding) {
+  const int port = freePort();
+  return PythonServer::start({QStringLiteral("-c"), QString::fromUtf8(kHttpScript), root,
+                              QString::number(port), QString::fromLatin1(pathEncoding)},
+                             port);
+}
+
+bool FtpServer::start(const QString& root, const QString& user, const QString& password,
+                      const QByteArray& pathEncoding) {
+  const int port = freePort();
+  return PythonServer::start({QStringLiteral("-c"), QString::fromUtf8(kFtpScript), root,
+                              QString::number(port), user, password,
+                              QString::fromLatin1(pathEncoding)},
+                             port);
+}
+
+}  // namespace testservers
