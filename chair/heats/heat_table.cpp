@@ -1,0 +1,76 @@
+#include "chair/heats/heat_table.h"
+
+namespace chair::heats {
+
+HeatRow readHeatRow(const db::Recordset& rs, int position) {
+  HeatRow row;
+  const int columns = std::min(kHeatFields, rs.fieldCount());
+  for (int c = 0; c < columns; ++c) row.f[c] = textOf(rs.valueAt(position, c));
+  return row;
+}
+
+HeatTable readHeatTable(const db::Recordset& rs) {
+  HeatTable t;
+  const int n = rs.recordCount();
+  t.rows.reserve(n);
+  t.bookmarks.reserve(n);
+  for (int p = 0; p < n; ++p) {
+    t.rows.append(readHeatRow(rs, p));
+    t.bookmarks.append(rs.bookmarkAt(p));
+  }
+  return t;
+}
+
+bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
+                      QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!rs.update()) return fail(rs.lastError());
+  bool changed = false;
+  for (int i = 0; i < after.size() && !changed; ++i) changed = !(after[i] == before.rows[i]);
+  if (!changed) return true;
+
+  db::Recordset batch;
+  if (!batch.open(rs.connString(), rs.tableName(), db::LockMode::Batch)) return fail(batch.lastError());
+  for (int i = 0; i < after.size(); ++i) {
+    if (after[i] == before.rows[i]) continue;
+    if (!batch.setBookmark(before.bookmarks[i])) return fail(batch.lastError());
+    for (int c = 0; c < kHeatFields; ++c) {
+      if (after[i].f[c] == before.rows[i].f[c]) continue;
+      if (!batch.setValue(c, variantOf(after[i].f[c]))) return fail(batch.lastError());
+    }
+    if (!batch.update()) return fail(batch.lastError());
+  }
+  if (!batch.updateBatch()) return fail(batch.lastError());
+  if (!rs.resync()) return fail(rs.lastError());
+  return true;
+}
+
+AppendOutcome appendToEmptyTable(const QString& connString, const QString& table, const QVector<HeatRow>& rows,
+                                 QString* error) {
+  db::Recordset batch;
+  if (!batch.open(connString, table, db::LockMode::Batch)) {
+    if (error) *error = batch.lastError();
+    return AppendOutcome::Failed;
+  }
+  if (batch.recordCount() > 0) return AppendOutcome::TableNotEmpty;
+  QStringList names;
+  for (int c = 0; c < kHeatFields; ++c) names << batch.fieldName(c);
+  for (const HeatRow& row : rows) {
+    QVariantList values;
+    for (const Text& t : row.f) values << variantOf(t);
+    if (!batch.addNew(names, values) || !batch.update()) {
+      if (error) *error = batch.lastError();
+      return AppendOutcome::Failed;
+    }
+  }
+  if (!batch.updateBatch()) {
+    if (error) *error = batch.lastError();
+    return AppendOutcome::Failed;
+  }
+  return AppendOutcome::Written;
+}
+
+}  // namespace chair::heats

@@ -1,0 +1,34 @@
+#pragma once
+// Reading the heat tables into plain rows and writing the rows back, every
+// write in one transaction: a lane draw, a separation pass or a swap is stored
+// whole or not at all.
+#include <QVector>
+
+#include "chair/heats/heat_rows.h"
+#include "platform/db/recordset.h"
+
+namespace chair::heats {
+
+// The rows of a recordset's view (its first 28 columns) with their bookmarks,
+// in view order.
+struct HeatTable {
+  QVector<HeatRow> rows;
+  QVector<db::Bookmark> bookmarks;
+};
+HeatTable readHeatTable(const db::Recordset& rs);
+HeatRow readHeatRow(const db::Recordset& rs, int position);
+
+// Stores each row of `after` that differs from the same row of `before`,
+// through a batch copy of the recordset's table, in one transaction; then
+// `rs` reads the stored values again, keeping its order and current row. On
+// failure nothing is stored, false is returned and *error tells why.
+bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
+                      QString* error);
+
+// Appends the rows to the table in one transaction, provided the table holds
+// no row at that moment.
+enum class AppendOutcome { Written, TableNotEmpty, Failed };
+AppendOutcome appendToEmptyTable(const QString& connString, const QString& table, const QVector<HeatRow>& rows,
+                                 QString* error);
+
+}  // namespace chair::heats
