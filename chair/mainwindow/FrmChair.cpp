@@ -1,0 +1,394 @@
+#include "chair/mainwindow/FrmChair.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+
+#include "chair/data_control_bar.h"
+#include "chair/forms.h"
+#include "chair/meet/FrmHelp.h"
+#include "chair/meet/FrmUnit.h"
+#include "chair/meet/FrmXiang.h"
+#include "chair/meet/FrmZu.h"
+#include "chair/meet/catalogue.h"
+#include "chair/vozer_module.h"
+#include "chair/window_util.h"
+#include "common/proportional_layout.h"
+#include "platform/db/recordset_model.h"
+#include "platform/text/basic.h"
+#include "platform/ui/app_setup.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/settings_store.h"
+
+namespace chair {
+
+namespace {
+QAction* item(QMenu* menu, QAction*& slot, const char* name, const char* caption) {
+  slot = menu->addAction(QString::fromUtf8(caption));
+  slot->setObjectName(QString::fromUtf8(name));
+  return slot;
+}
+
+QAction* separator(QMenu* menu, QAction*& slot, const char* name) {
+  slot = menu->addSeparator();
+  slot->setObjectName(QString::fromUtf8(name));
+  return slot;
+}
+
+QMenu* submenu(QWidget* parent, QMenuBar* bar, QMenu* into, const char* name, const char* caption) {
+  auto* m = new QMenu(QString::fromUtf8(caption), parent);
+  m->setObjectName(QString::fromUtf8(name));
+  m->menuAction()->setObjectName(QString::fromUtf8(name));
+  if (bar) bar->addMenu(m);
+  if (into) into->addMenu(m);
+  return m;
+}
+
+// The main window records its layout with "Tim" as one more skip word, and
+// keeps the height of its drop-down lists.
+common::LayoutSettings chairLayout(QWidget* self) {
+  common::LayoutSettings s;
+  s.recordSkip = {"mnu", "MSComm", "MNU", "CDg", "Tim"};
+  s.applySkip = {"Tim", "mnu", "MSComm", "MNU", "CDg"};
+  s.noHeight = {"Cmb", "Comb", "cmb"};
+  s.guarded = true;
+  s.guard = self;
+  return s;
+}
+}  // namespace
+
+FrmChair::FrmChair() {
+  setWindowTitle(QStringLiteral("Tarvex 运动会自动化系统--------主席台工作站"));
+  setObjectName("FrmChair");
+  auto* central = new QWidget(this);
+  central->setObjectName("FrmChairBody");
+  setCentralWidget(central);
+  buildMenus();
+
+  AdcMBar = new DataControlBar(&AdcM, QStringLiteral("统计表"), central);
+  AdcMBar->setObjectName("AdcM");
+  placeTw(AdcMBar, 60, 60, 1800, 360);
+  DGdm = new QTableView(central);
+  DGdm->setObjectName("DGdm");
+  placeTw(DGdm, 1920, 60, 13380, 4300);
+
+  // Lane panel: its event and group lists are filled by the load.
+  LabXiang = new QLabel(QStringLiteral("项目"), central);
+  LabXiang->setObjectName("LabXiang");
+  placeTw(LabXiang, 120, 4560, 500, 300);
+  CmbXiang = new QComboBox(central);
+  CmbXiang->setObjectName("CmbXiang");
+  placeTw(CmbXiang, 620, 4500, 2200, 360);
+  LabZu = new QLabel(QStringLiteral("分组"), central);
+  LabZu->setObjectName("LabZu");
+  placeTw(LabZu, 3000, 4560, 500, 300);
+  CmbZu = new QComboBox(central);
+  CmbZu->setObjectName("CmbZu");
+  placeTw(CmbZu, 3500, 4500, 2200, 360);
+
+  resize(tw(15360), tw(10800) + menuBar()->sizeHint().height());
+  reportWriteErrors(AdcM, this);
+  setMainWindow(this);
+  common::layoutSave(this, chairLayout(this));
+}
+
+FrmChair::~FrmChair() = default;
+
+void FrmChair::buildMenus() {
+  QMenuBar* bar = menuBar();
+
+  MNUFILE = submenu(this, bar, nullptr, "MNUFILE", "文件(&F)");
+  item(MNUFILE, mnuIN, "mnuIN", "导入名单");
+  separator(MNUFILE, mnubm, "mnubm");
+  item(MNUFILE, mnuNetBM, "mnuNetBM", "网络报名");
+  item(MNUFILE, mnudzbm, "mnudzbm", "电子报名");
+  separator(MNUFILE, mnuNet, "mnuNet");
+  item(MNUFILE, MNUOUT, "MNUOUT", "导出检录进程表(&O)");
+  separator(MNUFILE, mnuspace, "mnuspace");
+  item(MNUFILE, MNUEXIT, "MNUEXIT", "退出(&X)");
+
+  mnuInput = submenu(this, bar, nullptr, "mnuInput", "输入(&I)");
+  item(mnuInput, mnuUnit, "mnuUnit", "单位");
+  separator(mnuInput, mnuspace1, "mnuspace1");
+  item(mnuInput, mnuXiang, "mnuXiang", "项目");
+  separator(mnuInput, mnuspace2, "mnuspace2");
+  item(mnuInput, mnuZU, "mnuZU", "分组");
+  separator(mnuInput, mnuspace5, "mnuspace5");
+  item(mnuInput, mnuJF, "mnuJF", "计分规定");
+  separator(mnuInput, mnuSpace4, "mnuSpace4");
+  item(mnuInput, mnuHisJL, "mnuHisJL", "历史记录");
+  separator(mnuInput, mnuus, "mnuus");
+  item(mnuInput, mnuApply, "mnuApply", "报名(&M)");
+
+  mnuEdit = submenu(this, bar, nullptr, "mnuEdit", "编辑(&E)");
+  item(mnuEdit, mnuCount, "mnuCount", "查询(&C)");
+  MNUTJ = submenu(this, nullptr, mnuEdit, "MNUTJ", "统计(&S)");
+  item(MNUTJ, mnuJX, "mnuJX", "运动员兼项");
+  separator(MNUTJ, mnusss, "mnusss");
+  item(MNUTJ, mnuFZ, "mnuFZ", "报名人次-按项目分组");
+  item(MNUTJ, mnuRs, "mnuRs", "报名人次-按单位项目");
+  item(MNUTJ, mnuUZ, "mnuUZ", "报名人次-按单位分组");
+  separator(MNUTJ, mnuline, "mnuline");
+  item(MNUTJ, mnuRsUnit, "mnuRsUnit", "运动员人数—按单位");
+  separator(mnuEdit, mnus10, "mnus10");
+  item(mnuEdit, mnuSaici, "mnuSaici", "录取(&L)");
+  separator(mnuEdit, mnuss, "mnuss");
+  item(mnuEdit, mnuBrush, "mnuBrush", "检录进程表");
+
+  mnuShuru = submenu(this, bar, nullptr, "mnuShuru", "输出(&O)");
+  item(mnuShuru, mnuZhiXuCe, "mnuZhiXuCe", "秩序册和日程[赛前]");
+  separator(mnuShuru, mnuloo, "mnuloo");
+  mnuBank = submenu(this, nullptr, mnuShuru, "mnuBank", "田赛空白表[赛前]");
+  item(mnuBank, mnuTou, "mnuTou", "投掷类");
+  item(mnuBank, mnuYuan, "mnuYuan", "跳远类");
+  item(mnuBank, mnuGao, "mnuGao", "跳高类");
+  separator(mnuShuru, mnuBline1, "mnuBline1");
+  item(mnuShuru, mnubmb, "mnubmb", "运动员编码表[赛前]");
+  item(mnuShuru, mnuYDY, "mnuYDY", "运动员记录表-田赛和不分道径赛[赛前]");
+  item(mnuShuru, mnujsj, "mnujsj", "径赛检录表[赛前]");
+  separator(mnuShuru, mnus1, "mnus1");
+  item(mnuShuru, mnuSC, "mnuSC", "赛程进度[赛中]");
+  separator(mnuShuru, mnuSPace3, "mnuSPace3");
+  item(mnuShuru, mnuBaoming, "mnuBaoming", "总成绩表[赛后]");
+  separator(mnuShuru, mnuS2, "mnuS2");
+  item(mnuShuru, mnuJLtj, "mnuJLtj", "新记录及奖牌统计[赛后]");
+  separator(mnuShuru, mnus4, "mnus4");
+  item(mnuShuru, mnuZF, "mnuZF", "团体总分表[赛后]");
+
+  mnuReport = submenu(this, bar, nullptr, "mnuReport", "公告(&G)");
+  item(mnuReport, mnuJSfen, "mnuJSfen", "比赛成绩");
+
+  mnuAward = bar->addAction(QStringLiteral("奖状证书(&A)"));
+  mnuAward->setObjectName("mnuAward");
+
+  mnuX = submenu(this, bar, nullptr, "mnuX", "转换(&X)");
+  item(mnuX, mnuX1, "mnuX1", "按姓名转换单位和编码(对统计表操作)");
+  item(mnuX, mnuX2, "mnuX2", "按编码转换姓名和单位(对统计表操作)");
+  separator(mnuX, mnul, "mnul");
+  item(mnuX, mnuX4, "mnuX4", "按姓名转换单位和编码(对栏目组操作)");
+  item(mnuX, mnuX3, "mnuX3", "按编码转换姓名和单位(对栏目组操作)");
+
+  mnuK = submenu(this, bar, nullptr, "mnuK", "校核(&K)");
+  item(mnuK, mnuKSel, "mnuKSel", "校核选定的小组");
+  item(mnuK, mnuKAll, "mnuKAll", "校核所有决赛小组");
+
+  mnuLock = submenu(this, bar, nullptr, "mnuLock", "锁定(&L)");
+  item(mnuLock, mnuLockTable, "mnuLockTable", "禁止编辑统计表");
+  item(mnuLock, mnuUnlock, "mnuUnlock", "允许编辑统计表");
+
+  mnuMerge = bar->addAction(QStringLiteral("合并(&H)"));
+  mnuMerge->setObjectName("mnuMerge");
+  mnuHelp = bar->addAction(QStringLiteral("帮助(&H)"));
+  mnuHelp->setObjectName("mnuHelp");
+
+  mnuChange = new QMenu(QString(), this);
+  mnuChange->setObjectName("mnuChange");
+  mnuMToid = mnuChange->addAction(QStringLiteral("转换为:"));
+  mnuMToid->setObjectName("mnuMToid");
+
+  const std::pair<QAction*, void (FrmChair::*)()> handlers[] = {
+      {mnuIN, &FrmChair::mnuIN_Click},           {mnuNetBM, &FrmChair::mnuNetBM_Click},
+      {mnudzbm, &FrmChair::mnudzbm_Click},       {MNUOUT, &FrmChair::MNUOUT_Click},
+      {MNUEXIT, &FrmChair::MNUEXIT_Click},       {mnuUnit, &FrmChair::mnuUnit_Click},
+      {mnuXiang, &FrmChair::mnuXiang_Click},     {mnuZU, &FrmChair::mnuZU_Click},
+      {mnuJF, &FrmChair::mnuJF_Click},           {mnuHisJL, &FrmChair::mnuHisJL_Click},
+      {mnuApply, &FrmChair::mnuApply_Click},     {mnuCount, &FrmChair::mnuCount_Click},
+      {mnuJX, &FrmChair::mnuJX_Click},           {mnuFZ, &FrmChair::mnuFZ_Click},
+      {mnuRs, &FrmChair::mnuRs_Click},           {mnuUZ, &FrmChair::mnuUZ_Click},
+      {mnuRsUnit, &FrmChair::mnuRsUnit_Click},   {mnuSaici, &FrmChair::mnuSaici_Click},
+      {mnuBrush, &FrmChair::mnuBrush_Click},     {mnuZhiXuCe, &FrmChair::mnuZhiXuCe_Click},
+      {mnuTou, &FrmChair::mnuTou_Click},         {mnuYuan, &FrmChair::mnuYuan_Click},
+      {mnuGao, &FrmChair::mnuGao_Click},         {mnubmb, &FrmChair::mnubmb_Click},
+      {mnuYDY, &FrmChair::mnuYDY_Click},         {mnujsj, &FrmChair::mnujsj_Click},
+      {mnuSC, &FrmChair::mnuSC_Click},           {mnuBaoming, &FrmChair::mnuBaoming_Click},
+      {mnuJLtj, &FrmChair::mnuJLtj_Click},       {mnuZF, &FrmChair::mnuZF_Click},
+      {mnuJSfen, &FrmChair::mnuJSfen_Click},     {mnuAward, &FrmChair::mnuAward_Click},
+      {mnuX1, &FrmChair::mnuX1_Click},           {mnuX2, &FrmChair::mnuX2_Click},
+      {mnuX4, &FrmChair::mnuX4_Click},           {mnuX3, &FrmChair::mnuX3_Click},
+      {mnuKSel, &FrmChair::mnuKSel_Click},       {mnuKAll, &FrmChair::mnuKAll_Click},
+      {mnuLockTable, &FrmChair::mnuLockTable_Click}, {mnuUnlock, &FrmChair::mnuUnlock_Click},
+      {mnuMerge, &FrmChair::mnuMerge_Click},     {mnuHelp, &FrmChair::mnuHelp_Click},
+  };
+  for (const auto& [action, handler] : handlers) connect(action, &QAction::triggered, this, handler);
+}
+
+QList<QAction*> FrmChair::workingMenus() const {
+  // A window built later adds its menu item here when it arrives.
+  return {mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU, mnubmb, mnujsj, mnuHelp};
+}
+
+void FrmChair::enableMenus() {
+  const QList<QAction*> working = workingMenus();
+  QList<QAction*> leaves;
+  for (QMenu* m : {MNUFILE, mnuInput, mnuEdit, MNUTJ, mnuShuru, mnuBank, mnuReport, mnuX, mnuK, mnuLock})
+    for (QAction* a : m->actions())
+      if (!a->isSeparator() && !a->menu()) leaves << a;
+  leaves << mnuAward << mnuMerge << mnuHelp;
+  for (QAction* a : leaves) a->setEnabled(working.contains(a));
+}
+
+void FrmChair::fail(const QString& detail) {
+  loadOk_ = false;
+  ui::prompter().message(QStringLiteral("数据库无法打开，程序将结束！") + QLatin1Char('\n') + detail,
+                         ui::MessageKind::Critical);
+}
+
+void FrmChair::Form_Load() {
+  VozerModule& m = vz();
+  {
+    ui::SettingsStore settings;
+    m.eventCount = settings.getSetting(QStringLiteral("Xiangs"), 1);
+    m.groupCount = settings.getSetting(QStringLiteral("Zus"), 1);
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  sizeModuleTables(m, m.eventCount, m.groupCount);
+  enableMenus();
+  MNUOUT->setEnabled(false);
+
+  // The message panel's starting state and its port come here.
+
+  if (!AdcM.open(m.connString, QStringLiteral("比赛进程"))) {
+    QApplication::restoreOverrideCursor();
+    fail(AdcM.lastError());
+    return;
+  }
+  AdcMModel = new db::RecordsetModel(&AdcM, this);
+  AdcMModel->attach(DGdm);
+  const int columns = AdcM.fieldCount();
+  const int standard = DGdm->horizontalHeader()->defaultSectionSize();
+  for (int c = 0; c < columns - 8; ++c) AdcMModel->setColumnWidth(c, qRound(standard * 0.7));
+  if (columns > 8) AdcMModel->setColumnWidth(0, qRound(AdcMModel->columnWidth(0) * 1.1));
+
+  // Hidden loads, in this order; each relies on the ones before it.
+  FrmXiang& xiang = loadForm<FrmXiang>();
+  FrmZu& zu = loadForm<FrmZu>();
+  FrmUnit& unit = loadForm<FrmUnit>();
+  // Then: FrmApply, frmBaoming, FrmXiangZu, FrmHisJL, FrmZF, FrmNetS.
+
+  QApplication::restoreOverrideCursor();
+  for (db::Recordset* rs : {&xiang.Adodc1, &zu.Adodc1, &unit.Adodc1}) {
+    if (!rs->isOpen()) {
+      fail(rs->lastError());
+      return;
+    }
+  }
+  centreOnScreen(this);
+  editAllow = true;
+  mnuUnlock->setEnabled(false);
+
+  CmbZu->clear();
+  const int groups = zu.Adodc1.recordCount();
+  zu.Adodc1.moveFirst();
+  for (int i = 0; i < groups && !zu.Adodc1.eof(); ++i, zu.Adodc1.moveNext()) {
+    const QVariant code = zu.Adodc1.value(QStringLiteral("组码"));
+    if (!basic::Trim(code.toString()).isEmpty()) CmbZu->addItem(code.toString());
+  }
+  CmbXiang->clear();
+  const int events = xiang.Adodc1.recordCount();
+  xiang.Adodc1.moveFirst();
+  for (int i = 0; i < events && !xiang.Adodc1.eof(); ++i, xiang.Adodc1.moveNext()) {
+    const QVariant code = xiang.Adodc1.value(QStringLiteral("项目码"));
+    if (!code.toString().isEmpty()) CmbXiang->addItem(code.toString());
+  }
+}
+
+void FrmChair::Form_Resize() { common::layoutApply(this, chairLayout(this)); }
+
+void FrmChair::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+void FrmChair::Form_Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  if (loadOk_) {
+    ui::SettingsStore settings;
+    settings.saveSetting(QStringLiteral("Xiangs"), vz().eventCount);
+    settings.saveSetting(QStringLiteral("Zus"), vz().groupCount);
+    settings.sync();
+  }
+  ui::removeSkin();
+  unloadAllForms();
+  QCoreApplication::exit(loadOk_ ? 0 : 1);
+}
+
+void FrmChair::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (loadedForm<FrmChair>() == this)
+    unloadForm<FrmChair>();
+  else
+    Form_Unload();
+}
+
+void FrmChair::MNUEXIT_Click() {
+  if (ui::prompter().question(QStringLiteral("退出主席台软件之前，建议先手工关闭其他已打开的窗口，防止某些数据没有保存！"
+                                             "现在确认要退出吗？")) != ui::Answer::Yes)
+    return;
+  close();
+}
+
+void FrmChair::mnuUnit_Click() { showForm<FrmUnit>(); }
+void FrmChair::mnuXiang_Click() { showForm<FrmXiang>(); }
+void FrmChair::mnuZU_Click() { showForm<FrmZu>(); }
+void FrmChair::mnuHelp_Click() { showForm<FrmHelp>(); }
+
+void FrmChair::mnudzbm_Click() {
+  ui::prompter().message(QStringLiteral(
+      "电子报名与网络报名是两种模式:网络报名可使用互联网按单位在线提交报名内容.电子报名则是在主席台整体将EXCEL报名表导入系统."
+      "电子报名的操作在‘输入’-‘报名’菜单下进行"));
+}
+
+void FrmChair::mnubmb_Click() {
+  ui::prompter().message(QStringLiteral(
+      "点‘输入’-‘报名’菜单进入报名窗口，在完成‘自动编号’操作后，点‘导出’-‘编码表’即可。"
+      "（导出前须确信已完成所有报名工作且报名内容全部正确无误。）"));
+}
+
+void FrmChair::mnujsj_Click() {
+  ui::prompter().message(QStringLiteral("点‘编辑’-‘检录进程表’ 在彻底完成检录表的生成后 点‘打印检录表’即可得。"));
+}
+
+// The commands below open windows that are not part of the program yet; their
+// menu items stay greyed (workingMenus) until they are.
+void FrmChair::mnuIN_Click() {}
+void FrmChair::mnuNetBM_Click() {}
+void FrmChair::MNUOUT_Click() {}
+void FrmChair::mnuJF_Click() {}
+void FrmChair::mnuHisJL_Click() {}
+void FrmChair::mnuApply_Click() {}
+void FrmChair::mnuCount_Click() {}
+void FrmChair::mnuJX_Click() {}
+void FrmChair::mnuFZ_Click() {}
+void FrmChair::mnuRs_Click() {}
+void FrmChair::mnuUZ_Click() {}
+void FrmChair::mnuRsUnit_Click() {}
+void FrmChair::mnuSaici_Click() {}
+void FrmChair::mnuBrush_Click() {}
+void FrmChair::mnuZhiXuCe_Click() {}
+void FrmChair::mnuTou_Click() {}
+void FrmChair::mnuYuan_Click() {}
+void FrmChair::mnuGao_Click() {}
+void FrmChair::mnuYDY_Click() {}
+void FrmChair::mnuSC_Click() {}
+void FrmChair::mnuBaoming_Click() {}
+void FrmChair::mnuJLtj_Click() {}
+void FrmChair::mnuZF_Click() {}
+void FrmChair::mnuJSfen_Click() {}
+void FrmChair::mnuAward_Click() {}
+void FrmChair::mnuX1_Click() {}
+void FrmChair::mnuX2_Click() {}
+void FrmChair::mnuX4_Click() {}
+void FrmChair::mnuX3_Click() {}
+void FrmChair::mnuKSel_Click() {}
+void FrmChair::mnuKAll_Click() {}
+void FrmChair::mnuLockTable_Click() {}
+void FrmChair::mnuUnlock_Click() {}
+void FrmChair::mnuMerge_Click() {}
+
+}  // namespace chair

@@ -1,0 +1,144 @@
+#pragma once
+// The chair's main window: the statistics table 比赛进程 at the top, the lane
+// panel in the middle, the message panel at the foot, and the menus that open
+// every other window. Its load prepares the program's working state; closing
+// it ends the program.
+#include <QList>
+#include <QMainWindow>
+
+#include "platform/db/recordset.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTableView;
+
+namespace db {
+class RecordsetModel;
+}
+
+namespace chair {
+
+class DataControlBar;
+
+class FrmChair : public QMainWindow {
+  Q_OBJECT
+ public:
+  FrmChair();
+  ~FrmChair() override;
+
+  void Form_Load();
+  void Form_Resize();
+  void Form_Unload();
+  // False when the load could not open the meet's tables; the program then ends.
+  bool loadSucceeded() const { return loadOk_; }
+
+  // ---- statistics table ----
+  db::Recordset AdcM;
+  db::RecordsetModel* AdcMModel = nullptr;
+  DataControlBar* AdcMBar;
+  QTableView* DGdm;
+
+  // ---- lane panel ----
+  QLabel* LabXiang;
+  QComboBox* CmbXiang;
+  QLabel* LabZu;
+  QComboBox* CmbZu;
+
+  bool editAllow = false;
+  int m_messID = 0;
+
+  // ---- menus, in menu order ----
+  QMenu* MNUFILE;
+  QAction *mnuIN, *mnubm, *mnuNetBM, *mnudzbm, *mnuNet, *MNUOUT, *mnuspace, *MNUEXIT;
+  QMenu* mnuInput;
+  QAction *mnuUnit, *mnuspace1, *mnuXiang, *mnuspace2, *mnuZU, *mnuspace5, *mnuJF, *mnuSpace4,
+      *mnuHisJL, *mnuus, *mnuApply;
+  QMenu* mnuEdit;
+  QAction* mnuCount;
+  QMenu* MNUTJ;
+  QAction *mnuJX, *mnusss, *mnuFZ, *mnuRs, *mnuUZ, *mnuline, *mnuRsUnit;
+  QAction *mnus10, *mnuSaici, *mnuss, *mnuBrush;
+  QMenu* mnuShuru;
+  QAction *mnuZhiXuCe, *mnuloo;
+  QMenu* mnuBank;
+  QAction *mnuTou, *mnuYuan, *mnuGao;
+  QAction *mnuBline1, *mnubmb, *mnuYDY, *mnujsj, *mnus1, *mnuSC, *mnuSPace3, *mnuBaoming, *mnuS2,
+      *mnuJLtj, *mnus4, *mnuZF;
+  QMenu* mnuReport;
+  QAction* mnuJSfen;
+  QAction* mnuAward;
+  QMenu* mnuX;
+  QAction *mnuX1, *mnuX2, *mnul, *mnuX4, *mnuX3;
+  QMenu* mnuK;
+  QAction *mnuKSel, *mnuKAll;
+  QMenu* mnuLock;
+  QAction *mnuLockTable, *mnuUnlock;
+  QAction* mnuMerge;
+  QAction* mnuHelp;
+  // The statistics grid's pop-up menu; never in the menu bar.
+  QMenu* mnuChange;
+  QAction* mnuMToid;
+
+  // ---- menu handlers ----
+  void mnuIN_Click();
+  void mnuNetBM_Click();
+  void mnudzbm_Click();
+  void MNUOUT_Click();
+  void MNUEXIT_Click();
+  void mnuUnit_Click();
+  void mnuXiang_Click();
+  void mnuZU_Click();
+  void mnuJF_Click();
+  void mnuHisJL_Click();
+  void mnuApply_Click();
+  void mnuCount_Click();
+  void mnuJX_Click();
+  void mnuFZ_Click();
+  void mnuRs_Click();
+  void mnuUZ_Click();
+  void mnuRsUnit_Click();
+  void mnuSaici_Click();
+  void mnuBrush_Click();
+  void mnuZhiXuCe_Click();
+  void mnuTou_Click();
+  void mnuYuan_Click();
+  void mnuGao_Click();
+  void mnubmb_Click();
+  void mnuYDY_Click();
+  void mnujsj_Click();
+  void mnuSC_Click();
+  void mnuBaoming_Click();
+  void mnuJLtj_Click();
+  void mnuZF_Click();
+  void mnuJSfen_Click();
+  void mnuAward_Click();
+  void mnuX1_Click();
+  void mnuX2_Click();
+  void mnuX4_Click();
+  void mnuX3_Click();
+  void mnuKSel_Click();
+  void mnuKAll_Click();
+  void mnuLockTable_Click();
+  void mnuUnlock_Click();
+  void mnuMerge_Click();
+  void mnuHelp_Click();
+
+  // The menu items whose commands are in place; every other item is shown
+  // greyed.
+  QList<QAction*> workingMenus() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenus();
+  void enableMenus();
+  void fail(const QString& detail);
+  bool loadOk_ = true;
+  bool unloading_ = false;
+};
+
+}  // namespace chair

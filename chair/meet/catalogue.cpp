@@ -1,0 +1,111 @@
+#include "chair/meet/catalogue.h"
+
+#include "chair/forms.h"
+#include "chair/meet/FrmUnit.h"
+#include "platform/db/recordset.h"
+#include "platform/text/basic.h"
+
+namespace chair {
+
+int eventIndex(const QString& code, const VozerModule& m) {
+  for (int i = 1; i <= m.eventCount && i < m.eventCodes.size(); ++i)
+    if (m.eventCodes[i] == code) return i;
+  return 0;
+}
+
+int groupIndex(const QString& code, const VozerModule& m) {
+  for (int i = 1; i <= m.groupCount && i < m.groupCodes.size(); ++i)
+    if (m.groupCodes[i] == code) return i;
+  return 0;
+}
+
+int heatSizeOf(const QString& code, const VozerModule& m) {
+  if (code.isEmpty()) return 0;
+  for (int i = 1; i <= m.eventCount && i < m.eventCodes.size(); ++i) {
+    if (basic::Trim(m.eventCodes[i]) == code) return i < m.HeatSizeList.size() ? m.HeatSizeList[i] : 0;
+  }
+  return 0;
+}
+
+int allRoundIndex(const QString& name, const VozerModule& m) {
+  for (int k = 1; k <= m.allRoundCount && k < m.AllRoundDef.size(); ++k)
+    if (basic::Trim(m.AllRoundDef[k].name) == name) return k;
+  return 0;
+}
+
+int heatCapacityOf(const QVariant& value) {
+  if (value.isNull()) return 0;
+  const QString text = basic::Trim(value.toString());
+  if (text.isEmpty()) return 0;
+  const auto n = basic::CInt(basic::Val(text));
+  return n ? *n : 0;
+}
+
+void sizeModuleTables(VozerModule& m, int events, int groups) {
+  events = qMax(0, events);
+  groups = qMax(0, groups);
+  m.ScoreTable = QVector<QVector<ScoreRule>>(events + 1, QVector<ScoreRule>(groups + 1));
+  m.entryCountTable = QVector<QVector<double>>(events + 1, QVector<double>(groups + 1, 0.0));
+}
+
+void rebuildHeatSizeList(db::Recordset& events, VozerModule& m) {
+  m.HeatSizeList = QVector<int>(events.recordCount() + 1, 0);
+  int i = 1;
+  for (bool on = events.moveFirst(); on && i < m.HeatSizeList.size(); on = events.moveNext(), ++i)
+    m.HeatSizeList[i] = heatCapacityOf(events.value(QStringLiteral("小组容量")));
+  while (!events.eof()) events.moveNext();
+}
+
+namespace {
+bool applyFilter(db::Recordset& rs, std::initializer_list<std::pair<QString, QString>> terms) {
+  db::Filter f;
+  for (const auto& [field, value] : terms) f.append(db::FilterTerm{field, value});
+  return rs.setFilter(f);
+}
+}  // namespace
+
+bool setFilter1(db::Recordset& rs, const QString& f1, const QString& v1) {
+  return applyFilter(rs, {{f1, v1}});
+}
+bool setFilter2(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2) {
+  return applyFilter(rs, {{f1, v1}, {f2, v2}});
+}
+bool setFilter3(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2, const QString& f3, const QString& v3) {
+  return applyFilter(rs, {{f1, v1}, {f2, v2}, {f3, v3}});
+}
+bool setFilter4(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2, const QString& f3, const QString& v3, const QString& f4,
+                const QString& v4) {
+  return applyFilter(rs, {{f1, v1}, {f2, v2}, {f3, v3}, {f4, v4}});
+}
+bool setFilter5(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2, const QString& f3, const QString& v3, const QString& f4,
+                const QString& v4, const QString& f5, const QString& v5) {
+  return applyFilter(rs, {{f1, v1}, {f2, v2}, {f3, v3}, {f4, v4}, {f5, v5}});
+}
+
+QStringList unitPickList(db::Recordset& units) {
+  QStringList names;
+  for (bool on = units.moveFirst(); on; on = units.moveNext()) {
+    const QString name = basic::Trim(units.value(QStringLiteral("单位名称")).toString());
+    if (!name.isEmpty()) names.append(name);
+  }
+  return names;
+}
+
+void setUnitCatalogue(const QStringList& names, VozerModule& m) {
+  m.unitNames = QStringList{QString()} + names;
+  m.unitCount = names.size();
+}
+
+void refreshApplyLists() {
+  VozerModule& m = vz();
+  const QStringList units = unitPickList(loadForm<FrmUnit>().Adodc1);
+  setUnitCatalogue(units, m);
+  // The entries window's pick lists (units, groups m.groupCodes[1..groupCount],
+  // events m.eventCodes[1..eventCount]) are refilled here once it exists.
+}
+
+}  // namespace chair

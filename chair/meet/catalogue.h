@@ -1,0 +1,68 @@
+#pragma once
+// Lookups in the meet's catalogue (events, groups, units, combined events,
+// heat capacities) and the record filters the windows set on their tables.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "chair/vozer_module.h"
+
+namespace db {
+class Recordset;
+}
+
+namespace chair {
+
+// Position of `code` in eventCodes (1..eventCount), compared exactly, neither
+// side trimmed; 0 when absent.
+int eventIndex(const QString& code, const VozerModule& m = vz());
+// Position of `code` in groupCodes (1..groupCount); 0 when absent.
+int groupIndex(const QString& code, const VozerModule& m = vz());
+// Heat capacity of the event whose trimmed catalogue code equals `code`
+// (not trimmed); 0 for an empty code, an unknown code, or a capacity list not
+// built for that position.
+int heatSizeOf(const QString& code, const VozerModule& m = vz());
+// Position in AllRoundDef of the combined event whose trimmed name equals
+// `name` (not trimmed); 0 when none.
+int allRoundIndex(const QString& name, const VozerModule& m = vz());
+
+// Heat capacity stored in a 小组容量 value: Null or blank text is 0, anything
+// else its numeric value as a 16-bit whole number (0 when out of range).
+int heatCapacityOf(const QVariant& value);
+
+// Creates ScoreTable and entryCountTable for events 0..events by groups
+// 0..groups, every value 0.
+void sizeModuleTables(VozerModule& m, int events, int groups);
+
+// Rebuilds HeatSizeList (positions 0..rows, 0 unused) from the 小组容量 of
+// every row of the events recordset, walked from its first row; leaves the
+// recordset past its last row.
+void rebuildHeatSizeList(db::Recordset& events, VozerModule& m = vz());
+
+// Record filters: field = value terms joined by "and", replacing any earlier
+// filter; the recordset then stands on its first matching row. A value is
+// compared as a value (an apostrophe matches itself). False, with the filter
+// unchanged, when a field is unknown.
+bool setFilter1(db::Recordset& rs, const QString& f1, const QString& v1);
+bool setFilter2(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2);
+bool setFilter3(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2, const QString& f3, const QString& v3);
+bool setFilter4(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2, const QString& f3, const QString& v3, const QString& f4,
+                const QString& v4);
+bool setFilter5(db::Recordset& rs, const QString& f1, const QString& v1, const QString& f2,
+                const QString& v2, const QString& f3, const QString& v3, const QString& f4,
+                const QString& v4, const QString& f5, const QString& v5);
+
+// The trimmed 单位名称 of every unit row that has one, in table order, walking
+// the recordset from its first row (it ends past its last row).
+QStringList unitPickList(db::Recordset& units);
+// unitNames := names (1-based), unitCount := their number.
+void setUnitCatalogue(const QStringList& names, VozerModule& m = vz());
+
+// Brings the unit catalogue and the entries window's pick lists up to date
+// after the events, groups or units window confirmed its data.
+void refreshApplyLists();
+
+}  // namespace chair

@@ -1,0 +1,30 @@
+#pragma once
+// The chair program's start: the skin, the databases of its folder, the two
+// connection texts, and the splash.
+#include <QString>
+
+class QWidget;
+
+namespace common {
+class FrmDL;
+}
+
+namespace chair {
+
+// Sets connString and qnConnString to the meet database and the scoring
+// tables' database in `folder`, creating whichever is missing. False, with
+// the user's message in *error, when one cannot be created.
+bool prepareDatabases(const QString& folder, QString* error);
+
+// What the splash's enter picture does: loads the main window (whose load
+// runs the rest of the start-up) and shows it. When the load cannot open the
+// meet's tables, everything is unloaded, the program ends and the result is
+// nullptr.
+QWidget* enterMainWindow();
+
+// The start procedure: puts the skin on, prepares the databases (a failure is
+// reported and the result is false: the program ends) and shows the splash,
+// which it returns.
+common::FrmDL* Main();
+
+}  // namespace chair

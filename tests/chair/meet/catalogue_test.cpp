@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "chair/forms.h"
+#include "chair/meet/FrmUnit.h"
+#include "chair/meet/catalogue.h"
+#include "chair/meet/master_rules.h"
+#include "meet_fixture.h"
+#include "platform/db/recordset.h"
+
+using namespace chair;
+
+namespace {
+VozerModule smallMeet() {
+  VozerModule m;
+  m.eventCount = 3;
+  m.eventCodes = {QString(), "100米", "跳远", "男子五项"};
+  m.HeatSizeList = {0, 8, 0, 0};
+  m.groupCount = 2;
+  m.groupCodes = {QString(), "少年男子", "少年女子"};
+  m.allRoundCount = 1;
+  AllRoundEntry e;
+  e.name = "男子五项";
+  e.subCount = 2;
+  e.subCodes = {QString(), "100米     ", "跳远      "};
+  m.AllRoundDef = {AllRoundEntry(), e};
+  return m;
+}
+}  // namespace
+
+TEST(Catalogue, Lookups) {
+  const VozerModule m = smallMeet();
+  EXPECT_EQ(eventIndex("跳远", m), 2);
+  EXPECT_EQ(eventIndex("跳远 ", m), 0);  // the argument is not trimmed
+  EXPECT_EQ(eventIndex("", m), 0);
+  EXPECT_EQ(groupIndex("少年女子", m), 2);
+  EXPECT_EQ(groupIndex("青年女子", m), 0);
+  EXPECT_EQ(heatSizeOf("100米", m), 8);
+  EXPECT_EQ(heatSizeOf("", m), 0);
+  EXPECT_EQ(heatSizeOf("100 米", m), 0);
+  EXPECT_EQ(heatSizeOf("铅球", m), 0);
+  EXPECT_EQ(allRoundIndex("男子五项", m), 1);
+  EXPECT_EQ(allRoundIndex("男子十项", m), 0);
+
+  // Before the events window is confirmed there are no combined events and no
+  // heat capacities; the lookups answer 0 rather than fail.
+  VozerModule fresh = m;
+  fresh.allRoundCount = 0;
+  fresh.AllRoundDef = {AllRoundEntry()};
+  fresh.HeatSizeList = {0};
+  EXPECT_EQ(allRoundIndex("男子五项", fresh), 0);
+  EXPECT_EQ(heatSizeOf("100米", fresh), 0);
+}
+
+TEST(Catalogue, HeatCapacityValues) {
+  EXPECT_EQ(heatCapacityOf(QVariant()), 0);
+  EXPECT_EQ(heatCapacityOf(QString()), 0);
+  EXPECT_EQ(heatCapacityOf(QStringLiteral("   ")), 0);
+  EXPECT_EQ(heatCapacityOf(8), 8);
+  EXPECT_EQ(heatCapacityOf(QStringLiteral("12")), 12);
+  EXPECT_EQ(heatCapacityOf(QStringLiteral("99999")), 0);  // beyond 16 bits
+}
+
+TEST(Catalogue, ModuleTablesSizedByCounts) {
+  VozerModule m;
+  sizeModuleTables(m, 18, 6);
+  ASSERT_EQ(m.ScoreTable.size(), 19);
+  EXPECT_EQ(m.ScoreTable[18].size(), 7);
+  EXPECT_EQ(m.ScoreTable[18][6].scoringPlaces, 0);
+  ASSERT_EQ(m.entryCountTable.size(), 19);
+  EXPECT_EQ(m.entryCountTable[0].size(), 7);
+}
+
+class CatalogueDb : public MeetTest {};
+
+TEST_F(CatalogueDb, FiltersMatchValuesWithApostrophes) {
+  insert("单位", {"单位名称", "代号"}, {"O'Neil中学", "01"});
+  insert("单位", {"单位名称", "代号"}, {"第一中学", "02"});
+  insert("单位", {"单位名称", "代号"}, {"o'neil中学", "03"});
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(vz().connString, "单位"));
+
+  ASSERT_TRUE(setFilter1(rs, "单位名称", "O'Neil中学"));
+  EXPECT_EQ(rs.recordCount(), 2);  // ASCII case is ignored, as by the original database
+  EXPECT_EQ(rs.value("代号").toString(), "01");
+
+  ASSERT_TRUE(setFilter2(rs, "单位名称", "O'Neil中学", "代号", "03"));
+  EXPECT_EQ(rs.recordCount(), 1);
+  EXPECT_EQ(rs.value("代号").toString(), "03");
+
+  // A value built to change a spliced query only matches itself.
+  ASSERT_TRUE(setFilter1(rs, "单位名称", "x' or '1'='1"));
+  EXPECT_EQ(rs.recordCount(), 0);
+
+  ASSERT_TRUE(setFilter3(rs, "单位名称", "第一中学", "代号", "02", "部门", ""));
+  EXPECT_EQ(rs.recordCount(), 0);  // a Null field matches nothing
+  EXPECT_FALSE(setFilter1(rs, "没有这列", "1"));
+}
+
+TEST_F(CatalogueDb, FiltersOfFourAndFiveTerms) {
+  QStringList cols{"小组序号", "项目码", "组码", "属性", "姓名1"};
+  insert("比赛进程", cols, {"001", "100米", "少年男子", "决赛", "张三"});
+  insert("比赛进程", cols, {"002", "100米", "少年男子", "初赛", "张三"});
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(vz().connString, "比赛进程"));
+  ASSERT_TRUE(setFilter4(rs, "项目码", "100米", "组码", "少年男子", "属性", "决赛", "姓名1", "张三"));
+  EXPECT_EQ(rs.recordCount(), 1);
+  ASSERT_TRUE(setFilter5(rs, "项目码", "100米", "组码", "少年男子", "属性", "初赛", "姓名1", "张三", "小组序号",
+                         "002"));
+  EXPECT_EQ(rs.recordCount(), 1);
+  EXPECT_EQ(rs.value("小组序号").toString(), "002");
+}
+
+TEST_F(CatalogueDb, RefreshApplyListsKeepsUnitCountEqualToNames) {
+  insert("单位", {"单位名称", "代号"}, {" 第一中学 ", "01"});
+  insert("单位", {"单位名称", "代号"}, {"   ", "02"});
+  insert("单位", {"代号"}, {"03"});
+  insert("单位", {"单位名称", "代号"}, {"第二中学", "04"});
+  loadForm<FrmUnit>();
+  refreshApplyLists();
+  EXPECT_EQ(vz().unitCount, 2);
+  EXPECT_EQ(vz().unitNames, (QStringList{QString(), "第一中学", "第二中学"}));
+}
+
+TEST_F(CatalogueDb, HeatSizeListRebuiltFromEvents) {
+  insert("项目", {"项目码", "小组容量"}, {"100米", 8});
+  insert("项目", {"项目码", "小组容量"}, {"跳远", QVariant()});
+  insert("项目", {"项目码", "小组容量"}, {"800米", 12});
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(vz().connString, "项目"));
+  VozerModule m;
+  rebuildHeatSizeList(rs, m);
+  EXPECT_EQ(m.HeatSizeList, (QVector<int>{0, 8, 0, 12}));
+  EXPECT_TRUE(rs.eof());
+}
