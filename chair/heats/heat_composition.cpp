@@ -92,6 +92,7 @@ CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const Capa
   // entries: a group is never split because its entries are not adjacent.
   QVector<EventGroup> groups;
   QHash<EventGroupKey, int> groupIndex;
+  QHash<QString, int> capacities;  // by code, asked once each
   for (int i = 0; i < entries.size(); ++i) {
     const EntryRow& e = entries[i];
     if (!e.event) {
@@ -101,7 +102,9 @@ CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const Capa
     const QString code = trimmed(e.event);
     const int percent = code.indexOf(QLatin1Char('%'));
     const QString capacityCode = percent < 0 ? code : trimmed(code.mid(percent + 1));
-    const int capacity = capacityOf(capacityCode);
+    auto known = capacities.constFind(capacityCode);
+    if (known == capacities.cend()) known = capacities.insert(capacityCode, capacityOf(capacityCode));
+    const int capacity = *known;
     if (capacity <= 0) continue;
     const EventGroupKey key{code, trimmed(e.group)};
     auto it = groupIndex.constFind(key);
