@@ -1,0 +1,624 @@
+#include "chair/entries/FrmApply.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTableView>
+
+#include "chair/data_control_bar.h"
+#include "chair/entries/FrmBmCheck.h"
+#include "chair/entries/bib_numbering.h"
+#include "chair/entries/entry_checks.h"
+#include "chair/entries/entry_exports.h"
+#include "chair/entries/entry_lookups.h"
+#include "chair/entries/entry_rows.h"
+#include "chair/entries/sub_entries.h"
+#include "chair/forms.h"
+#include "chair/meet/FrmUnit.h"
+#include "chair/meet/catalogue.h"
+#include "chair/vozer_module.h"
+#include "chair/window_util.h"
+#include "common/proportional_layout.h"
+#include "platform/db/recordset_model.h"
+#include "platform/text/basic.h"
+#include "platform/ui/prompter.h"
+
+namespace chair {
+
+using namespace entries;
+
+namespace {
+const QString kTable = QStringLiteral("运动员");
+const QString kEntriesEmpty = QStringLiteral("报名表为空！");
+const QString kUnsavedQuestion = QStringLiteral("报名表尚有未保存的修改，现在保存吗？");
+
+QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs) {
+  QVector<db::Bookmark> marks;
+  const int n = rs.recordCount();
+  marks.reserve(n);
+  for (int pos = 0; pos < n; ++pos) marks.append(rs.bookmarkAt(pos));
+  return marks;
+}
+
+// Writes the edits into the rows they name (indexes into `marks`, the rows
+// in the order they were read).
+void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                const QVector<RowEdit>& edits) {
+  const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
+            cUnit = rs.fieldIndex(kColUnit), cSex = rs.fieldIndex(kColSex);
+  for (const RowEdit& e : edits) {
+    if (!rs.setBookmark(marks[e.index])) continue;
+    if (e.name) rs.setValue(cName, *e.name);
+    if (e.unit) rs.setValue(cUnit, *e.unit);
+    if (e.sex) rs.setValue(cSex, *e.sex);
+    if (e.id) rs.setValue(cId, *e.id);
+  }
+  rs.update();
+}
+
+void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {
+  for (db::Bookmark bm : marks)
+    if (rs.setBookmark(bm)) rs.deleteCurrent();
+  rs.moveFirst();
+}
+
+void movePastEnd(db::Recordset& rs) {
+  if (rs.moveLast()) rs.moveNext();
+}
+
+QAction* item(QMenu* menu, QAction*& slot, const char* name, const QString& text) {
+  slot = menu->addAction(text);
+  slot->setObjectName(name);
+  return slot;
+}
+
+QComboBox* pickList(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->hide();
+  return box;
+}
+}  // namespace
+
+FrmApply::FrmApply() {
+  setWindowTitle(QStringLiteral("报名"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  auto* central = new QWidget(this);
+  central->setObjectName("FrmApplyClient");
+  setCentralWidget(central);
+  central->resize(tw(11520), tw(7800));
+  resize(tw(11520), tw(7800) + menuBar()->sizeHint().height());
+
+  DataGrid1 = new QTableView(central);
+  DataGrid1->setObjectName("DataGrid1");
+  DataGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+  placeTw(DataGrid1, 120, 120, 11280, 5700);
+
+  Text1 = new QLineEdit(central);
+  Text1->setObjectName("Text1");
+  placeTw(Text1, 120, 6000, 300, 360);
+  Adodc1Bar = new DataControlBar(&Adodc1, QStringLiteral("报名表"), central);
+  Adodc1Bar->setObjectName("Adodc1");
+  placeTw(Adodc1Bar, 480, 5980, 3000, 400);
+  Label1 = new QLabel(central);
+  Label1->setObjectName("Label1");
+  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  placeTw(Label1, 480, 6500, 1400, 360);
+  Label3 = new QLabel(QStringLiteral("人次"), central);
+  Label3->setObjectName("Label3");
+  placeTw(Label3, 1960, 6500, 800, 360);
+  Label2 = new QLabel(
+      QStringLiteral(
+          "须知:在报名操作之前,先输入单位表、项目表、分组表，则在报名表相应栏目内只须用鼠标双击选择即可。"
+          "建单位表时单位名称不要用字太多,宜用简称.姓名内统一不夹带空格,特别注意两字姓名."
+          "遇有两个或两个以上运动员姓名相同，必须另取别名（可加A、B、C、等字符以区分）,"
+          "全能项目只用总报一次，其子项拆分报名由电脑完成。非全能的项目码中不得使用“%”符号，"
+          "“自动编号”操作为每运动会分配一个ID编码，完成后建议进行一次检查操作。"),
+      central);
+  Label2->setObjectName("Label2");
+  Label2->setWordWrap(true);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label2->setStyleSheet(QStringLiteral("color: red;"));
+  placeTw(Label2, 3600, 5960, 7800, 1700);
+
+  CmbSex = pickList(central, "CmbSex");
+  CmbUnit = pickList(central, "CmbUnit");
+  CmbZu = pickList(central, "CmbZu");
+  CmbXiang = pickList(central, "CmbXiang");
+  for (QComboBox* box : {CmbSex, CmbUnit, CmbZu, CmbXiang}) box->installEventFilter(this);
+
+  buildMenus();
+  connect(DataGrid1, &QTableView::doubleClicked, this, [this] { DataGrid1_DblClick(); });
+  reportWriteErrors(Adodc1, this);
+  common::layoutSave(this);
+}
+
+FrmApply::~FrmApply() = default;
+
+void FrmApply::buildMenus() {
+  QMenuBar* bar = menuBar();
+  mnuAdd = bar->addAction(QStringLiteral("添加(&A)"));
+  mnuAdd->setObjectName("mnuAdd");
+  mnudel = bar->addMenu(QStringLiteral("删除(&D)"));
+  mnudel->setObjectName("mnudel");
+  item(mnudel, mnudelAll, "mnudelAll", QStringLiteral("全部"));
+  item(mnudel, mnudelPart, "mnudelPart", QStringLiteral("指定行"));
+  mnuOU = bar->addMenu(QStringLiteral("导出(&O)"));
+  mnuOU->setObjectName("mnuOU");
+  item(mnuOU, mnuOUT, "mnuOUT", QStringLiteral("报名表"));
+  item(mnuOU, mnuBMB, "mnuBMB", QStringLiteral("编码表"));
+  mnuM = bar->addAction(QStringLiteral("电子报名(&M)"));
+  mnuM->setObjectName("mnuM");
+  // The entry-sheet import window is not in place yet.
+  mnuM->setEnabled(false);
+  mnuHAO = bar->addAction(QStringLiteral("自动编号(&H)"));
+  mnuHAO->setObjectName("mnuHAO");
+
+  mnuCheck = bar->addMenu(QStringLiteral("检查(&C)"));
+  mnuCheck->setObjectName("mnuCheck");
+  item(mnuCheck, mnuRS, "mnuRS", QStringLiteral("名额限制"));
+  mnuCheck->addSeparator();
+  mnuSame = mnuCheck->addMenu(QStringLiteral("运动员姓名"));
+  mnuSame->setObjectName("mnuSame");
+  item(mnuSame, mnuChkFZ, "mnuChkFZ", QStringLiteral("有否同名及兼项校验"));
+  mnuSame->addSeparator();
+  item(mnuSame, mnuChkN, "mnuChkN", QStringLiteral("是否有空名"));
+  item(mnuSame, mnuXMsort, "mnuXMsort", QStringLiteral("按姓名排序"));
+  item(mnuSame, mnuOldSort, "mnuOldSort", QStringLiteral("恢复原序"));
+  mnuCheck->addSeparator();
+  item(mnuCheck, mnuChkUnit, "mnuChkUnit", QStringLiteral("单位"));
+  item(mnuCheck, mnuChkXiang, "mnuChkXiang", QStringLiteral("项目"));
+  item(mnuCheck, mnuChkZu, "mnuChkZu", QStringLiteral("分组"));
+  item(mnuCheck, mnuChkID, "mnuChkID", QStringLiteral("ID"));
+  mnuCheck->addSeparator();
+  item(mnuCheck, mnuId, "mnuId", QStringLiteral("修正同名ID"));
+
+  mnuLook = bar->addMenu(QStringLiteral("寻找(&L)"));
+  mnuLook->setObjectName("mnuLook");
+  item(mnuLook, mnuLookName, "mnuLookName", QStringLiteral("姓名"));
+  item(mnuLook, mnuLookID, "mnuLookID", QStringLiteral("编码"));
+
+  mnuX = bar->addMenu(QStringLiteral("排序(&S)"));
+  mnuX->setObjectName("mnuX");
+  item(mnuX, mnuUZX, "mnuUZX", QStringLiteral("按单位分组项目"));
+  item(mnuX, mnuXZU, "mnuXZU", QStringLiteral("按项目分组单位"));
+  item(mnuX, mnuZXU, "mnuZXU", QStringLiteral("按分组项目单位"));
+  item(mnuX, mnuBYID, "mnuBYID", QStringLiteral("按ID"));
+  item(mnuX, mnuXmX, "mnuXmX", QStringLiteral("按姓名项目"));
+  mnuX->addSeparator();
+  item(mnuX, mnuOX, "mnuOX", QStringLiteral("恢复原序"));
+
+  mnuQN = bar->addMenu(QStringLiteral("全能项目"));
+  mnuQN->setObjectName("mnuQN");
+  item(mnuQN, mnuAddZiXiang, "mnuAddZiXiang", QStringLiteral("拆分子项报名"));
+  item(mnuQN, mnuCutZiXiang, "mnuCutZiXiang", QStringLiteral("合并一项报名"));
+
+  mnuReset = bar->addAction(QStringLiteral("刷新(&R)"));
+  mnuReset->setObjectName("mnuReset");
+  mnuExit = bar->addAction(QStringLiteral("确认并关闭(&E)"));
+  mnuExit->setObjectName("mnuExit");
+
+  const std::pair<QAction*, void (FrmApply::*)()> handlers[] = {
+      {mnuAdd, &FrmApply::mnuAdd_Click},         {mnudelAll, &FrmApply::mnudelAll_Click},
+      {mnudelPart, &FrmApply::mnudelPart_Click}, {mnuOUT, &FrmApply::mnuOUT_Click},
+      {mnuBMB, &FrmApply::mnuBMB_Click},         {mnuHAO, &FrmApply::mnuHAO_Click},
+      {mnuRS, &FrmApply::mnuRS_Click},           {mnuChkFZ, &FrmApply::mnuChkFZ_Click},
+      {mnuChkN, &FrmApply::mnuChkN_Click},       {mnuXMsort, &FrmApply::mnuXMsort_Click},
+      {mnuOldSort, &FrmApply::mnuOldSort_Click}, {mnuChkUnit, &FrmApply::mnuChkUnit_Click},
+      {mnuChkXiang, &FrmApply::mnuChkXiang_Click}, {mnuChkZu, &FrmApply::mnuChkZu_Click},
+      {mnuChkID, &FrmApply::mnuChkID_Click},     {mnuId, &FrmApply::mnuId_Click},
+      {mnuLookName, &FrmApply::mnuLookName_Click}, {mnuLookID, &FrmApply::mnuLookID_Click},
+      {mnuUZX, &FrmApply::mnuUZX_Click},         {mnuXZU, &FrmApply::mnuXZU_Click},
+      {mnuZXU, &FrmApply::mnuZXU_Click},         {mnuBYID, &FrmApply::mnuBYID_Click},
+      {mnuXmX, &FrmApply::mnuXmX_Click},         {mnuOX, &FrmApply::mnuOX_Click},
+      {mnuAddZiXiang, &FrmApply::mnuAddZiXiang_Click},
+      {mnuCutZiXiang, &FrmApply::mnuCutZiXiang_Click}, {mnuExit, &FrmApply::mnuExit_Click}};
+  for (const auto& [action, handler] : handlers)
+    connect(action, &QAction::triggered, this, handler);
+  connect(mnuReset, &QAction::triggered, this, [this] { mnuReset_Click(); });
+}
+
+// ---- load, layout, closing --------------------------------------------------
+
+void FrmApply::Form_Load() {
+  // A table that cannot be opened is reported by the main window, which ends the program.
+  Adodc1.open(vz().connString, kTable, db::LockMode::Batch);
+  model = new db::RecordsetModel(&Adodc1, this);
+  model->attach(DataGrid1);
+  centreOnScreen(this);
+  hideResultColumns();
+  fillPickLists();
+  showRowCount();
+}
+
+void FrmApply::fillPickLists() {
+  CmbSex->clear();
+  CmbSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+  CmbUnit->clear();
+  CmbUnit->addItems(unitPickList(loadForm<FrmUnit>().Adodc1));
+  const VozerModule& m = vz();
+  CmbZu->clear();
+  for (int i = 1; i <= m.groupCount && i < m.groupCodes.size(); ++i) CmbZu->addItem(m.groupCodes[i]);
+  CmbXiang->clear();
+  for (int i = 1; i <= m.eventCount && i < m.eventCodes.size(); ++i)
+    CmbXiang->addItem(m.eventCodes[i]);
+  QStringList names;
+  for (int i = 0; i < CmbUnit->count(); ++i) names << basic::Trim(CmbUnit->itemText(i));
+  setUnitCatalogue(names);
+}
+
+void FrmApply::hideResultColumns() {
+  if (!model) return;
+  for (int c = 6; c < Adodc1.fieldCount(); ++c) model->setColumnHidden(c, true);
+}
+
+void FrmApply::showRowCount() { Label1->setText(QString::number(Adodc1.recordCount())); }
+
+void FrmApply::Form_Resize() {
+  common::LayoutSettings settings;
+  settings.guarded = true;
+  settings.guard = mainWindow();
+  common::layoutApply(this, settings);
+}
+
+void FrmApply::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+bool FrmApply::settlePendingChanges() {
+  if (!Adodc1.isOpen() || !Adodc1.hasPendingChanges()) return true;
+  switch (ui::prompter().questionCancel(kUnsavedQuestion)) {
+    case ui::Answer::Yes:
+      return mnuReset_Click();
+    case ui::Answer::No:
+      Adodc1.cancelBatch();
+      showRowCount();
+      return true;
+    case ui::Answer::Cancel:
+      return false;
+  }
+  return false;
+}
+
+void FrmApply::closeEvent(QCloseEvent* event) {
+  // The window lives for the whole run: closing only hides it.
+  event->ignore();
+  if (settlePendingChanges()) hide();
+}
+
+bool settleEntriesBeforeExit() {
+  FrmApply* w = loadedForm<FrmApply>();
+  return !w || w->settlePendingChanges();
+}
+
+// ---- lookups -----------------------------------------------------------------
+
+QString FrmApply::IDToUnit(const QString& strID) { return idToUnit(Adodc1, strID); }
+QString FrmApply::NameToID(const QString& strName) { return nameToId(Adodc1, strName); }
+QString FrmApply::uDaiHao(const QString& Unit) {
+  return unitCodeOf(loadForm<FrmUnit>().Adodc1, Unit);
+}
+
+// ---- pick lists ------------------------------------------------------------------
+
+void FrmApply::DataGrid1_DblClick() {
+  const QModelIndex index = DataGrid1->currentIndex();
+  if (!index.isValid()) return;
+  QComboBox* box = nullptr;
+  switch (index.column()) {
+    case 2: box = CmbSex; break;
+    case 3: box = CmbUnit; break;
+    case 4: box = CmbZu; break;
+    case 5: box = CmbXiang; break;
+    default: return;
+  }
+  if (openPick_ && openPick_ != box) commitPickList(openPick_);
+  const QRect cell = DataGrid1->visualRect(index);
+  const QPoint topLeft = DataGrid1->viewport()->mapTo(centralWidget(), cell.topLeft());
+  box->move(topLeft);
+  box->resize(DataGrid1->columnWidth(index.column()), box->sizeHint().height());
+  box->setEditText(Adodc1.recordCount() > 0 ? index.data(Qt::EditRole).toString() : QString());
+  openPick_ = box;
+  box->show();
+  box->raise();
+  box->setFocus();
+}
+
+void FrmApply::commitPickList(QComboBox* box) {
+  if (openPick_ != box) return;
+  openPick_ = nullptr;
+  const QModelIndex index = DataGrid1->currentIndex();
+  if (Adodc1.recordCount() > 0 && index.isValid())
+    model->setData(index, box->currentText(), Qt::EditRole);
+  box->hide();
+}
+
+bool FrmApply::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Opening the box's own list or switching windows is not leaving it.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      if (watched == CmbSex) CmbSex_Validate();
+      if (watched == CmbUnit) CmbUnit_Validate();
+      if (watched == CmbZu) CmbZu_Validate();
+      if (watched == CmbXiang) CmbXiang_Validate();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmApply::CmbSex_Validate() { commitPickList(CmbSex); }
+void FrmApply::CmbUnit_Validate() { commitPickList(CmbUnit); }
+void FrmApply::CmbZu_Validate() { commitPickList(CmbZu); }
+void FrmApply::CmbXiang_Validate() { commitPickList(CmbXiang); }
+
+// ---- adding, deleting, finding, sorting ----------------------------------------
+
+void FrmApply::mnuAdd_Click() {
+  const double largest = largestTemporaryNumber(readEntries(Adodc1));
+  const int n = addRowsAnswer(ui::prompter().input(
+      QStringLiteral("可一次添加多行报名，请输入你需要的行数，默认值为 1 行！"), QStringLiteral("1"),
+      QStringLiteral("添加报名行")));
+  if (n == 0) return;
+  if (n < 0 || n > 100) {
+    ui::prompter().message(QStringLiteral("行数不合理或太多，请重输！"));
+    return;
+  }
+  for (int k = 1; k <= n; ++k) Adodc1.addNew({kColID}, {nextTemporaryId(largest, k)});
+  Adodc1.update();
+  hideResultColumns();
+  showRowCount();
+}
+
+void FrmApply::mnudelAll_Click() {
+  auto& p = ui::prompter();
+  if (p.question(QStringLiteral("确认删除全表所有报名运动员吗?")) != ui::Answer::Yes) return;
+  if (p.question(QStringLiteral("确认删除全表所有报名运动员吗?请再确认一次.")) != ui::Answer::Yes)
+    return;
+  if (Adodc1.recordCount() == 0) return;
+  const QVector<db::Bookmark> marks = bookmarksOf(Adodc1);
+  deleteEntryRows(Adodc1, QList<db::Bookmark>(marks.begin(), marks.end()));
+  showRowCount();
+}
+
+void FrmApply::mnudelPart_Click() {
+  const QList<db::Bookmark> marks = model->selectedBookmarks();
+  if (marks.isEmpty()) return;
+  if (ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(marks.size()) +
+                                  QStringLiteral(" 行运动员吗?"),
+                              QStringLiteral("Edit records")) != ui::Answer::Yes)
+    return;
+  deleteEntryRows(Adodc1, marks);
+  model->clearSelection();
+  showRowCount();
+}
+
+void FrmApply::find(const QString& prompt, const QString& field) {
+  const QString answer = basic::Trim(ui::prompter().input(prompt).value_or(QString()));
+  if (answer.isEmpty() || Adodc1.recordCount() == 0) return;
+  const bool found = Adodc1.find(field, answer, db::FindStart::First);
+  ui::prompter().message(answer + (found ? QStringLiteral(" 已找到！") : QStringLiteral(" 没有找到！")));
+}
+
+void FrmApply::mnuLookName_Click() { find(QStringLiteral("输入要寻找的运动员姓名:"), kColName); }
+void FrmApply::mnuLookID_Click() { find(QStringLiteral("输入要寻找的运动员编码:"), kColID); }
+
+void FrmApply::sortBy(const QString& text) {
+  if (Adodc1.recordCount() == 0) return;
+  Adodc1.moveFirst();
+  Adodc1.setSort(text);
+}
+
+void FrmApply::mnuUZX_Click() { sortBy(QStringLiteral("单位,组码,项目码")); }
+void FrmApply::mnuXZU_Click() { sortBy(QStringLiteral("项目码,组码,单位")); }
+void FrmApply::mnuZXU_Click() { sortBy(QStringLiteral("组码,项目码,单位")); }
+void FrmApply::mnuBYID_Click() { sortBy(QStringLiteral("ID")); }
+void FrmApply::mnuXmX_Click() { sortBy(QStringLiteral("姓名,项目码")); }
+void FrmApply::mnuXMsort_Click() { sortBy(QStringLiteral("姓名")); }
+
+void FrmApply::mnuOX_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  Adodc1.moveFirst();
+  Adodc1.clearSort();
+  Adodc1.requery();
+  showRowCount();
+}
+
+void FrmApply::mnuOldSort_Click() {
+  Adodc1.clearSort();
+  Adodc1.requery();
+  showRowCount();
+}
+
+// ---- numbering --------------------------------------------------------------------
+
+void FrmApply::mnuHAO_Click() {
+  auto& p = ui::prompter();
+  const auto rule = numberingRuleOf(p.input(numberingRulePrompt(), QStringLiteral("1"),
+                                            kNumberingRuleTitle));
+  if (!rule) {
+    p.message(QStringLiteral("选择错误，只能输入1 或者 2！"));
+    return;
+  }
+  if (Adodc1.recordCount() == 0) return;
+  const VozerModule& m = vz();
+  p.message(numberingCountsMessage(m.unitCount, m.groupCount, m.eventCount));
+  if (m.unitCount < 1) {
+    p.message(QStringLiteral("请确定单位数不少于一！"));
+    return;
+  }
+  Adodc1.setSort(QStringLiteral("单位,姓名"));
+  const QVector<EntryRow> rows = readEntries(Adodc1);
+  const QVector<db::Bookmark> marks = bookmarksOf(Adodc1);
+  const UnitCodeTable codes(loadForm<FrmUnit>().Adodc1);
+  const NumberingOutcome out =
+      numberBibs(rows, *rule, [&codes](const QString& unit) { return codes.code(unit); });
+  applyEdits(Adodc1, marks, out.edits);
+  for (const QString& text : out.messages) p.message(text);
+}
+
+void FrmApply::mnuId_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  if (ui::prompter().question(kCorrectionQuestion) != ui::Answer::Yes) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Adodc1.setSort(QStringLiteral("姓名,项目码"));
+  const QVector<db::Bookmark> marks = bookmarksOf(Adodc1);
+  const CorrectionOutcome out = correctSameNameIds(readEntries(Adodc1));
+  applyEdits(Adodc1, marks, out.edits);
+  QApplication::restoreOverrideCursor();
+  if (!out.stopMessage.isEmpty()) {
+    Adodc1.setBookmark(marks[out.stopIndex]);
+    ui::prompter().message(out.stopMessage);
+  }
+}
+
+// ---- sub-entries ----------------------------------------------------------------------
+
+void FrmApply::mnuAddZiXiang_Click() {
+  auto& p = ui::prompter();
+  if (p.question(kSplitQuestion) != ui::Answer::Yes) return;
+  const VozerModule& m = vz();
+  const QString fault = combinedCatalogueFault(m);
+  if (!fault.isEmpty()) {
+    p.message(fault);
+    return;
+  }
+  Adodc1.setSort(QStringLiteral("姓名,项目码"));
+  if (Adodc1.recordCount() == 0) return;
+  const QVector<EntryRow> added = planSplit(readEntries(Adodc1), m);
+  const QStringList names{kColID, kColName, kColSex, kColUnit, kColGroup, kColEvent};
+  for (const EntryRow& r : added)
+    Adodc1.addNew(names, {*r.id, *r.name, *r.sex, *r.unit, *r.group, *r.event});
+  Adodc1.update();
+  p.message(splitDoneMessage(m.allRoundCount));
+  showRowCount();
+}
+
+void FrmApply::mnuCutZiXiang_Click() {
+  auto& p = ui::prompter();
+  if (p.question(kMergeQuestion) != ui::Answer::Yes) return;
+  if (Adodc1.recordCount() == 0) return;
+  const MergePlan plan = planMerge(readEntries(Adodc1));
+  if (plan.pointsRow >= 0) {
+    p.message(kMergePointsPresent);
+    return;
+  }
+  if (p.question(mergeCountQuestion(plan.subRows.size())) != ui::Answer::Yes) return;
+  p.message(kMergeWarning);
+  QList<db::Bookmark> marks;
+  for (int i : plan.subRows) marks.append(Adodc1.bookmarkAt(i));
+  deleteEntryRows(Adodc1, marks);
+  showRowCount();
+}
+
+// ---- checks -----------------------------------------------------------------------------
+
+void FrmApply::check(const CheckPlan& plan) {
+  const QVector<db::Bookmark> marks = bookmarksOf(Adodc1);
+  const CheckRun run = entries::runCheck(plan);
+  if (run.stoppedAt >= 0)
+    Adodc1.setBookmark(marks[run.stoppedAt]);
+  else
+    movePastEnd(Adodc1);
+}
+
+void FrmApply::mnuChkFZ_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  Adodc1.setSort(QStringLiteral("姓名"));
+  check(sameNameCheck(readEntries(Adodc1)));
+}
+
+void FrmApply::mnuChkN_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  check(blankNameCheck(readEntries(Adodc1)));
+}
+
+void FrmApply::mnuChkUnit_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  check(catalogueCheck(readEntries(Adodc1), CatalogueField::Unit, vz()));
+}
+
+void FrmApply::mnuChkXiang_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  check(catalogueCheck(readEntries(Adodc1), CatalogueField::Event, vz()));
+}
+
+void FrmApply::mnuChkZu_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  check(catalogueCheck(readEntries(Adodc1), CatalogueField::Group, vz()));
+}
+
+void FrmApply::mnuChkID_Click() {
+  if (Adodc1.recordCount() == 0) return;
+  Adodc1.setSort(QStringLiteral("ID,姓名"));
+  check(idCheck(readEntries(Adodc1)));
+}
+
+void FrmApply::mnuRS_Click() { showForm<FrmBmCheck>(); }
+
+// ---- exports --------------------------------------------------------------------------------
+
+void FrmApply::mnuOUT_Click() {
+  auto& p = ui::prompter();
+  if (Adodc1.recordCount() == 0) {
+    p.message(kEntriesEmpty);
+    return;
+  }
+  const bool byUnit =
+      p.question(QStringLiteral("按单位排序吗？点“是”按单位排序，“否”则按项目排序。")) == ui::Answer::Yes;
+  Adodc1.setSort(byUnit ? QStringLiteral("单位,组码,项目码") : QStringLiteral("项目码,组码,单位"));
+  QStringList header;
+  for (int c = 0; c < 6 && c < Adodc1.fieldCount(); ++c) header << Adodc1.fieldName(c);
+  const workbook::Workbook book = entryTableWorkbook(header, readEntries(Adodc1));
+  movePastEnd(Adodc1);
+  presentExport(book, kEntrySheet);
+}
+
+void FrmApply::mnuBMB_Click() {
+  if (Adodc1.recordCount() == 0) {
+    ui::prompter().message(QStringLiteral("运动员表为空！"));
+    return;
+  }
+  Adodc1.setSort(QStringLiteral("单位,姓名"));
+  const workbook::Workbook book = bibTableWorkbook(readEntries(Adodc1));
+  movePastEnd(Adodc1);
+  presentExport(book, kBibSheet);
+}
+
+// ---- writing and closing ------------------------------------------------------------------
+
+bool FrmApply::mnuReset_Click() {
+  // The results window is unloaded here before the write and loaded again
+  // after it once that window exists.
+  Adodc1.update();
+  const bool written = Adodc1.updateBatch();
+  if (!written)
+    ui::prompter().message(QStringLiteral("报名表未能写入数据库，修改仍保留在报名表中。") +
+                               QLatin1Char('\n') + Adodc1.lastError(),
+                           ui::MessageKind::Warning);
+  DataGrid1->viewport()->update();
+  showRowCount();
+  return written;
+}
+
+void FrmApply::mnuExit_Click() {
+  if (openPick_) commitPickList(openPick_);
+  Text1->setFocus();
+  for (QComboBox* box : {CmbSex, CmbUnit, CmbZu, CmbXiang}) {
+    if (!box->isHidden()) {
+      ui::prompter().message(QStringLiteral("仍然有可见的选项下拉表值未确定！"));
+      return;
+    }
+  }
+  if (mnuReset_Click()) hide();
+}
+
+}  // namespace chair
