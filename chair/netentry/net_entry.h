@@ -1,0 +1,104 @@
+#pragma once
+// The chair's side of network entry, without a window: the checks before the
+// entry options file is composed, what it is composed from, the transfers to
+// and from the entry folder on the web server (blocking: the window runs them
+// on a worker thread), and reading the collected unit entry files into new
+// entries.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "chair/netentry/new_entries.h"
+#include "platform/workbook/workbook.h"
+#include "common/network_entry_files.h"
+
+namespace chair::netentry {
+
+// The server of the run: chosen at an upload, or at the first read while none
+// is set. Kept in memory only; a typed FTP password is never stored.
+struct NetServer {
+  QString ftpDomain;
+  QString ftpUserName;
+  QString ftpPassWord;
+};
+NetServer& netServer();
+
+// Every space, LF and CR removed; everything else (full-width blanks too) stays.
+QString trimSP(const QString& s);
+
+// "男" when the group code holds "男", else "女" when it holds "女", else "".
+QString sexOfGroup(const QString& group);
+
+// ---- composing ----
+
+inline const QString kSchoolEmpty = QStringLiteral("校名不能为空！");
+
+// The three limit texts: each exactly one to three ASCII digits, the upper
+// limit not below the lower. `refusal` is the first failing check's message.
+struct LimitsCheck {
+  QString refusal;
+  int upper = 0;
+  int lower = 0;
+  int eventsPerAthlete = 0;
+};
+LimitsCheck checkLimits(const QString& upper, const QString& lower, const QString& eventsPerAthlete);
+
+// Reads the password rows of 单位 and the rows of 名单 in table order into
+// `options` (the catalogue lists, school and limits are the caller's). False
+// with *error when the database cannot be read.
+bool readComposeTables(const QString& connString, common::EntryOptions* options, QString* error);
+
+// ---- transfers (blocking) ----
+
+struct Transfer {
+  QString server;
+  QByteArray pathEncoding = "GBK";
+  int timeoutSec = 30;
+};
+
+// The default server's index page holds its marker text.
+struct ProbeResult {
+  bool ok = false;
+};
+ProbeResult probeDefaultServer(const common::NetEntrySettings& settings);
+
+// Puts `bytes` as "chairDB.txt" into the school's entry folder, creating the
+// folder. Empty text on success, else what failed.
+QString uploadOptions(const Transfer& t, const QString& user, const QString& password,
+                      const QString& school, const QByteArray& bytes);
+
+// Reads "chairDB.txt" of the school's entry folder.
+struct ReadResult {
+  QString text;    // the reply as GBK text (also the error page of a missing file)
+  QString error;   // a transfer that failed outright; empty otherwise
+  bool missing = false;  // the server answered that there is no such file
+};
+ReadResult readOptionsFile(const Transfer& t, const QString& school);
+
+// Reads "<unit>.txt" of every unit (CR LF pairs removed from the name) and
+// keeps each reply that holds "[<unit>]", unchanged and in unit order. A
+// missing file, or a reply without the marker, adds nothing; a transfer that
+// fails outright is listed in `failures` ("unit：error").
+struct CollectResult {
+  QString text;
+  QStringList failures;
+};
+CollectResult collectUnitFiles(const Transfer& t, const QString& school, const QStringList& units);
+
+// ---- collected entries ----
+
+// The entries of the collected text, unit by unit of the catalogue: event,
+// name (trimSP), group, the sex from the group and the catalogue's unit name.
+struct CollectedEntries {
+  QVector<NewEntry> entries;
+  int skipped = 0;  // pieces with fewer than three fields
+};
+CollectedEntries readCollected(const QString& text, const QStringList& units);
+
+QString addedMessage(int count, int skipped);
+
+// The entries as the sheet "网络报名表": a header row, then one row each.
+void fillNetEntrySheet(workbook::Workbook& book, const QVector<NewEntry>& entries);
+
+}  // namespace chair::netentry

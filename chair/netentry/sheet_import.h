@@ -1,0 +1,85 @@
+#pragma once
+// The two workbook imports of the entries: a unit's entry sheet (one row per
+// entry, checked against the catalogue before any row is taken) and the
+// name-pool sheet (unit and athlete name per row). Cells are read as text
+// through a CellText, so the checks run the same on any sheet.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+#include "chair/netentry/new_entries.h"
+#include "common/network_entry_files.h"
+
+namespace workbook {
+class WorkbookReader;
+}
+
+namespace chair::netentry {
+
+// The text of a cell (row and column from 1); "" for an empty one.
+using CellText = std::function<QString(int row, int col)>;
+
+// A cell as text: texts as they stand, whole numbers without a decimal point,
+// other numbers with up to 15 significant digits, logical values TRUE/FALSE.
+QString cellText(const workbook::WorkbookReader& reader, int sheet, int row, int col);
+CellText sheetCells(const workbook::WorkbookReader& reader, int sheet);
+
+// Lets the user pick a workbook and, when it has several sheets, the sheet
+// (which stands for the sheet left active in it).
+enum class PickOutcome { Picked, Cancelled, Unreadable };
+PickOutcome pickWorkbookSheet(const QString& dialogTitle, workbook::WorkbookReader& reader,
+                              int* sheet, QString* error);
+
+// ---- entry sheet ----
+
+// Blanks trimmed, then every CR and LF removed.
+QString cleanedCell(const QString& text);
+
+// The catalogue's lists (without their unused position 0).
+struct EntrySheetCatalogue {
+  QStringList units;
+  QStringList groups;
+  QStringList events;
+};
+
+// The message for an empty catalogue list (events, then groups, then units).
+QString catalogueRefusal(int eventCount, int groupCount, int unitCount);
+
+// The message for the first header cell of A1..F1 that is wrong, or empty.
+QString headerRefusal(const CellText& cells);
+
+// Data rows from row 2 down to the row before the first whose trimmed B is empty.
+int countDataRows(const CellText& cells);
+QString rowCountMessage(int n);
+
+struct RowFault {
+  int row = 0;
+  int col = 0;
+  QString message;
+};
+// The first fault of rows 2..n+1: name, sex, unit, group, event in this order.
+std::optional<RowFault> firstRowFault(const CellText& cells, int n, const EntrySheetCatalogue& catalogue);
+
+// The entries of rows 2..n+1, cleaned, in sheet order.
+QVector<NewEntry> sheetEntries(const CellText& cells, int n);
+
+// ---- name pool sheet ----
+
+// At most rows 2 to 4999 are read.
+inline constexpr int kNamePoolLastRow = 4999;
+
+struct NamePoolPlan {
+  QString refusal;                      // a unit that the catalogue lacks
+  QVector<common::NamePoolRow> rows;    // trimmed unit and name, in sheet order
+  int endRow = 0;                       // the first row with an empty cell; 0 when none
+};
+NamePoolPlan planNamePool(const CellText& cells, const QStringList& units);
+QString namePoolEndMessage(int row);
+
+// Appends the rows to 名单 in one transaction: all or none.
+bool appendNamePool(const QString& connString, const QVector<common::NamePoolRow>& rows, QString* error);
+
+}  // namespace chair::netentry
