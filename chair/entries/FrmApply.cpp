@@ -18,6 +18,7 @@
 #include "chair/entries/entry_lookups.h"
 #include "chair/entries/entry_rows.h"
 #include "chair/entries/sub_entries.h"
+#include "chair/entries/working_copy.h"
 #include "chair/forms.h"
 #include "chair/meet/FrmUnit.h"
 #include "chair/meet/catalogue.h"
@@ -36,36 +37,6 @@ namespace {
 const QString kTable = QStringLiteral("运动员");
 const QString kEntriesEmpty = QStringLiteral("报名表为空！");
 const QString kUnsavedQuestion = QStringLiteral("报名表尚有未保存的修改，现在保存吗？");
-
-QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs) {
-  QVector<db::Bookmark> marks;
-  const int n = rs.recordCount();
-  marks.reserve(n);
-  for (int pos = 0; pos < n; ++pos) marks.append(rs.bookmarkAt(pos));
-  return marks;
-}
-
-// Writes the edits into the rows they name (indexes into `marks`, the rows
-// in the order they were read).
-void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
-                const QVector<RowEdit>& edits) {
-  const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
-            cUnit = rs.fieldIndex(kColUnit), cSex = rs.fieldIndex(kColSex);
-  for (const RowEdit& e : edits) {
-    if (!rs.setBookmark(marks[e.index])) continue;
-    if (e.name) rs.setValue(cName, *e.name);
-    if (e.unit) rs.setValue(cUnit, *e.unit);
-    if (e.sex) rs.setValue(cSex, *e.sex);
-    if (e.id) rs.setValue(cId, *e.id);
-  }
-  rs.update();
-}
-
-void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {
-  for (db::Bookmark bm : marks)
-    if (rs.setBookmark(bm)) rs.deleteCurrent();
-  rs.moveFirst();
-}
 
 void movePastEnd(db::Recordset& rs) {
   if (rs.moveLast()) rs.moveNext();
@@ -455,13 +426,7 @@ void FrmApply::mnuHAO_Click() {
     p.message(QStringLiteral("请确定单位数不少于一！"));
     return;
   }
-  Adodc1.setSort(QStringLiteral("单位,姓名"));
-  const QVector<EntryRow> rows = readEntries(Adodc1);
-  const QVector<db::Bookmark> marks = bookmarksOf(Adodc1);
-  const UnitCodeTable codes(loadForm<FrmUnit>().Adodc1);
-  const NumberingOutcome out =
-      numberBibs(rows, *rule, [&codes](const QString& unit) { return codes.code(unit); });
-  applyEdits(Adodc1, marks, out.edits);
+  const NumberingOutcome out = numberEntries(Adodc1, loadForm<FrmUnit>().Adodc1, *rule);
   for (const QString& text : out.messages) p.message(text);
 }
 
@@ -469,15 +434,9 @@ void FrmApply::mnuId_Click() {
   if (Adodc1.recordCount() == 0) return;
   if (ui::prompter().question(kCorrectionQuestion) != ui::Answer::Yes) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  Adodc1.setSort(QStringLiteral("姓名,项目码"));
-  const QVector<db::Bookmark> marks = bookmarksOf(Adodc1);
-  const CorrectionOutcome out = correctSameNameIds(readEntries(Adodc1));
-  applyEdits(Adodc1, marks, out.edits);
+  const CorrectionOutcome out = correctEntries(Adodc1);
   QApplication::restoreOverrideCursor();
-  if (!out.stopMessage.isEmpty()) {
-    Adodc1.setBookmark(marks[out.stopIndex]);
-    ui::prompter().message(out.stopMessage);
-  }
+  if (!out.stopMessage.isEmpty()) ui::prompter().message(out.stopMessage);
 }
 
 // ---- sub-entries ----------------------------------------------------------------------
@@ -491,13 +450,11 @@ void FrmApply::mnuAddZiXiang_Click() {
     p.message(fault);
     return;
   }
-  Adodc1.setSort(QStringLiteral("姓名,项目码"));
-  if (Adodc1.recordCount() == 0) return;
-  const QVector<EntryRow> added = planSplit(readEntries(Adodc1), m);
-  const QStringList names{kColID, kColName, kColSex, kColUnit, kColGroup, kColEvent};
-  for (const EntryRow& r : added)
-    Adodc1.addNew(names, {*r.id, *r.name, *r.sex, *r.unit, *r.group, *r.event});
-  Adodc1.update();
+  if (Adodc1.recordCount() == 0) {
+    Adodc1.setSort(QStringLiteral("姓名,项目码"));
+    return;
+  }
+  splitEntries(Adodc1, m);
   p.message(splitDoneMessage(m.allRoundCount));
   showRowCount();
 }

@@ -1,0 +1,72 @@
+#include "chair/entries/working_copy.h"
+
+#include "chair/entries/entry_lookups.h"
+#include "chair/entries/sub_entries.h"
+
+namespace chair::entries {
+
+QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs) {
+  QVector<db::Bookmark> marks;
+  const int n = rs.recordCount();
+  marks.reserve(n);
+  for (int pos = 0; pos < n; ++pos) marks.append(rs.bookmarkAt(pos));
+  return marks;
+}
+
+void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                const QVector<RowEdit>& edits) {
+  const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
+            cUnit = rs.fieldIndex(kColUnit), cSex = rs.fieldIndex(kColSex);
+  for (const RowEdit& e : edits) {
+    if (!rs.setBookmark(marks[e.index])) continue;
+    if (e.name) rs.setValue(cName, *e.name);
+    if (e.unit) rs.setValue(cUnit, *e.unit);
+    if (e.sex) rs.setValue(cSex, *e.sex);
+    if (e.id) rs.setValue(cId, *e.id);
+  }
+  rs.update();
+}
+
+void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {
+  for (db::Bookmark bm : marks)
+    if (rs.setBookmark(bm)) rs.deleteCurrent();
+  rs.moveFirst();
+}
+
+void appendEntries(db::Recordset& rs, const QVector<EntryRow>& rows) {
+  const QStringList names{kColID, kColName, kColSex, kColUnit, kColGroup, kColEvent};
+  auto v = [](const Value& x) { return x ? QVariant(*x) : QVariant(); };
+  for (const EntryRow& r : rows)
+    rs.addNew(names, {v(r.id), v(r.name), v(r.sex), v(r.unit), v(r.group), v(r.event)});
+  rs.update();
+}
+
+NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& units,
+                               NumberingRule rule) {
+  entries.setSort(QStringLiteral("单位,姓名"));
+  const QVector<db::Bookmark> marks = bookmarksOf(entries);
+  const UnitCodeTable codes(units);
+  NumberingOutcome out = numberBibs(readEntries(entries), rule,
+                                    [&codes](const QString& unit) { return codes.code(unit); });
+  applyEdits(entries, marks, out.edits);
+  return out;
+}
+
+CorrectionOutcome correctEntries(db::Recordset& entries) {
+  entries.setSort(QStringLiteral("姓名,项目码"));
+  const QVector<db::Bookmark> marks = bookmarksOf(entries);
+  CorrectionOutcome out = correctSameNameIds(readEntries(entries));
+  applyEdits(entries, marks, out.edits);
+  if (out.stopIndex >= 0) entries.setBookmark(marks[out.stopIndex]);
+  return out;
+}
+
+int splitEntries(db::Recordset& entries, const VozerModule& m) {
+  entries.setSort(QStringLiteral("姓名,项目码"));
+  if (entries.recordCount() == 0) return 0;
+  const QVector<EntryRow> added = planSplit(readEntries(entries), m);
+  appendEntries(entries, added);
+  return added.size();
+}
+
+}  // namespace chair::entries

@@ -1,0 +1,33 @@
+#pragma once
+// The entry tools applied to the entries' working copy: each sorts it as its
+// command does, reads the rows once, works out the changes and writes them
+// into the copy (pending until the next batch write).
+#include <QList>
+#include <QVector>
+
+#include "chair/entries/bib_numbering.h"
+#include "chair/entries/entry_rows.h"
+#include "chair/vozer_module.h"
+#include "platform/db/recordset.h"
+
+namespace chair::entries {
+
+// Bookmarks of the rows of the current view, in view order.
+QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs);
+// Writes the edits into the rows they name (indexes into `marks`).
+void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                const QVector<RowEdit>& edits);
+// Deletes the bookmarked rows and moves to the first row left.
+void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks);
+// Appends rows with their six entry fields.
+void appendEntries(db::Recordset& rs, const QVector<EntryRow>& rows);
+
+// Numbering: sorts by 单位,姓名 and gives the bibs (codes from `units`).
+NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& units,
+                               NumberingRule rule);
+// Same-name correction: sorts by 姓名,项目码; leaves the row it stopped at current.
+CorrectionOutcome correctEntries(db::Recordset& entries);
+// Split: sorts by 姓名,项目码 and appends the sub-entries; the number of rows added.
+int splitEntries(db::Recordset& entries, const VozerModule& m);
+
+}  // namespace chair::entries
