@@ -138,7 +138,10 @@ bool FrmDL::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label1) Label1_MouseMove();
     else if (watched == Image1) Image1_MouseMove();
     else if (watched == Image3) Image3_MouseMove();
-    return false;
+    // Handled here: a label passes an unhandled move on to the window, whose
+    // own move handler would undo the highlight at once.
+    return watched == Label1 || watched == Image1 || watched == Image2 || watched == Image3 ||
+           watched == Image4;
   }
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
+#include <QTest>
 
 #include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
@@ -98,8 +99,21 @@ TEST_F(MainWindow, TheWholeMenuBarStandsAndOnlyWorkingItemsAreEnabled) {
 
   for (QAction* a : {w.mnuUnit, w.mnuXiang, w.mnuZU, w.mnuHelp, w.MNUEXIT, w.mnudzbm, w.mnubmb, w.mnujsj})
     EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-  for (QAction* a : {w.MNUOUT, w.mnuUnlock, w.mnuApply, w.mnuJF, w.mnuBrush, w.mnuAward, w.mnuMerge, w.mnuTou})
-    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  // Every other item is greyed until its command is in place; the check-in
+  // list export and "允许编辑统计表" are greyed at every start.
+  const QList<QAction*> working = w.workingMenus();
+  QList<QAction*> leaves{w.mnuAward, w.mnuMerge, w.mnuHelp};
+  for (QMenu* m : {w.MNUFILE, w.mnuInput, w.mnuEdit, w.MNUTJ, w.mnuShuru, w.mnuBank, w.mnuReport, w.mnuX, w.mnuK,
+                   w.mnuLock})
+    for (QAction* a : m->actions())
+      if (!a->isSeparator() && !a->menu()) leaves << a;
+  EXPECT_EQ(leaves.size(), 42);
+  for (QAction* a : leaves) {
+    const bool greyedAtStart = a == w.MNUOUT || a == w.mnuUnlock;
+    EXPECT_EQ(a->isEnabled(), working.contains(a) && !greyedAtStart) << a->text().toStdString();
+  }
+  EXPECT_FALSE(w.MNUOUT->isEnabled());
+  EXPECT_FALSE(w.mnuUnlock->isEnabled());
   EXPECT_TRUE(w.mnuBank->menuAction()->isEnabled());
 }
 
@@ -248,4 +262,24 @@ TEST(Splash, EnterClosesTheSplashOnlyWhenTheMainWindowShows) {
   common::FrmDL other("t", "s", [] { return nullptr; }, [&] { ++exits; });
   other.Image4_Click();
   EXPECT_EQ(exits, 1);
+}
+
+TEST(Splash, RealMouseEventsLightAndClickTheButtons) {
+  int entered = 0;
+  common::FrmDL s("t", "s", [&]() -> QWidget* {
+    ++entered;
+    return nullptr;
+  });
+  s.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+  const QPoint enter = s.Image1->geometry().center();
+  QTest::mouseMove(&s, QPoint(20, 20));
+  QTest::mouseMove(&s, enter);
+  EXPECT_FALSE(s.Image1->isVisible());
+  EXPECT_TRUE(s.Image2->isVisible());
+  QTest::mouseClick(s.Image2, Qt::LeftButton);
+  EXPECT_EQ(entered, 1);
+  QTest::mouseMove(&s, s.Label1->geometry().topLeft() + QPoint(5, 5));
+  EXPECT_TRUE(s.Image1->isVisible());
+  EXPECT_FALSE(s.Image2->isVisible());
 }
