@@ -16,6 +16,7 @@
 
 #include "chair/data_control_bar.h"
 #include "chair/forms.h"
+#include "chair/heats/FrmBP.h"
 #include "chair/heats/heat_table.h"
 #include "chair/heats/lane_draw.h"
 #include "chair/heats/lane_swap.h"
@@ -233,7 +234,7 @@ void FrmJLB::CmdBP_Click() {
     return;
   }
   gridSetWidth();
-  // FROM_BP_PENDING showForm<FrmBP>();
+  showForm<FrmBP>();
 }
 
 bool FrmJLB::store(const HeatTable& before, const QVector<HeatRow>& after, const QString& failure) {

@@ -11,6 +11,7 @@
 
 #include "chair/data_control_bar.h"
 #include "chair/forms.h"
+#include "chair/heats/FrmJLB.h"
 #include "chair/meet/FrmHelp.h"
 #include "chair/meet/FrmUnit.h"
 #include "chair/meet/FrmXiang.h"
@@ -219,7 +220,7 @@ void FrmChair::buildMenus() {
 
 QList<QAction*> FrmChair::workingMenus() const {
   // A window built later adds its menu item here when it arrives.
-  return {mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU, mnubmb, mnujsj, mnuHelp};
+  return {mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU, mnubmb, mnujsj, mnuHelp, mnuBrush};
 }
 
 void FrmChair::enableMenus() {
@@ -338,6 +339,13 @@ void FrmChair::mnuXiang_Click() { showForm<FrmXiang>(); }
 void FrmChair::mnuZU_Click() { showForm<FrmZu>(); }
 void FrmChair::mnuHelp_Click() { showForm<FrmHelp>(); }
 
+// The first-round page comes to the front; the selected tab stays as it was.
+// The check-in list export (MNUOUT) stays greyed until its command exists.
+void FrmChair::mnuBrush_Click() {
+  FrmJLB& w = showForm<FrmJLB>();
+  w.bringToFront(w.Frame1);
+}
+
 void FrmChair::mnudzbm_Click() {
   ui::prompter().message(QStringLiteral(
       "电子报名与网络报名是两种模式:网络报名可使用互联网按单位在线提交报名内容.电子报名则是在主席台整体将EXCEL报名表导入系统."
@@ -369,7 +377,6 @@ void FrmChair::mnuRs_Click() {}
 void FrmChair::mnuUZ_Click() {}
 void FrmChair::mnuRsUnit_Click() {}
 void FrmChair::mnuSaici_Click() {}
-void FrmChair::mnuBrush_Click() {}
 void FrmChair::mnuZhiXuCe_Click() {}
 void FrmChair::mnuTou_Click() {}
 void FrmChair::mnuYuan_Click() {}

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "chair/forms.h"
+#include "chair/mainwindow/FrmChair.h"
 #include "heats_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
@@ -342,4 +343,22 @@ TEST_F(FrmJLBTest, AFailedWriteChangesNoRowAndSaysSo) {
   EXPECT_EQ(p.texts().size(), 1);
   EXPECT_TRUE(p.last().text.startsWith("分配赛道失败，检录表没有改动：")) << p.last().text.toStdString();
   EXPECT_EQ(column(kFirst, "姓名8"), (QStringList{"<null>", "<null>"}));
+}
+
+TEST_F(FrmJLBTest, MainWindowMenuShowsTheFirstRoundPage) {
+  chair::FrmChair& main = chair::loadForm<chair::FrmChair>();
+  ASSERT_TRUE(main.loadSucceeded());
+  EXPECT_TRUE(main.mnuBrush->isEnabled());
+  EXPECT_FALSE(main.MNUOUT->isEnabled());
+  main.mnuBrush->trigger();
+  FrmJLB* w = chair::loadedForm<FrmJLB>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->frameInFront(), w->Frame1);
+  w->TabStrip1->setCurrentIndex(1);
+  w->TabStrip1_Click();
+  main.mnuBrush->trigger();
+  EXPECT_EQ(w->frameInFront(), w->Frame1);
+  EXPECT_EQ(w->TabStrip1->currentIndex(), 1);
+  EXPECT_EQ(chair::loadedForm<FrmJLB>(), w);
 }

@@ -1,0 +1,144 @@
+#include "chair/heats/FrmBP.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+#include "chair/entries/FrmApply.h"
+#include "chair/forms.h"
+#include "chair/heats/FrmJLB.h"
+#include "chair/vozer_module.h"
+#include "heats_fixture.h"
+#include "platform/db/recordset_model.h"
+
+using chair::FrmBP;
+using chair::FrmJLB;
+
+namespace {
+const QString kFirst = QStringLiteral("预备进程");
+const QString kQuestion = QStringLiteral(
+    "编排初赛检录表之前，必须确保报名表所有内容准确无误,可使用各项排序和检查菜单进行校验,也可以通过汇总各类人数统计来"
+    "检查报名表的正确性。现在开始按指定的小组容量做为赛道数或分组人数进行编排吗？(建议先清空检录表内已有内容)");
+}  // namespace
+
+class FrmBPTest : public HeatsTest {
+ protected:
+  // Events in catalogue order with their capacities (a Null capacity as an invalid QVariant).
+  void events(const QList<QPair<QString, QVariant>>& list) {
+    chair::VozerModule& m = chair::vz();
+    m.eventCount = list.size();
+    m.eventCodes = QStringList{QString()};
+    for (const auto& [code, capacity] : list) {
+      insert("项目", {"项目码", "小组容量"}, {code, capacity});
+      m.eventCodes << code;
+    }
+  }
+  void entry(const QVariant& event, const QString& group, const QString& name, const QString& unit,
+             const QVariant& id) {
+    insert("运动员", {"ID", "姓名", "单位", "组码", "项目码"}, {id, name, unit, group, event});
+  }
+  // Opens the heat rules window the way the check-in table window does.
+  FrmBP& open() {
+    prompts().answerYes();
+    chair::loadForm<FrmJLB>().CmdBP_Click();
+    prompts().clear();
+    FrmBP* w = chair::loadedForm<FrmBP>();
+    EXPECT_NE(w, nullptr);
+    return *w;
+  }
+};
+
+TEST_F(FrmBPTest, OpensFromTheCheckInTableWithItsGrid) {
+  events({{"100米", 8}});
+  FrmBP& w = open();
+  EXPECT_EQ(w.windowTitle(), "编排规则");
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+  for (int c = 1; c <= 3; ++c) EXPECT_TRUE(w.model->isColumnHidden(c)) << c;
+  EXPECT_FALSE(w.model->isColumnHidden(4));
+  FrmJLB& jlb = *chair::loadedForm<FrmJLB>();
+  EXPECT_EQ(jlb.DGdm->columnWidth(2), jlb.DGdm->width() / 13);
+  w.Command3_Click();
+  settle();
+  EXPECT_EQ(chair::loadedForm<FrmBP>(), nullptr);
+}
+
+TEST_F(FrmBPTest, EarlyStopsKeepTheWindowOpen) {
+  FrmBP& w = open();
+  prompts().answerNo();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().last().text, kQuestion);
+  EXPECT_EQ(prompts().last().title, "编排赛前检录表");
+  prompts().answerYes();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().last().text, "报名表为空！");
+  entry("100米", "男", "张三", "一中", "0101");
+  chair::loadForm<chair::FrmApply>().Adodc1.requery();
+  prompts().answerYes();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().last().text, "项目表为空！");
+  settle();
+  EXPECT_EQ(chair::loadedForm<FrmBP>(), &w);
+  EXPECT_TRUE(w.CmdBP0->isEnabled());
+  EXPECT_TRUE(column(kFirst, "小组序号").isEmpty());
+}
+
+TEST_F(FrmBPTest, ComposesEveryEventAndGroupIntoTheCheckInTable) {
+  events({{"1500米", 12}, {"100米", 8}, {"跳远", 8}, {"男子五项", 0}, {"铅球", -2}, {"跳高", QVariant()}});
+  for (int i = 1; i <= 10; ++i)
+    entry("100米", "少年男子", QStringLiteral("S%1").arg(i), QStringLiteral("单位%1").arg(i % 3),
+          QStringLiteral("01%1").arg(i, 2, 10, QChar('0')));
+  entry("男子五项%跳远", "少年男子", "C1", "一中", "0201");
+  entry(QVariant(), "少年男子", "X", "一中", "0301");
+  entry("铅球", "少年男子", "Q1", "一中", "0401");
+  entry("跳高", "少年男子", "H1", "一中", "0501");
+  for (int i = 1; i <= 13; ++i) entry("1500米", "少年女子", QStringLiteral("M%1").arg(i), "二中", QStringLiteral("M%1").arg(i));
+  entry("100米", "少年女子", "W1", "二中", QVariant());  // Null bib: from the first entry of the name
+  entry("100米", "少年女子", "W1", "二中", "0999");
+
+  FrmBP& w = open();
+  prompts().answerYes();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().texts(), (QStringList{kQuestion, "报名表中有空项目码！"}));
+  settle();
+  EXPECT_EQ(chair::loadedForm<FrmBP>(), nullptr);
+
+  // Sorted by event then group: 100米 (男, 女), 1500米, 男子五项%跳远.
+  EXPECT_EQ(column(kFirst, "小组序号"), (QStringList{"001", "002", "003", "004SP", "005SP", "QN006"}));
+  EXPECT_EQ(column(kFirst, "项目码"), (QStringList{"100米", "100米", "100米", "1500米", "1500米", "男子五项%跳远"}));
+  EXPECT_EQ(column(kFirst, "属性"), QStringList(6, "初赛"));
+  EXPECT_EQ(column(kFirst, "姓名2")[0], "S1");
+  EXPECT_EQ(column(kFirst, "姓名6")[1], "S10");
+  EXPECT_EQ(column(kFirst, "姓名1")[0], "<null>");
+  EXPECT_EQ(column(kFirst, "单位1")[0], "");
+  // The two W1 entries in lanes 4 and 5; the one without a bib gets an empty
+  // bib (the first entry of its name is itself), never an earlier group's.
+  EXPECT_EQ(column(kFirst, "编码4")[2], "");
+  EXPECT_EQ(column(kFirst, "单位4")[2], "二中");
+  EXPECT_EQ(column(kFirst, "编码5")[2], "0999");
+  // Pooled: 7 and 6 bibs from slot 1 on.
+  EXPECT_EQ(column(kFirst, "姓名1")[3], "M1");
+  EXPECT_EQ(column(kFirst, "单位8")[3], "<null>");
+  EXPECT_EQ(column(kFirst, "姓名7")[3], "M7");
+  EXPECT_EQ(column(kFirst, "姓名7")[4], "<null>");
+  EXPECT_EQ(column(kFirst, "姓名4")[5], "C1");
+
+  FrmJLB& jlb = *chair::loadedForm<FrmJLB>();
+  EXPECT_EQ(jlb.AdcM.recordCount(), 6);
+  EXPECT_EQ(chair::loadForm<chair::FrmApply>().Adodc1.sort().size(), 2);
+  EXPECT_EQ(chair::vz().HeatSizeList, (QVector<int>{0, 12, 8, 8, 0, 0, 0}));
+}
+
+TEST_F(FrmBPTest, RefusesToWriteIntoATableThatFilledMeanwhile) {
+  events({{"100米", 8}});
+  entry("100米", "男", "张三", "一中", "0101");
+  FrmBP& w = open();
+  insertHeat(kFirst, "001", "100米", "男", "a/A/1");
+  prompts().answerYes();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().last().text,
+            "初赛检录表内已有内容，如果添加编排内容可能会造成编号冲突，请先清空后，再进行编排。");
+  EXPECT_EQ(column(kFirst, "小组序号"), QStringList{"001"});
+  settle();
+  EXPECT_EQ(chair::loadedForm<FrmBP>(), &w);
+  EXPECT_TRUE(w.CmdBP0->isEnabled());
+  EXPECT_TRUE(w.Command3->isEnabled());
+}
