@@ -180,6 +180,28 @@ void StoreHeats(benchmark::State& state) {
   }
 }
 
+// A lane draw as the check-in table window stores it: the heat table read
+// from its recordset, drawn, and the changed rows written in one transaction.
+void DrawAndStore(benchmark::State& state) {
+  db::Database::execute(meetFile(), "delete from 预备进程");
+  QString error;
+  appendToEmptyTable(meetFile(), "预备进程", compose().heats, &error);
+  db::Recordset rs;
+  rs.open(meetFile(), "预备进程");
+  rs.setSort("项目码,组码");
+  std::mt19937_64 gen(3);
+  std::uniform_real_distribution<double> dist(0.0, 1.0);
+  Timer t(state, "draw and store through the table");
+  for (auto _ : state) {
+    t.start();
+    const HeatTable before = readHeatTable(rs);
+    QVector<HeatRow> rows = before.rows;
+    drawLanes(rows, [&] { return dist(gen); });
+    benchmark::DoNotOptimize(storeChangedRows(rs, before, rows, &error));
+    t.stop();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
@@ -187,6 +209,7 @@ BENCHMARK(Compose)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawSeparateCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(ComposeAndDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreHeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawAndStore)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

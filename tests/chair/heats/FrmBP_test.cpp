@@ -1,5 +1,7 @@
 #include "chair/heats/FrmBP.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTableView>
 
@@ -9,6 +11,8 @@
 #include "chair/vozer_module.h"
 #include "heats_fixture.h"
 #include "platform/db/recordset_model.h"
+
+#include <random>
 
 using chair::FrmBP;
 using chair::FrmJLB;
@@ -141,4 +145,56 @@ TEST_F(FrmBPTest, RefusesToWriteIntoATableThatFilledMeanwhile) {
   EXPECT_EQ(chair::loadedForm<FrmBP>(), &w);
   EXPECT_TRUE(w.CmdBP0->isEnabled());
   EXPECT_TRUE(w.Command3->isEnabled());
+}
+
+TEST_F(FrmBPTest, ASmallMeetFromEntriesToACopiedHeat) {
+  events({{"100米", 4}});
+  const QStringList units{"一中", "一中", "二中", "三中", "四中", "五中", "六中", "七中"};
+  for (int i = 0; i < 8; ++i)
+    entry("100米", "少年男子", QStringLiteral("选手%1").arg(i + 1), units[i], QStringLiteral("01%1").arg(i + 1));
+  FrmJLB& jlb = chair::loadForm<FrmJLB>();
+  open().CmdBP0_Click();  // the scripted default answers Yes
+  ASSERT_EQ(column(kFirst, "小组序号"), (QStringList{"001", "002"}));
+  EXPECT_EQ(lanesOf(kFirst, 0)[0], "选手1/一中/011");
+  EXPECT_EQ(lanesOf(kFirst, 0)[1], "选手2/一中/012");
+
+  // Draw, then keep athletes of one unit apart: nothing is left to report.
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> dist(0.0, 1.0);
+  jlb.random = [&] { return dist(gen); };
+  prompts().clear();
+  prompts().answerYes();
+  jlb.CmdSJ_Click();
+  EXPECT_EQ(prompts().texts().size(), 1);
+  QStringList heat1, heat2;
+  for (int lane = 0; lane < 4; ++lane) {
+    heat1 << lanesOf(kFirst, 0)[lane].section('/', 1, 1);
+    heat2 << lanesOf(kFirst, 1)[lane].section('/', 1, 1);
+  }
+  EXPECT_EQ(heat1.count("一中"), 1);
+  EXPECT_EQ(heat2.count("一中"), 1);
+  for (int lane = 4; lane < 8; ++lane) EXPECT_EQ(lanesOf(kFirst, 0)[lane], "//");
+
+  // Swap a lane of heat 001 whose unit heat 002 does not hold.
+  int source = 0;
+  while (heat2.contains(heat1[source])) ++source;
+  const QString moving = lanesOf(kFirst, 0)[source];
+  const QString coming = lanesOf(kFirst, 1)[3];
+  jlb.AdcMModel->clearSelection();
+  jlb.AdcMModel->addToSelection(jlb.AdcM.bookmarkAt(0));
+  prompts().clear();
+  prompts().answerNo().answerText(QString::number(source + 1)).answerText("1").answerText("4");
+  jlb.Command4_Click();
+  EXPECT_EQ(prompts().last().text, "已完成交换！");
+  EXPECT_EQ(lanesOf(kFirst, 1)[3], moving);
+  EXPECT_EQ(lanesOf(kFirst, 0)[source], coming);
+
+  // Copy heat 002 as a heat list message.
+  jlb.AdcMModel->clearSelection();
+  jlb.AdcMModel->addToSelection(jlb.AdcM.bookmarkAt(1));
+  jlb.Command1_Click();
+  QStringList bibs;
+  for (int lane = 0; lane < 8; ++lane) bibs << lanesOf(kFirst, 1)[lane].section('/', 2, 2);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Z,002,100米,少年男子,初赛," + bibs.join(',') + ",E");
+  EXPECT_EQ(prompts().last().text, "初赛进程的第 002 小组复制完成。请到主窗口发送信息框内粘贴。");
 }
