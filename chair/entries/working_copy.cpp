@@ -1,9 +1,23 @@
 #include "chair/entries/working_copy.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "chair/entries/entry_lookups.h"
 #include "chair/entries/sub_entries.h"
 
 namespace chair::entries {
+
+BulkChange::BulkChange(db::Recordset& rs) : rs_(rs) {
+  emit rs_.aboutToReset();
+  wasBlocked_ = rs_.blockSignals(true);
+}
+
+BulkChange::~BulkChange() {
+  rs_.blockSignals(wasBlocked_);
+  emit rs_.reset();
+  emit rs_.currentChanged(rs_.absolutePosition());
+}
 
 QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs) {
   QVector<db::Bookmark> marks;
@@ -28,14 +42,28 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
 }
 
 void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {
-  for (db::Bookmark bm : marks)
-    if (rs.setBookmark(bm)) rs.deleteCurrent();
+  // From the last position to the first, so that no deletion moves a row
+  // still to be deleted and no bookmark has to be looked up again.
+  QVector<int> positions;
+  positions.reserve(marks.size());
+  for (db::Bookmark bm : marks) {
+    const int p = rs.positionOf(bm);
+    if (p >= 0) positions.append(p);
+  }
+  std::sort(positions.begin(), positions.end(), std::greater<int>());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  {
+    BulkChange bulk(rs);
+    for (int p : positions)
+      if (rs.setAbsolutePosition(p)) rs.deleteCurrent();
+  }
   rs.moveFirst();
 }
 
 void appendEntries(db::Recordset& rs, const QVector<EntryRow>& rows) {
   const QStringList names{kColID, kColName, kColSex, kColUnit, kColGroup, kColEvent};
   auto v = [](const Value& x) { return x ? QVariant(*x) : QVariant(); };
+  BulkChange bulk(rs);
   for (const EntryRow& r : rows)
     rs.addNew(names, {v(r.id), v(r.name), v(r.sex), v(r.unit), v(r.group), v(r.event)});
   rs.update();

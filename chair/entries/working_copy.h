@@ -12,6 +12,21 @@
 
 namespace chair::entries {
 
+// Many rows added or deleted at once: the grids showing the recordset are
+// told once, as a view rebuilt, instead of row by row (each of which costs a
+// grid a pass over all its rows).
+class BulkChange {
+ public:
+  explicit BulkChange(db::Recordset& rs);
+  ~BulkChange();
+  BulkChange(const BulkChange&) = delete;
+  BulkChange& operator=(const BulkChange&) = delete;
+
+ private:
+  db::Recordset& rs_;
+  bool wasBlocked_;
+};
+
 // Bookmarks of the rows of the current view, in view order.
 QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs);
 // Writes the edits into the rows they name (indexes into `marks`).
