@@ -97,7 +97,14 @@ NetEntrySettings netEntrySettings(const ui::SettingsStore& store) {
   s.pathEncoding = store.text(kPathEncodingKey, QStringLiteral("GBK")).toLatin1();
   s.timeoutSec = store.number(kTimeoutKey, 30);
   if (s.timeoutSec <= 0) s.timeoutSec = 30;
+  s.httpPort = store.number(kHttpPortKey, 0);
+  s.ftpPort = store.number(kFtpPortKey, 0);
   return s;
+}
+
+QString serverWithPort(const QString& server, int port) {
+  if (port <= 0 || port > 65535 || server.contains(QLatin1Char(':'))) return server;
+  return server + QLatin1Char(':') + QString::number(port);
 }
 
 QString serverAddressRefusal(const QString& address) {

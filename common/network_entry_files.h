@@ -73,6 +73,9 @@ struct NetEntrySettings {
   QString indexMarker;      // text that the default server's index page carries
   QByteArray pathEncoding;  // encoding of path names on the server
   int timeoutSec = 30;      // bound of one transfer
+  // Ports of a server whose address names none: 0 for the protocol's own.
+  int httpPort = 0;
+  int ftpPort = 0;
 };
 inline const QString kDefaultServerKey = QStringLiteral("netentry/defaultServer");
 inline const QString kDefaultFtpUserKey = QStringLiteral("netentry/defaultFtpUser");
@@ -80,7 +83,12 @@ inline const QString kDefaultFtpPasswordKey = QStringLiteral("netentry/defaultFt
 inline const QString kIndexMarkerKey = QStringLiteral("netentry/indexMarker");
 inline const QString kPathEncodingKey = QStringLiteral("netentry/pathEncoding");
 inline const QString kTimeoutKey = QStringLiteral("netentry/timeoutSec");
+inline const QString kHttpPortKey = QStringLiteral("netentry/httpPort");
+inline const QString kFtpPortKey = QStringLiteral("netentry/ftpPort");
 NetEntrySettings netEntrySettings(const ui::SettingsStore& store);
+
+// The server with ":" + port added when it names no port and port is not 0.
+QString serverWithPort(const QString& server, int port);
 
 // A server address typed for a read must begin with "www." (lower case) and
 // hold a further "." after it. The message to show, or empty when it will do.

@@ -81,7 +81,7 @@ bool readComposeTables(const QString& connString, common::EntryOptions* o, QStri
 
 ProbeResult probeDefaultServer(const common::NetEntrySettings& s) {
   const platform::net::HttpResult r =
-      platform::net::httpGet(common::indexPageUrl(s.defaultServer), s.timeoutSec);
+      platform::net::httpGet(common::indexPageUrl(common::serverWithPort(s.defaultServer, s.httpPort)), s.timeoutSec);
   ProbeResult p;
   if (!r.ok() || r.body.isEmpty() || s.indexMarker.isEmpty()) return p;
   // The page may be written in GBK or in UTF-8.

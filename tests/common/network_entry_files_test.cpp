@@ -287,4 +287,11 @@ TEST(EntryFolder, SettingsDefaultsAndOverrides) {
   s = netEntrySettings(store);
   EXPECT_EQ(s.defaultServer, QStringLiteral("www.meet.localhost:2121"));
   EXPECT_EQ(s.pathEncoding, QByteArray("UTF-8"));
+
+  EXPECT_EQ(s.httpPort, 0);
+  store.setValue(kHttpPortKey, 8080);
+  EXPECT_EQ(netEntrySettings(store).httpPort, 8080);
+  EXPECT_EQ(serverWithPort(QStringLiteral("www.a.b"), 8080), QStringLiteral("www.a.b:8080"));
+  EXPECT_EQ(serverWithPort(QStringLiteral("www.a.b:81"), 8080), QStringLiteral("www.a.b:81"));
+  EXPECT_EQ(serverWithPort(QStringLiteral("www.a.b"), 0), QStringLiteral("www.a.b"));
 }
