@@ -22,6 +22,7 @@
 #include "chair/forms.h"
 #include "chair/meet/FrmUnit.h"
 #include "chair/meet/catalogue.h"
+#include "chair/netentry/FrmDaoRu.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
@@ -127,8 +128,7 @@ void FrmApply::buildMenus() {
   item(mnuOU, mnuBMB, "mnuBMB", QStringLiteral("编码表"));
   mnuM = bar->addAction(QStringLiteral("电子报名(&M)"));
   mnuM->setObjectName("mnuM");
-  // The entry-sheet import window is not in place yet.
-  mnuM->setEnabled(false);
+  connect(mnuM, &QAction::triggered, this, [] { showForm<FrmDaoRu>(); });
   mnuHAO = bar->addAction(QStringLiteral("自动编号(&H)"));
   mnuHAO->setObjectName("mnuHAO");
 

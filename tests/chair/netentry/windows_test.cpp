@@ -403,8 +403,12 @@ TEST_F(WindowsTest, EntrySheetImportAllOrNothing) {
   const QString q2 = QStringLiteral("祝贺你已通过报名文件的检查，接下来装入报名内容,这需要一段时间,请在这期间耐心等待,"
                                     "不要进行任何键盘和鼠标的操作,直到出现完整的报名窗口内容,继续吗?");
 
+  // The entries window's menu opens the import window.
+  apply.mnuM->trigger();
+  ASSERT_NE(chair::loadedForm<FrmDaoRu>(), nullptr);
+  EXPECT_TRUE(chair::loadedForm<FrmDaoRu>()->isVisible());
+
   // One bad row: nothing added, the window stays.
-  chair::showForm<FrmDaoRu>();
   prompts().answerFile(bad).answerChoice(0).answerYes();
   loadForm<FrmDaoRu>().CmdDaoRu_Click();
   EXPECT_EQ(prompts().texts(),
