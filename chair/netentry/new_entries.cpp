@@ -1,6 +1,7 @@
 #include "chair/netentry/new_entries.h"
 
 #include "chair/entries/entry_rows.h"
+#include "chair/entries/working_copy.h"
 #include "platform/db/recordset.h"
 
 namespace chair::netentry {
@@ -11,6 +12,8 @@ bool appendEntries(db::Recordset& rs, const QVector<NewEntry>& rows, QString* er
   const QStringList names{kColID, kColName, kColSex, kColUnit, kColGroup, kColEvent};
   QVector<db::Bookmark> added;
   added.reserve(rows.size());
+  // The grids showing the copy are told once, not row by row.
+  BulkChange bulk(rs);
   for (int k = 0; k < rows.size(); ++k) {
     const NewEntry& e = rows[k];
     const int before = rs.recordCount();
