@@ -1,5 +1,7 @@
 #include "chair/heats/heat_table.h"
 
+#include <algorithm>
+
 namespace chair::heats {
 
 HeatRow readHeatRow(const db::Recordset& rs, int position) {
