@@ -10,6 +10,8 @@
 #include <QTableView>
 
 #include "chair/data_control_bar.h"
+#include "chair/entries/FrmApply.h"
+#include "chair/entries/FrmJX.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/meet/FrmHelp.h"
@@ -220,7 +222,7 @@ void FrmChair::buildMenus() {
 
 QList<QAction*> FrmChair::workingMenus() const {
   // A window built later adds its menu item here when it arrives.
-  return {mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU, mnubmb, mnujsj, mnuHelp, mnuBrush};
+  return {mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU, mnuApply, mnuJX, mnubmb, mnujsj, mnuHelp, mnuBrush};
 }
 
 void FrmChair::enableMenus() {
@@ -269,10 +271,11 @@ void FrmChair::Form_Load() {
   FrmXiang& xiang = loadForm<FrmXiang>();
   FrmZu& zu = loadForm<FrmZu>();
   FrmUnit& unit = loadForm<FrmUnit>();
-  // Then: FrmApply, frmBaoming, FrmXiangZu, FrmHisJL, FrmZF, FrmNetS.
+  FrmApply& entries = loadForm<FrmApply>();
+  // Then: frmBaoming, FrmXiangZu, FrmHisJL, FrmZF, FrmNetS.
 
   QApplication::restoreOverrideCursor();
-  for (db::Recordset* rs : {&xiang.Adodc1, &zu.Adodc1, &unit.Adodc1}) {
+  for (db::Recordset* rs : {&xiang.Adodc1, &zu.Adodc1, &unit.Adodc1, &entries.Adodc1}) {
     if (!rs->isOpen()) {
       fail(rs->lastError());
       return;
@@ -320,6 +323,11 @@ void FrmChair::Form_Unload() {
 }
 
 void FrmChair::closeEvent(QCloseEvent* event) {
+  // Entries not yet written are never dropped without asking.
+  if (loadOk_ && !unloading_ && !settleEntriesBeforeExit()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   if (loadedForm<FrmChair>() == this)
     unloadForm<FrmChair>();
@@ -352,6 +360,10 @@ void FrmChair::mnudzbm_Click() {
       "电子报名的操作在‘输入’-‘报名’菜单下进行"));
 }
 
+void FrmChair::mnuApply_Click() { showForm<FrmApply>().hideResultColumns(); }
+
+void FrmChair::mnuJX_Click() { showForm<FrmJX>(); }
+
 void FrmChair::mnubmb_Click() {
   ui::prompter().message(QStringLiteral(
       "点‘输入’-‘报名’菜单进入报名窗口，在完成‘自动编号’操作后，点‘导出’-‘编码表’即可。"
@@ -369,9 +381,7 @@ void FrmChair::mnuNetBM_Click() {}
 void FrmChair::MNUOUT_Click() {}
 void FrmChair::mnuJF_Click() {}
 void FrmChair::mnuHisJL_Click() {}
-void FrmChair::mnuApply_Click() {}
 void FrmChair::mnuCount_Click() {}
-void FrmChair::mnuJX_Click() {}
 void FrmChair::mnuFZ_Click() {}
 void FrmChair::mnuRs_Click() {}
 void FrmChair::mnuUZ_Click() {}

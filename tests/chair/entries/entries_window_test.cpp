@@ -6,10 +6,12 @@
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
+#include "chair/mainwindow/FrmChair.h"
 #include "chair/vozer_module.h"
 #include "entries_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
+#include "platform/ui/settings_store.h"
 
 using chair::FrmApply;
 
@@ -329,4 +331,36 @@ TEST_F(EntriesTest, LeavingWithPendingChangesAsks) {
   EXPECT_TRUE(chair::settleEntriesBeforeExit());
   EXPECT_EQ(stored("ID"), (QStringList{"1", "新1"}));
   EXPECT_EQ(prompts().prompts().back().text, "报名表尚有未保存的修改，现在保存吗？");
+}
+
+TEST_F(EntriesTest, TheMainWindowLoadsTheEntriesAndNeverDropsThemWithoutAsking) {
+  ui::SettingsStore().remove(QStringLiteral("Sections"));
+  entry("1", "甲", "男", "一中", "甲组", "100米");
+  chair::FrmChair& main = chair::loadForm<chair::FrmChair>();
+  ASSERT_TRUE(main.loadSucceeded());
+  FrmApply* w = chair::loadedForm<FrmApply>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isHidden());
+  EXPECT_TRUE(main.mnuApply->isEnabled());
+  EXPECT_TRUE(main.mnuJX->isEnabled());
+  main.mnuApply_Click();
+  EXPECT_FALSE(w->isHidden());
+  EXPECT_TRUE(w->model->isColumnHidden(w->Adodc1.fieldCount() - 1));
+
+  prompts().answerText("1");
+  w->mnuAdd_Click();
+  prompts().clear();
+  prompts().answerYes().answerCancel();
+  main.MNUEXIT_Click();
+  settle();
+  ASSERT_EQ(chair::loadedForm<chair::FrmChair>(), &main);
+  EXPECT_EQ(texts().last(), "报名表尚有未保存的修改，现在保存吗？");
+  EXPECT_FALSE(ui::SettingsStore().contains("Sections/Xiangs"));  // asked before the counts
+
+  prompts().answerYes().answerYes();
+  main.MNUEXIT_Click();
+  settle();
+  EXPECT_EQ(chair::loadedForm<chair::FrmChair>(), nullptr);
+  EXPECT_EQ(stored("ID"), (QStringList{"1", "新1"}));
+  EXPECT_TRUE(ui::SettingsStore().contains("Sections/Xiangs"));
 }
