@@ -18,6 +18,7 @@ DataControlBar::DataControlBar(db::Recordset* rs, const QString& caption, QWidge
     b->setText(text);
     b->setArrowType(arrow);
     b->setAutoRaise(false);
+    b->setFixedWidth(18);
     row->addWidget(b);
     return b;
   };

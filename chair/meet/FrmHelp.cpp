@@ -39,14 +39,14 @@ FrmHelp::FrmHelp() {
   box(QStringLiteral("...输入有关参数后自动进行编排"), 300, 4560, 2800, 250, false);
 
   // Second column: check-in list out, stations, results in; the booklet beside.
-  QLabel* out = box(QStringLiteral("导出检录进程表"), 3900, 500, 1800, 300);
-  box(QStringLiteral("保存为文本文件"), 5800, 520, 1500, 250, false);
-  QLabel* desk = box(QStringLiteral("检录表的文本导入检录处工作站"), 3700, 1150, 2900, 300);
-  QLabel* field = box(QStringLiteral("经检录处检录后传送到赛场工作站"), 3700, 1800, 2900, 300);
-  QLabel* back = box(QStringLiteral("主席台接收赛场工作站发送的比赛结果"), 3600, 2450, 3100, 300);
-  QLabel* board = box(QStringLiteral("公告成绩"), 4400, 3100, 1300, 300);
-  box(QStringLiteral("输出秩序册:"), 3700, 3900, 1500, 300);
-  box(QStringLiteral("输入封面标题,各项比赛预计时间等 自动生成EXCEL格式的秩序册"), 3700, 4300, 3000, 550, false);
+  QLabel* out = box(QStringLiteral("导出检录进程表"), 4200, 500, 1800, 300);
+  box(QStringLiteral("保存为文本文件"), 6100, 520, 1300, 250, false);
+  QLabel* desk = box(QStringLiteral("检录表的文本导入检录处工作站"), 4000, 1150, 2900, 300);
+  QLabel* field = box(QStringLiteral("经检录处检录后传送到赛场工作站"), 4000, 1800, 2900, 300);
+  QLabel* back = box(QStringLiteral("主席台接收赛场工作站发送的比赛结果"), 3900, 2450, 3100, 300);
+  QLabel* board = box(QStringLiteral("公告成绩"), 4700, 3100, 1300, 300);
+  box(QStringLiteral("输出秩序册:"), 4000, 3900, 1500, 300);
+  box(QStringLiteral("输入封面标题,各项比赛预计时间等 自动生成EXCEL格式的秩序册"), 4000, 4300, 3000, 550, false);
 
   // Third column: records, scoring, results and reports.
   QLabel* records = box(QStringLiteral("输入历史记录"), 7800, 500, 1700, 300);
@@ -61,9 +61,9 @@ FrmHelp::FrmHelp() {
   box(QStringLiteral("注:流程中虚线部分由检录处和赛场工作站完成。"), 120, 5200, 10000, 300, false);
 
   links_ = {{start, frame, false},  {frame, done, false},    {done, query, false},
-            {query, count, false},  {count, heats, false},   {heats, out, false},
+            {query, count, false},  {count, heats, false},   {heats, out, false, 3750},
             {out, desk, true},      {desk, field, true},     {field, back, true},
-            {back, board, false},   {board, records, false}, {records, scoring, false},
+            {back, board, false},   {board, records, false, 7500}, {records, scoring, false},
             {scoring, results, false}, {results, medals, false}, {medals, totals, false},
             {totals, awards, false}, {awards, excel, false}, {excel, end, false}};
 }
@@ -94,15 +94,15 @@ void FrmHelp::paintEvent(QPaintEvent* event) {
     const QRect b = link.to->geometry();
     QPen pen(Qt::black, 1, link.dashed ? Qt::DashLine : Qt::SolidLine);
     p.setPen(pen);
-    QPoint from, to;
-    if (b.top() > a.bottom()) {  // below: from the bottom edge to the top edge
-      from = QPoint(a.center().x(), a.bottom());
-      to = QPoint(b.center().x(), b.top());
-    } else {  // the next column: from the right edge to the left edge
-      from = QPoint(a.right(), a.center().y());
-      to = QPoint(b.left(), b.center().y());
+    if (link.elbowX > 0) {
+      // To the top of the next column, along the gap between the columns.
+      const int x = tw(link.elbowX);
+      const QPoint from(a.right(), a.center().y()), to(b.left(), b.center().y());
+      p.drawPolyline(QPolygon{from, QPoint(x, from.y()), QPoint(x, to.y()), to});
+    } else {
+      const int x = qBound(b.left() + 4, a.center().x(), b.right() - 4);
+      p.drawLine(QPoint(x, a.bottom()), QPoint(x, b.top()));
     }
-    p.drawLine(from, to);
   }
 }
 

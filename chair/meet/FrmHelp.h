@@ -26,6 +26,7 @@ class FrmHelp : public QWidget {
     QWidget* from;
     QWidget* to;
     bool dashed;
+    int elbowX = 0;  // twips; a link to the next column runs down this gap
   };
   QLabel* box(const QString& text, int left, int top, int width, int height, bool framed = true);
   QList<QLabel*> labels_;
