@@ -99,9 +99,15 @@ void FrmJX::headGrid() {
   MSGd1->clear();
   MSGd1->setRowCount(n + 1);
   MSGd1->setColumnCount(n + 1);
+  setCell(0, 0, QString());
   for (int k = 1; k <= n; ++k) {
     setCell(k, 0, codes[k - 1]);
     setCell(0, k, codes[k - 1]);
+  }
+  // The heading row and column look fixed, as in a flex grid.
+  for (int k = 0; k <= n; ++k) {
+    MSGd1->item(k, 0)->setBackground(palette().button());
+    MSGd1->item(0, k)->setBackground(palette().button());
   }
 }
 
