@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -282,4 +283,20 @@ TEST(Splash, RealMouseEventsLightAndClickTheButtons) {
   QTest::mouseMove(&s, s.Label1->geometry().topLeft() + QPoint(5, 5));
   EXPECT_TRUE(s.Image1->isVisible());
   EXPECT_FALSE(s.Image2->isVisible());
+}
+
+TEST_F(MainWindow, UnitsWindowKeepsItsProportionsOnlyWhileTheMainWindowShows) {
+  FrmChair& w = loadForm<FrmChair>();
+  FrmUnit& units = showForm<FrmUnit>();
+  const QRect before = units.CmdOK->geometry();
+  units.resize(units.width() * 2, units.height() * 2);
+  EXPECT_EQ(units.CmdOK->geometry(), before);  // the main window is still hidden
+
+  w.show();
+  units.resize(units.width() + 2, units.height() + 2);
+  EXPECT_NEAR(units.CmdOK->x(), before.x() * 2, 3);
+  EXPECT_NEAR(units.CmdOK->width(), before.width() * 2, 3);
+  units.resize(units.width() / 2 - 1, units.height() / 2 - 1);
+  EXPECT_NEAR(units.CmdOK->x(), before.x(), 2);
+  EXPECT_NEAR(units.CmdOK->y(), before.y(), 2);
 }
