@@ -19,6 +19,8 @@
 #include "chair/meet/FrmXiang.h"
 #include "chair/meet/FrmZu.h"
 #include "chair/meet/catalogue.h"
+#include "chair/netentry/FrmINname.h"
+#include "chair/netentry/FrmNetS.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
@@ -222,7 +224,8 @@ void FrmChair::buildMenus() {
 
 QList<QAction*> FrmChair::workingMenus() const {
   // A window built later adds its menu item here when it arrives.
-  return {mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU, mnuApply, mnuJX, mnubmb, mnujsj, mnuHelp, mnuBrush};
+  return {mnuIN,    mnuNetBM, mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU,
+          mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush};
 }
 
 void FrmChair::enableMenus() {
@@ -272,7 +275,8 @@ void FrmChair::Form_Load() {
   FrmZu& zu = loadForm<FrmZu>();
   FrmUnit& unit = loadForm<FrmUnit>();
   FrmApply& entries = loadForm<FrmApply>();
-  // Then: frmBaoming, FrmXiangZu, FrmHisJL, FrmZF, FrmNetS.
+  // Then: frmBaoming, FrmXiangZu, FrmHisJL, FrmZF.
+  loadForm<FrmNetS>();
 
   QApplication::restoreOverrideCursor();
   for (db::Recordset* rs : {&xiang.Adodc1, &zu.Adodc1, &unit.Adodc1, &entries.Adodc1}) {
@@ -364,6 +368,10 @@ void FrmChair::mnuApply_Click() { showForm<FrmApply>().hideResultColumns(); }
 
 void FrmChair::mnuJX_Click() { showForm<FrmJX>(); }
 
+void FrmChair::mnuIN_Click() { showForm<FrmINname>(); }
+
+void FrmChair::mnuNetBM_Click() { showForm<FrmNetS>(); }
+
 void FrmChair::mnubmb_Click() {
   ui::prompter().message(QStringLiteral(
       "点‘输入’-‘报名’菜单进入报名窗口，在完成‘自动编号’操作后，点‘导出’-‘编码表’即可。"
@@ -376,8 +384,6 @@ void FrmChair::mnujsj_Click() {
 
 // The commands below open windows that are not part of the program yet; their
 // menu items stay greyed (workingMenus) until they are.
-void FrmChair::mnuIN_Click() {}
-void FrmChair::mnuNetBM_Click() {}
 void FrmChair::MNUOUT_Click() {}
 void FrmChair::mnuJF_Click() {}
 void FrmChair::mnuHisJL_Click() {}

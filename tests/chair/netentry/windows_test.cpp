@@ -12,6 +12,7 @@
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
+#include "chair/mainwindow/FrmChair.h"
 #include "chair/netentry/FrmDaoRu.h"
 #include "chair/netentry/FrmINname.h"
 #include "chair/netentry/FrmNetS.h"
@@ -543,4 +544,22 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
   prompts().clear();
   again.Command1_Click();
   EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("名单全表已检测完毕，除已提示的以外，各单位名称均在单位表中。")});
+}
+
+TEST_F(WindowsTest, MainWindowLoadsNetworkEntryHiddenAndOpensBothWindows) {
+  meet();
+  chair::FrmChair& main = loadForm<chair::FrmChair>();
+  FrmNetS* netS = chair::loadedForm<FrmNetS>();
+  ASSERT_NE(netS, nullptr);
+  EXPECT_FALSE(netS->isVisible());
+  ASSERT_TRUE(main.mnuNetBM->isEnabled());
+  ASSERT_TRUE(main.mnuIN->isEnabled());
+  main.mnuNetBM->trigger();
+  EXPECT_EQ(chair::loadedForm<FrmNetS>(), netS);
+  EXPECT_TRUE(netS->isVisible());
+  netS->Command1_Click();
+  EXPECT_FALSE(netS->isVisible());
+  main.mnuIN->trigger();
+  ASSERT_NE(chair::loadedForm<FrmINname>(), nullptr);
+  EXPECT_TRUE(chair::loadedForm<FrmINname>()->isVisible());
 }
