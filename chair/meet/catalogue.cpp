@@ -1,5 +1,7 @@
 #include "chair/meet/catalogue.h"
 
+#include "chair/entries/FrmApply.h"
+
 #include "chair/forms.h"
 #include "chair/meet/FrmUnit.h"
 #include "platform/db/recordset.h"
@@ -104,8 +106,8 @@ void refreshApplyLists() {
   VozerModule& m = vz();
   const QStringList units = unitPickList(loadForm<FrmUnit>().Adodc1);
   setUnitCatalogue(units, m);
-  // The entries window's pick lists (units, groups m.groupCodes[1..groupCount],
-  // events m.eventCodes[1..eventCount]) are refilled here once it exists.
+  // The entries window, once loaded, offers the same lists in its pick lists.
+  if (auto* apply = loadedForm<FrmApply>()) apply->fillPickLists();
 }
 
 }  // namespace chair

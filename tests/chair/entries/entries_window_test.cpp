@@ -6,6 +6,7 @@
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
+#include "chair/meet/catalogue.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/vozer_module.h"
 #include "entries_fixture.h"
@@ -363,4 +364,18 @@ TEST_F(EntriesTest, TheMainWindowLoadsTheEntriesAndNeverDropsThemWithoutAsking) 
   EXPECT_EQ(chair::loadedForm<chair::FrmChair>(), nullptr);
   EXPECT_EQ(stored("ID"), (QStringList{"1", "新1"}));
   EXPECT_TRUE(ui::SettingsStore().contains("Sections/Xiangs"));
+}
+
+TEST_F(EntriesTest, ConfirmedCatalogueReachesTheLoadedEntriesWindow) {
+  FrmApply& w = apply();
+  chair::VozerModule& m = chair::vz();
+  m.eventCount = 1;
+  m.eventCodes = QStringList{QString(), "跳高"};
+  m.groupCount = 1;
+  m.groupCodes = QStringList{QString(), "丙组"};
+  chair::refreshApplyLists();
+  EXPECT_EQ(items(w.CmbXiang), (QStringList{"跳高"}));
+  EXPECT_EQ(items(w.CmbZu), (QStringList{"丙组"}));
+  EXPECT_EQ(items(w.CmbUnit), (QStringList{"一中", "二中"}));
+  EXPECT_EQ(m.unitCount, 2);
 }
