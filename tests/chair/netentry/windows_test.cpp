@@ -283,8 +283,16 @@ TEST_F(WindowsTest, RefusalsAndFailuresOfTheSteps) {
   }
   EXPECT_FALSE(QFile::exists(local));
 
-  // The default server without its marker: no upload.
+  // No to the upload question: nothing is sent.
   compose(w);
+  prompts().clear();
+  prompts().answerNo().answerNo();
+  w.CmdUP_Click();
+  ASSERT_TRUE(waitIdle(w));
+  EXPECT_EQ(prompts().texts().size(), 2);
+  EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("chairDB.txt")));
+
+  // The default server without its marker: no upload.
   putFile(root + QStringLiteral("/httpdocs/index.asp"), gbkOf(QStringLiteral("<html>别的网站</html>")));
   prompts().clear();
   prompts().answerNo();
