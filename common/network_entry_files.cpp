@@ -257,21 +257,21 @@ ComposedFile composeUnitEntryFile(const QString& unit, const QVector<UnitEntry>&
   return out;
 }
 
-QStringList unitEntryPieces(const QString& text, const QString& unit) {
+QStringList unitEntryItems(const QString& text, const QString& unit) {
   const QString marker = unitEntryMarker(unit);
   if (!text.contains(marker)) return {};
   QString body = sectionText(text, marker, marker);
   body.remove(kCrLf);
   if (body.isEmpty()) return {};
-  QStringList pieces = body.split(QLatin1Char(';'));
-  pieces.removeLast();
-  return pieces;
+  QStringList items = body.split(QLatin1Char(';'));
+  items.removeLast();
+  return items;
 }
 
 UnitEntriesRead readUnitEntries(const QString& text, const QString& unit) {
   UnitEntriesRead r;
-  for (const QString& piece : unitEntryPieces(text, unit)) {
-    const QStringList f = piece.split(QLatin1Char(','));
+  for (const QString& item : unitEntryItems(text, unit)) {
+    const QStringList f = item.split(QLatin1Char(','));
     if (f.size() < 3) {
       ++r.skipped;
       continue;

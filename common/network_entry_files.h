@@ -170,7 +170,7 @@ bool unitPasswordAccepted(const QString& passwordPart, const QString& school,
                           const QString& unit, const QString& typedPassword);
 
 // A unit's name list: the text between the first two "[<unit>名单]" (to the
-// end when there is one), split at ","; the piece after the last "," is no
+// end when there is one), split at ","; the item after the last "," is no
 // name; CR and LF are removed from the names. Empty when the marker is missing.
 QStringList namePoolOf(const QString& optionsText, const QString& unit);
 
@@ -187,18 +187,18 @@ struct UnitEntry {
 // each line; or the refusal naming the first value that would break it.
 ComposedFile composeUnitEntryFile(const QString& unit, const QVector<UnitEntry>& entries);
 
-// The pieces of a unit's entries in a text: between the first and second
+// The items of a unit's entries in a text: between the first and second
 // unit marker (to the end when it occurs once), every CR LF pair removed,
-// split at ";" with the piece after the last ";" dropped. Empty when the
+// split at ";" with the item after the last ";" dropped. Empty when the
 // marker is missing or nothing stands between the markers.
-QStringList unitEntryPieces(const QString& text, const QString& unit);
+QStringList unitEntryItems(const QString& text, const QString& unit);
 
 struct UnitEntriesRead {
   QVector<UnitEntry> entries;  // in file order
-  int skipped = 0;             // pieces with fewer than three fields
+  int skipped = 0;             // items with fewer than three fields
 };
-// Each piece split at ",": event, name, group (further fields ignored). A
-// piece with fewer than three fields is no entry and is counted as skipped.
+// Each item split at ",": event, name, group (further fields ignored). A
+// text with fewer than three fields is no entry and is counted as skipped.
 UnitEntriesRead readUnitEntries(const QString& text, const QString& unit);
 
 // ---- files ----

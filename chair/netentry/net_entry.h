@@ -92,7 +92,7 @@ CollectResult collectUnitFiles(const Transfer& t, const QString& school, const Q
 // name (trimSP), group, the sex from the group and the catalogue's unit name.
 struct CollectedEntries {
   QVector<NewEntry> entries;
-  int skipped = 0;  // pieces with fewer than three fields
+  int skipped = 0;  // items with fewer than three fields
 };
 CollectedEntries readCollected(const QString& text, const QStringList& units);
 

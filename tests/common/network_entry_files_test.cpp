@@ -184,7 +184,7 @@ TEST(EntryOptionsFile, ReadingRulesOnHandMadeTexts) {
   EXPECT_EQ(r.eventsPerAthlete, 2.5);
   EXPECT_EQ(r.passwordPart, QStringLiteral("\r\nX;\r\n"));
 
-  // A name block whose marker stands once runs to the end; the piece after
+  // A name block whose marker stands once runs to the end; the item after
   // the last comma is no name.
   EXPECT_EQ(namePoolOf(QStringLiteral("[甲名单]\r\nA,\r\nB,C"), QStringLiteral("甲")),
             (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
@@ -231,7 +231,7 @@ TEST(UnitEntryFile, ReadingRules) {
        QStringLiteral("[一中]\r\n100米,张 三\r\n,男甲;\r\n[一中]"), {a}, 0},
       {"an entry without its ; is no entry",
        QStringLiteral("[一中]\r\n100米,张 三,男甲;\r\n跳远,李四,女甲\r\n[一中]"), {a}, 0},
-      {"short pieces are counted",
+      {"short items are counted",
        QStringLiteral("[一中]\r\n100米,张 三;;跳远,李四,女甲,多余;\r\n[一中]"),
        {{QStringLiteral("跳远"), QStringLiteral("李四"), QStringLiteral("女甲")}}, 2},
   };

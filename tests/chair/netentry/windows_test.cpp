@@ -375,7 +375,7 @@ TEST_F(WindowsTest, RefusalsAndFailuresOfTheSteps) {
   EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("单位没有输入。")});
 }
 
-TEST_F(WindowsTest, AddingCollectedEntriesSkipsShortPiecesAndCountsRows) {
+TEST_F(WindowsTest, AddingCollectedEntriesSkipsShortItemsAndCountsRows) {
   meet();
   FrmApply& apply = loadForm<FrmApply>();
   FrmNetS& w = netS();
