@@ -1,7 +1,9 @@
 #include "platform/workbook/present.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QSettings>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -30,6 +32,16 @@ QString safeFileBaseName(const QString& baseName) {
   return s.isEmpty() ? QStringLiteral("export") : s;
 }
 
+// The user (setting "exports/open" of the program's settings store) or the
+// environment (MEET_EXPORT_NO_OPEN=1) may keep exports from being opened.
+static bool openAfterExport() {
+  if (qEnvironmentVariable("MEET_EXPORT_NO_OPEN") == QLatin1String("1")) return false;
+  const QString title = QCoreApplication::applicationName();
+  if (title.isEmpty()) return true;
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, title, title);
+  return settings.value(QStringLiteral("exports/open"), true).toBool();
+}
+
 bool presentWorkbook(const Workbook& workbook, const QString& programFolder, const QString& baseName,
                      QString* savedPath, QString* error, bool open) {
   if (savedPath) savedPath->clear();
@@ -50,7 +62,7 @@ bool presentWorkbook(const Workbook& workbook, const QString& programFolder, con
   }
   if (savedPath) *savedPath = path;
 
-  if (!open || qEnvironmentVariable("MEET_EXPORT_NO_OPEN") == QLatin1String("1")) return true;
+  if (!open || !openAfterExport()) return true;
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
     if (error)
       *error = QStringLiteral("工作簿已保存到“%1”，但无法用电子表格程序打开它")

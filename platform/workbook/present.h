@@ -14,7 +14,8 @@ QString safeFileBaseName(const QString& baseName);
 
 // Saves workbook as <programFolder>/exports/<safe baseName>_<yyyyMMdd_HHmmss>.xlsx
 // (with "_2", "_3", ... added when that name is taken; never overwrites) and
-// opens it unless open is false or the environment has MEET_EXPORT_NO_OPEN=1.
+// opens it unless open is false, the settings store says exports/open=false,
+// or the environment has MEET_EXPORT_NO_OPEN=1.
 // savedPath receives the file's path. False with a Chinese error text when the
 // folder or the file cannot be written, or the file cannot be opened.
 bool presentWorkbook(const Workbook& workbook, const QString& programFolder,
