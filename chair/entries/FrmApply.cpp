@@ -1,5 +1,6 @@
 #include "chair/entries/FrmApply.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -315,8 +316,13 @@ void FrmApply::commitPickList(QComboBox* box) {
 bool FrmApply::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // Opening the box's own list or switching windows is not leaving it.
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+    // Opening the box's own list or switching windows is not leaving it. The
+    // first opening of a list also hands the focus to the list itself.
+    const auto* box = qobject_cast<QComboBox*>(watched);
+    const QWidget* list = box ? box->view()->window() : nullptr;
+    const QWidget* now = QApplication::focusWidget();
+    const bool intoOwnList = list && now && (now == list || list->isAncestorOf(now));
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !intoOwnList) {
       if (watched == CmbSex) CmbSex_Validate();
       if (watched == CmbUnit) CmbUnit_Validate();
       if (watched == CmbZu) CmbZu_Validate();

@@ -1,5 +1,7 @@
 // The entries window through its handlers, over a real meet database: the
 // working copy, its batch writes, the pick lists and the entry tools' texts.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
@@ -288,6 +290,26 @@ TEST_F(EntriesTest, PickListWritesItsTextIntoTheCellAndClosingWritesTheTable) {
   w.DataGrid1->setCurrentIndex(w.model->index(0, 1));
   w.DataGrid1_DblClick();
   for (QComboBox* box : {w.CmbSex, w.CmbUnit, w.CmbZu, w.CmbXiang}) EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(EntriesTest, OpeningAPickListsOwnListKeepsItOpen) {
+  entry("1", "甲", "", "一中", "甲组", "100米");
+  FrmApply& w = apply();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.DataGrid1->setCurrentIndex(w.model->index(0, 2));
+  w.DataGrid1_DblClick();
+  settle();
+  // The first opening of a box's list moves the focus into the list itself.
+  w.CmbSex->showPopup();
+  w.CmbSex->view()->setFocus(Qt::OtherFocusReason);
+  settle();
+  EXPECT_FALSE(w.CmbSex->isHidden());
+  w.CmbSex->hidePopup();
+  w.CmbSex->setCurrentIndex(1);
+  w.mnuExit_Click();
+  EXPECT_TRUE(w.CmbSex->isHidden());
+  EXPECT_EQ(stored("性别"), QStringList{"女"});
 }
 
 TEST_F(EntriesTest, AFailedWriteKeepsThePendingChangesAndSaysSo) {
