@@ -6,6 +6,11 @@
 
 namespace db {
 
+namespace {
+// Pixels of the row headers, by which whole rows are picked.
+constexpr int kRecordSelectorWidth = 16;
+}  // namespace
+
 RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs) {
   connect(rs, &Recordset::aboutToReset, this, &RecordsetModel::onAboutToReset);
   connect(rs, &Recordset::reset, this, &RecordsetModel::onReset);
@@ -109,6 +114,9 @@ void RecordsetModel::attach(QTableView* view) {
   // headers, which is what counts as a selected row.
   view->setSelectionBehavior(QAbstractItemView::SelectItems);
   view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The row headers carry no text; without a width of their own they shrink
+  // to a hairline that no one can click.
+  view->verticalHeader()->setMinimumWidth(kRecordSelectorWidth);
   connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& cur, const QModelIndex&) { onViewCurrentRowChanged(cur); });
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -94,4 +96,10 @@ TEST(RecordsetModel, ColumnLayoutAndSelectionOrder) {
   }
   EXPECT_EQ(model.selectedCount(), 0);
   EXPECT_EQ(model.rowCount(), 3);
+
+  // The row headers are wide enough to be clicked.
+  view.resize(400, 300);
+  view.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(view.verticalHeader()->width(), 12);
 }
