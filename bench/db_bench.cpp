@@ -8,11 +8,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -23,10 +22,6 @@ constexpr int kUnits = 60;
 constexpr int kGroups = 8;
 constexpr int kEvents = 30;
 
-QString unitName(int i) { return QStringLiteral("第%1中学").arg(i + 1); }
-QString groupCode(int i) {
-  return (i % 2 ? QStringLiteral("女子") : QStringLiteral("男子")) + QStringLiteral("%1组").arg(QChar(u'甲' + i / 2));
-}
 QString eventCode(int i) { return QStringLiteral("%1米").arg((i + 1) * 100); }
 QString personName(int i) {
   static const QString family = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗");
@@ -43,48 +38,20 @@ const QString& meetFile() {
   path = dir.path() + "/dbchair.db";
   db::Database d;
   d.open(path, db::Database::OpenMode::Create);
+  // The result columns start empty: the generated entries give only who and what.
   d.exec("create table 运动员 (ID TEXT, 姓名 TEXT, 性别 TEXT, 单位 TEXT, 组码 TEXT, 项目码 TEXT, "
-         "全能成绩 REAL, 全能分 REAL, 最后成绩 REAL, 名次 TEXT, 得分 TEXT, 加分 REAL, 记录 TEXT, "
-         "奖牌 TEXT, 总分 REAL)");
-  d.transaction();
-  QSqlQuery q(d.connection());
-  q.prepare("insert into 运动员 values (?,?,?,?,?,?,0,0,0,'','0',0,'','',0)");
-  for (int i = 0; i < kRows; ++i) {
+         "全能成绩 REAL DEFAULT 0, 全能分 REAL DEFAULT 0, 最后成绩 REAL DEFAULT 0, 名次 TEXT DEFAULT '', "
+         "得分 TEXT DEFAULT '0', 加分 REAL DEFAULT 0, 记录 TEXT DEFAULT '', 奖牌 TEXT DEFAULT '', "
+         "总分 REAL DEFAULT 0)");
+  bench::insertEntries(d, kRows, [](int i) {
     const int athlete = i / 2;  // two events per athlete
     const int group = (athlete * 7) % kGroups;
-    q.bindValue(0, QStringLiteral("%1%2").arg(athlete % kUnits, 2, 10, QChar('0')).arg(athlete, 5, 10, QChar('0')));
-    q.bindValue(1, personName(athlete));
-    q.bindValue(2, group % 2 ? QStringLiteral("女") : QStringLiteral("男"));
-    q.bindValue(3, unitName(athlete % kUnits));
-    q.bindValue(4, groupCode(group));
-    q.bindValue(5, eventCode((athlete + i * 13) % kEvents));
-    q.exec();
-  }
-  d.commit();
+    return bench::Entry{bench::athleteId(athlete, kUnits), personName(athlete), bench::sexOfGroup(group),
+                        bench::unitName(athlete % kUnits), bench::letteredGroupCode(group),
+                        eventCode((athlete + i * 13) % kEvents)};
+  });
   return path;
 }
-
-// Mean time per iteration of each benchmark, for the closing table.
-std::map<std::string, double>& means() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
-class Timer {
-public:
-  Timer(benchmark::State& s, const char* name) : state_(s), name_(name) {}
-  ~Timer() {
-    if (state_.iterations() > 0) means()[name_] = total_ / double(state_.iterations());
-  }
-  void start() { t0_ = std::chrono::steady_clock::now(); }
-  void stop() { total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count(); }
-
-private:
-  benchmark::State& state_;
-  const char* name_;
-  std::chrono::steady_clock::time_point t0_;
-  double total_ = 0;
-};
 
 int readAll(QSqlQuery& q) {
   int n = 0;
@@ -102,7 +69,7 @@ int readAll(QSqlQuery& q) {
 // ---- load ----
 void Load_Recordset(benchmark::State& state) {
   const QString path = meetFile();
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   for (auto _ : state) {
     t.start();
     db::Recordset rs;
@@ -113,7 +80,7 @@ void Load_Recordset(benchmark::State& state) {
 }
 void Load_Sql(benchmark::State& state) {
   const QString path = meetFile();
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   for (auto _ : state) {
     t.start();
     db::Database d;
@@ -130,7 +97,7 @@ void Load_Sql(benchmark::State& state) {
 void Sort2_Recordset(benchmark::State& state) {
   db::Recordset rs;
   rs.open(meetFile(), "运动员", db::LockMode::Batch);
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   for (auto _ : state) {
     t.start();
     rs.setSort("单位,项目码");
@@ -142,7 +109,7 @@ void Sort2_Recordset(benchmark::State& state) {
 void Sort2_Sql(benchmark::State& state) {
   db::Database d;
   d.open(meetFile());
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   for (auto _ : state) {
     t.start();
     QSqlQuery q(d.connection());
@@ -157,11 +124,11 @@ void Sort2_Sql(benchmark::State& state) {
 void Filter_Recordset(benchmark::State& state) {
   db::Recordset rs;
   rs.open(meetFile(), "运动员", db::LockMode::Batch);
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   int i = 0;
   for (auto _ : state) {
     t.start();
-    rs.setFilter({{"项目码", eventCode(i % kEvents)}, {"组码", groupCode(i % kGroups)}});
+    rs.setFilter({{"项目码", eventCode(i % kEvents)}, {"组码", bench::letteredGroupCode(i % kGroups)}});
     benchmark::DoNotOptimize(rs.recordCount());
     t.stop();
     ++i;
@@ -170,7 +137,7 @@ void Filter_Recordset(benchmark::State& state) {
 void Filter_Sql(benchmark::State& state) {
   db::Database d;
   d.open(meetFile());
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   int i = 0;
   for (auto _ : state) {
     t.start();
@@ -178,7 +145,7 @@ void Filter_Sql(benchmark::State& state) {
     q.setForwardOnly(true);
     q.prepare("select rowid, * from 运动员 where 项目码 = ? and 组码 = ?");
     q.bindValue(0, eventCode(i % kEvents));
-    q.bindValue(1, groupCode(i % kGroups));
+    q.bindValue(1, bench::letteredGroupCode(i % kGroups));
     q.exec();
     benchmark::DoNotOptimize(readAll(q));
     t.stop();
@@ -190,7 +157,7 @@ void Filter_Sql(benchmark::State& state) {
 void Find_Recordset(benchmark::State& state) {
   db::Recordset rs;
   rs.open(meetFile(), "运动员", db::LockMode::Batch);
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   int i = 0;
   for (auto _ : state) {
     t.start();
@@ -202,7 +169,7 @@ void Find_Recordset(benchmark::State& state) {
 void Find_Sql(benchmark::State& state) {
   db::Database d;
   d.open(meetFile());
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   int i = 0;
   for (auto _ : state) {
     t.start();
@@ -221,7 +188,7 @@ void Find_Sql(benchmark::State& state) {
 void BatchUpdate_Recordset(benchmark::State& state) {
   db::Recordset rs;
   rs.open(meetFile(), "运动员", db::LockMode::Batch);
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   int round = 0;
   for (auto _ : state) {
     ++round;
@@ -238,7 +205,7 @@ void BatchUpdate_Recordset(benchmark::State& state) {
 void BatchUpdate_Sql(benchmark::State& state) {
   db::Database d;
   d.open(meetFile());
-  Timer t(state, __func__);
+  bench::Timer t(state, __func__);
   int round = 0;
   for (auto _ : state) {
     ++round;
@@ -269,7 +236,7 @@ BENCHMARK(BatchUpdate_Recordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BatchUpdate_Sql)->Unit(benchmark::kMillisecond);
 
 void printRatios() {
-  const auto& m = means();
+  const auto& m = bench::means();
   std::printf("\n%-14s %14s %14s %8s\n", "operation", "Recordset ms", "SQLite ms", "ratio");
   for (const char* op : {"Load", "Sort2", "Filter", "Find", "BatchUpdate"}) {
     const auto a = m.find(std::string(op) + "_Recordset");

@@ -11,12 +11,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
+#include "bench/bench_support.h"
 #include "chair/entries/bib_numbering.h"
 #include "chair/entries/entry_checks.h"
 #include "chair/entries/entry_rows.h"
@@ -47,7 +44,6 @@ QString eventCode(int i) {
 QString groupCode(int i) {
   return (i % 2 ? QStringLiteral("女子") : QStringLiteral("男子")) + QStringLiteral("%1组").arg(i / 2 + 1);
 }
-QString unitName(int i) { return QStringLiteral("第%1中学").arg(i + 1); }
 
 const chair::VozerModule& meet() {
   static chair::VozerModule m = [] {
@@ -60,7 +56,7 @@ const chair::VozerModule& meet() {
     for (int i = 0; i < kGroups; ++i) m.groupCodes << groupCode(i);
     m.unitCount = kUnits;
     m.unitNames = QStringList{QString()};
-    for (int i = 0; i < kUnits; ++i) m.unitNames << unitName(i);
+    for (int i = 0; i < kUnits; ++i) m.unitNames << bench::unitName(i);
     m.allRoundCount = 2;
     m.AllRoundDef = {chair::AllRoundEntry()};
     for (int k = 0; k < 2; ++k) {
@@ -91,49 +87,21 @@ const QString& meetFile() {
   QSqlQuery units(d.connection());
   units.prepare("insert into 单位 (单位名称, 代号) values (?, ?)");
   for (int u = 0; u < kUnits; ++u) {
-    units.bindValue(0, unitName(u));
+    units.bindValue(0, bench::unitName(u));
     units.bindValue(1, QStringLiteral("%1").arg(u % 100, 2, 10, QChar('0')));
     units.exec();
   }
-  QSqlQuery q(d.connection());
-  q.prepare("insert into 运动员 (ID, 姓名, 性别, 单位, 组码, 项目码) values (?,?,?,?,?,?)");
-  for (int i = 0; i < kEntries; ++i) {
+  d.commit();
+  bench::insertEntries(d, kEntries, [](int i) {
     const int athlete = i / 2;
     const int group = athlete % kGroups;
-    q.bindValue(0, QStringLiteral("新%1").arg(athlete + 1));
-    q.bindValue(1, QStringLiteral("选手%1").arg(athlete, 5, 10, QChar('0')));
-    q.bindValue(2, group % 2 ? QStringLiteral("女") : QStringLiteral("男"));
-    q.bindValue(3, unitName((athlete * 7) % kUnits));
-    q.bindValue(4, groupCode(group));
-    q.bindValue(5, eventCode((athlete * 3 + (i % 2) * 11) % kEvents));
-    q.exec();
-  }
-  d.commit();
+    return bench::Entry{QStringLiteral("新%1").arg(athlete + 1),
+                        QStringLiteral("选手%1").arg(athlete, 5, 10, QChar('0')), bench::sexOfGroup(group),
+                        bench::unitName((athlete * 7) % kUnits), groupCode(group),
+                        eventCode((athlete * 3 + (i % 2) * 11) % kEvents)};
+  });
   return path;
 }
-
-std::map<std::string, double>& means() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
-class Timer {
- public:
-  Timer(benchmark::State& s, const char* name) : state_(s), name_(name) {}
-  ~Timer() {
-    if (state_.iterations() > 0) means()[name_] = total_ / double(state_.iterations());
-  }
-  void start() { t0_ = std::chrono::steady_clock::now(); }
-  void stop() {
-    total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
-  }
-
- private:
-  benchmark::State& state_;
-  const char* name_;
-  std::chrono::steady_clock::time_point t0_;
-  double total_ = 0;
-};
 
 // The entries' working copy as the entries window holds it: batch mode, shown
 // in a grid.
@@ -156,7 +124,7 @@ const db::Recordset& unitTable() {
 
 void ReadEntries(benchmark::State& state) {
   meetFile();
-  Timer t(state, "read 运动员");
+  bench::Timer t(state, bench::kReadEntries);
   for (auto _ : state) {
     t.start();
     db::Recordset rs;
@@ -167,7 +135,7 @@ void ReadEntries(benchmark::State& state) {
 }
 
 void Numbering(benchmark::State& state) {
-  Timer t(state, "numbering (rule 1)");
+  bench::Timer t(state, "numbering (rule 1)");
   for (auto _ : state) {
     WorkingCopy w;
     t.start();
@@ -177,7 +145,7 @@ void Numbering(benchmark::State& state) {
 }
 
 void SameNameCorrection(benchmark::State& state) {
-  Timer t(state, "same-name correction");
+  bench::Timer t(state, "same-name correction");
   for (auto _ : state) {
     WorkingCopy w;
     t.start();
@@ -187,7 +155,7 @@ void SameNameCorrection(benchmark::State& state) {
 }
 
 void Split(benchmark::State& state) {
-  Timer t(state, "sub-entries: split");
+  bench::Timer t(state, "sub-entries: split");
   int added = 0;
   for (auto _ : state) {
     WorkingCopy w;
@@ -199,7 +167,7 @@ void Split(benchmark::State& state) {
 }
 
 void Merge(benchmark::State& state) {
-  Timer t(state, "sub-entries: merge");
+  bench::Timer t(state, "sub-entries: merge");
   for (auto _ : state) {
     WorkingCopy w;
     splitEntries(w.rs, meet());
@@ -213,7 +181,7 @@ void Merge(benchmark::State& state) {
 }
 
 void ConsistencyChecks(benchmark::State& state) {
-  Timer t(state, "consistency checks (all six)");
+  bench::Timer t(state, "consistency checks (all six)");
   for (auto _ : state) {
     WorkingCopy w;
     t.start();
@@ -231,7 +199,7 @@ void ConsistencyChecks(benchmark::State& state) {
 }
 
 void LimitChecks(benchmark::State& state) {
-  Timer t(state, "limit checks (all three)");
+  bench::Timer t(state, "limit checks (all three)");
   for (auto _ : state) {
     WorkingCopy w;
     t.start();
@@ -261,9 +229,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double read = means()["read 运动员"];
-  std::printf("\n%d entries; times against one read of 运动员 (%.1f ms):\n", kEntries, read);
-  for (const auto& [name, ms] : means())
-    std::printf("  %-32s %9.1f ms  %6.2f x\n", name.c_str(), ms, read > 0 ? ms / read : 0.0);
+  bench::printAgainstRead(kEntries);
   return 0;
 }

@@ -6,15 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 
+#include "bench/bench_support.h"
 #include "chair/entries/entry_rows.h"
 #include "chair/heats/heat_composition.h"
 #include "chair/heats/heat_table.h"
@@ -45,10 +41,6 @@ const QHash<QString, int>& capacityTable() {
   return t;
 }
 
-QString groupCode(int i) {
-  return (i % 2 ? QStringLiteral("女子") : QStringLiteral("男子")) + QStringLiteral("%1组").arg(QChar(u'甲' + i / 2));
-}
-
 // The generated meet, made once per run.
 const QString& meetFile() {
   static QTemporaryDir dir;
@@ -59,44 +51,15 @@ const QString& meetFile() {
   path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
   db::Database d;
   d.open(path);
-  d.transaction();
-  QSqlQuery q(d.connection());
-  q.prepare("insert into 运动员 (ID, 姓名, 性别, 单位, 组码, 项目码) values (?,?,?,?,?,?)");
-  for (int i = 0; i < kEntries; ++i) {
+  bench::insertEntries(d, kEntries, [](int i) {
     const int athlete = i / 2;  // two events each
     const int group = (athlete * 7) % kGroups;
-    q.bindValue(0, QStringLiteral("%1%2").arg(athlete % kUnits, 2, 10, QChar('0')).arg(athlete, 5, 10, QChar('0')));
-    q.bindValue(1, QStringLiteral("选手%1").arg(athlete));
-    q.bindValue(2, group % 2 ? QStringLiteral("女") : QStringLiteral("男"));
-    q.bindValue(3, QStringLiteral("第%1中学").arg(athlete % kUnits + 1));
-    q.bindValue(4, groupCode(group));
-    q.bindValue(5, events()[(athlete + i * 5) % events().size()].first);
-    q.exec();
-  }
-  d.commit();
+    return bench::Entry{bench::athleteId(athlete, kUnits), QStringLiteral("选手%1").arg(athlete),
+                        bench::sexOfGroup(group), bench::unitName(athlete % kUnits),
+                        bench::letteredGroupCode(group), events()[(athlete + i * 5) % events().size()].first};
+  });
   return path;
 }
-
-std::map<std::string, double>& means() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
-class Timer {
- public:
-  Timer(benchmark::State& s, const char* name) : state_(s), name_(name) {}
-  ~Timer() {
-    if (state_.iterations() > 0) means()[name_] = total_ / double(state_.iterations());
-  }
-  void start() { t0_ = std::chrono::steady_clock::now(); }
-  void stop() { total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count(); }
-
- private:
-  benchmark::State& state_;
-  const char* name_;
-  std::chrono::steady_clock::time_point t0_;
-  double total_ = 0;
-};
 
 // One read of 运动员 as the heat rules window makes it: the entries' working
 // copy opened, sorted by event and group, and its rows taken.
@@ -120,7 +83,7 @@ CompositionResult compose() {
 }
 
 void ReadEntries(benchmark::State& state) {
-  Timer t(state, "read 运动员");
+  bench::Timer t(state, bench::kReadEntries);
   for (auto _ : state) {
     t.start();
     benchmark::DoNotOptimize(readEntries());
@@ -130,7 +93,7 @@ void ReadEntries(benchmark::State& state) {
 
 void Compose(benchmark::State& state) {
   entries();
-  Timer t(state, "compose");
+  bench::Timer t(state, "compose");
   for (auto _ : state) {
     t.start();
     benchmark::DoNotOptimize(compose());
@@ -143,7 +106,7 @@ void DrawSeparateCheck(benchmark::State& state) {
   const QVector<HeatRow> heats = compose().heats;
   std::mt19937_64 gen(1);
   std::uniform_real_distribution<double> dist(0.0, 1.0);
-  Timer t(state, "draw + separate + check");
+  bench::Timer t(state, "draw + separate + check");
   for (auto _ : state) {
     QVector<HeatRow> rows = heats;
     t.start();
@@ -158,7 +121,7 @@ void ComposeAndDraw(benchmark::State& state) {
   entries();
   std::mt19937_64 gen(2);
   std::uniform_real_distribution<double> dist(0.0, 1.0);
-  Timer t(state, "compose + draw (all heats)");
+  bench::Timer t(state, "compose + draw (all heats)");
   for (auto _ : state) {
     t.start();
     CompositionResult made = compose();
@@ -170,7 +133,7 @@ void ComposeAndDraw(benchmark::State& state) {
 
 void StoreHeats(benchmark::State& state) {
   const QVector<HeatRow> heats = compose().heats;
-  Timer t(state, "store heats (one transaction)");
+  bench::Timer t(state, "store heats (one transaction)");
   for (auto _ : state) {
     db::Database::execute(meetFile(), "delete from 预备进程");
     QString error;
@@ -191,7 +154,7 @@ void DrawAndStore(benchmark::State& state) {
   rs.setSort("项目码,组码");
   std::mt19937_64 gen(3);
   std::uniform_real_distribution<double> dist(0.0, 1.0);
-  Timer t(state, "draw and store through the table");
+  bench::Timer t(state, "draw and store through the table");
   for (auto _ : state) {
     t.start();
     const HeatTable before = readHeatTable(rs);
@@ -216,9 +179,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double read = means()["read 运动员"];
-  std::printf("\n%d entries; times against one read of 运动员 (%.1f ms):\n", kEntries, read);
-  for (const auto& [name, ms] : means())
-    std::printf("  %-32s %9.1f ms  %6.2f x\n", name.c_str(), ms, read > 0 ? ms / read : 0.0);
+  bench::printAgainstRead(kEntries);
   return 0;
 }

@@ -303,73 +303,61 @@ bool RecordingSurface::takeFailure() {
   return true;
 }
 
+RecordingSurface::Op& RecordingSurface::record(Kind k) {
+  Op op{k};
+  op.page = page();
+  ops_ << op;
+  return ops_.last();
+}
+
+RecordingSurface::Op& RecordingSurface::recordShape(Kind k, double x1, double y1, double x2, double y2,
+                                                    int width) {
+  Op& op = record(k);
+  op.x = x1;
+  op.y = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.width = width;
+  return op;
+}
+
 bool RecordingSurface::doBegin() { return !takeFailure(); }
 
 void RecordingSurface::doText(double x, double y, const QString& text, const Font& f) {
   if (takeFailure()) return;
-  Op op{Kind::Text};
-  op.page = page();
+  Op& op = record(Kind::Text);
   op.x = x;
   op.y = y;
   op.text = text;
   op.fontName = f.name;
   op.fontSize = f.size;
   op.bold = f.bold;
-  ops_ << op;
 }
 
 void RecordingSurface::doLine(double x1, double y1, double x2, double y2, int width) {
   if (takeFailure()) return;
-  Op op{Kind::Line};
-  op.page = page();
-  op.x = x1;
-  op.y = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  op.width = width;
-  ops_ << op;
+  recordShape(Kind::Line, x1, y1, x2, y2, width);
 }
 
 void RecordingSurface::doBox(double x1, double y1, double x2, double y2, int width, bool filled) {
   if (takeFailure()) return;
-  Op op{Kind::Box};
-  op.page = page();
-  op.x = x1;
-  op.y = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  op.width = width;
-  op.filled = filled;
-  ops_ << op;
+  recordShape(Kind::Box, x1, y1, x2, y2, width).filled = filled;
 }
 
 void RecordingSurface::doNewPage() {
   if (takeFailure()) return;
-  Op op{Kind::NewPage};
-  op.page = page();
-  ops_ << op;
+  record(Kind::NewPage);
 }
 
 bool RecordingSurface::doEndDoc() {
   if (takeFailure()) return false;
-  Op op{Kind::EndDoc};
-  op.page = page();
-  ops_ << op;
+  record(Kind::EndDoc);
   return true;
 }
 
-void RecordingSurface::doKillDoc() {
-  Op op{Kind::KillDoc};
-  op.page = page();
-  ops_ << op;
-}
+void RecordingSurface::doKillDoc() { record(Kind::KillDoc); }
 
-void RecordingSurface::doOrientation(Orientation o, bool) {
-  Op op{Kind::Orientation};
-  op.page = page();
-  op.orientation = o;
-  ops_ << op;
-}
+void RecordingSurface::doOrientation(Orientation o, bool) { record(Kind::Orientation).orientation = o; }
 
 double RecordingSurface::measureWidth(const QString& text, const Font& f) const {
   double w = 0;

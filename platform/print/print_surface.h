@@ -249,6 +249,10 @@ class RecordingSurface : public PrintSurface {
 
  private:
   bool takeFailure();
+  // Appends a step of kind `k` on the current page; the caller fills in the rest.
+  Op& record(Kind k);
+  // Appends a line or box step: two corners and a pen width.
+  Op& recordShape(Kind k, double x1, double y1, double x2, double y2, int width);
   double w_, h_;
   QVector<Op> ops_;
   QString failWith_;

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,13 +12,11 @@
 #include <unistd.h>
 
 #include "test_env.h"
+#include "test_servers.h"
 
 using namespace platform::net;
 
 namespace {
-
-// Debian's interpreter, which carries pyftpdlib.
-const char* kPython = "/usr/bin/python3";
 
 // A listening socket on 127.0.0.1 that never accepts or answers: connections
 // complete in the kernel and then nothing comes.
@@ -39,51 +35,6 @@ struct SilentListener {
   ~SilentListener() { ::close(fd); }
   int fd = -1;
   int port = 0;
-};
-
-int freePort() {
-  SilentListener l;
-  return l.port;
-}
-
-bool portAnswers(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(quint16(port));
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// A server process run by the test, stopped when the test ends.
-class Server {
- public:
-  bool start(const QStringList& args, int port) {
-    port_ = port;
-    proc_.setProcessChannelMode(QProcess::MergedChannels);
-    proc_.start(kPython, args);
-    if (!proc_.waitForStarted(10000)) return false;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 15000) {
-      if (portAnswers(port)) return true;
-      if (proc_.state() != QProcess::Running) return false;
-      QThread::msleep(50);
-    }
-    return false;
-  }
-  QString output() { return QString::fromLocal8Bit(proc_.readAll()); }
-  ~Server() {
-    proc_.kill();
-    proc_.waitForFinished(5000);
-  }
-  int port() const { return port_; }
-
- private:
-  QProcess proc_;
-  int port_ = 0;
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -131,13 +82,9 @@ TEST(HttpGet, FetchesAFileAndReportsMissingOnes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(kPayload);
   }
-  Server server;
-  const int port = freePort();
-  ASSERT_TRUE(server.start({"-m", "http.server", "--bind", "127.0.0.1", "--directory", dir,
-                            QString::number(port)},
-                           port))
-      << server.output().toStdString();
-  const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+  testservers::HttpServer server;
+  ASSERT_TRUE(server.start(dir)) << server.output().toStdString();
+  const QString base = "http://" + server.hostPort() + "/";
 
   const HttpResult got = httpGet(base + "list.txt", 10);
   EXPECT_TRUE(got.ok()) << got.error.toStdString();
@@ -163,7 +110,8 @@ TEST(HttpGet, SilentServerAndClosedPortFailWithinTheTimeOut) {
   EXPECT_LT(t.elapsed(), 4000);
   EXPECT_GE(t.elapsed(), 1500);
 
-  const HttpResult closed = httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(freePort()), 2);
+  const HttpResult closed =
+      httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(testservers::freePort()), 2);
   EXPECT_FALSE(closed.ok());
   EXPECT_EQ(closed.status, 0);
 }
@@ -172,16 +120,12 @@ class FtpServer : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = testenv::freshDir("ftp");
-    const int port = freePort();
-    ASSERT_TRUE(server_.start({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port),
-                               "-w", "-d", root_, "-u", "meet", "-P", "s3cret"},
-                              port))
-        << server_.output().toStdString();
-    host_ = QStringLiteral("127.0.0.1:%1").arg(server_.port());
+    ASSERT_TRUE(server_.start(root_, "meet", "s3cret")) << server_.output().toStdString();
+    host_ = server_.hostPort();
   }
   QString root_;
   QString host_;
-  Server server_;
+  testservers::FtpServer server_;
 };
 
 TEST_F(FtpServer, UploadCreatesMissingFoldersAndKeepsBytes) {

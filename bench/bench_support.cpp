@@ -1,0 +1,57 @@
+#include "bench/bench_support.h"
+
+#include <QSqlQuery>
+
+#include <cstdio>
+
+#include "platform/db/database.h"
+
+namespace bench {
+
+std::map<std::string, double>& means() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+Timer::~Timer() {
+  if (state_.iterations() > 0) means()[name_] = total_ / double(state_.iterations());
+}
+
+void printAgainstRead(int entries) {
+  const double read = means()[kReadEntries];
+  std::printf("\n%d entries; times against one read of 运动员 (%.1f ms):\n", entries, read);
+  for (const auto& [name, ms] : means())
+    std::printf("  %-32s %9.1f ms  %6.2f x\n", name.c_str(), ms, read > 0 ? ms / read : 0.0);
+}
+
+QString unitName(int unit) { return QStringLiteral("第%1中学").arg(unit + 1); }
+
+QString letteredGroupCode(int group) {
+  return (group % 2 ? QStringLiteral("女子") : QStringLiteral("男子")) +
+         QStringLiteral("%1组").arg(QChar(u'甲' + group / 2));
+}
+
+QString sexOfGroup(int group) { return group % 2 ? QStringLiteral("女") : QStringLiteral("男"); }
+
+QString athleteId(int athlete, int units) {
+  return QStringLiteral("%1%2").arg(athlete % units, 2, 10, QChar('0')).arg(athlete, 5, 10, QChar('0'));
+}
+
+void insertEntries(db::Database& d, int count, const std::function<Entry(int row)>& entry) {
+  d.transaction();
+  QSqlQuery q(d.connection());
+  q.prepare("insert into 运动员 (ID, 姓名, 性别, 单位, 组码, 项目码) values (?,?,?,?,?,?)");
+  for (int i = 0; i < count; ++i) {
+    const Entry e = entry(i);
+    q.bindValue(0, e.id);
+    q.bindValue(1, e.name);
+    q.bindValue(2, e.sex);
+    q.bindValue(3, e.unit);
+    q.bindValue(4, e.group);
+    q.bindValue(5, e.event);
+    q.exec();
+  }
+  d.commit();
+}
+
+}  // namespace bench

@@ -1,0 +1,70 @@
+#pragma once
+// What the benchmarks share: timing the measured part of each iteration, the
+// closing table, and the names and entries of the generated meets.
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace db {
+class Database;
+}
+
+namespace bench {
+
+// Mean milliseconds per iteration of each timed benchmark, by name.
+std::map<std::string, double>& means();
+
+// Adds up the time between start() and stop() over the iterations; when the
+// benchmark ends its mean goes into means() under `name`.
+class Timer {
+ public:
+  Timer(benchmark::State& s, const char* name) : state_(s), name_(name) {}
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  void start() { t0_ = std::chrono::steady_clock::now(); }
+  void stop() {
+    total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
+  }
+
+ private:
+  benchmark::State& state_;
+  const char* name_;
+  std::chrono::steady_clock::time_point t0_;
+  double total_ = 0;
+};
+
+// The name under which a benchmark times one read of the entries table; the
+// closing table of printAgainstRead() sets every other mean against it.
+inline constexpr const char* kReadEntries = "read 运动员";
+
+// Prints each mean in means() with its ratio to that of kReadEntries, for a
+// meet of `entries` entries.
+void printAgainstRead(int entries);
+
+// Names in the generated meets.
+// "第1中学" for unit 0, and on.
+QString unitName(int unit);
+// 男子甲组, 女子甲组, 男子乙组, ...: boys' and girls' groups alternate.
+QString letteredGroupCode(int group);
+// The sex that goes with a group number: 男 for even groups, 女 for odd.
+QString sexOfGroup(int group);
+// The unit's number in two digits, then the athlete's in five.
+QString athleteId(int athlete, int units);
+
+// One generated row of 运动员.
+struct Entry {
+  QString id, name, sex, unit, group, event;
+};
+
+// Adds rows 0..count-1, each made by `entry(row)`, to the 运动员 table of the
+// open database `d`, in one transaction.
+void insertEntries(db::Database& d, int count, const std::function<Entry(int row)>& entry);
+
+}  // namespace bench
