@@ -27,6 +27,14 @@ void centreAndRule(Sheet& sheet, const CellRange& block) {
   sheet.setBorders(block, Line::Medium, Line::Thin, Line::Thin);
 }
 
+// The spreadsheet is open before the table turns out empty, so the user is
+// left with the named sheet, shaped but empty, beside the message.
+workbook::Workbook emptySheetWorkbook(const QString& sheetName) {
+  workbook::Workbook book;
+  shapeSheet(book.addSheet(sheetName));
+  return book;
+}
+
 void present(const workbook::Workbook& book, const QString& name) {
   QString error;
   if (!workbook::presentWorkbook(book, ui::programFolder(QStringLiteral("Vozer")), name, nullptr, &error))
@@ -77,6 +85,7 @@ void exportMasterTable(db::Recordset& rs, const QString& question, const QString
   auto& p = ui::prompter();
   if (p.question(question) != ui::Answer::Yes) return;
   if (rs.recordCount() == 0) {
+    present(emptySheetWorkbook(sheetName), sheetName);
     p.message(emptyMessage);
     return;
   }
@@ -89,6 +98,7 @@ void exportPasswordTable(db::Recordset& units) {
                                 "后再导出。现在开始输出吗？")) != ui::Answer::Yes)
     return;
   if (units.recordCount() == 0) {
+    present(emptySheetWorkbook(QStringLiteral("报名密码表")), QStringLiteral("报名密码表"));
     p.message(QStringLiteral("单位表为空！"));
     return;
   }

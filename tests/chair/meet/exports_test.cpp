@@ -103,7 +103,19 @@ TEST_F(Exports, UnitTableAndEmptyTable) {
                          "提示：接下来将单位表密码内容输出到EXCEL表，如果密码栏有空，请先点“确定”操作生成密码后再导出。"
                          "现在开始输出吗？",
                          "单位表为空！"}));
-  EXPECT_TRUE(!exportsDir().exists() || exportsDir().entryList({"*.xlsx"}).isEmpty());
+  // Each empty export still leaves its named sheet open, with nothing on it.
+  const QStringList empties = exportsDir().entryList({"*.xlsx"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(empties.size(), 2);
+  QStringList emptySheets;
+  for (const QString& file : empties) {
+    workbook::WorkbookReader e;
+    ASSERT_TRUE(e.open(exportsDir().filePath(file)));
+    emptySheets << e.sheetNames();
+    EXPECT_EQ(e.rowCount(0), 0) << file.toStdString();
+  }
+  emptySheets.sort();
+  EXPECT_EQ(emptySheets, (QStringList{"单位表", "报名密码表"}));
+  exportsDir().removeRecursively();
 
   insert("单位", {"单位名称", "代号", "总分"}, {"第一中学", "01", 12.5});
   w.Adodc1.requery();
