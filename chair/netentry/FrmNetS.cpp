@@ -99,6 +99,8 @@ FrmNetS::FrmNetS() {
     FrmNetBM[i] = new QFrame(this);
     FrmNetBM[i]->setObjectName(QStringLiteral("FrmNetBM%1").arg(i));
     FrmNetBM[i]->setFrameShape(QFrame::StyledPanel);
+    // The frames lie on top of each other: the one in front must hide the others.
+    FrmNetBM[i]->setAutoFillBackground(true);
   }
   placeTw(FrmNetBM[0], 120, 1320, 9360, 5460);
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -570,4 +571,18 @@ TEST_F(WindowsTest, MainWindowLoadsNetworkEntryHiddenAndOpensBothWindows) {
   main.mnuIN->trigger();
   ASSERT_NE(chair::loadedForm<FrmINname>(), nullptr);
   EXPECT_TRUE(chair::loadedForm<FrmINname>()->isVisible());
+}
+
+// The five frames lie on top of each other: the chosen step's frame alone is
+// seen, none of the others shows through it.
+TEST_F(WindowsTest, EachTabShowsOnlyItsOwnFrame) {
+  FrmNetS& w = netS();
+  w.show();
+  for (int tab : {4, 1, 0}) {
+    w.TabStrip1->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    QFrame* front = w.FrmNetBM[tab];
+    EXPECT_EQ(w.grab(front->geometry()).toImage(), front->grab().toImage()) << tab;
+  }
+  w.Command1_Click();
 }
