@@ -72,7 +72,7 @@ HeatListWrite writeDeskHeatList(const HeatListValues& boxes) {
   v.heatNumber = basic::Trim(boxes.heatNumber);
   v.event = basic::Trim(boxes.event);
   v.group = basic::Trim(boxes.group);
-  v.round = basic::Trim(boxes.round);
+  v.round = boxes.round;  // checked for blanks only: the round goes as typed
   for (int i = 0; i < 8; ++i) v.bibs[i] = basic::Trim(boxes.bibs[i]);
   return checked(v);
 }

@@ -46,8 +46,8 @@ QString cannotTravelMessage(const QString& value);
 // other value goes as stored.
 HeatListWrite writeChairHeatList(const HeatListValues& row);
 
-// The check-in desk's form: every value is trimmed and the round must not be
-// blank.
+// The check-in desk's form: every value but the round is trimmed; the round
+// goes as typed and must not be blank.
 HeatListWrite writeDeskHeatList(const HeatListValues& boxes);
 
 // The three stations that read a message; each has its own refusal texts.

@@ -40,6 +40,12 @@ TEST(HeatListWriter, DeskTrimsEveryValueAndNeedsARound) {
   ASSERT_TRUE(w.ok());
   EXPECT_EQ(w.text, QStringLiteral("Z,003,100米,少年男子,初赛,,0101,0203,0305,0107,0209,0311,,E"));
 
+  // The round is only checked for blanks; it goes as typed.
+  v.round = QStringLiteral(" 决赛 ");
+  w = common::writeDeskHeatList(v);
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(w.text, QStringLiteral("Z,003,100米,少年男子, 决赛 ,,0101,0203,0305,0107,0209,0311,,E"));
+
   v.round = QStringLiteral("   ");
   w = common::writeDeskHeatList(v);
   EXPECT_FALSE(w.ok());
