@@ -10,8 +10,9 @@
 namespace ui {
 
 bool setupApplication(QApplication& app, const QString& programTitle) {
+  // The display name follows the application name; set on its own it would be
+  // appended to every window's caption.
   QApplication::setApplicationName(programTitle);
-  QApplication::setApplicationDisplayName(programTitle);
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
   // Simplified Chinese glyphs first: a Japanese-first fallback draws some
