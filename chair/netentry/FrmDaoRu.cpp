@@ -44,7 +44,8 @@ const QString kOpenFailed =
     QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
+  // Long captions wrap inside the button, as the window's design expects.
+  auto* b = new chair::WrapButton(caption, parent);
   b->setObjectName(name);
   b->setFont(QFont(QStringLiteral("宋体"), 9.75));
   return b;

@@ -85,7 +85,14 @@ FrmNetS::FrmNetS() {
                   QStringLiteral("开启报名后要把各单位报名密码通知各单位报名主管。报名密码可在‘输入’-‘单位’窗口打印后保密分发。"
                                  "进行或曾经进行过“开启报名”之后只须直接操作第五步，收集报名结果。"),
                   true);
-  placeTw(LabHint, 4900, 60, 4560, 780);
+  // The hint is four lines at the window's usual font; a smaller one keeps it
+  // whole in the strip above the tabs.
+  {
+    QFont small = LabHint->font();
+    small.setPointSizeF(8);
+    LabHint->setFont(small);
+  }
+  placeTw(LabHint, 4900, 30, 4560, 840);
 
   TabStrip1 = new QTabBar(this);
   TabStrip1->setObjectName("TabStrip1");
