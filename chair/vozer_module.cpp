@@ -7,4 +7,8 @@ VozerModule& vz() {
   return module;
 }
 
+QStringList catalogueList(const QStringList& list, int count) {
+  return list.mid(1, qMax(0, qMin(count, int(list.size()) - 1)));
+}
+
 }  // namespace chair

@@ -45,4 +45,8 @@ struct VozerModule {
 // The one instance for the running program.
 VozerModule& vz();
 
+// Positions 1..count of a catalogue list, as far as the list reaches; the
+// unused position 0 is left out.
+QStringList catalogueList(const QStringList& list, int count);
+
 }  // namespace chair

@@ -1,6 +1,8 @@
 #include "chair/window_util.h"
 
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -8,12 +10,32 @@
 #include <QWidget>
 
 #include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
+#include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
 
 namespace chair {
 
 void placeTw(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(tw(left), tw(top), tw(width), tw(height));
+}
+
+void placeTw(QWidget* w, const TwRect& r) { placeTw(w, r.left, r.top, r.width, r.height); }
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRect& r, unsigned style) {
+  auto* l = control<QLabel>(parent, name, r, text);
+  if (style & kWrap) l->setWordWrap(true);
+  if (style & kRed) l->setStyleSheet(QStringLiteral("color: red;"));
+  if (style & kTopLeft) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const TwRect& r) {
+  return control<QPushButton>(parent, name, r, caption);
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const TwRect& r) {
+  return control<QGroupBox>(parent, name, r, title);
 }
 
 void centreOnScreen(QWidget* window) {
@@ -36,6 +58,18 @@ void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks) {
     if (!rs.deleteCurrent()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
   }
   if (!rs.requery()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+}
+
+bool confirmDeletion(int count, const QString& what) {
+  return ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(count) + QLatin1Char(' ') + what +
+                                     QStringLiteral("吗?"),
+                                 QStringLiteral("Edit records")) == ui::Answer::Yes;
+}
+
+void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what) {
+  const QList<db::Bookmark> rows = model.selectedBookmarks();
+  if (rows.isEmpty() || !confirmDeletion(rows.size(), what)) return;
+  deleteRows(rs, rows);
 }
 
 WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}

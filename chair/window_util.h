@@ -1,13 +1,19 @@
 #pragma once
 // Small helpers the chair's windows share.
+#include <QAction>
 #include <QList>
 #include <QPushButton>
 #include <QString>
 
+#include <utility>
+
+class QGroupBox;
+class QLabel;
 class QWidget;
 
 namespace db {
 class Recordset;
+class RecordsetModel;
 }
 
 namespace chair {
@@ -16,6 +22,54 @@ namespace chair {
 constexpr int tw(int twips) { return twips / 15; }
 // Places `w` at (left, top) with size (width, height), all in twips.
 void placeTw(QWidget* w, int left, int top, int width, int height);
+
+// A control's place in its window's design, in twips.
+struct TwRect {
+  int left, top, width, height;
+};
+void placeTw(QWidget* w, const TwRect& r);
+
+// Controls are found by name (tests, the proportional layout), so every one
+// the window keeps is created named. The constructor gets `args` followed by
+// the parent.
+template <class W, class... Args>
+W* namedChild(QWidget* parent, const char* name, Args&&... args) {
+  auto* w = new W(std::forward<Args>(args)..., parent);
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
+// A named control placed at `r`.
+template <class W, class... Args>
+W* control(QWidget* parent, const char* name, const TwRect& r, Args&&... args) {
+  W* w = namedChild<W>(parent, name, std::forward<Args>(args)...);
+  placeTw(w, r);
+  return w;
+}
+
+// How a label shows its text; the values combine.
+enum LabelStyle : unsigned {
+  kPlainLabel = 0,
+  kWrap = 1,     // long text wraps onto further lines
+  kRed = 2,      // the red notices windows carry beside their controls
+  kTopLeft = 4,  // text starts at the top left corner
+};
+// The red notice most windows show: wrapped and red.
+constexpr unsigned kNotice = kWrap | kRed;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRect& r,
+              unsigned style = kPlainLabel);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const TwRect& r);
+// A frame with a title around a group of controls.
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const TwRect& r);
+
+// A named item of a menu or menu bar, kept in `slot`.
+template <class Menu>
+QAction* menuItem(Menu* menu, QAction*& slot, const char* name, const QString& caption) {
+  slot = menu->addAction(caption);
+  slot->setObjectName(QString::fromLatin1(name));
+  return slot;
+}
 
 // Centres the window on its screen: top = (screen height - window height) / 2,
 // left likewise.
@@ -28,6 +82,12 @@ void reportWriteErrors(db::Recordset& rs, QWidget* owner);
 // Deletes the bookmarked rows of a grid's recordset, then reads the table
 // again. A row the database refuses to delete is reported and the others go.
 void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks);
+
+// Asks "确认要删除所选的 <count> <what>吗?" (titled "Edit records"); true on Yes.
+bool confirmDeletion(int count, const QString& what);
+// Deletes the rows selected in a master table's grid once the user agrees;
+// `what` names them for the question ("个单位").
+void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what);
 
 // A push button whose caption wraps onto several lines when it is too long
 // for the button's width; text() is the caption as given.

@@ -44,15 +44,16 @@ void movePastEnd(db::Recordset& rs) {
   if (rs.moveLast()) rs.moveNext();
 }
 
-QAction* item(QMenu* menu, QAction*& slot, const char* name, const QString& text) {
-  slot = menu->addAction(text);
-  slot->setObjectName(name);
-  return slot;
+// A named menu of the menu bar, or of another menu.
+template <class Menu>
+QMenu* subMenu(Menu* into, const char* name, const QString& caption) {
+  QMenu* menu = into->addMenu(caption);
+  menu->setObjectName(QString::fromLatin1(name));
+  return menu;
 }
 
 QComboBox* pickList(QWidget* parent, const char* name) {
-  auto* box = new QComboBox(parent);
-  box->setObjectName(name);
+  auto* box = namedChild<QComboBox>(parent, name);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->hide();
@@ -63,43 +64,27 @@ QComboBox* pickList(QWidget* parent, const char* name) {
 FrmApply::FrmApply() {
   setWindowTitle(QStringLiteral("报名"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  auto* central = new QWidget(this);
-  central->setObjectName("FrmApplyClient");
+  auto* central = namedChild<QWidget>(this, "FrmApplyClient");
   setCentralWidget(central);
   central->resize(tw(11520), tw(7800));
   resize(tw(11520), tw(7800) + menuBar()->sizeHint().height());
 
-  DataGrid1 = new QTableView(central);
-  DataGrid1->setObjectName("DataGrid1");
+  DataGrid1 = control<QTableView>(central, "DataGrid1", {120, 120, 11280, 5700});
   DataGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-  placeTw(DataGrid1, 120, 120, 11280, 5700);
 
-  Text1 = new QLineEdit(central);
-  Text1->setObjectName("Text1");
-  placeTw(Text1, 120, 6000, 300, 360);
-  Adodc1Bar = new DataControlBar(&Adodc1, QStringLiteral("报名表"), central);
-  Adodc1Bar->setObjectName("Adodc1");
-  placeTw(Adodc1Bar, 480, 5980, 3000, 400);
-  Label1 = new QLabel(central);
-  Label1->setObjectName("Label1");
+  Text1 = control<QLineEdit>(central, "Text1", {120, 6000, 300, 360});
+  Adodc1Bar = control<DataControlBar>(central, "Adodc1", {480, 5980, 3000, 400}, &Adodc1, QStringLiteral("报名表"));
+  Label1 = label(central, "Label1", QString(), {480, 6500, 1400, 360});
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  placeTw(Label1, 480, 6500, 1400, 360);
-  Label3 = new QLabel(QStringLiteral("人次"), central);
-  Label3->setObjectName("Label3");
-  placeTw(Label3, 1960, 6500, 800, 360);
-  Label2 = new QLabel(
-      QStringLiteral(
-          "须知:在报名操作之前,先输入单位表、项目表、分组表，则在报名表相应栏目内只须用鼠标双击选择即可。"
-          "建单位表时单位名称不要用字太多,宜用简称.姓名内统一不夹带空格,特别注意两字姓名."
-          "遇有两个或两个以上运动员姓名相同，必须另取别名（可加A、B、C、等字符以区分）,"
-          "全能项目只用总报一次，其子项拆分报名由电脑完成。非全能的项目码中不得使用“%”符号，"
-          "“自动编号”操作为每运动会分配一个ID编码，完成后建议进行一次检查操作。"),
-      central);
-  Label2->setObjectName("Label2");
-  Label2->setWordWrap(true);
-  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label2->setStyleSheet(QStringLiteral("color: red;"));
-  placeTw(Label2, 3600, 5960, 7800, 1700);
+  Label3 = label(central, "Label3", QStringLiteral("人次"), {1960, 6500, 800, 360});
+  Label2 = label(central, "Label2",
+                 QStringLiteral(
+                     "须知:在报名操作之前,先输入单位表、项目表、分组表，则在报名表相应栏目内只须用鼠标双击选择即可。"
+                     "建单位表时单位名称不要用字太多,宜用简称.姓名内统一不夹带空格,特别注意两字姓名."
+                     "遇有两个或两个以上运动员姓名相同，必须另取别名（可加A、B、C、等字符以区分）,"
+                     "全能项目只用总报一次，其子项拆分报名由电脑完成。非全能的项目码中不得使用“%”符号，"
+                     "“自动编号”操作为每运动会分配一个ID编码，完成后建议进行一次检查操作。"),
+                 {3600, 5960, 7800, 1700}, kNotice | kTopLeft);
 
   CmbSex = pickList(central, "CmbSex");
   CmbUnit = pickList(central, "CmbUnit");
@@ -117,65 +102,53 @@ FrmApply::~FrmApply() = default;
 
 void FrmApply::buildMenus() {
   QMenuBar* bar = menuBar();
-  mnuAdd = bar->addAction(QStringLiteral("添加(&A)"));
-  mnuAdd->setObjectName("mnuAdd");
-  mnudel = bar->addMenu(QStringLiteral("删除(&D)"));
-  mnudel->setObjectName("mnudel");
-  item(mnudel, mnudelAll, "mnudelAll", QStringLiteral("全部"));
-  item(mnudel, mnudelPart, "mnudelPart", QStringLiteral("指定行"));
-  mnuOU = bar->addMenu(QStringLiteral("导出(&O)"));
-  mnuOU->setObjectName("mnuOU");
-  item(mnuOU, mnuOUT, "mnuOUT", QStringLiteral("报名表"));
-  item(mnuOU, mnuBMB, "mnuBMB", QStringLiteral("编码表"));
-  mnuM = bar->addAction(QStringLiteral("电子报名(&M)"));
-  mnuM->setObjectName("mnuM");
+  menuItem(bar, mnuAdd, "mnuAdd", QStringLiteral("添加(&A)"));
+  mnudel = subMenu(bar, "mnudel", QStringLiteral("删除(&D)"));
+  menuItem(mnudel, mnudelAll, "mnudelAll", QStringLiteral("全部"));
+  menuItem(mnudel, mnudelPart, "mnudelPart", QStringLiteral("指定行"));
+  mnuOU = subMenu(bar, "mnuOU", QStringLiteral("导出(&O)"));
+  menuItem(mnuOU, mnuOUT, "mnuOUT", QStringLiteral("报名表"));
+  menuItem(mnuOU, mnuBMB, "mnuBMB", QStringLiteral("编码表"));
+  menuItem(bar, mnuM, "mnuM", QStringLiteral("电子报名(&M)"));
   connect(mnuM, &QAction::triggered, this, [] { showForm<FrmDaoRu>(); });
-  mnuHAO = bar->addAction(QStringLiteral("自动编号(&H)"));
-  mnuHAO->setObjectName("mnuHAO");
+  menuItem(bar, mnuHAO, "mnuHAO", QStringLiteral("自动编号(&H)"));
 
-  mnuCheck = bar->addMenu(QStringLiteral("检查(&C)"));
-  mnuCheck->setObjectName("mnuCheck");
-  item(mnuCheck, mnuRS, "mnuRS", QStringLiteral("名额限制"));
+  mnuCheck = subMenu(bar, "mnuCheck", QStringLiteral("检查(&C)"));
+  menuItem(mnuCheck, mnuRS, "mnuRS", QStringLiteral("名额限制"));
   mnuCheck->addSeparator();
-  mnuSame = mnuCheck->addMenu(QStringLiteral("运动员姓名"));
-  mnuSame->setObjectName("mnuSame");
-  item(mnuSame, mnuChkFZ, "mnuChkFZ", QStringLiteral("有否同名及兼项校验"));
+  mnuSame = subMenu(mnuCheck, "mnuSame", QStringLiteral("运动员姓名"));
+  menuItem(mnuSame, mnuChkFZ, "mnuChkFZ", QStringLiteral("有否同名及兼项校验"));
   mnuSame->addSeparator();
-  item(mnuSame, mnuChkN, "mnuChkN", QStringLiteral("是否有空名"));
-  item(mnuSame, mnuXMsort, "mnuXMsort", QStringLiteral("按姓名排序"));
-  item(mnuSame, mnuOldSort, "mnuOldSort", QStringLiteral("恢复原序"));
+  menuItem(mnuSame, mnuChkN, "mnuChkN", QStringLiteral("是否有空名"));
+  menuItem(mnuSame, mnuXMsort, "mnuXMsort", QStringLiteral("按姓名排序"));
+  menuItem(mnuSame, mnuOldSort, "mnuOldSort", QStringLiteral("恢复原序"));
   mnuCheck->addSeparator();
-  item(mnuCheck, mnuChkUnit, "mnuChkUnit", QStringLiteral("单位"));
-  item(mnuCheck, mnuChkXiang, "mnuChkXiang", QStringLiteral("项目"));
-  item(mnuCheck, mnuChkZu, "mnuChkZu", QStringLiteral("分组"));
-  item(mnuCheck, mnuChkID, "mnuChkID", QStringLiteral("ID"));
+  menuItem(mnuCheck, mnuChkUnit, "mnuChkUnit", QStringLiteral("单位"));
+  menuItem(mnuCheck, mnuChkXiang, "mnuChkXiang", QStringLiteral("项目"));
+  menuItem(mnuCheck, mnuChkZu, "mnuChkZu", QStringLiteral("分组"));
+  menuItem(mnuCheck, mnuChkID, "mnuChkID", QStringLiteral("ID"));
   mnuCheck->addSeparator();
-  item(mnuCheck, mnuId, "mnuId", QStringLiteral("修正同名ID"));
+  menuItem(mnuCheck, mnuId, "mnuId", QStringLiteral("修正同名ID"));
 
-  mnuLook = bar->addMenu(QStringLiteral("寻找(&L)"));
-  mnuLook->setObjectName("mnuLook");
-  item(mnuLook, mnuLookName, "mnuLookName", QStringLiteral("姓名"));
-  item(mnuLook, mnuLookID, "mnuLookID", QStringLiteral("编码"));
+  mnuLook = subMenu(bar, "mnuLook", QStringLiteral("寻找(&L)"));
+  menuItem(mnuLook, mnuLookName, "mnuLookName", QStringLiteral("姓名"));
+  menuItem(mnuLook, mnuLookID, "mnuLookID", QStringLiteral("编码"));
 
-  mnuX = bar->addMenu(QStringLiteral("排序(&S)"));
-  mnuX->setObjectName("mnuX");
-  item(mnuX, mnuUZX, "mnuUZX", QStringLiteral("按单位分组项目"));
-  item(mnuX, mnuXZU, "mnuXZU", QStringLiteral("按项目分组单位"));
-  item(mnuX, mnuZXU, "mnuZXU", QStringLiteral("按分组项目单位"));
-  item(mnuX, mnuBYID, "mnuBYID", QStringLiteral("按ID"));
-  item(mnuX, mnuXmX, "mnuXmX", QStringLiteral("按姓名项目"));
+  mnuX = subMenu(bar, "mnuX", QStringLiteral("排序(&S)"));
+  menuItem(mnuX, mnuUZX, "mnuUZX", QStringLiteral("按单位分组项目"));
+  menuItem(mnuX, mnuXZU, "mnuXZU", QStringLiteral("按项目分组单位"));
+  menuItem(mnuX, mnuZXU, "mnuZXU", QStringLiteral("按分组项目单位"));
+  menuItem(mnuX, mnuBYID, "mnuBYID", QStringLiteral("按ID"));
+  menuItem(mnuX, mnuXmX, "mnuXmX", QStringLiteral("按姓名项目"));
   mnuX->addSeparator();
-  item(mnuX, mnuOX, "mnuOX", QStringLiteral("恢复原序"));
+  menuItem(mnuX, mnuOX, "mnuOX", QStringLiteral("恢复原序"));
 
-  mnuQN = bar->addMenu(QStringLiteral("全能项目"));
-  mnuQN->setObjectName("mnuQN");
-  item(mnuQN, mnuAddZiXiang, "mnuAddZiXiang", QStringLiteral("拆分子项报名"));
-  item(mnuQN, mnuCutZiXiang, "mnuCutZiXiang", QStringLiteral("合并一项报名"));
+  mnuQN = subMenu(bar, "mnuQN", QStringLiteral("全能项目"));
+  menuItem(mnuQN, mnuAddZiXiang, "mnuAddZiXiang", QStringLiteral("拆分子项报名"));
+  menuItem(mnuQN, mnuCutZiXiang, "mnuCutZiXiang", QStringLiteral("合并一项报名"));
 
-  mnuReset = bar->addAction(QStringLiteral("刷新(&R)"));
-  mnuReset->setObjectName("mnuReset");
-  mnuExit = bar->addAction(QStringLiteral("确认并关闭(&E)"));
-  mnuExit->setObjectName("mnuExit");
+  menuItem(bar, mnuReset, "mnuReset", QStringLiteral("刷新(&R)"));
+  menuItem(bar, mnuExit, "mnuExit", QStringLiteral("确认并关闭(&E)"));
 
   const std::pair<QAction*, void (FrmApply::*)()> handlers[] = {
       {mnuAdd, &FrmApply::mnuAdd_Click},         {mnudelAll, &FrmApply::mnudelAll_Click},
@@ -217,10 +190,9 @@ void FrmApply::fillPickLists() {
   CmbUnit->addItems(unitPickList(loadForm<FrmUnit>().Adodc1));
   const VozerModule& m = vz();
   CmbZu->clear();
-  for (int i = 1; i <= m.groupCount && i < m.groupCodes.size(); ++i) CmbZu->addItem(m.groupCodes[i]);
+  CmbZu->addItems(catalogueList(m.groupCodes, m.groupCount));
   CmbXiang->clear();
-  for (int i = 1; i <= m.eventCount && i < m.eventCodes.size(); ++i)
-    CmbXiang->addItem(m.eventCodes[i]);
+  CmbXiang->addItems(catalogueList(m.eventCodes, m.eventCount));
   QStringList names;
   for (int i = 0; i < CmbUnit->count(); ++i) names << basic::Trim(CmbUnit->itemText(i));
   setUnitCatalogue(names);
@@ -369,10 +341,7 @@ void FrmApply::mnudelAll_Click() {
 void FrmApply::mnudelPart_Click() {
   const QList<db::Bookmark> marks = model->selectedBookmarks();
   if (marks.isEmpty()) return;
-  if (ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(marks.size()) +
-                                  QStringLiteral(" 行运动员吗?"),
-                              QStringLiteral("Edit records")) != ui::Answer::Yes)
-    return;
+  if (!confirmDeletion(marks.size(), QStringLiteral("行运动员"))) return;
   deleteEntryRows(Adodc1, marks);
   model->clearSelection();
   showRowCount();
@@ -504,20 +473,14 @@ void FrmApply::mnuChkN_Click() {
   check(blankNameCheck(readEntries(Adodc1)));
 }
 
-void FrmApply::mnuChkUnit_Click() {
+void FrmApply::checkCatalogue(CatalogueField field) {
   if (Adodc1.recordCount() == 0) return;
-  check(catalogueCheck(readEntries(Adodc1), CatalogueField::Unit, vz()));
+  check(catalogueCheck(readEntries(Adodc1), field, vz()));
 }
 
-void FrmApply::mnuChkXiang_Click() {
-  if (Adodc1.recordCount() == 0) return;
-  check(catalogueCheck(readEntries(Adodc1), CatalogueField::Event, vz()));
-}
-
-void FrmApply::mnuChkZu_Click() {
-  if (Adodc1.recordCount() == 0) return;
-  check(catalogueCheck(readEntries(Adodc1), CatalogueField::Group, vz()));
-}
+void FrmApply::mnuChkUnit_Click() { checkCatalogue(CatalogueField::Unit); }
+void FrmApply::mnuChkXiang_Click() { checkCatalogue(CatalogueField::Event); }
+void FrmApply::mnuChkZu_Click() { checkCatalogue(CatalogueField::Group); }
 
 void FrmApply::mnuChkID_Click() {
   if (Adodc1.recordCount() == 0) return;

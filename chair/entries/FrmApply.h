@@ -23,6 +23,7 @@ class RecordsetModel;
 
 namespace chair::entries {
 struct CheckPlan;
+enum class CatalogueField;
 }
 
 namespace chair {
@@ -148,6 +149,7 @@ class FrmApply : public QMainWindow {
   void sortBy(const QString& text);
   void find(const QString& prompt, const QString& field);
   void check(const entries::CheckPlan& plan);
+  void checkCatalogue(entries::CatalogueField field);
   QComboBox* openPick_ = nullptr;
 };
 

@@ -21,22 +21,8 @@ namespace chair {
 using namespace entries;
 
 namespace {
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  return l;
-}
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  return b;
-}
-QGroupBox* frame(QWidget* parent, const char* name, const QString& title) {
-  auto* f = new QGroupBox(title, parent);
-  f->setObjectName(name);
-  placeTw(f, 240, 600, 6600, 2400);
-  return f;
-}
+// The three frames lie on top of each other under the tab strip.
+constexpr TwRect kFramePlace{240, 600, 6600, 2400};
 }  // namespace
 
 FrmBmCheck::FrmBmCheck() {
@@ -45,46 +31,28 @@ FrmBmCheck::FrmBmCheck() {
                  Qt::WindowCloseButtonHint);
   resize(tw(7200), tw(3300));
 
-  TabStrip1 = new QTabBar(this);
-  TabStrip1->setObjectName("TabStrip1");
+  TabStrip1 = control<QTabBar>(this, "TabStrip1", {120, 120, 6900, 420});
   TabStrip1->addTab(QStringLiteral("个人"));
   TabStrip1->addTab(QStringLiteral("单位"));
   TabStrip1->addTab(QStringLiteral("全能"));
-  placeTw(TabStrip1, 120, 120, 6900, 420);
 
-  Frame1 = frame(this, "Frame1", QStringLiteral("项目数"));
-  Label1 = label(Frame1, "Label1", QStringLiteral("允许运动员兼项报名最多项目数:"));
-  placeTw(Label1, 240, 480, 3600, 360);
-  Text2 = new QLineEdit(Frame1);
-  Text2->setObjectName("Text2");
-  placeTw(Text2, 3900, 420, 900, 400);
-  CmdSexCheck = button(Frame1, "CmdSexCheck", QStringLiteral("检  查"));
-  placeTw(CmdSexCheck, 5000, 400, 1300, 450);
-  Label4 = label(Frame1, "Label4", QStringLiteral("(接力赛不计算在内)"));
-  placeTw(Label4, 240, 1200, 3600, 360);
+  Frame1 = frame(this, "Frame1", QStringLiteral("项目数"), kFramePlace);
+  Label1 = label(Frame1, "Label1", QStringLiteral("允许运动员兼项报名最多项目数:"), {240, 480, 3600, 360});
+  Text2 = control<QLineEdit>(Frame1, "Text2", {3900, 420, 900, 400});
+  CmdSexCheck = button(Frame1, "CmdSexCheck", QStringLiteral("检  查"), {5000, 400, 1300, 450});
+  Label4 = label(Frame1, "Label4", QStringLiteral("(接力赛不计算在内)"), {240, 1200, 3600, 360});
 
-  Frame2 = frame(this, "Frame2", QStringLiteral("人数限制"));
-  Label2 = label(Frame2, "Label2", QStringLiteral("每一项目每一分组每单位报名人数不超过："));
-  placeTw(Label2, 240, 480, 3600, 360);
-  Text1 = new QLineEdit(Frame2);
-  Text1->setObjectName("Text1");
-  placeTw(Text1, 3900, 420, 900, 400);
-  CmdRsCheck = button(Frame2, "CmdRsCheck", QStringLiteral("检   查"));
-  placeTw(CmdRsCheck, 5000, 400, 1300, 450);
+  Frame2 = frame(this, "Frame2", QStringLiteral("人数限制"), kFramePlace);
+  Label2 = label(Frame2, "Label2", QStringLiteral("每一项目每一分组每单位报名人数不超过："), {240, 480, 3600, 360});
+  Text1 = control<QLineEdit>(Frame2, "Text1", {3900, 420, 900, 400});
+  CmdRsCheck = button(Frame2, "CmdRsCheck", QStringLiteral("检   查"), {5000, 400, 1300, 450});
 
-  Frame3 = frame(this, "Frame3", QStringLiteral("全能"));
-  Label3 = label(Frame3, "Label3", QStringLiteral("是否允许报名全能项目的运动员兼报其他项:"));
-  placeTw(Label3, 240, 480, 3900, 360);
-  Option1 = new QRadioButton(QStringLiteral("是"), Frame3);
-  Option1->setObjectName("Option1");
-  placeTw(Option1, 4200, 440, 700, 360);
-  Option2 = new QRadioButton(QStringLiteral("否"), Frame3);
-  Option2->setObjectName("Option2");
-  placeTw(Option2, 4950, 440, 700, 360);
-  CmdQnCheck = button(Frame3, "CmdQnCheck", QStringLiteral("检  查"));
-  placeTw(CmdQnCheck, 5000, 1100, 1300, 450);
-  Label5 = label(Frame3, "Label5", QStringLiteral("(接力赛不计算在内)"));
-  placeTw(Label5, 240, 1200, 3600, 360);
+  Frame3 = frame(this, "Frame3", QStringLiteral("全能"), kFramePlace);
+  Label3 = label(Frame3, "Label3", QStringLiteral("是否允许报名全能项目的运动员兼报其他项:"), {240, 480, 3900, 360});
+  Option1 = control<QRadioButton>(Frame3, "Option1", {4200, 440, 700, 360}, QStringLiteral("是"));
+  Option2 = control<QRadioButton>(Frame3, "Option2", {4950, 440, 700, 360}, QStringLiteral("否"));
+  CmdQnCheck = button(Frame3, "CmdQnCheck", QStringLiteral("检  查"), {5000, 1100, 1300, 450});
+  Label5 = label(Frame3, "Label5", QStringLiteral("(接力赛不计算在内)"), {240, 1200, 3600, 360});
 
   connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
     TabStrip1->setCurrentIndex(index);

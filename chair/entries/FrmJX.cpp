@@ -19,40 +19,19 @@ namespace chair {
 
 using namespace entries;
 
-namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  return b;
-}
-
-QStringList catalogueEvents() {
-  const VozerModule& m = vz();
-  QStringList codes;
-  for (int i = 1; i <= m.eventCount && i < m.eventCodes.size(); ++i) codes << m.eventCodes[i];
-  return codes;
-}
-}  // namespace
-
 FrmJX::FrmJX() {
   setWindowTitle(QStringLiteral("运动员兼项统计"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(tw(11400), tw(7600));
 
-  MSGd1 = new QTableWidget(this);
-  MSGd1->setObjectName("MSGd1");
+  MSGd1 = control<QTableWidget>(this, "MSGd1", {120, 120, 11160, 6600});
   MSGd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MSGd1->horizontalHeader()->hide();
   MSGd1->verticalHeader()->hide();
-  placeTw(MSGd1, 120, 120, 11160, 6600);
-  Cmdtongji = button(this, "Cmdtongji", QStringLiteral("统  计"));
-  placeTw(Cmdtongji, 1200, 6900, 1500, 450);
-  Cmd0 = button(this, "Cmd0", QStringLiteral("清  零"));
-  placeTw(Cmd0, 3300, 6900, 1500, 450);
-  Command1 = button(this, "Command1", QStringLiteral("导出EXCEL..."));
-  placeTw(Command1, 5400, 6900, 1800, 450);
-  CmdClose = button(this, "CmdClose", QStringLiteral("关  闭"));
-  placeTw(CmdClose, 7800, 6900, 1500, 450);
+  Cmdtongji = button(this, "Cmdtongji", QStringLiteral("统  计"), {1200, 6900, 1500, 450});
+  Cmd0 = button(this, "Cmd0", QStringLiteral("清  零"), {3300, 6900, 1500, 450});
+  Command1 = button(this, "Command1", QStringLiteral("导出EXCEL..."), {5400, 6900, 1800, 450});
+  CmdClose = button(this, "CmdClose", QStringLiteral("关  闭"), {7800, 6900, 1500, 450});
 
   connect(Cmdtongji, &QPushButton::clicked, this, &FrmJX::Cmdtongji_Click);
   connect(Cmd0, &QPushButton::clicked, this, &FrmJX::Cmd0_Click);
@@ -88,7 +67,7 @@ void FrmJX::setCell(int row, int col, const QString& text) {
 }
 
 void FrmJX::headGrid() {
-  const QStringList codes = catalogueEvents();
+  const QStringList codes = catalogueList(vz().eventCodes, vz().eventCount);
   const int n = codes.size();
   bool same = MSGd1->rowCount() == n + 1 && MSGd1->columnCount() == n + 1;
   for (int k = 1; same && k <= n; ++k) {
@@ -129,7 +108,7 @@ void FrmJX::Cmdtongji_Click() {
   // pending changes.
   db::Recordset rs;
   if (rs.open(vz().connString, QStringLiteral("运动员"), db::LockMode::ReadOnly)) {
-    const QStringList codes = catalogueEvents();
+    const QStringList codes = catalogueList(vz().eventCodes, vz().eventCount);
     const int cName = rs.fieldIndex(kColName);
     QVector<QVector<Value>> names;
     for (const QString& code : codes) {

@@ -113,56 +113,52 @@ CheckPlan blankNameCheck(const QVector<EntryRow>& rows) {
   return plan;
 }
 
-CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
-                         const VozerModule& m) {
-  const QStringList* list = nullptr;
-  int count = 0;
+namespace {
+// What the check of one catalogue column reads and says.
+struct CatalogueColumn {
+  QStringList catalogue;
+  Value EntryRow::*value;
   QString missing, head, tail, closing;
+};
+
+CatalogueColumn catalogueColumn(CatalogueField field, const VozerModule& m) {
   switch (field) {
     case CatalogueField::Unit:
-      list = &m.unitNames;
-      count = m.unitCount;
-      missing = QStringLiteral("单位栏内有空值!");
-      head = QStringLiteral("单位名称  ");
-      tail = QStringLiteral("  超出单位表范围！继续检查吗？");
-      closing = QStringLiteral("已完成检查，除已提示外，未发现单位名称超出单位表范围。");
-      break;
+      return {catalogueList(m.unitNames, m.unitCount), &EntryRow::unit, QStringLiteral("单位栏内有空值!"),
+              QStringLiteral("单位名称  "), QStringLiteral("  超出单位表范围！继续检查吗？"),
+              QStringLiteral("已完成检查，除已提示外，未发现单位名称超出单位表范围。")};
     case CatalogueField::Event:
-      list = &m.eventCodes;
-      count = m.eventCount;
-      missing = QStringLiteral("项目栏内有空值!");
-      head = QStringLiteral("项目  ");
-      tail = QStringLiteral("  超出项目表范围！继续检查吗？");
-      closing = QStringLiteral("已完成检查，除已提示和全能子项目外，未发现项目码超出项目表范围。");
-      break;
+      return {catalogueList(m.eventCodes, m.eventCount), &EntryRow::event, QStringLiteral("项目栏内有空值!"),
+              QStringLiteral("项目  "), QStringLiteral("  超出项目表范围！继续检查吗？"),
+              QStringLiteral("已完成检查，除已提示和全能子项目外，未发现项目码超出项目表范围。")};
     case CatalogueField::Group:
-      list = &m.groupCodes;
-      count = m.groupCount;
-      missing = QStringLiteral("分组栏内有空值!");
-      head = QStringLiteral("分组  ");
-      tail = QStringLiteral("  超出分组表范围！继续检查吗？");
-      closing = QStringLiteral("已完成检查，除已提示外，未发现组码超出分组表范围。");
-      break;
+      return {catalogueList(m.groupCodes, m.groupCount), &EntryRow::group, QStringLiteral("分组栏内有空值!"),
+              QStringLiteral("分组  "), QStringLiteral("  超出分组表范围！继续检查吗？"),
+              QStringLiteral("已完成检查，除已提示外，未发现组码超出分组表范围。")};
   }
-  QSet<QString> known;
-  for (int i = 1; i <= count && i < list->size(); ++i) known.insert(list->at(i));
+  Q_UNREACHABLE();
+  return {};
+}
+}  // namespace
+
+CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
+                         const VozerModule& m) {
+  const CatalogueColumn column = catalogueColumn(field, m);
+  const QSet<QString> known(column.catalogue.begin(), column.catalogue.end());
 
   CheckPlan plan;
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    const Value& v = field == CatalogueField::Unit    ? r.unit
-                     : field == CatalogueField::Event ? r.event
-                                                      : r.group;
+    const Value& v = rows[i].*column.value;
     if (!v) {
-      plan.steps.append(notice(missing, i));
+      plan.steps.append(notice(column.missing, i));
       plan.stopIndex = i;
       return plan;
     }
     const QString value = trimmed(v);
     if (field == CatalogueField::Event && isSubEntryCode(value)) continue;
-    if (!known.contains(value)) plan.steps.append(question(head + value + tail, i));
+    if (!known.contains(value)) plan.steps.append(question(column.head + value + column.tail, i));
   }
-  plan.closing = closing;
+  plan.closing = column.closing;
   return plan;
 }
 

@@ -21,42 +21,26 @@
 
 namespace chair {
 
-namespace {
-QLabel* redLabel(const QString& text, const char* name, QWidget* parent, int left, int top, int width,
-                 int height) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setWordWrap(true);
-  l->setStyleSheet("color: red;");
-  placeTw(l, left, top, width, height);
-  return l;
-}
-}  // namespace
-
 FrmBP::FrmBP() {
   setWindowTitle(QStringLiteral("编排规则"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(tw(7815), tw(5235));
 
-  Label1 = redLabel(QStringLiteral("   请在右表中小组容量栏内确认或输入各项目的最大小组人数："), "Label1", this, 120, 90,
-                    2295, 675);
-  Label3 = redLabel(QStringLiteral("要求："), "Label3", this, 360, 840, 735, 255);
-  Label2 = redLabel(QStringLiteral("1、一般径赛项目输入赛道数。但不低于4。"), "Label2", this, 240, 1200, 2055, 555);
-  Label4 = redLabel(QStringLiteral("2、中长跑项目输入分组人数，最大不得超过24。"), "Label4", this, 240, 1680, 2055, 675);
-  Label6 = redLabel(QStringLiteral("3、田赛项目输入0，则不编排到检录表；可另行编排添入秩序册。"), "Label6", this, 240,
-                    2400, 2055, 675);
-  Label7 = redLabel(QStringLiteral("4、全能项目输入0；并要确保报名表内已按项目表细节拆分了各全能子项报名。"), "Label7",
-                    this, 240, 3240, 2055, 795);
+  Label1 = label(this, "Label1", QStringLiteral("   请在右表中小组容量栏内确认或输入各项目的最大小组人数："),
+                 {120, 90, 2295, 675}, kNotice);
+  Label3 = label(this, "Label3", QStringLiteral("要求："), {360, 840, 735, 255}, kNotice);
+  Label2 = label(this, "Label2", QStringLiteral("1、一般径赛项目输入赛道数。但不低于4。"), {240, 1200, 2055, 555}, kNotice);
+  Label4 = label(this, "Label4", QStringLiteral("2、中长跑项目输入分组人数，最大不得超过24。"), {240, 1680, 2055, 675},
+                 kNotice);
+  Label6 = label(this, "Label6", QStringLiteral("3、田赛项目输入0，则不编排到检录表；可另行编排添入秩序册。"),
+                 {240, 2400, 2055, 675}, kNotice);
+  Label7 = label(this, "Label7",
+                 QStringLiteral("4、全能项目输入0；并要确保报名表内已按项目表细节拆分了各全能子项报名。"),
+                 {240, 3240, 2055, 795}, kNotice);
 
-  DataGrid1 = new QTableView(this);
-  DataGrid1->setObjectName("DataGrid1");
-  placeTw(DataGrid1, 2520, 120, 5175, 3975);
-  CmdBP0 = new QPushButton(QStringLiteral("以各小组人数均衡为原则开始编排..."), this);
-  CmdBP0->setObjectName("CmdBP0");
-  placeTw(CmdBP0, 2580, 4620, 3255, 435);
-  Command3 = new QPushButton(QStringLiteral("关闭"), this);
-  Command3->setObjectName("Command3");
-  placeTw(Command3, 6960, 4620, 735, 435);
+  DataGrid1 = control<QTableView>(this, "DataGrid1", {2520, 120, 5175, 3975});
+  CmdBP0 = button(this, "CmdBP0", QStringLiteral("以各小组人数均衡为原则开始编排..."), {2580, 4620, 3255, 435});
+  Command3 = button(this, "Command3", QStringLiteral("关闭"), {6960, 4620, 735, 435});
 
   connect(CmdBP0, &QPushButton::clicked, this, &FrmBP::CmdBP0_Click);
   connect(Command3, &QPushButton::clicked, this, &FrmBP::Command3_Click);

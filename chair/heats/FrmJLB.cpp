@@ -38,14 +38,6 @@ const QString kFirstRoundTable = QStringLiteral("预备进程");
 const QString kLaterRoundTable = QStringLiteral("后续进程");
 const QString kByEventAndGroup = QStringLiteral("项目码,组码");
 
-QPushButton* button(const QString& caption, const char* name, QWidget* parent, int left, int top, int width,
-                    int height) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  placeTw(b, left, top, width, height);
-  return b;
-}
-
 // A generator seeded once per draw from the clock and the system's random
 // source. Seeding again before every exchange would repeat the same picks
 // whenever the clock has not moved on.
@@ -75,60 +67,44 @@ FrmJLB::FrmJLB() {
                  Qt::WindowCloseButtonHint);
   resize(tw(15240), tw(8700));
 
-  Label1 = new QLabel(
+  Label1 = label(
+      this, "Label1",
       QStringLiteral("注：在报名工作全部完成且经多方检查（如：查证各分类统计表，运行报名窗口的各项检查菜单等）之后，"
                      "确信报名无误的情况下，才可以进行本窗口检录表的编辑。第一步：点‘编排。。。’；第二步：点分配赛道；"
                      "第三步：同单位交换道次 。也可以清除后重复这三步。但须注意：秩序册生成是以本检录表最后版本为依据的。"
                      "如果重编了本检录表则也须在赛前重新生成秩序册！！  后续赛次的操作则是在赛中获得多小组成绩后进行录取时使用的。"),
-      this);
-  Label1->setObjectName("Label1");
-  Label1->setWordWrap(true);
-  Label1->setStyleSheet("color: red;");
-  placeTw(Label1, 90, 180, 15045, 645);
+      {90, 180, 15045, 645}, kNotice);
 
-  TabStrip1 = new QTabBar(this);
-  TabStrip1->setObjectName("TabStrip1");
+  TabStrip1 = namedChild<QTabBar>(this, "TabStrip1");
   TabStrip1->addTab(QStringLiteral("初始赛次"));
   TabStrip1->addTab(QStringLiteral("后续赛次"));
   TabStrip1->setExpanding(false);
   const int tabHeight = TabStrip1->sizeHint().height();
   TabStrip1->setGeometry(tw(90), tw(900), tw(15105), tabHeight);
-  TabPage = new QFrame(this);
-  TabPage->setObjectName("TabPage");
-  static_cast<QFrame*>(TabPage)->setFrameShape(QFrame::StyledPanel);
+  auto* page = namedChild<QFrame>(this, "TabPage");
+  page->setFrameShape(QFrame::StyledPanel);
+  TabPage = page;
   TabPage->setGeometry(tw(90), tw(900) + tabHeight - 1, tw(15105), tw(7485) - tabHeight + 1);
 
-  Frame1 = new QGroupBox(QStringLiteral("检录表（初赛预备进程表）"), this);
-  Frame1->setObjectName("Frame1");
-  placeTw(Frame1, 330, 1350, 14490, 6615);
-  DGdm = new QTableView(Frame1);
-  DGdm->setObjectName("DGdm");
-  placeTw(DGdm, 225, 270, 14025, 5835);
-  AdcMBar = new DataControlBar(&AdcM, QStringLiteral("进程表"), Frame1);
-  AdcMBar->setObjectName("AdcM");
-  placeTw(AdcMBar, 210, 6180, 1875, 330);
-  CmdSJ = button(QStringLiteral("分配赛道"), "CmdSJ", Frame1, 2160, 6180, 975, 315);
-  Cmd1 = button(QStringLiteral("排 序"), "Cmd1", Frame1, 3090, 6180, 915, 315);
-  CmdDel = button(QStringLiteral("清 除"), "CmdDel", Frame1, 3960, 6180, 915, 315);
-  CmdBP = button(QStringLiteral("编 排..."), "CmdBP", Frame1, 4890, 6180, 1125, 315);
-  Command1 = button(QStringLiteral("复制赛次数据"), "Command1", Frame1, 6000, 6180, 1245, 315);
-  CmdPrint = button(QStringLiteral("打 印 "), "CmdPrint", Frame1, 7260, 6180, 705, 315);
-  CmdEXCEL = button(QStringLiteral("导出EXCEL表.."), "CmdEXCEL", Frame1, 7980, 6180, 1365, 315);
-  Command4 = button(QStringLiteral("同单位交换道次"), "Command4", Frame1, 9360, 6180, 1455, 315);
-  Command5 = button(QStringLiteral("打印检录表"), "Command5", Frame1, 12375, 6165, 1365, 330);
+  Frame1 = frame(this, "Frame1", QStringLiteral("检录表（初赛预备进程表）"), {330, 1350, 14490, 6615});
+  DGdm = control<QTableView>(Frame1, "DGdm", {225, 270, 14025, 5835});
+  AdcMBar = control<DataControlBar>(Frame1, "AdcM", {210, 6180, 1875, 330}, &AdcM, QStringLiteral("进程表"));
+  CmdSJ = button(Frame1, "CmdSJ", QStringLiteral("分配赛道"), {2160, 6180, 975, 315});
+  Cmd1 = button(Frame1, "Cmd1", QStringLiteral("排 序"), {3090, 6180, 915, 315});
+  CmdDel = button(Frame1, "CmdDel", QStringLiteral("清 除"), {3960, 6180, 915, 315});
+  CmdBP = button(Frame1, "CmdBP", QStringLiteral("编 排..."), {4890, 6180, 1125, 315});
+  Command1 = button(Frame1, "Command1", QStringLiteral("复制赛次数据"), {6000, 6180, 1245, 315});
+  CmdPrint = button(Frame1, "CmdPrint", QStringLiteral("打 印 "), {7260, 6180, 705, 315});
+  CmdEXCEL = button(Frame1, "CmdEXCEL", QStringLiteral("导出EXCEL表.."), {7980, 6180, 1365, 315});
+  Command4 = button(Frame1, "Command4", QStringLiteral("同单位交换道次"), {9360, 6180, 1455, 315});
+  Command5 = button(Frame1, "Command5", QStringLiteral("打印检录表"), {12375, 6165, 1365, 330});
 
-  Frame2 = new QGroupBox(QStringLiteral("后续赛次进程表"), this);
-  Frame2->setObjectName("Frame2");
-  placeTw(Frame2, 330, 1350, 14490, 6645);
-  DataGrid1 = new QTableView(Frame2);
-  DataGrid1->setObjectName("DataGrid1");
-  placeTw(DataGrid1, 120, 240, 14235, 5565);
-  Adodc1Bar = new DataControlBar(&Adodc1, QStringLiteral("进程表"), Frame2);
-  Adodc1Bar->setObjectName("Adodc1");
-  placeTw(Adodc1Bar, 120, 6000, 2355, 330);
-  Command3 = button(QStringLiteral("删   除"), "Command3", Frame2, 2640, 6000, 1455, 315);
-  Command2 = button(QStringLiteral("复制赛次数据"), "Command2", Frame2, 4200, 6000, 2115, 315);
-  Command6 = button(QStringLiteral("将所选行打印成检录表"), "Command6", Frame2, 6480, 6000, 2295, 315);
+  Frame2 = frame(this, "Frame2", QStringLiteral("后续赛次进程表"), {330, 1350, 14490, 6645});
+  DataGrid1 = control<QTableView>(Frame2, "DataGrid1", {120, 240, 14235, 5565});
+  Adodc1Bar = control<DataControlBar>(Frame2, "Adodc1", {120, 6000, 2355, 330}, &Adodc1, QStringLiteral("进程表"));
+  Command3 = button(Frame2, "Command3", QStringLiteral("删   除"), {2640, 6000, 1455, 315});
+  Command2 = button(Frame2, "Command2", QStringLiteral("复制赛次数据"), {4200, 6000, 2115, 315});
+  Command6 = button(Frame2, "Command6", QStringLiteral("将所选行打印成检录表"), {6480, 6000, 2295, 315});
 
   // The check-in list print and export come with their own window work.
   for (QPushButton* b : {CmdPrint, CmdEXCEL, Command5, Command6}) b->setEnabled(false);

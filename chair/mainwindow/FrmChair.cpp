@@ -33,12 +33,6 @@
 namespace chair {
 
 namespace {
-QAction* item(QMenu* menu, QAction*& slot, const char* name, const char* caption) {
-  slot = menu->addAction(QString::fromUtf8(caption));
-  slot->setObjectName(QString::fromUtf8(name));
-  return slot;
-}
-
 QAction* separator(QMenu* menu, QAction*& slot, const char* name) {
   slot = menu->addSeparator();
   slot->setObjectName(QString::fromUtf8(name));
@@ -70,31 +64,18 @@ common::LayoutSettings chairLayout(QWidget* self) {
 FrmChair::FrmChair() {
   setWindowTitle(QStringLiteral("Tarvex 运动会自动化系统--------主席台工作站"));
   setObjectName("FrmChair");
-  auto* central = new QWidget(this);
-  central->setObjectName("FrmChairBody");
+  auto* central = namedChild<QWidget>(this, "FrmChairBody");
   setCentralWidget(central);
   buildMenus();
 
-  AdcMBar = new DataControlBar(&AdcM, QStringLiteral("统计表"), central);
-  AdcMBar->setObjectName("AdcM");
-  placeTw(AdcMBar, 60, 60, 1800, 360);
-  DGdm = new QTableView(central);
-  DGdm->setObjectName("DGdm");
-  placeTw(DGdm, 1920, 60, 13380, 4300);
+  AdcMBar = control<DataControlBar>(central, "AdcM", {60, 60, 1800, 360}, &AdcM, QStringLiteral("统计表"));
+  DGdm = control<QTableView>(central, "DGdm", {1920, 60, 13380, 4300});
 
   // Lane panel: its event and group lists are filled by the load.
-  LabXiang = new QLabel(QStringLiteral("项目"), central);
-  LabXiang->setObjectName("LabXiang");
-  placeTw(LabXiang, 120, 4560, 500, 300);
-  CmbXiang = new QComboBox(central);
-  CmbXiang->setObjectName("CmbXiang");
-  placeTw(CmbXiang, 620, 4500, 2200, 360);
-  LabZu = new QLabel(QStringLiteral("分组"), central);
-  LabZu->setObjectName("LabZu");
-  placeTw(LabZu, 3000, 4560, 500, 300);
-  CmbZu = new QComboBox(central);
-  CmbZu->setObjectName("CmbZu");
-  placeTw(CmbZu, 3500, 4500, 2200, 360);
+  LabXiang = label(central, "LabXiang", QStringLiteral("项目"), {120, 4560, 500, 300});
+  CmbXiang = control<QComboBox>(central, "CmbXiang", {620, 4500, 2200, 360});
+  LabZu = label(central, "LabZu", QStringLiteral("分组"), {3000, 4560, 500, 300});
+  CmbZu = control<QComboBox>(central, "CmbZu", {3500, 4500, 2200, 360});
 
   resize(tw(15360), tw(10800) + menuBar()->sizeHint().height());
   reportWriteErrors(AdcM, this);
@@ -108,93 +89,88 @@ void FrmChair::buildMenus() {
   QMenuBar* bar = menuBar();
 
   MNUFILE = submenu(this, bar, nullptr, "MNUFILE", "文件(&F)");
-  item(MNUFILE, mnuIN, "mnuIN", "导入名单");
+  menuItem(MNUFILE, mnuIN, "mnuIN", "导入名单");
   separator(MNUFILE, mnubm, "mnubm");
-  item(MNUFILE, mnuNetBM, "mnuNetBM", "网络报名");
-  item(MNUFILE, mnudzbm, "mnudzbm", "电子报名");
+  menuItem(MNUFILE, mnuNetBM, "mnuNetBM", "网络报名");
+  menuItem(MNUFILE, mnudzbm, "mnudzbm", "电子报名");
   separator(MNUFILE, mnuNet, "mnuNet");
-  item(MNUFILE, MNUOUT, "MNUOUT", "导出检录进程表(&O)");
+  menuItem(MNUFILE, MNUOUT, "MNUOUT", "导出检录进程表(&O)");
   separator(MNUFILE, mnuspace, "mnuspace");
-  item(MNUFILE, MNUEXIT, "MNUEXIT", "退出(&X)");
+  menuItem(MNUFILE, MNUEXIT, "MNUEXIT", "退出(&X)");
 
   mnuInput = submenu(this, bar, nullptr, "mnuInput", "输入(&I)");
-  item(mnuInput, mnuUnit, "mnuUnit", "单位");
+  menuItem(mnuInput, mnuUnit, "mnuUnit", "单位");
   separator(mnuInput, mnuspace1, "mnuspace1");
-  item(mnuInput, mnuXiang, "mnuXiang", "项目");
+  menuItem(mnuInput, mnuXiang, "mnuXiang", "项目");
   separator(mnuInput, mnuspace2, "mnuspace2");
-  item(mnuInput, mnuZU, "mnuZU", "分组");
+  menuItem(mnuInput, mnuZU, "mnuZU", "分组");
   separator(mnuInput, mnuspace5, "mnuspace5");
-  item(mnuInput, mnuJF, "mnuJF", "计分规定");
+  menuItem(mnuInput, mnuJF, "mnuJF", "计分规定");
   separator(mnuInput, mnuSpace4, "mnuSpace4");
-  item(mnuInput, mnuHisJL, "mnuHisJL", "历史记录");
+  menuItem(mnuInput, mnuHisJL, "mnuHisJL", "历史记录");
   separator(mnuInput, mnuus, "mnuus");
-  item(mnuInput, mnuApply, "mnuApply", "报名(&M)");
+  menuItem(mnuInput, mnuApply, "mnuApply", "报名(&M)");
 
   mnuEdit = submenu(this, bar, nullptr, "mnuEdit", "编辑(&E)");
-  item(mnuEdit, mnuCount, "mnuCount", "查询(&C)");
+  menuItem(mnuEdit, mnuCount, "mnuCount", "查询(&C)");
   MNUTJ = submenu(this, nullptr, mnuEdit, "MNUTJ", "统计(&S)");
-  item(MNUTJ, mnuJX, "mnuJX", "运动员兼项");
+  menuItem(MNUTJ, mnuJX, "mnuJX", "运动员兼项");
   separator(MNUTJ, mnusss, "mnusss");
-  item(MNUTJ, mnuFZ, "mnuFZ", "报名人次-按项目分组");
-  item(MNUTJ, mnuRs, "mnuRs", "报名人次-按单位项目");
-  item(MNUTJ, mnuUZ, "mnuUZ", "报名人次-按单位分组");
+  menuItem(MNUTJ, mnuFZ, "mnuFZ", "报名人次-按项目分组");
+  menuItem(MNUTJ, mnuRs, "mnuRs", "报名人次-按单位项目");
+  menuItem(MNUTJ, mnuUZ, "mnuUZ", "报名人次-按单位分组");
   separator(MNUTJ, mnuline, "mnuline");
-  item(MNUTJ, mnuRsUnit, "mnuRsUnit", "运动员人数—按单位");
+  menuItem(MNUTJ, mnuRsUnit, "mnuRsUnit", "运动员人数—按单位");
   separator(mnuEdit, mnus10, "mnus10");
-  item(mnuEdit, mnuSaici, "mnuSaici", "录取(&L)");
+  menuItem(mnuEdit, mnuSaici, "mnuSaici", "录取(&L)");
   separator(mnuEdit, mnuss, "mnuss");
-  item(mnuEdit, mnuBrush, "mnuBrush", "检录进程表");
+  menuItem(mnuEdit, mnuBrush, "mnuBrush", "检录进程表");
 
   mnuShuru = submenu(this, bar, nullptr, "mnuShuru", "输出(&O)");
-  item(mnuShuru, mnuZhiXuCe, "mnuZhiXuCe", "秩序册和日程[赛前]");
+  menuItem(mnuShuru, mnuZhiXuCe, "mnuZhiXuCe", "秩序册和日程[赛前]");
   separator(mnuShuru, mnuloo, "mnuloo");
   mnuBank = submenu(this, nullptr, mnuShuru, "mnuBank", "田赛空白表[赛前]");
-  item(mnuBank, mnuTou, "mnuTou", "投掷类");
-  item(mnuBank, mnuYuan, "mnuYuan", "跳远类");
-  item(mnuBank, mnuGao, "mnuGao", "跳高类");
+  menuItem(mnuBank, mnuTou, "mnuTou", "投掷类");
+  menuItem(mnuBank, mnuYuan, "mnuYuan", "跳远类");
+  menuItem(mnuBank, mnuGao, "mnuGao", "跳高类");
   separator(mnuShuru, mnuBline1, "mnuBline1");
-  item(mnuShuru, mnubmb, "mnubmb", "运动员编码表[赛前]");
-  item(mnuShuru, mnuYDY, "mnuYDY", "运动员记录表-田赛和不分道径赛[赛前]");
-  item(mnuShuru, mnujsj, "mnujsj", "径赛检录表[赛前]");
+  menuItem(mnuShuru, mnubmb, "mnubmb", "运动员编码表[赛前]");
+  menuItem(mnuShuru, mnuYDY, "mnuYDY", "运动员记录表-田赛和不分道径赛[赛前]");
+  menuItem(mnuShuru, mnujsj, "mnujsj", "径赛检录表[赛前]");
   separator(mnuShuru, mnus1, "mnus1");
-  item(mnuShuru, mnuSC, "mnuSC", "赛程进度[赛中]");
+  menuItem(mnuShuru, mnuSC, "mnuSC", "赛程进度[赛中]");
   separator(mnuShuru, mnuSPace3, "mnuSPace3");
-  item(mnuShuru, mnuBaoming, "mnuBaoming", "总成绩表[赛后]");
+  menuItem(mnuShuru, mnuBaoming, "mnuBaoming", "总成绩表[赛后]");
   separator(mnuShuru, mnuS2, "mnuS2");
-  item(mnuShuru, mnuJLtj, "mnuJLtj", "新记录及奖牌统计[赛后]");
+  menuItem(mnuShuru, mnuJLtj, "mnuJLtj", "新记录及奖牌统计[赛后]");
   separator(mnuShuru, mnus4, "mnus4");
-  item(mnuShuru, mnuZF, "mnuZF", "团体总分表[赛后]");
+  menuItem(mnuShuru, mnuZF, "mnuZF", "团体总分表[赛后]");
 
   mnuReport = submenu(this, bar, nullptr, "mnuReport", "公告(&G)");
-  item(mnuReport, mnuJSfen, "mnuJSfen", "比赛成绩");
+  menuItem(mnuReport, mnuJSfen, "mnuJSfen", "比赛成绩");
 
-  mnuAward = bar->addAction(QStringLiteral("奖状证书(&A)"));
-  mnuAward->setObjectName("mnuAward");
+  menuItem(bar, mnuAward, "mnuAward", QStringLiteral("奖状证书(&A)"));
 
   mnuX = submenu(this, bar, nullptr, "mnuX", "转换(&X)");
-  item(mnuX, mnuX1, "mnuX1", "按姓名转换单位和编码(对统计表操作)");
-  item(mnuX, mnuX2, "mnuX2", "按编码转换姓名和单位(对统计表操作)");
+  menuItem(mnuX, mnuX1, "mnuX1", "按姓名转换单位和编码(对统计表操作)");
+  menuItem(mnuX, mnuX2, "mnuX2", "按编码转换姓名和单位(对统计表操作)");
   separator(mnuX, mnul, "mnul");
-  item(mnuX, mnuX4, "mnuX4", "按姓名转换单位和编码(对栏目组操作)");
-  item(mnuX, mnuX3, "mnuX3", "按编码转换姓名和单位(对栏目组操作)");
+  menuItem(mnuX, mnuX4, "mnuX4", "按姓名转换单位和编码(对栏目组操作)");
+  menuItem(mnuX, mnuX3, "mnuX3", "按编码转换姓名和单位(对栏目组操作)");
 
   mnuK = submenu(this, bar, nullptr, "mnuK", "校核(&K)");
-  item(mnuK, mnuKSel, "mnuKSel", "校核选定的小组");
-  item(mnuK, mnuKAll, "mnuKAll", "校核所有决赛小组");
+  menuItem(mnuK, mnuKSel, "mnuKSel", "校核选定的小组");
+  menuItem(mnuK, mnuKAll, "mnuKAll", "校核所有决赛小组");
 
   mnuLock = submenu(this, bar, nullptr, "mnuLock", "锁定(&L)");
-  item(mnuLock, mnuLockTable, "mnuLockTable", "禁止编辑统计表");
-  item(mnuLock, mnuUnlock, "mnuUnlock", "允许编辑统计表");
+  menuItem(mnuLock, mnuLockTable, "mnuLockTable", "禁止编辑统计表");
+  menuItem(mnuLock, mnuUnlock, "mnuUnlock", "允许编辑统计表");
 
-  mnuMerge = bar->addAction(QStringLiteral("合并(&H)"));
-  mnuMerge->setObjectName("mnuMerge");
-  mnuHelp = bar->addAction(QStringLiteral("帮助(&H)"));
-  mnuHelp->setObjectName("mnuHelp");
+  menuItem(bar, mnuMerge, "mnuMerge", QStringLiteral("合并(&H)"));
+  menuItem(bar, mnuHelp, "mnuHelp", QStringLiteral("帮助(&H)"));
 
-  mnuChange = new QMenu(QString(), this);
-  mnuChange->setObjectName("mnuChange");
-  mnuMToid = mnuChange->addAction(QStringLiteral("转换为:"));
-  mnuMToid->setObjectName("mnuMToid");
+  mnuChange = namedChild<QMenu>(this, "mnuChange", QString());
+  menuItem(mnuChange, mnuMToid, "mnuMToid", QStringLiteral("转换为:"));
 
   const std::pair<QAction*, void (FrmChair::*)()> handlers[] = {
       {mnuIN, &FrmChair::mnuIN_Click},           {mnuNetBM, &FrmChair::mnuNetBM_Click},

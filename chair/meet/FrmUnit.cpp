@@ -26,12 +26,6 @@ namespace {
 const QString kName = QStringLiteral("单位名称");
 const QString kCode = QStringLiteral("代号");
 const QString kPassword = QStringLiteral("报名密码");
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
 }  // namespace
 
 FrmUnit::FrmUnit() {
@@ -40,44 +34,23 @@ FrmUnit::FrmUnit() {
                  Qt::WindowMinimizeButtonHint);
   resize(tw(10860), tw(8235));
 
-  Label1 = new QLabel(QStringLiteral("单位名称:"), this);
-  Label1->setObjectName("Label1");
-  placeTw(Label1, 120, 170, 1000, 300);
-  TxtName = new QLineEdit(this);
-  TxtName->setObjectName("TxtName");
-  placeTw(TxtName, 1140, 120, 3000, 380);
-  Label2 = new QLabel(QStringLiteral("单位代号:(两位0-9数字组成)"), this);
-  Label2->setObjectName("Label2");
-  placeTw(Label2, 4280, 170, 2800, 300);
-  TxtDH = new QLineEdit(this);
-  TxtDH->setObjectName("TxtDH");
-  placeTw(TxtDH, 7100, 120, 1000, 380);
-  CmdAdd = button(this, "CmdAdd", QStringLiteral("添加到单位表"));
-  placeTw(CmdAdd, 8280, 100, 2400, 420);
+  Label1 = label(this, "Label1", QStringLiteral("单位名称:"), {120, 170, 1000, 300});
+  TxtName = control<QLineEdit>(this, "TxtName", {1140, 120, 3000, 380});
+  Label2 = label(this, "Label2", QStringLiteral("单位代号:(两位0-9数字组成)"), {4280, 170, 2800, 300});
+  TxtDH = control<QLineEdit>(this, "TxtDH", {7100, 120, 1000, 380});
+  CmdAdd = button(this, "CmdAdd", QStringLiteral("添加到单位表"), {8280, 100, 2400, 420});
 
-  DataGrid1 = new QTableView(this);
-  DataGrid1->setObjectName("DataGrid1");
-  placeTw(DataGrid1, 120, 660, 10560, 6300);
+  DataGrid1 = control<QTableView>(this, "DataGrid1", {120, 660, 10560, 6300});
 
-  Adodc1Bar = new DataControlBar(&Adodc1, QStringLiteral("单位"), this);
-  Adodc1Bar->setObjectName("Adodc1");
-  placeTw(Adodc1Bar, 120, 7100, 2300, 420);
-  CmdDel = button(this, "CmdDel", QStringLiteral("删 除"));
-  placeTw(CmdDel, 2500, 7080, 800, 450);
-  CmdOK = button(this, "CmdOK", QStringLiteral("确 定"));
-  placeTw(CmdOK, 3380, 7080, 800, 450);
-  CmdDown = button(this, "CmdDown", QStringLiteral("下移"));
-  placeTw(CmdDown, 4260, 7080, 700, 450);
-  CmdUP = button(this, "CmdUP", QStringLiteral("上移"));
-  placeTw(CmdUP, 5040, 7080, 700, 450);
-  CmdEXCEL = button(this, "CmdEXCEL", QStringLiteral("导出EXCEL表"));
-  placeTw(CmdEXCEL, 5820, 7080, 1350, 450);
-  Cmdshow = button(this, "Cmdshow", QStringLiteral("显示其他栏"));
-  placeTw(Cmdshow, 7250, 7080, 1150, 450);
-  CmdHide = button(this, "CmdHide", QStringLiteral("隐藏其他栏"));
-  placeTw(CmdHide, 8480, 7080, 1150, 450);
-  CmdMMbiao = button(this, "CmdMMbiao", QStringLiteral("导出密码表"));
-  placeTw(CmdMMbiao, 9710, 7080, 1050, 450);
+  Adodc1Bar = control<DataControlBar>(this, "Adodc1", {120, 7100, 2300, 420}, &Adodc1, QStringLiteral("单位"));
+  CmdDel = button(this, "CmdDel", QStringLiteral("删 除"), {2500, 7080, 800, 450});
+  CmdOK = button(this, "CmdOK", QStringLiteral("确 定"), {3380, 7080, 800, 450});
+  CmdDown = button(this, "CmdDown", QStringLiteral("下移"), {4260, 7080, 700, 450});
+  CmdUP = button(this, "CmdUP", QStringLiteral("上移"), {5040, 7080, 700, 450});
+  CmdEXCEL = button(this, "CmdEXCEL", QStringLiteral("导出EXCEL表"), {5820, 7080, 1350, 450});
+  Cmdshow = button(this, "Cmdshow", QStringLiteral("显示其他栏"), {7250, 7080, 1150, 450});
+  CmdHide = button(this, "CmdHide", QStringLiteral("隐藏其他栏"), {8480, 7080, 1150, 450});
+  CmdMMbiao = button(this, "CmdMMbiao", QStringLiteral("导出密码表"), {9710, 7080, 1050, 450});
 
   connect(CmdAdd, &QPushButton::clicked, this, &FrmUnit::CmdAdd_Click);
   connect(CmdDel, &QPushButton::clicked, this, &FrmUnit::CmdDel_Click);
@@ -143,13 +116,7 @@ void FrmUnit::CmdAdd_Click() {
 }
 
 void FrmUnit::CmdDel_Click() {
-  const QList<db::Bookmark> rows = model->selectedBookmarks();
-  if (rows.isEmpty()) return;
-  if (ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(rows.size()) +
-                                  QStringLiteral(" 个单位吗?"),
-                              QStringLiteral("Edit records")) != ui::Answer::Yes)
-    return;
-  deleteRows(Adodc1, rows);
+  deleteSelectedRows(*model, Adodc1, QStringLiteral("个单位"));
 }
 
 void FrmUnit::moveUnit(int direction) {

@@ -48,48 +48,28 @@ FrmXiang::FrmXiang() {
                  Qt::WindowMinimizeButtonHint);
   setFixedSize(tw(10545), tw(8250));
 
-  Label1 = new QLabel(rulesText(), this);
-  Label1->setObjectName("Label1");
-  Label1->setWordWrap(true);
-  Label1->setStyleSheet("color: red;");
-  placeTw(Label1, 120, 60, 10300, 1150);
+  Label1 = label(this, "Label1", rulesText(), {120, 60, 10300, 1150}, kNotice);
 
-  LstXiang = new QListWidget(this);
-  LstXiang->setObjectName("LstXiang");
+  LstXiang = control<QListWidget>(this, "LstXiang", {120, 1320, 2300, 5800});
   for (const char* name : kStandardEvents) LstXiang->addItem(QString::fromUtf8(name));
-  placeTw(LstXiang, 120, 1320, 2300, 5800);
 
-  CmdIns = new WrapButton(QStringLiteral("将左表选定项目添加到右侧项目表中已选定的一行 -->"), this);
-  CmdIns->setObjectName("CmdIns");
+  CmdIns = control<WrapButton>(this, "CmdIns", {2520, 1800, 1500, 1300},
+                               QStringLiteral("将左表选定项目添加到右侧项目表中已选定的一行 -->"));
   CmdIns->setToolTip(QStringLiteral("先选定项目再添入右表指定行"));
-  placeTw(CmdIns, 2520, 1800, 1500, 1300);
 
-  CmdBz = new WrapButton(QStringLiteral("将左表选定项目添加到右表指定的全能项目的备注栏 -->>"), this);
-  CmdBz->setObjectName("CmdBz");
+  CmdBz = control<WrapButton>(this, "CmdBz", {2520, 3400, 1500, 1300},
+                              QStringLiteral("将左表选定项目添加到右表指定的全能项目的备注栏 -->>"));
   CmdBz->setToolTip(QStringLiteral("先选定项目再添入右表指定行的备注栏"));
-  placeTw(CmdBz, 2520, 3400, 1500, 1300);
 
-  LblXiang = new QLabel(QStringLiteral("如果不选用左表项目名,则在右表内直接编辑也可."), this);
-  LblXiang->setObjectName("LblXiang");
-  LblXiang->setWordWrap(true);
-  placeTw(LblXiang, 2520, 5000, 1500, 1200);
+  LblXiang = label(this, "LblXiang", QStringLiteral("如果不选用左表项目名,则在右表内直接编辑也可."),
+                   {2520, 5000, 1500, 1200}, kWrap);
 
-  DataGrid1 = new QTableView(this);
-  DataGrid1->setObjectName("DataGrid1");
-  placeTw(DataGrid1, 4140, 1320, 6280, 5800);
+  DataGrid1 = control<QTableView>(this, "DataGrid1", {4140, 1320, 6280, 5800});
 
-  CmdAdd = new QPushButton(QStringLiteral("添  加"), this);
-  CmdAdd->setObjectName("CmdAdd");
-  placeTw(CmdAdd, 4140, 7320, 1300, 450);
-  CmdDel = new QPushButton(QStringLiteral("删  除"), this);
-  CmdDel->setObjectName("CmdDel");
-  placeTw(CmdDel, 5540, 7320, 1300, 450);
-  CmdOK = new QPushButton(QStringLiteral("确  定"), this);
-  CmdOK->setObjectName("CmdOK");
-  placeTw(CmdOK, 6940, 7320, 1300, 450);
-  Command1 = new QPushButton(QStringLiteral("导出EXCEL表"), this);
-  Command1->setObjectName("Command1");
-  placeTw(Command1, 8340, 7320, 2080, 450);
+  CmdAdd = button(this, "CmdAdd", QStringLiteral("添  加"), {4140, 7320, 1300, 450});
+  CmdDel = button(this, "CmdDel", QStringLiteral("删  除"), {5540, 7320, 1300, 450});
+  CmdOK = button(this, "CmdOK", QStringLiteral("确  定"), {6940, 7320, 1300, 450});
+  Command1 = button(this, "Command1", QStringLiteral("导出EXCEL表"), {8340, 7320, 2080, 450});
 
   connect(CmdAdd, &QPushButton::clicked, this, &FrmXiang::CmdAdd_Click);
   connect(CmdIns, &QPushButton::clicked, this, &FrmXiang::CmdIns_Click);
@@ -117,13 +97,7 @@ void FrmXiang::Form_Load() {
 void FrmXiang::fillEventCodes() {
   VozerModule& m = vz();
   m.eventCount = Adodc1.recordCount();
-  m.eventCodes = QStringList();
-  m.eventCodes.resize(m.eventCount + 1);
-  int i = 1;
-  for (bool on = Adodc1.moveFirst(); on && i <= m.eventCount; on = Adodc1.moveNext(), ++i) {
-    const QString code = basic::Trim(Adodc1.value(kCode).toString());
-    if (!code.isEmpty()) m.eventCodes[i] = code;
-  }
+  m.eventCodes = tableCodes(Adodc1, kCode);
 }
 
 QString FrmXiang::chosenName() const {
@@ -184,13 +158,7 @@ void FrmXiang::CmdBz_Click() {
 }
 
 void FrmXiang::CmdDel_Click() {
-  const QList<db::Bookmark> rows = model->selectedBookmarks();
-  if (rows.isEmpty()) return;
-  if (ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(rows.size()) +
-                                  QStringLiteral(" 个项目吗?"),
-                              QStringLiteral("Edit records")) != ui::Answer::Yes)
-    return;
-  deleteRows(Adodc1, rows);
+  deleteSelectedRows(*model, Adodc1, QStringLiteral("个项目"));
 }
 
 void FrmXiang::CmdOK_Click() {

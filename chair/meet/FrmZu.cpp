@@ -27,46 +27,25 @@ FrmZu::FrmZu() {
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   resize(tw(8460), tw(5880));
 
-  Label1 = new QLabel(
-      QStringLiteral("请在下表中输入或编辑参赛的全部选手分组，注意：本表中分组的顺序就决定了比赛顺序。"), this);
-  Label1->setObjectName("Label1");
-  Label1->setWordWrap(true);
-  Label1->setStyleSheet("color: red;");
-  placeTw(Label1, 120, 90, 8200, 520);
+  Label1 = label(this, "Label1",
+                 QStringLiteral("请在下表中输入或编辑参赛的全部选手分组，注意：本表中分组的顺序就决定了比赛顺序。"),
+                 {120, 90, 8200, 520}, kNotice);
 
-  Label2 = new QLabel(QStringLiteral("选取或键入选手的分组名称："), this);
-  Label2->setObjectName("Label2");
-  placeTw(Label2, 120, 740, 2700, 300);
-  Combo1 = new QComboBox(this);
-  Combo1->setObjectName("Combo1");
+  Label2 = label(this, "Label2", QStringLiteral("选取或键入选手的分组名称："), {120, 740, 2700, 300});
+  Combo1 = control<QComboBox>(this, "Combo1", {2860, 690, 2400, 360});
   Combo1->setEditable(true);
   Combo1->addItems({QStringLiteral("少年男子"), QStringLiteral("少年女子"), QStringLiteral("青年男子"),
                     QStringLiteral("青年女子"), QStringLiteral("老年男子"), QStringLiteral("老年女子")});
   Combo1->setCurrentIndex(-1);
-  placeTw(Combo1, 2860, 690, 2400, 360);
-  CmdAdd = new QPushButton(QStringLiteral("添  加"), this);
-  CmdAdd->setObjectName("CmdAdd");
-  placeTw(CmdAdd, 5400, 660, 1200, 420);
+  CmdAdd = button(this, "CmdAdd", QStringLiteral("添  加"), {5400, 660, 1200, 420});
 
-  DataGrid1 = new QTableView(this);
-  DataGrid1->setObjectName("DataGrid1");
-  placeTw(DataGrid1, 120, 1200, 6300, 3800);
-  Adodc1Bar = new DataControlBar(&Adodc1, QStringLiteral("分组"), this);
-  Adodc1Bar->setObjectName("Adodc1");
-  placeTw(Adodc1Bar, 120, 5060, 6300, 360);
+  DataGrid1 = control<QTableView>(this, "DataGrid1", {120, 1200, 6300, 3800});
+  Adodc1Bar = control<DataControlBar>(this, "Adodc1", {120, 5060, 6300, 360}, &Adodc1, QStringLiteral("分组"));
 
-  CmdDown = new QPushButton(QStringLiteral("下 移"), this);
-  CmdDown->setObjectName("CmdDown");
-  placeTw(CmdDown, 6640, 1200, 1600, 480);
-  CmdUP = new QPushButton(QStringLiteral("上  移"), this);
-  CmdUP->setObjectName("CmdUP");
-  placeTw(CmdUP, 6640, 1860, 1600, 480);
-  CmdDel = new QPushButton(QStringLiteral("删  除"), this);
-  CmdDel->setObjectName("CmdDel");
-  placeTw(CmdDel, 6640, 2520, 1600, 480);
-  Command1 = new QPushButton(QStringLiteral("确  定"), this);
-  Command1->setObjectName("Command1");
-  placeTw(Command1, 6640, 4520, 1600, 480);
+  CmdDown = button(this, "CmdDown", QStringLiteral("下 移"), {6640, 1200, 1600, 480});
+  CmdUP = button(this, "CmdUP", QStringLiteral("上  移"), {6640, 1860, 1600, 480});
+  CmdDel = button(this, "CmdDel", QStringLiteral("删  除"), {6640, 2520, 1600, 480});
+  Command1 = button(this, "Command1", QStringLiteral("确  定"), {6640, 4520, 1600, 480});
 
   connect(CmdAdd, &QPushButton::clicked, this, &FrmZu::CmdAdd_Click);
   connect(CmdDel, &QPushButton::clicked, this, &FrmZu::CmdDel_Click);
@@ -87,13 +66,7 @@ void FrmZu::Form_Load() {
   centreOnScreen(this);
   VozerModule& m = vz();
   m.groupCount = Adodc1.recordCount();
-  m.groupCodes = QStringList();
-  m.groupCodes.resize(m.groupCount + 1);
-  int i = 1;
-  for (bool on = Adodc1.moveFirst(); on && i <= m.groupCount; on = Adodc1.moveNext(), ++i) {
-    const QString code = basic::Trim(Adodc1.value(kCode).toString());
-    if (!code.isEmpty()) m.groupCodes[i] = code;
-  }
+  m.groupCodes = tableCodes(Adodc1, kCode);
 }
 
 void FrmZu::CmdAdd_Click() {
@@ -110,13 +83,7 @@ void FrmZu::CmdAdd_Click() {
 }
 
 void FrmZu::CmdDel_Click() {
-  const QList<db::Bookmark> rows = model->selectedBookmarks();
-  if (rows.isEmpty()) return;
-  if (ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(rows.size()) +
-                                  QStringLiteral(" 个分组吗?"),
-                              QStringLiteral("Edit records")) != ui::Answer::Yes)
-    return;
-  deleteRows(Adodc1, rows);
+  deleteSelectedRows(*model, Adodc1, QStringLiteral("个分组"));
 }
 
 void FrmZu::moveGroup(int direction) {

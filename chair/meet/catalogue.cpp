@@ -35,6 +35,18 @@ int allRoundIndex(const QString& name, const VozerModule& m) {
   return 0;
 }
 
+QStringList tableCodes(db::Recordset& rs, const QString& field) {
+  const int count = rs.recordCount();
+  QStringList codes;
+  codes.resize(count + 1);
+  int i = 1;
+  for (bool on = rs.moveFirst(); on && i <= count; on = rs.moveNext(), ++i) {
+    const QString code = basic::Trim(rs.value(field).toString());
+    if (!code.isEmpty()) codes[i] = code;
+  }
+  return codes;
+}
+
 int heatCapacityOf(const QVariant& value) {
   if (value.isNull()) return 0;
   const QString text = basic::Trim(value.toString());

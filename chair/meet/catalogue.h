@@ -26,6 +26,11 @@ int heatSizeOf(const QString& code, const VozerModule& m = vz());
 // `name` (not trimmed); 0 when none.
 int allRoundIndex(const QString& name, const VozerModule& m = vz());
 
+// The trimmed `field` of every row of a master table, walked from its first
+// row, as a catalogue list: position i holds row i's code (a blank code leaves
+// its position empty), position 0 is unused.
+QStringList tableCodes(db::Recordset& rs, const QString& field);
+
 // Heat capacity stored in a 小组容量 value: Null or blank text is 0, anything
 // else its numeric value as a 16-bit whole number (0 when out of range).
 int heatCapacityOf(const QVariant& value);

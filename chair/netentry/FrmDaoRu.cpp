@@ -43,22 +43,9 @@ const char* const kSample[20][5] = {
 const QString kOpenFailed =
     QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-  // Long captions wrap inside the button, as the window's design expects.
-  auto* b = new chair::WrapButton(caption, parent);
-  b->setObjectName(name);
-  b->setFont(QFont(QStringLiteral("宋体"), 9.75));
-  return b;
-}
-
 QString gridText(const QTableWidget* g, int row, int col) {
   const QTableWidgetItem* item = g->item(row, col);
   return item ? item->text() : QString();
-}
-
-// The catalogue list without its unused position 0.
-QStringList catalogueList(const QStringList& list, int count) {
-  return list.mid(1, qMax(0, qMin(count, int(list.size()) - 1)));
 }
 
 }  // namespace
@@ -68,30 +55,24 @@ FrmDaoRu::FrmDaoRu() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(tw(9345), tw(6510));
 
-  Label2 = new QLabel(
+  Label2 = label(
+      this, "Label2",
       QStringLiteral("       电子报名利用 Intenet 互联网技术，可以实现快速报名。方法是：先让各参赛单位按下面所示的例表编写EXCEL文件的报名表，"
                      "并且做为电子邮件的附件发送到运动会组织者。再点击“继续”按钮，选取该报名文件，Tarvex系统会自动将该单位报名内容"
                      "添入主席台工作站的运动员报名表中。"),
-      this);
-  Label2->setObjectName("Label2");
-  Label2->setWordWrap(true);
-  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label2->setStyleSheet(QStringLiteral("color: red;"));
-  placeTw(Label2, 120, 120, 9015, 1005);
+      {120, 120, 9015, 1005}, kNotice | kTopLeft);
 
-  Grid1 = new QTableWidget(21, 7, this);
-  Grid1->setObjectName("Grid1");
+  Grid1 = control<QTableWidget>(this, "Grid1", {0, 960, 9255, 4575}, 21, 7);
   Grid1->horizontalHeader()->hide();
   Grid1->verticalHeader()->hide();
   Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  placeTw(Grid1, 0, 960, 9255, 4575);
 
-  CmdSave = button(this, "CmdSave", QStringLiteral("将空白样表保存为EXCEL文件以便发往参赛单位供其填报..."));
-  placeTw(CmdSave, 1590, 5640, 3165, 600);
-  CmdDaoRu = button(this, "CmdDaoRu", QStringLiteral("继 续"));
-  placeTw(CmdDaoRu, 4770, 5640, 1305, 600);
-  Command2 = button(this, "Command2", QStringLiteral("返 回"));
-  placeTw(Command2, 6090, 5640, 1275, 600);
+  // Long captions wrap inside the buttons, as the window's design expects.
+  CmdSave = control<WrapButton>(this, "CmdSave", {1590, 5640, 3165, 600},
+                                QStringLiteral("将空白样表保存为EXCEL文件以便发往参赛单位供其填报..."));
+  CmdDaoRu = control<WrapButton>(this, "CmdDaoRu", {4770, 5640, 1305, 600}, QStringLiteral("继 续"));
+  Command2 = control<WrapButton>(this, "Command2", {6090, 5640, 1275, 600}, QStringLiteral("返 回"));
+  for (QPushButton* b : {CmdSave, CmdDaoRu, Command2}) b->setFont(QFont(QStringLiteral("宋体"), 9.75));
 
   connect(CmdSave, &QPushButton::clicked, this, &FrmDaoRu::CmdSave_Click);
   connect(CmdDaoRu, &QPushButton::clicked, this, &FrmDaoRu::CmdDaoRu_Click);

@@ -21,43 +21,22 @@ namespace chair {
 
 using namespace netentry;
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
-
-}  // namespace
-
 FrmINname::FrmINname() {
   setWindowTitle(QStringLiteral("导入名单"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(tw(7395), tw(8760));
 
-  Adodc1Bar = new DataControlBar(&Adodc1, QString(), this);
-  Adodc1Bar->setObjectName("Adodc1");
-  placeTw(Adodc1Bar, 480, 120, 4155, 330);
-  DataGrid1 = new QTableView(this);
-  DataGrid1->setObjectName("DataGrid1");
-  placeTw(DataGrid1, 480, 480, 4185, 7965);
-  Label1 = new QLabel(
+  Adodc1Bar = control<DataControlBar>(this, "Adodc1", {480, 120, 4155, 330}, &Adodc1, QString());
+  DataGrid1 = control<QTableView>(this, "DataGrid1", {480, 480, 4185, 7965});
+  Label1 = label(
+      this, "Label1",
       QStringLiteral("注：如果要想在网络报名端程序里可选运动员姓名，则须先在此导入姓名库（参赛或可能参赛的运动员备用名单）。"
                      "只接受EXCEL格式文件导入，可先制做EXCEL表：至少有两列数据-单位名称 和 姓名。"
                      "（其中单位名称必须是先在本系统单位表内已输入存在的名称）"),
-      this);
-  Label1->setObjectName("Label1");
-  Label1->setWordWrap(true);
-  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1->setStyleSheet(QStringLiteral("color: red;"));
-  placeTw(Label1, 4800, 480, 2415, 3255);
-  cmdDel = button(this, "cmdDel", QStringLiteral("清 空"));
-  placeTw(cmdDel, 5160, 5760, 1140, 465);
-  CMDIN = button(this, "CMDIN", QStringLiteral("导 入"));
-  placeTw(CMDIN, 5160, 6480, 1140, 465);
-  Command1 = button(this, "Command1", QStringLiteral("确 定"));
-  placeTw(Command1, 5160, 7920, 1140, 465);
+      {4800, 480, 2415, 3255}, kNotice | kTopLeft);
+  cmdDel = button(this, "cmdDel", QStringLiteral("清 空"), {5160, 5760, 1140, 465});
+  CMDIN = button(this, "CMDIN", QStringLiteral("导 入"), {5160, 6480, 1140, 465});
+  Command1 = button(this, "Command1", QStringLiteral("确 定"), {5160, 7920, 1140, 465});
 
   connect(cmdDel, &QPushButton::clicked, this, &FrmINname::cmdDel_Click);
   connect(CMDIN, &QPushButton::clicked, this, &FrmINname::CMDIN_Click);
@@ -113,7 +92,7 @@ void FrmINname::CMDIN_Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const VozerModule& m = vz();
   const NamePoolPlan plan =
-      planNamePool(sheetCells(reader, sheet), m.unitNames.mid(1, qMax(0, qMin(m.unitCount, int(m.unitNames.size()) - 1))));
+      planNamePool(sheetCells(reader, sheet), catalogueList(m.unitNames, m.unitCount));
   if (!plan.refusal.isEmpty()) {
     QApplication::restoreOverrideCursor();
     p.message(plan.refusal);
@@ -133,7 +112,7 @@ void FrmINname::CMDIN_Click() {
 void FrmINname::Command1_Click() {
   auto& p = ui::prompter();
   const VozerModule& m = vz();
-  const QStringList list = m.unitNames.mid(1, qMax(0, qMin(m.unitCount, int(m.unitNames.size()) - 1)));
+  const QStringList list = catalogueList(m.unitNames, m.unitCount);
   const QSet<QString> units(list.begin(), list.end());
   const int col = Adodc1.fieldIndex(QStringLiteral("单位"));
   const int n = Adodc1.recordCount();

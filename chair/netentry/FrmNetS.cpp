@@ -32,34 +32,14 @@ namespace {
 
 const QString kProgram = QStringLiteral("Vozer");
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, bool red = false) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->setWordWrap(true);
-  if (red) l->setStyleSheet(QStringLiteral("color: red;"));
-  return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
-
-QPlainTextEdit* textBox(QWidget* parent, const char* name, bool wrap) {
-  auto* t = new QPlainTextEdit(parent);
-  t->setObjectName(name);
+QPlainTextEdit* textBox(QWidget* parent, const char* name, bool wrap, const TwRect& r) {
+  auto* t = control<QPlainTextEdit>(parent, name, r);
   t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   if (!wrap) {
     t->setLineWrapMode(QPlainTextEdit::NoWrap);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   }
   return t;
-}
-
-// The catalogue list without its unused position 0.
-QStringList catalogueList(const QStringList& list, int count) {
-  return list.mid(1, qMax(0, qMin(count, int(list.size()) - 1)));
 }
 
 common::NetEntrySettings settings() { return common::netEntrySettings(ui::SettingsStore()); }
@@ -76,15 +56,12 @@ FrmNetS::FrmNetS() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(tw(9600), tw(7560));
 
-  LabXiaoMing = label(this, "LabXiaoMing", QStringLiteral("校名（运动会名称）："));
-  placeTw(LabXiaoMing, 120, 200, 2000, 300);
-  TxtXiaoMing = new QLineEdit(this);
-  TxtXiaoMing->setObjectName("TxtXiaoMing");
-  placeTw(TxtXiaoMing, 2160, 150, 2600, 380);
+  LabXiaoMing = label(this, "LabXiaoMing", QStringLiteral("校名（运动会名称）："), {120, 200, 2000, 300}, kWrap);
+  TxtXiaoMing = control<QLineEdit>(this, "TxtXiaoMing", {2160, 150, 2600, 380});
   LabHint = label(this, "LabHint",
                   QStringLiteral("开启报名后要把各单位报名密码通知各单位报名主管。报名密码可在‘输入’-‘单位’窗口打印后保密分发。"
                                  "进行或曾经进行过“开启报名”之后只须直接操作第五步，收集报名结果。"),
-                  true);
+                  {4900, 30, 4560, 840}, kNotice);
   // The hint is four lines at the window's usual font; a smaller one keeps it
   // whole in the strip above the tabs.
   {
@@ -92,16 +69,13 @@ FrmNetS::FrmNetS() {
     small.setPointSizeF(8);
     LabHint->setFont(small);
   }
-  placeTw(LabHint, 4900, 30, 4560, 840);
 
-  TabStrip1 = new QTabBar(this);
-  TabStrip1->setObjectName("TabStrip1");
+  TabStrip1 = control<QTabBar>(this, "TabStrip1", {120, 900, 9360, 420});
   for (const char* caption : {"第一步：输入报名限制", "第二步：本站拟定报名选项并上传", "第三步：查看已上传公布的报名选项",
                               "第四步：开启报名", "第五步：报名结果处理"}) {
     TabStrip1->addTab(QString::fromUtf8(caption));
   }
   TabStrip1->setExpanding(false);
-  placeTw(TabStrip1, 120, 900, 9360, 420);
   for (int i = 0; i < 5; ++i) {
     FrmNetBM[i] = new QFrame(this);
     FrmNetBM[i]->setObjectName(QStringLiteral("FrmNetBM%1").arg(i));
@@ -113,44 +87,28 @@ FrmNetS::FrmNetS() {
 
   // Step 1: the limits.
   QFrame* f = FrmNetBM[0];
-  Label3 = label(f, "Label3", QStringLiteral("各单位每个项目报名人数上限："));
-  placeTw(Label3, 600, 600, 3600, 300);
-  Text3 = new QLineEdit(f);
-  Text3->setObjectName("Text3");
-  placeTw(Text3, 4300, 560, 1200, 380);
-  Label4 = label(f, "Label4", QStringLiteral("各单位每个项目报名人数下限："));
-  placeTw(Label4, 600, 1400, 3600, 300);
-  Text4 = new QLineEdit(f);
-  Text4->setObjectName("Text4");
-  placeTw(Text4, 4300, 1360, 1200, 380);
-  Label5 = label(f, "Label5", QStringLiteral("每个运动员报名项目数上限："));
-  placeTw(Label5, 600, 2200, 3600, 300);
-  Text5 = new QLineEdit(f);
-  Text5->setObjectName("Text5");
-  placeTw(Text5, 4300, 2160, 1200, 380);
+  Label3 = label(f, "Label3", QStringLiteral("各单位每个项目报名人数上限："), {600, 600, 3600, 300}, kWrap);
+  Text3 = control<QLineEdit>(f, "Text3", {4300, 560, 1200, 380});
+  Label4 = label(f, "Label4", QStringLiteral("各单位每个项目报名人数下限："), {600, 1400, 3600, 300}, kWrap);
+  Text4 = control<QLineEdit>(f, "Text4", {4300, 1360, 1200, 380});
+  Label5 = label(f, "Label5", QStringLiteral("每个运动员报名项目数上限："), {600, 2200, 3600, 300}, kWrap);
+  Text5 = control<QLineEdit>(f, "Text5", {4300, 2160, 1200, 380});
 
   // Step 2: compose and upload.
   f = FrmNetBM[1];
-  LabLocal = label(f, "LabLocal", QStringLiteral("本地数据："));
-  placeTw(LabLocal, 120, 160, 1500, 300);
-  CmdEdit = button(f, "CmdEdit", QStringLiteral("编  汇"));
-  placeTw(CmdEdit, 5400, 60, 1500, 420);
-  CmdUP = button(f, "CmdUP", QStringLiteral("上 传"));
-  placeTw(CmdUP, 7080, 60, 1500, 420);
-  TxtLocal = textBox(f, "TxtLocal", true);
+  LabLocal = label(f, "LabLocal", QStringLiteral("本地数据："), {120, 160, 1500, 300}, kWrap);
+  CmdEdit = button(f, "CmdEdit", QStringLiteral("编  汇"), {5400, 60, 1500, 420});
+  CmdUP = button(f, "CmdUP", QStringLiteral("上 传"), {7080, 60, 1500, 420});
+  TxtLocal = textBox(f, "TxtLocal", true, {120, 600, 9060, 4700});
   TxtLocal->setToolTip(QStringLiteral("本栏内容由电脑自动编汇，请不要使用键盘修改。"));
-  placeTw(TxtLocal, 120, 600, 9060, 4700);
 
   // Step 3: read back.
   f = FrmNetBM[2];
-  LabNet = label(f, "LabNet", QStringLiteral("网络数据："));
-  placeTw(LabNet, 120, 160, 1500, 300);
-  CmdView = button(f, "CmdView", QStringLiteral("刷新显示"));
-  placeTw(CmdView, 7080, 60, 1500, 420);
-  TxtNet = textBox(f, "TxtNet", true);
-  placeTw(TxtNet, 120, 600, 9060, 4200);
-  LabNetNote = label(f, "LabNetNote", QStringLiteral("注：请注意本框的网络数据是否和前页的本地数据相符，否则须重新上传！"), true);
-  placeTw(LabNetNote, 120, 4900, 9060, 400);
+  LabNet = label(f, "LabNet", QStringLiteral("网络数据："), {120, 160, 1500, 300}, kWrap);
+  CmdView = button(f, "CmdView", QStringLiteral("刷新显示"), {7080, 60, 1500, 420});
+  TxtNet = textBox(f, "TxtNet", true, {120, 600, 9060, 4200});
+  LabNetNote = label(f, "LabNetNote", QStringLiteral("注：请注意本框的网络数据是否和前页的本地数据相符，否则须重新上传！"),
+                     {120, 4900, 9060, 400}, kNotice);
 
   // Step 4: instructions only.
   f = FrmNetBM[3];
@@ -161,25 +119,18 @@ FrmNetS::FrmNetS() {
                                  "如果使用自有的服务器，则需将该服务器地址、FTP用户名、FTP密码 三项内容一并告诉各单位报名主管，"
                                  "各单位才能据此进行报名操作。\n\n"
                                  "报名操作：\n"
-                                 "各单位报名主管须先取得并安装单位网络报名程序 Teamentry，运行该程序即可开始本单位的网络报名。"));
-  LabOpen->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  placeTw(LabOpen, 360, 360, 8640, 4600);
+                                 "各单位报名主管须先取得并安装单位网络报名程序 Teamentry，运行该程序即可开始本单位的网络报名。"),
+                  {360, 360, 8640, 4600}, kWrap | kTopLeft);
 
   // Step 5: collect.
   f = FrmNetBM[4];
-  LabCollect = label(f, "LabCollect", QStringLiteral("收集数据："));
-  placeTw(LabCollect, 120, 160, 1500, 300);
-  Text1 = textBox(f, "Text1", false);
-  placeTw(Text1, 120, 600, 6600, 4700);
-  Command4 = button(f, "Command4", QStringLiteral("汇总显示"));
-  placeTw(Command4, 6960, 900, 2200, 480);
-  CmdAddBM = button(f, "CmdAddBM", QStringLiteral("加入报名表"));
-  placeTw(CmdAddBM, 6960, 1800, 2200, 480);
-  Command3 = button(f, "Command3", QStringLiteral("保存到EXCEL表。。。"));
-  placeTw(Command3, 6960, 2700, 2200, 480);
+  LabCollect = label(f, "LabCollect", QStringLiteral("收集数据："), {120, 160, 1500, 300}, kWrap);
+  Text1 = textBox(f, "Text1", false, {120, 600, 6600, 4700});
+  Command4 = button(f, "Command4", QStringLiteral("汇总显示"), {6960, 900, 2200, 480});
+  CmdAddBM = button(f, "CmdAddBM", QStringLiteral("加入报名表"), {6960, 1800, 2200, 480});
+  Command3 = button(f, "Command3", QStringLiteral("保存到EXCEL表。。。"), {6960, 2700, 2200, 480});
 
-  Command1 = button(this, "Command1", QStringLiteral("关 闭"));
-  placeTw(Command1, 4050, 6900, 1500, 450);
+  Command1 = button(this, "Command1", QStringLiteral("关 闭"), {4050, 6900, 1500, 450});
 
   connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
   connect(CmdEdit, &QPushButton::clicked, this, &FrmNetS::CmdEdit_Click);
