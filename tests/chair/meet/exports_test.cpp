@@ -11,7 +11,6 @@
 #include "chair/vozer_module.h"
 #include "platform/db/recordset.h"
 #include "meet_fixture.h"
-#include "platform/ui/program_folder.h"
 #include "platform/workbook/workbook.h"
 #include "test_env.h"
 
@@ -21,8 +20,6 @@ using workbook::Line;
 using workbook::Sheet;
 
 namespace {
-QDir exportsDir() { return QDir(ui::programFolder("Vozer") + "/exports"); }
-
 // The one workbook written since the folder was emptied.
 QString writtenFile() {
   const QStringList files = exportsDir().entryList({"*.xlsx"}, QDir::Files);

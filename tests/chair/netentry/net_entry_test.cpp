@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 
 #include "chair/vozer_module.h"
 #include "netentry_fixture.h"
@@ -12,29 +11,6 @@
 #include "test_servers.h"
 
 using namespace chair::netentry;
-
-namespace {
-
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray gbkOf(const QString& text) {
-  QByteArray b;
-  QString error;
-  EXPECT_TRUE(common::encodeEntryFile(text, &b, &error));
-  return b;
-}
-
-}  // namespace
 
 TEST(NetEntryText, TrimSPAndSexOfGroup) {
   EXPECT_EQ(trimSP(QStringLiteral(" 张 三\r\n\t　x ")), QStringLiteral("张三\t　x"));
@@ -141,9 +117,9 @@ TEST_F(NetEntryTest, NewEntriesContinueTemporaryIdsAndStayPending) {
             (QVariantList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("一中"),
                           QStringLiteral("男甲"), QStringLiteral("跳远")}));
   // Not in the table until the batch write.
-  EXPECT_EQ(rows(QStringLiteral("运动员"), {QStringLiteral("ID")}).size(), 2);
+  EXPECT_EQ(rowTexts(QStringLiteral("运动员"), {QStringLiteral("ID")}).size(), 2);
   ASSERT_TRUE(rs.updateBatch());
-  EXPECT_EQ(rows(QStringLiteral("运动员"), {QStringLiteral("ID")}).size(), 4);
+  EXPECT_EQ(rowTexts(QStringLiteral("运动员"), {QStringLiteral("ID")}).size(), 4);
 
   // A copy that cannot take rows is left as it was.
   db::Recordset ro;

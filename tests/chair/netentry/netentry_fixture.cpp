@@ -1,31 +1,21 @@
 #include "netentry_fixture.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
-#include "chair/forms.h"
 #include "chair/netentry/net_entry.h"
 #include "chair/vozer_module.h"
-#include "data/delivered_db.h"
-#include "platform/db/database.h"
+#include "common/network_entry_files.h"
 #include "platform/workbook/workbook.h"
-#include "test_env.h"
 
 void NetEntryTest::SetUp() {
-  chair::vz() = chair::VozerModule{};
   chair::netentry::netServer() = {};
-  folder = testenv::freshDir("netentry");
-  QString error;
-  ASSERT_TRUE(data::ensureDeliveredDatabase(folder, data::DeliveredDb::Chair, &error)) << error.toStdString();
-  chair::vz().connString = folder + QLatin1Char('/') + data::deliveredFileName(data::DeliveredDb::Chair);
-  prompter_ = std::make_unique<ui::ScopedPrompter>();
+  ChairTest::SetUp();
 }
 
 void NetEntryTest::TearDown() {
-  chair::unloadAllForms();
-  settle();
-  prompter_.reset();
-  chair::vz() = chair::VozerModule{};
+  ChairTest::TearDown();
   chair::netentry::netServer() = {};
 }
 
@@ -46,37 +36,6 @@ void NetEntryTest::smallCatalogue() {
                {QStringLiteral("一中"), QStringLiteral("二中"), QStringLiteral("三中")});
 }
 
-void NetEntryTest::settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-void NetEntryTest::insert(const QString& table, const QStringList& columns, const QVariantList& values) {
-  QStringList names, marks;
-  for (const QString& c : columns) {
-    names << db::Database::quoteName(c);
-    marks << QStringLiteral("?");
-  }
-  QString error;
-  ASSERT_TRUE(db::Database::execute(chair::vz().connString,
-                                    QStringLiteral("insert into %1 (%2) values (%3)")
-                                        .arg(db::Database::quoteName(table), names.join(','), marks.join(',')),
-                                    values, &error))
-      << error.toStdString();
-}
-
-QList<QStringList> NetEntryTest::rows(const QString& table, const QStringList& columns) {
-  db::Database d;
-  EXPECT_TRUE(d.open(chair::vz().connString));
-  QStringList names;
-  for (const QString& c : columns) names << db::Database::quoteName(c);
-  QList<QStringList> out;
-  for (const QVariantList& r : d.select(QStringLiteral("select %1 from %2 order by rowid")
-                                            .arg(names.join(','), db::Database::quoteName(table)))) {
-    QStringList texts;
-    for (const QVariant& v : r) texts << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-    out << texts;
-  }
-  return out;
-}
-
 void NetEntryTest::writeXlsx(const QString& path, const QList<QStringList>& cells,
                              const QStringList& moreSheets) {
   workbook::Workbook book;
@@ -89,4 +48,23 @@ void NetEntryTest::writeXlsx(const QString& path, const QList<QStringList>& cell
   for (const QString& name : moreSheets) book.addSheet(name);
   QString error;
   ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray gbkOf(const QString& text) {
+  QByteArray b;
+  QString error;
+  EXPECT_TRUE(common::encodeEntryFile(text, &b, &error)) << error.toStdString();
+  return b;
 }

@@ -1,19 +1,13 @@
 #pragma once
-// A meet database of its own for each test, a small catalogue, the scripted
-// prompter, and every window unloaded afterwards.
-#include <gtest/gtest.h>
+// A meet database of its own for each test, a small catalogue, no server
+// chosen, and the file helpers the network entry tests share.
+#include <QByteArray>
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
+#include "chair_fixture.h"
 
-#include <memory>
-
-#include "platform/ui/prompter.h"
-
-class NetEntryTest : public ::testing::Test {
+class NetEntryTest : public ChairTest {
  protected:
+  NetEntryTest() : ChairTest("netentry", Databases::Chair) {}
   void SetUp() override;
   void TearDown() override;
 
@@ -22,20 +16,14 @@ class NetEntryTest : public ::testing::Test {
   // The catalogue of most tests: 100米, 跳远, 4x100米 / 男甲, 女甲 / 一中, 二中, 三中.
   static void smallCatalogue();
 
-  void insert(const QString& table, const QStringList& columns, const QVariantList& values);
-  // The columns of every row, in table order; Null as "<null>".
-  QList<QStringList> rows(const QString& table, const QStringList& columns);
-  // Runs deferred deletions, so unloaded windows are gone.
-  static void settle();
-
   // A workbook with one sheet (or more) of text cells; row i of `cells` is sheet row i + 1.
   static void writeXlsx(const QString& path, const QList<QStringList>& cells,
                         const QStringList& moreSheets = {});
-
-  ui::ScriptedPrompter& prompts() { return prompter_->get(); }
-
-  QString folder;
-
- private:
-  std::unique_ptr<ui::ScopedPrompter> prompter_;
 };
+
+// A file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+// Writes `bytes` as the file, making its folder.
+void putFile(const QString& path, const QByteArray& bytes);
+// `text` encoded as the network entry files are (GBK).
+QByteArray gbkOf(const QString& text);

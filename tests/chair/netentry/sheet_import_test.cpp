@@ -191,7 +191,7 @@ TEST_F(NetEntryTest, NamePoolRowsAppendInOneTransaction) {
                              {{QStringLiteral("二中"), QStringLiteral("乙")}, {QStringLiteral("一中"), QStringLiteral("丙")}},
                              &error))
       << error.toStdString();
-  EXPECT_EQ(rows(QStringLiteral("名单"), cols),
+  EXPECT_EQ(rowTexts(QStringLiteral("名单"), cols),
             (QList<QStringList>{{QStringLiteral("一中"), QStringLiteral("甲")},
                                 {QStringLiteral("二中"), QStringLiteral("乙")},
                                 {QStringLiteral("一中"), QStringLiteral("丙")}}));
@@ -203,5 +203,5 @@ TEST_F(NetEntryTest, NamePoolRowsAppendInOneTransaction) {
                               {{QStringLiteral("二中"), QStringLiteral("丁")}, {QStringLiteral("二中"), QStringLiteral("王")}},
                               &error));
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(rows(QStringLiteral("名单"), cols).size(), 3);
+  EXPECT_EQ(rowTexts(QStringLiteral("名单"), cols).size(), 3);
 }

@@ -39,25 +39,6 @@ namespace {
 
 const QString kSchool = QStringLiteral("实验中学");
 
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray gbkOf(const QString& text) {
-  QByteArray b;
-  QString error;
-  EXPECT_TRUE(common::encodeEntryFile(text, &b, &error)) << error.toStdString();
-  return b;
-}
-
 // Lets the worker finish and its outcome reach the window.
 bool waitIdle(FrmNetS& w) {
   QElapsedTimer t;
@@ -72,17 +53,11 @@ bool waitIdle(FrmNetS& w) {
 // Line ends as a text box gives them back.
 QString lf(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-QString lastExport() {
-  QDir dir(ui::programFolder(QStringLiteral("Vozer")) + QStringLiteral("/exports"));
-  const QStringList files = dir.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
-  return files.isEmpty() ? QString() : dir.filePath(files.first());
-}
-
 class WindowsTest : public NetEntryTest {
  protected:
   void SetUp() override {
     NetEntryTest::SetUp();
-    QDir(ui::programFolder(QStringLiteral("Vozer")) + QStringLiteral("/exports")).removeRecursively();
+    exportsDir().removeRecursively();
     for (const QString& key : {common::kDefaultServerKey, common::kDefaultFtpUserKey, common::kIndexMarkerKey,
                                common::kHttpPortKey, common::kFtpPortKey, common::kTimeoutKey})
       ui::SettingsStore().remove(key);
@@ -218,7 +193,7 @@ TEST_F(WindowsTest, PublishReadBackCollectAndAdd) {
   EXPECT_EQ(apply.Adodc1.valueAt(before + 2, 0).toString(), QStringLiteral("新3"));
   EXPECT_EQ(apply.Adodc1.valueAt(before + 2, 2).toString(), QStringLiteral("女"));
   // Pending until the entries window writes them.
-  EXPECT_TRUE(rows(QStringLiteral("运动员"), {QStringLiteral("ID")}).isEmpty());
+  EXPECT_TRUE(rowTexts(QStringLiteral("运动员"), {QStringLiteral("ID")}).isEmpty());
 
   // A second run goes on from the largest temporary number.
   w.CmdAddBM_Click();
@@ -229,7 +204,7 @@ TEST_F(WindowsTest, PublishReadBackCollectAndAdd) {
   w.Command3_Click();
   EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('\n').toStdString();
   workbook::WorkbookReader reader;
-  ASSERT_TRUE(reader.open(lastExport()));
+  ASSERT_TRUE(reader.open(newestExport()));
   const int sheet = reader.sheetIndex(QStringLiteral("网络报名表"));
   ASSERT_GE(sheet, 0);
   EXPECT_EQ(reader.cell(sheet, 1, 1).toString(), QStringLiteral("姓名"));
@@ -441,7 +416,7 @@ TEST_F(WindowsTest, EntrySheetImportAllOrNothing) {
             (QVariantList{QStringLiteral("新4"), QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("一中"),
                           QStringLiteral("男甲"), QStringLiteral("100米")}));
   EXPECT_EQ(apply.Adodc1.valueAt(2, 0).toString(), QStringLiteral("新5"));
-  EXPECT_EQ(rows(QStringLiteral("运动员"), {QStringLiteral("ID")}).size(), 1);
+  EXPECT_EQ(rowTexts(QStringLiteral("运动员"), {QStringLiteral("ID")}).size(), 1);
 
   // No to the second question adds nothing; a cancelled file dialog opens nothing.
   prompts().clear();
@@ -473,7 +448,7 @@ TEST_F(WindowsTest, BlankEntrySheetPassesTheHeaderCheck) {
   w.CmdSave_Click();
   EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('\n').toStdString();
   workbook::WorkbookReader reader;
-  ASSERT_TRUE(reader.open(lastExport()));
+  ASSERT_TRUE(reader.open(newestExport()));
   const int sheet = reader.sheetIndex(QStringLiteral("空白报名表"));
   ASSERT_GE(sheet, 0);
   EXPECT_EQ(reader.cell(sheet, 1, 1).toString(), QStringLiteral("序"));
@@ -507,7 +482,7 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
   const QList<QStringList> pool{{QStringLiteral("一中"), QStringLiteral("甲")},
                                 {QStringLiteral("二中"), QStringLiteral("李 四")},
                                 {QStringLiteral("三中"), QStringLiteral("王五")}};
-  EXPECT_EQ(rows(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}), pool);
+  EXPECT_EQ(rowTexts(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}), pool);
   EXPECT_EQ(w.Adodc1.recordCount(), 3);
 
   // A unit the table lacks: the pool stays as it was.
@@ -519,7 +494,7 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
   EXPECT_EQ(prompts().texts().last(),
             QStringLiteral("当前系统单位表中没有找到第  3 行的单位： 九中 ,单位名称不在单位表内则不能导入！"
                            "须检查文本是否写错或格式不对,请改正存盘后再重新导入。"));
-  EXPECT_EQ(rows(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}), pool);
+  EXPECT_EQ(rowTexts(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}), pool);
   prompts().clear();
   prompts().answerFile(wrong).answerNo();
   w.CMDIN_Click();
@@ -549,7 +524,7 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
   prompts().answerYes();
   again.cmdDel_Click();
   EXPECT_EQ(again.Adodc1.recordCount(), 0);
-  EXPECT_TRUE(rows(QStringLiteral("名单"), {QStringLiteral("姓名")}).isEmpty());
+  EXPECT_TRUE(rowTexts(QStringLiteral("名单"), {QStringLiteral("姓名")}).isEmpty());
   prompts().clear();
   again.Command1_Click();
   EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("名单全表已检测完毕，除已提示的以外，各单位名称均在单位表中。")});

@@ -1,0 +1,86 @@
+#include "chair_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+
+#include "chair/forms.h"
+#include "chair/meet/start_up.h"
+#include "chair/vozer_module.h"
+#include "data/delivered_db.h"
+#include "platform/db/database.h"
+#include "platform/ui/program_folder.h"
+#include "test_env.h"
+
+namespace {
+QString text(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
+}  // namespace
+
+void ChairTest::SetUp() {
+  chair::vz() = chair::VozerModule{};
+  folder = testenv::freshDir(QString::fromLatin1(hint_));
+  QString error;
+  if (databases_ == Databases::ChairAndScoring) {
+    ASSERT_TRUE(chair::prepareDatabases(folder, &error)) << error.toStdString();
+  } else {
+    ASSERT_TRUE(data::ensureDeliveredDatabase(folder, data::DeliveredDb::Chair, &error)) << error.toStdString();
+    chair::vz().connString = QDir(folder).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
+  }
+  prompter_ = std::make_unique<ui::ScopedPrompter>();
+}
+
+void ChairTest::TearDown() {
+  chair::unloadAllForms();
+  settle();
+  prompter_.reset();
+  chair::vz() = chair::VozerModule{};
+}
+
+void ChairTest::settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void ChairTest::insert(const QString& table, const QStringList& columns, const QVariantList& values) {
+  QStringList names, marks;
+  for (const QString& c : columns) {
+    names << db::Database::quoteName(c);
+    marks << QStringLiteral("?");
+  }
+  QString error;
+  ASSERT_TRUE(db::Database::execute(chair::vz().connString,
+                                    QStringLiteral("insert into %1 (%2) values (%3)")
+                                        .arg(db::Database::quoteName(table), names.join(','), marks.join(',')),
+                                    values, &error))
+      << error.toStdString();
+}
+
+QList<QVariantList> ChairTest::rows(const QString& table, const QStringList& columns) {
+  db::Database d;
+  EXPECT_TRUE(d.open(chair::vz().connString));
+  QStringList names;
+  for (const QString& c : columns) names << db::Database::quoteName(c);
+  return d.select(QStringLiteral("select %1 from %2 order by rowid")
+                      .arg(names.join(','), db::Database::quoteName(table)));
+}
+
+QList<QStringList> ChairTest::rowTexts(const QString& table, const QStringList& columns) {
+  QList<QStringList> out;
+  for (const QVariantList& r : rows(table, columns)) {
+    QStringList texts;
+    for (const QVariant& v : r) texts << text(v);
+    out << texts;
+  }
+  return out;
+}
+
+QStringList ChairTest::column(const QString& table, const QString& col) {
+  QStringList out;
+  for (const QVariantList& r : rows(table, {col})) out << text(r[0]);
+  return out;
+}
+
+QDir exportsDir() { return QDir(ui::programFolder(QStringLiteral("Vozer")) + QStringLiteral("/exports")); }
+
+QString newestExport() {
+  const QFileInfoList files = exportsDir().entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+  return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The base of the chair's test fixtures: a meet database of its own for each
+// test, the scripted prompter, and every window unloaded afterwards, with the
+// few database reads and writes the tests share.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+#include "platform/ui/prompter.h"
+
+class ChairTest : public ::testing::Test {
+ protected:
+  // Which delivered databases a test starts with.
+  enum class Databases {
+    Chair,            // the chair's database only
+    ChairAndScoring,  // as the program prepares them at start: the scoring database too
+  };
+  // `hint` names the test's folder.
+  ChairTest(const char* hint, Databases databases) : hint_(hint), databases_(databases) {}
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Appends one row with the given columns.
+  void insert(const QString& table, const QStringList& columns, const QVariantList& values);
+  // The columns of every row, in table order.
+  QList<QVariantList> rows(const QString& table, const QStringList& columns);
+  // The same as texts, Null as "<null>".
+  QList<QStringList> rowTexts(const QString& table, const QStringList& columns);
+  // Only the given column, as texts (Null as "<null>").
+  QStringList column(const QString& table, const QString& col);
+  // Runs deferred deletions, so unloaded windows are gone.
+  static void settle();
+
+  ui::ScriptedPrompter& prompts() { return prompter_->get(); }
+
+  QString folder;
+
+ private:
+  const char* hint_;
+  Databases databases_;
+  std::unique_ptr<ui::ScopedPrompter> prompter_;
+};
+
+// The program folder's exports, where workbooks are written.
+QDir exportsDir();
+// The newest workbook written there; empty when none.
+QString newestExport();
