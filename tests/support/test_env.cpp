@@ -1,6 +1,7 @@
 #include "test_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUuid>
 
 namespace testenv {
@@ -10,5 +11,9 @@ QString freshDir(const QString& hint) {
   QString path = root() + "/" + hint + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
   QDir().mkpath(path);
   return path;
+}
+QString debianPython() {
+  return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                           : QStringLiteral("python3");
 }
 }  // namespace testenv

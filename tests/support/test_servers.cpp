@@ -9,15 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "test_env.h"
+
 namespace testservers {
 
 namespace {
 
-// Debian's interpreter, which carries pyftpdlib.
-QString python() {
-  return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                           : QStringLiteral("python3");
-}
+QString python() { return testenv::debianPython(); }
 
 // Request paths arrive percent-encoded in the client's encoding; they are
 // turned into the UTF-8 form the stock handler expects.

@@ -140,7 +140,7 @@ s.write(2, 0, 2); s.write(2, 1, "李四"); s.write(2, 2, "女"); s.write(2, 3, "
 book.save(sys.argv[1])
 )";
   QProcess py;
-  py.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+  py.start(testenv::debianPython(),
            {QStringLiteral("-c"), QString::fromUtf8(script), xls});
   ASSERT_TRUE(py.waitForFinished(30000));
   ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();

@@ -85,9 +85,7 @@ TEST(Reader, ReadsXlsxFromOtherWriters) {
   EXPECT_TRUE(reader.cell(0, 0, 1).isNull());
 }
 
-QString debianPython() {
-  return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-}
+using testenv::debianPython;
 
 TEST(Reader, ReadsXls) {
   const QString path = testenv::freshDir("rdxls") + QStringLiteral("/名单.xls");
