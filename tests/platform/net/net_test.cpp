@@ -44,7 +44,7 @@ QByteArray fileBytes(const QString& path) {
 
 // Text in GBK with a line end, a NUL and a high byte: what a station file
 // holds, and what a text-mode transfer would spoil.
-const QByteArray kPayload = QByteArray("\xb1\xa8\xc3\xfb,001,\xd5\xc5\xc8\xfd\r\n", 18) +
+const QByteArray kPayload = QByteArray("\xb1\xa8\xc3\xfb,001,\xd5\xc5\xc8\xfd\r\n") +
                             QByteArray(1, '\0') + QByteArray("\xff\n");
 
 }  // namespace
