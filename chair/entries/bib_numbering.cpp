@@ -36,14 +36,7 @@ QString numberingCountsMessage(int unitCount, int groupCount, int eventCount) {
 }
 
 QString serialText(NumberingRule rule, int serial) {
-  const QString n = QString::number(serial);
-  if (rule == NumberingRule::OddEven) {
-    if (serial < 10) return QStringLiteral("00") + n;
-    if (serial < 100) return QStringLiteral("0") + n;
-    return n;
-  }
-  if (serial < 10) return QStringLiteral("0") + n;
-  return n;
+  return basic::Format(serial, rule == NumberingRule::OddEven ? QStringLiteral("000") : QStringLiteral("00"));
 }
 
 NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,

@@ -134,11 +134,7 @@ int temporaryIdNumber(const QString& id) {
   return ok ? n : -1;
 }
 
-QString heatSerial(int n) {
-  if (n < 10) return QStringLiteral("00") + QString::number(n);
-  if (n < 100) return QStringLiteral("0") + QString::number(n);
-  return QString::number(n);
-}
+QString heatSerial(int n) { return basic::Format(n, QStringLiteral("000")); }
 
 QString firstRoundHeatNumber(int n, bool subEvent, bool pooled) {
   QString s = heatSerial(n);
