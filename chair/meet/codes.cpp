@@ -1,5 +1,6 @@
 #include "chair/meet/codes.h"
 
+#include "common/heat_list_message.h"
 #include "platform/text/basic.h"
 
 namespace chair {
@@ -167,12 +168,6 @@ HeatKind heatKindOf(int capacity) {
 
 bool isFinalRound(const QString& round) { return round == kRoundFinal; }
 
-bool hasStationMarker(const QString& value) {
-  for (QChar c : value) {
-    const char16_t u = c.unicode();
-    if (u == 'Z' || u == 'E' || u == ',' || u == '\r' || u == '\n') return true;
-  }
-  return false;
-}
+bool hasStationMarker(const QString& value) { return common::cannotTravel(value); }
 
 }  // namespace chair
