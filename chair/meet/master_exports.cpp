@@ -1,9 +1,8 @@
 #include "chair/meet/master_exports.h"
 
+#include "chair/entries/entry_exports.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
-#include "platform/workbook/present.h"
 
 namespace chair {
 
@@ -33,13 +32,6 @@ workbook::Workbook emptySheetWorkbook(const QString& sheetName) {
   workbook::Workbook book;
   shapeSheet(book.addSheet(sheetName));
   return book;
-}
-
-void present(const workbook::Workbook& book, const QString& name) {
-  QString error;
-  if (!workbook::presentWorkbook(book, ui::programFolder(QStringLiteral("Vozer")), name, nullptr, &error))
-    ui::prompter().message(name + QStringLiteral("导出失败！") + QLatin1Char('\n') + error,
-                           ui::MessageKind::Warning);
 }
 }  // namespace
 
@@ -85,11 +77,11 @@ void exportMasterTable(db::Recordset& rs, const QString& question, const QString
   auto& p = ui::prompter();
   if (p.question(question) != ui::Answer::Yes) return;
   if (rs.recordCount() == 0) {
-    present(emptySheetWorkbook(sheetName), sheetName);
+    entries::presentExport(emptySheetWorkbook(sheetName), sheetName);
     p.message(emptyMessage);
     return;
   }
-  present(masterTableWorkbook(rs, sheetName), sheetName);
+  entries::presentExport(masterTableWorkbook(rs, sheetName), sheetName);
 }
 
 void exportPasswordTable(db::Recordset& units) {
@@ -98,11 +90,11 @@ void exportPasswordTable(db::Recordset& units) {
                                 "后再导出。现在开始输出吗？")) != ui::Answer::Yes)
     return;
   if (units.recordCount() == 0) {
-    present(emptySheetWorkbook(QStringLiteral("报名密码表")), QStringLiteral("报名密码表"));
+    entries::presentExport(emptySheetWorkbook(QStringLiteral("报名密码表")), QStringLiteral("报名密码表"));
     p.message(QStringLiteral("单位表为空！"));
     return;
   }
-  present(passwordTableWorkbook(units), QStringLiteral("报名密码表"));
+  entries::presentExport(passwordTableWorkbook(units), QStringLiteral("报名密码表"));
 }
 
 }  // namespace chair
