@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QVariant>
 
+#include "platform/text/basic.h"
+
 namespace common {
 namespace {
 
@@ -68,28 +70,6 @@ QString fraction(float f) {
   return digits.startsWith(QLatin1Char('-')) ? digits : QLatin1Char(' ') + digits;
 }
 
-// The number a field of a tag starts with, leading blanks skipped.
-float number(QStringView field) {
-  field = field.trimmed();
-  int end = 0;
-  auto digitsAt = [&](int i) {
-    while (i < field.size() && field[i].isDigit()) ++i;
-    return i;
-  };
-  if (end < field.size() && (field[end] == u'-' || field[end] == u'+')) ++end;
-  end = digitsAt(end);
-  if (end < field.size() && field[end] == u'.') end = digitsAt(end + 1);
-  if (end < field.size() && (field[end] == u'e' || field[end] == u'E')) {
-    int e = end + 1;
-    if (e < field.size() && (field[e] == u'-' || field[e] == u'+')) ++e;
-    const int stop = digitsAt(e);
-    if (stop > e) end = stop;
-  }
-  bool ok = false;
-  const float v = field.left(end).toFloat(&ok);
-  return ok ? v : 0.0f;
-}
-
 }  // namespace
 
 QString formatLayoutTag(const LayoutTag& t) {
@@ -102,12 +82,15 @@ std::optional<LayoutTag> readLayoutTag(const QString& text) {
   const qsizetype equals = text.indexOf(QLatin1Char('='));
   const qsizetype bar = text.indexOf(QLatin1Char('|'));
   if (plus < 0 || equals < plus || bar < equals) return std::nullopt;
-  const QStringView v(text);
+  // Each fraction is the number its field begins with.
+  auto number = [&text](qsizetype from, qsizetype length) {
+    return float(basic::Val(text.mid(from, length)));
+  };
   LayoutTag t;
-  t.left = number(v.mid(0, plus));
-  t.top = number(v.mid(plus + 1, equals - plus - 1));
-  t.width = number(v.mid(equals + 1, bar - equals - 1));
-  t.height = number(v.mid(bar + 1));
+  t.left = number(0, plus);
+  t.top = number(plus + 1, equals - plus - 1);
+  t.width = number(equals + 1, bar - equals - 1);
+  t.height = number(bar + 1, -1);
   return t;
 }
 
