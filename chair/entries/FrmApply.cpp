@@ -186,16 +186,15 @@ void FrmApply::Form_Load() {
 void FrmApply::fillPickLists() {
   CmbSex->clear();
   CmbSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+  const QStringList units = unitPickList(loadForm<FrmUnit>().Adodc1);
   CmbUnit->clear();
-  CmbUnit->addItems(unitPickList(loadForm<FrmUnit>().Adodc1));
+  CmbUnit->addItems(units);
   const VozerModule& m = vz();
   CmbZu->clear();
   CmbZu->addItems(catalogueList(m.groupCodes, m.groupCount));
   CmbXiang->clear();
   CmbXiang->addItems(catalogueList(m.eventCodes, m.eventCount));
-  QStringList names;
-  for (int i = 0; i < CmbUnit->count(); ++i) names << basic::Trim(CmbUnit->itemText(i));
-  setUnitCatalogue(names);
+  setUnitCatalogue(units);
 }
 
 void FrmApply::hideResultColumns() {

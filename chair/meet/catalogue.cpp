@@ -115,11 +115,13 @@ void setUnitCatalogue(const QStringList& names, VozerModule& m) {
 }
 
 void refreshApplyLists() {
-  VozerModule& m = vz();
-  const QStringList units = unitPickList(loadForm<FrmUnit>().Adodc1);
-  setUnitCatalogue(units, m);
-  // The entries window, once loaded, offers the same lists in its pick lists.
-  if (auto* apply = loadedForm<FrmApply>()) apply->fillPickLists();
+  // The entries window, once loaded, offers the same lists in its pick lists
+  // and sets the unit catalogue from its unit list.
+  if (auto* apply = loadedForm<FrmApply>()) {
+    apply->fillPickLists();
+    return;
+  }
+  setUnitCatalogue(unitPickList(loadForm<FrmUnit>().Adodc1));
 }
 
 }  // namespace chair
