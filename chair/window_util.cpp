@@ -60,15 +60,16 @@ void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks) {
   if (!rs.requery()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
 }
 
-bool confirmDeletion(int count, const QString& what) {
+bool confirmDeletion(int count, const QString& what, const QString& title) {
   return ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(count) + QLatin1Char(' ') + what +
                                      QStringLiteral("吗?"),
-                                 QStringLiteral("Edit records")) == ui::Answer::Yes;
+                                 title) == ui::Answer::Yes;
 }
 
-void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what) {
+void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what,
+                        const QString& title) {
   const QList<db::Bookmark> rows = model.selectedBookmarks();
-  if (rows.isEmpty() || !confirmDeletion(rows.size(), what)) return;
+  if (rows.isEmpty() || !confirmDeletion(rows.size(), what, title)) return;
   deleteRows(rs, rows);
 }
 

@@ -83,11 +83,13 @@ void reportWriteErrors(db::Recordset& rs, QWidget* owner);
 // again. A row the database refuses to delete is reported and the others go.
 void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks);
 
-// Asks "确认要删除所选的 <count> <what>吗?" (titled "Edit records"); true on Yes.
-bool confirmDeletion(int count, const QString& what);
-// Deletes the rows selected in a master table's grid once the user agrees;
-// `what` names them for the question ("个单位").
-void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what);
+// Asks "确认要删除所选的 <count> <what>吗?" (titled "Edit records" unless
+// `title` is given); true on Yes.
+bool confirmDeletion(int count, const QString& what, const QString& title = QStringLiteral("Edit records"));
+// Deletes the rows selected in a grid once the user agrees; `what` names them
+// for the question ("个单位").
+void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what,
+                        const QString& title = QStringLiteral("Edit records"));
 
 // A push button whose caption wraps onto several lines when it is too long
 // for the button's width; text() is the caption as given.

@@ -190,13 +190,7 @@ void FrmJLB::CmdDel_Click() {
 }
 
 void FrmJLB::Command3_Click() {
-  const QList<db::Bookmark> rows = Adodc1Model->selectedBookmarks();
-  if (rows.isEmpty()) return;
-  if (ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(rows.size()) +
-                                  QStringLiteral(" 个记录吗?"),
-                              kLaterRoundTable) != ui::Answer::Yes)
-    return;
-  deleteRows(Adodc1, rows);
+  deleteSelectedRows(*Adodc1Model, Adodc1, QStringLiteral("个记录"), kLaterRoundTable);
 }
 
 void FrmJLB::CmdBP_Click() {
