@@ -34,8 +34,7 @@ QVector<EntryRow> planSplit(const QVector<EntryRow>& rows, const VozerModule& m)
   };
   for (const EntryRow& r : rows) {
     const QString code = trimmed(r.event);
-    const int p = code.indexOf(QLatin1Char('%'));
-    if (p > 0) split.insert(key(trimmed(r.name), code.left(p)));
+    if (isSubEntryCode(code)) split.insert(key(trimmed(r.name), combinedOfSubEntry(code)));
   }
   QVector<EntryRow> added;
   for (const EntryRow& r : rows) {

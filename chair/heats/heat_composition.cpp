@@ -1,6 +1,7 @@
 #include "chair/heats/heat_composition.h"
 
 #include "chair/meet/codes.h"
+#include "platform/text/basic.h"
 
 namespace chair::heats {
 
@@ -100,8 +101,8 @@ CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const Capa
       continue;
     }
     const QString code = trimmed(e.event);
-    const int percent = code.indexOf(QLatin1Char('%'));
-    const QString capacityCode = percent < 0 ? code : trimmed(code.mid(percent + 1));
+    const bool subEvent = isSubEntryCode(code);
+    const QString capacityCode = subEvent ? basic::Trim(subEventOfSubEntry(code)) : code;
     auto known = capacities.constFind(capacityCode);
     if (known == capacities.cend()) known = capacities.insert(capacityCode, capacityOf(capacityCode));
     const int capacity = *known;
@@ -112,7 +113,7 @@ CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const Capa
     if (it == groupIndex.cend()) {
       g = groups.size();
       groupIndex.insert(key, g);
-      groups.append({key.event, key.group, capacity, percent >= 0, {}});
+      groups.append({key.event, key.group, capacity, subEvent, {}});
     } else {
       g = *it;
     }

@@ -127,7 +127,7 @@ void FrmXiang::CmdIns_Click() {
       p.question(QStringLiteral("右侧项目表选定的当前项目码已存在,覆盖该码吗?")) != ui::Answer::Yes)
     return;
   Adodc1.setValue(kCode, name);
-  if (name.endsWith(QStringLiteral("项")))
+  if (isCombinedEvent(name))
     p.message(QStringLiteral("对于该全能项目，请在其备注栏内输入") + countWordOf(name) +
               QStringLiteral("的项目码，各项之间以一个%号相连！"));
 }
@@ -149,7 +149,7 @@ void FrmXiang::CmdBz_Click() {
     return;
   }
   const QString code = basic::Trim(Adodc1.value(kCode).toString());
-  if (!code.endsWith(QStringLiteral("项"))) {
+  if (!isCombinedEvent(code)) {
     p.message(QStringLiteral("只有全能项目才可以输入备注栏,当前行项目码: ") + code +
               QStringLiteral(" 不被认为是全能项目。"));
     return;
