@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QSettings>
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +16,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/ui/settings_store.h"
 
 namespace platform {
 
@@ -186,12 +187,10 @@ qint64 SerialPort::nowNs() {
       .count();
 }
 
-SerialPort::DeviceResolver SerialPort::settingsResolver(const QString& organisation,
-                                                        const QString& application,
+SerialPort::DeviceResolver SerialPort::settingsResolver(const QString& programTitle,
                                                         const QString& group) {
-  return [organisation, application, group](int n) {
-    QSettings s(organisation, application);
-    return s.value(QStringLiteral("%1/COM%2").arg(group).arg(n)).toString().trimmed();
+  return [programTitle, group](int n) {
+    return ui::SettingsStore(programTitle).text(QStringLiteral("%1/COM%2").arg(group).arg(n)).trimmed();
   };
 }
 

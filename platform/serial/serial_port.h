@@ -48,10 +48,10 @@ class SerialPort : public QObject {
   // Nanoseconds of std::chrono::steady_clock, the clock of every stamp.
   static qint64 nowNs();
 
-  // A resolver reading QSettings(organisation, application), key
-  // "<group>/COM<n>" (e.g. "Ports/COM5" = "/dev/ttyUSB0").
-  static DeviceResolver settingsResolver(const QString& organisation,
-                                         const QString& application,
+  // A resolver reading the settings store of the program called
+  // programTitle (ui::SettingsStore), key "<group>/COM<n>" (e.g.
+  // "Ports/COM5" = "/dev/ttyUSB0").
+  static DeviceResolver settingsResolver(const QString& programTitle,
                                          const QString& group = QStringLiteral("Ports"));
   void setDeviceResolver(DeviceResolver resolver) { resolver_ = std::move(resolver); }
   // The device path COM n stands for, by the order above.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/ui/settings_store.h"
 #include "test_env.h"
 
 using platform::SerialPort;
@@ -202,10 +202,13 @@ TEST(SerialDevices, ComNumberMapping) {
   EXPECT_EQ(port.deviceFor(4), "/dev/ttyS3");
 
   {
-    QSettings s("MeetTest", "Serial");
-    s.setValue("Ports/COM5", "/dev/ttyACM0");
+    // Saved the way the program keeps its settings: the resolver must read
+    // the same store.
+    ui::SettingsStore store("MeetTest");
+    store.setValue("Ports/COM5", "/dev/ttyACM0");
+    ASSERT_TRUE(store.sync());
   }
-  port.setDeviceResolver(SerialPort::settingsResolver("MeetTest", "Serial"));
+  port.setDeviceResolver(SerialPort::settingsResolver("MeetTest"));
   EXPECT_EQ(port.deviceFor(5), "/dev/ttyACM0");  // the setting wins
   EXPECT_EQ(port.deviceFor(6), "/dev/ttyS5");     // no setting: default
   qunsetenv("MEET_COM5");
