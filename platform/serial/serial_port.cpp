@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -103,13 +104,24 @@ QString SerialSettings::toString() const {
 // returns it and handed to the port's thread by a queued call, so nothing
 // the port's thread does can delay a stamp.
 struct SerialPort::Reader {
+  // The thread starts only when it can be told to stop: without the eventfd
+  // it could never be joined. running() tells which.
   Reader(SerialPort* port, int fd, quint64 generation)
       : port_(port), fd_(fd), generation_(generation) {
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    thread_ = std::thread([this] { run(); });
+    if (stopFd_ < 0) {
+      startError_ = errno;
+      return;
+    }
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error& e) {
+      startError_ = e.code().value();
+    }
   }
 
   ~Reader() {
+    if (stopFd_ < 0) return;
     const uint64_t one = 1;
     if (::write(stopFd_, &one, sizeof one) < 0) {
       // The thread can only be told through the eventfd; nothing else to do.
@@ -117,6 +129,9 @@ struct SerialPort::Reader {
     if (thread_.joinable()) thread_.join();
     ::close(stopFd_);
   }
+
+  bool running() const { return thread_.joinable(); }
+  int startError() const { return startError_; }
 
   void run() {
     char buf[4096];
@@ -172,6 +187,7 @@ struct SerialPort::Reader {
   int fd_;
   quint64 generation_;
   int stopFd_ = -1;
+  int startError_ = 0;
   std::thread thread_;
 };
 
@@ -299,10 +315,18 @@ bool SerialPort::setPortOpen(bool open) {
     return false;
   }
   ::tcflush(fd, TCIOFLUSH);  // stale bytes from before the port was ours
+  auto reader = std::make_unique<Reader>(this, fd, generation_ + 1);
+  if (!reader->running()) {
+    const int err = reader->startError();
+    reader.reset();
+    ::close(fd);
+    error_ = QStringLiteral("无法打开串口 %1: %2").arg(name, sysError(err));
+    return false;
+  }
   fd_ = fd;
   ++generation_;
   error_.clear();
-  reader_ = std::make_unique<Reader>(this, fd_, generation_);
+  reader_ = std::move(reader);
   return true;
 }
 

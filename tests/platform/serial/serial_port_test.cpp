@@ -8,8 +8,10 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -150,6 +152,28 @@ TEST_F(PtyDevice, SecondOpenOfTheSameDeviceIsRefused) {
   other.setDeviceResolver([this](int) { return slavePath_; });
   EXPECT_FALSE(other.setPortOpen(true));
   EXPECT_TRUE(other.errorString().contains("占用")) << other.errorString().toStdString();
+}
+
+// With no descriptor left for the reader's stop signal the port must not
+// open: a reader that cannot be stopped would hang the close for good.
+TEST_F(PtyDevice, NoDescriptorForTheReaderRefusesTheOpen) {
+  const int lowestFree = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = rlim_t(lowestFree) + 1;  // room for the device alone
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const bool opened = port_.setPortOpen(true);
+  ::setrlimit(RLIMIT_NOFILE, &old);
+
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(port_.isOpen());
+  EXPECT_TRUE(port_.errorString().contains(slavePath_)) << port_.errorString().toStdString();
+  // The device was let go: it opens once descriptors are free again.
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  EXPECT_TRUE(port_.setPortOpen(false));
 }
 
 TEST(SerialSettingsText, GoodAndBadTexts) {
