@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QSettings>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/ui/settings_store.h"
 #include "platform/workbook/xlsx_save.h"
 
 namespace workbook {
@@ -36,10 +36,8 @@ QString safeFileBaseName(const QString& baseName) {
 // environment (MEET_EXPORT_NO_OPEN=1) may keep exports from being opened.
 static bool openAfterExport() {
   if (qEnvironmentVariable("MEET_EXPORT_NO_OPEN") == QLatin1String("1")) return false;
-  const QString title = QCoreApplication::applicationName();
-  if (title.isEmpty()) return true;
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, title, title);
-  return settings.value(QStringLiteral("exports/open"), true).toBool();
+  if (QCoreApplication::applicationName().isEmpty()) return true;
+  return ui::SettingsStore().value(QStringLiteral("exports/open"), true).toBool();
 }
 
 bool presentWorkbook(const Workbook& workbook, const QString& programFolder, const QString& baseName,
