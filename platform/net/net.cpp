@@ -3,12 +3,12 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 
 #include <curl/curl.h>
-#include <iconv.h>
+
+#include "platform/text/gbk.h"
 
 namespace platform::net {
 
@@ -73,39 +73,18 @@ bool isBadSegment(const QString& s) {
 
 bool percentEncodeSegment(const QString& segment, const QByteArray& encoding, QByteArray* out,
                           QString* error) {
-  const QByteArray utf8 = segment.toUtf8();
+  // Strict: a character without a code in the encoding is an error, never
+  // a silent substitute.
   QByteArray bytes;
-  if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
-      encoding.compare("UTF8", Qt::CaseInsensitive) == 0) {
-    bytes = utf8;
-  } else {
-    // Strict: a character without a code in the encoding is an error, never
-    // a silent substitute.
-    iconv_t cd = iconv_open(encoding.constData(), "UTF-8");
-    if (cd == iconv_t(-1)) {
-      if (error) *error = QStringLiteral("不支持的编码 %1").arg(QString::fromLatin1(encoding));
-      return false;
+  gbk::Error why;
+  if (!gbk::encodeAs(segment, encoding, &bytes, &why)) {
+    if (error) {
+      const QString name = QString::fromLatin1(encoding);
+      *error = why.position < 0
+                   ? QStringLiteral("不支持的编码 %1").arg(name)
+                   : QStringLiteral("\"%1\"中的字符\"%2\"无法用 %3 编码表示").arg(segment, why.character, name);
     }
-    bytes.resize(utf8.size() * 4 + 8);
-    char* in = const_cast<char*>(utf8.constData());
-    size_t inLeft = size_t(utf8.size());
-    char* o = bytes.data();
-    size_t outLeft = size_t(bytes.size());
-    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    const int err = errno;
-    iconv_close(cd);
-    if (r == size_t(-1)) {
-      if (error) {
-        const qsizetype at = QString::fromUtf8(utf8.constData(), qsizetype(in - utf8.constData())).size();
-        const QString bad = err == EILSEQ && at < segment.size()
-                                ? segment.mid(at, segment.at(at).isHighSurrogate() ? 2 : 1)
-                                : QString();
-        *error = QStringLiteral("\"%1\"中的字符\"%2\"无法用 %3 编码表示")
-                     .arg(segment, bad, QString::fromLatin1(encoding));
-      }
-      return false;
-    }
-    bytes.resize(bytes.size() - qsizetype(outLeft));
+    return false;
   }
   static const char hex[] = "0123456789ABCDEF";
   QByteArray enc;

@@ -113,10 +113,15 @@ bool writeBytes(const QString& path, const QByteArray& bytes, bool append, Error
 }  // namespace
 
 bool encode(const QString& text, QByteArray* out, Error* error) {
+  return encodeAs(text, "GBK", out, error);
+}
+
+bool encodeAs(const QString& text, const QByteArray& encoding, QByteArray* out, Error* error) {
   QByteArray bytes;
-  Converter conv("GBK", kUtf16);
+  const QString name = QString::fromLatin1(encoding);
+  Converter conv(encoding.constData(), kUtf16);
   if (!conv.ok()) {
-    fail(error, QStringLiteral("系统不支持 GBK 编码转换"));
+    fail(error, QStringLiteral("系统不支持 %1 编码转换").arg(name));
     return false;
   }
   size_t failAt = 0;
@@ -128,9 +133,9 @@ bool encode(const QString& text, QByteArray* out, Error* error) {
       ch = text.mid(pos, 2);
     const uint cp = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
     fail(error,
-         QStringLiteral("第 %1 个字符“%2”（%3）不能用 GBK 编码表示")
+         QStringLiteral("第 %1 个字符“%2”（%3）不能用 %4 编码表示")
              .arg(pos + 1)
-             .arg(ch, codePointText(cp)),
+             .arg(ch, codePointText(cp), name),
          pos, ch, lineOf(text, pos));
     return false;
   }

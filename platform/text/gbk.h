@@ -17,6 +17,11 @@ struct Error {
 
 // Text -> GBK bytes. False (and *error filled) when a character is outside GBK.
 bool encode(const QString& text, QByteArray* out, Error* error = nullptr);
+// The same, as strictly, into another encoding named as iconv knows it
+// ("GBK", "UTF-8", ...). An encoding iconv does not know fails with
+// error->position -1.
+bool encodeAs(const QString& text, const QByteArray& encoding, QByteArray* out,
+              Error* error = nullptr);
 // GBK bytes -> text. False when the bytes are not valid GBK.
 bool decode(const QByteArray& bytes, QString* out, Error* error = nullptr);
 
