@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include "data/combined_points.h"
+#include "platform/db/database.h"
 
 namespace data {
 
@@ -152,22 +152,20 @@ const QList<TableDef>& tablesOf(DeliveredDb which) {
   return chair;
 }
 
-QString quoted(const QString& identifier) {
-  return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-         QLatin1Char('"');
-}
-
 QString createStatement(const TableDef& t) {
   QStringList cols;
-  for (const ColumnDef& c : t.columns) cols.append(quoted(c.name) + QLatin1Char(' ') + c.type);
-  return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), cols.join(QStringLiteral(", ")));
+  for (const ColumnDef& c : t.columns)
+    cols.append(db::Database::quoteName(c.name) + QLatin1Char(' ') + c.type);
+  return QStringLiteral("CREATE TABLE %1 (%2)")
+      .arg(db::Database::quoteName(t.name), cols.join(QStringLiteral(", ")));
 }
 
-bool fillScoringTables(QSqlDatabase& db, QString* why) {
-  QSqlQuery q(db);
+bool fillScoringTables(db::Database& db, QString* why) {
+  QSqlQuery q(db.connection());
   for (const CombinedPointsTable& t : combinedPointsTables()) {
     const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                            .arg(quoted(t.name), quoted(t.column), quoted(QStringLiteral("评分")));
+                            .arg(db::Database::quoteName(t.name), db::Database::quoteName(t.column),
+                                 db::Database::quoteName(QStringLiteral("评分")));
     if (!q.prepare(sql)) {
       *why = q.lastError().text();
       return false;
@@ -186,40 +184,25 @@ bool fillScoringTables(QSqlDatabase& db, QString* why) {
 
 // Builds the whole file at path in one transaction.
 bool buildFile(const QString& path, DeliveredDb which, QString* why) {
-  const QString conn = QStringLiteral("meet_data_create_") + QUuid::createUuid().toString(QUuid::Id128);
-  bool ok = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-    db.setDatabaseName(path);
-    if (!db.isValid()) {
-      *why = QStringLiteral("没有可用的 SQLite 数据库驱动");
-    } else if (!db.open()) {
-      *why = db.lastError().text();
-    } else if (!db.transaction()) {
-      *why = db.lastError().text();
-      db.close();
-    } else {
-      ok = true;
-      {
-        QSqlQuery q(db);
-        for (const TableDef& t : tablesOf(which)) {
-          if (!q.exec(createStatement(t))) {
-            *why = q.lastError().text();
-            ok = false;
-            break;
-          }
-        }
-      }
-      if (ok && which == DeliveredDb::QN) ok = fillScoringTables(db, why);
-      if (ok && !db.commit()) {
-        *why = db.lastError().text();
-        ok = false;
-      }
-      if (!ok) db.rollback();
-      db.close();
+  db::Database db;
+  if (!db.open(path, db::Database::OpenMode::Create) || !db.transaction()) {
+    *why = db.lastError();
+    return false;
+  }
+  bool ok = true;
+  for (const TableDef& t : tablesOf(which)) {
+    if (!db.exec(createStatement(t))) {
+      *why = db.lastError();
+      ok = false;
+      break;
     }
   }
-  QSqlDatabase::removeDatabase(conn);
+  if (ok && which == DeliveredDb::QN) ok = fillScoringTables(db, why);
+  if (ok && !db.commit()) {
+    *why = db.lastError();
+    ok = false;
+  }
+  if (!ok) db.rollback();
   return ok;
 }
 
