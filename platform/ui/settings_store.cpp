@@ -22,11 +22,7 @@ QString SettingsStore::getSetting(const QString& key, const QString& defaultValu
 }
 
 int SettingsStore::getSetting(const QString& key, int defaultValue) const {
-  const QVariant v = s_->value(kSection + key);
-  if (!v.isValid()) return defaultValue;
-  bool ok = false;
-  const int n = v.toString().trimmed().toInt(&ok);
-  return ok ? n : defaultValue;
+  return number(kSection + key, defaultValue);
 }
 
 void SettingsStore::saveSetting(const QString& key, const QString& value) {
