@@ -13,7 +13,7 @@ namespace platform::net {
 struct HttpResult {
   QByteArray body;
   long status = 0;   // HTTP status; 0 when no answer came
-  QString error;     // empty on success (2xx status)
+  QString error;     // empty on success (a final status below 400, redirects followed)
   bool ok() const { return error.isEmpty(); }
 };
 
