@@ -371,10 +371,8 @@ void FrmNetS::Command4_Click() {
   runInBackground<CollectResult>([t, school, units] { return collectUnitFiles(t, school, units); },
                                  [this](const CollectResult& r) {
                                    Text1->setPlainText(r.text);
-                                   if (!r.failures.isEmpty()) {
-                                     ui::prompter().message(QStringLiteral("以下单位的报名文件未能读取：") +
-                                                            QLatin1Char('\n') + r.failures.join(QLatin1Char('\n')));
-                                   }
+                                   const QString failed = collectFailureMessage(r);
+                                   if (!failed.isEmpty()) ui::prompter().message(failed);
                                  });
 }
 

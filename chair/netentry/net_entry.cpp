@@ -109,6 +109,7 @@ struct Fetch {
   QString text;
   QString error;
   bool missing = false;
+  bool noAnswer = false;  // the server could not be reached at all
 };
 
 Fetch fetch(const Transfer& t, const QString& school, const QString& fileName) {
@@ -123,6 +124,7 @@ Fetch fetch(const Transfer& t, const QString& school, const QString& fileName) {
     f.missing = true;
   } else if (!r.ok()) {
     f.error = r.error;
+    f.noAnswer = r.status == 0;
   }
   return f;
 }
@@ -140,16 +142,31 @@ ReadResult readOptionsFile(const Transfer& t, const QString& school) {
 
 CollectResult collectUnitFiles(const Transfer& t, const QString& school, const QStringList& units) {
   CollectResult c;
-  for (QString unit : units) {
+  for (qsizetype i = 0; i < units.size(); ++i) {
+    QString unit = units[i];
     unit.remove(QStringLiteral("\r\n"));
     const Fetch f = fetch(t, school, common::unitEntryFileName(unit));
     if (!f.error.isEmpty()) {
-      c.failures << unit + QStringLiteral("：") + f.error;
+      c.failedUnits << unit;
+      if (c.firstError.isEmpty()) c.firstError = f.error;
+      if (f.noAnswer) {
+        for (qsizetype j = i + 1; j < units.size(); ++j) {
+          QString rest = units[j];
+          c.failedUnits << rest.remove(QStringLiteral("\r\n"));
+        }
+        break;
+      }
     } else if (!f.missing && f.text.contains(common::unitEntryMarker(unit))) {
       c.text += f.text;
     }
   }
   return c;
+}
+
+QString collectFailureMessage(const CollectResult& r) {
+  if (r.failedUnits.isEmpty()) return QString();
+  return QStringLiteral("以下单位的报名文件未能读取：") + r.failedUnits.join(QStringLiteral("、")) +
+         QLatin1Char('\n') + r.firstError;
 }
 
 CollectedEntries readCollected(const QString& text, const QStringList& units) {

@@ -78,13 +78,20 @@ ReadResult readOptionsFile(const Transfer& t, const QString& school);
 
 // Reads "<unit>.txt" of every unit (CR LF pairs removed from the name) and
 // keeps each reply that holds "[<unit>]", unchanged and in unit order. A
-// missing file, or a reply without the marker, adds nothing; a transfer that
-// fails outright is listed in `failures` ("unit：error").
+// missing file, or a reply without the marker, adds nothing; a unit whose
+// transfer fails outright is listed in `failedUnits`. When the server gives no
+// answer at all, the units not yet read are not tried (each would wait out
+// the time-out) and are listed as failed too.
 struct CollectResult {
   QString text;
-  QStringList failures;
+  QStringList failedUnits;  // in unit order
+  QString firstError;       // what the first failed transfer said
 };
 CollectResult collectUnitFiles(const Transfer& t, const QString& school, const QStringList& units);
+
+// The failed units on one line and the first error once, so that a meet of
+// many units still gets a message that fits the screen; empty when none failed.
+QString collectFailureMessage(const CollectResult& r);
 
 // ---- collected entries ----
 

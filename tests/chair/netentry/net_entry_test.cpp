@@ -161,14 +161,19 @@ TEST(NetEntryTransfers, UploadReadBackAndCollectInGbk) {
   putFile(folder + QStringLiteral("三 中.txt"), gbkOf(QStringLiteral("[三 中]\r\n100米,王五,男甲;\r\n[三 中]\r\n")));
   const CollectResult c = collectUnitFiles(down, school,
                                            {QStringLiteral("一中"), QStringLiteral("二中"), QStringLiteral("三 中")});
-  EXPECT_TRUE(c.failures.isEmpty()) << c.failures.join('\n').toStdString();
+  EXPECT_TRUE(c.failedUnits.isEmpty()) << c.firstError.toStdString();
+  EXPECT_EQ(collectFailureMessage(c), QString());
   EXPECT_EQ(c.text, QStringLiteral("[三 中]\r\n100米,王五,男甲;\r\n[三 中]\r\n"));
 
   // A server that is gone is a failure of every unit, not a missing file.
   http.stop();
-  const CollectResult gone = collectUnitFiles(down, school, {QStringLiteral("一中")});
-  ASSERT_EQ(gone.failures.size(), 1);
-  EXPECT_TRUE(gone.failures[0].startsWith(QStringLiteral("一中："))) << gone.failures[0].toStdString();
+  const CollectResult gone = collectUnitFiles(
+      down, school, {QStringLiteral("一中"), QStringLiteral("二\r\n中"), QStringLiteral("三 中")});
+  EXPECT_EQ(gone.failedUnits, (QStringList{QStringLiteral("一中"), QStringLiteral("二中"), QStringLiteral("三 中")}));
+  EXPECT_TRUE(gone.text.isEmpty());
+  EXPECT_FALSE(gone.firstError.isEmpty());
+  EXPECT_EQ(collectFailureMessage(gone),
+            QStringLiteral("以下单位的报名文件未能读取：一中、二中、三 中\n") + gone.firstError);
 }
 
 TEST(NetEntryTransfers, ProbeLooksForTheMarker) {

@@ -328,8 +328,11 @@ TEST_F(WindowsTest, RefusalsAndFailuresOfTheSteps) {
   prompts().answerYes();
   w.Command4_Click();
   ASSERT_TRUE(waitIdle(w));
-  EXPECT_TRUE(prompts().texts().last().startsWith(QStringLiteral("以下单位的报名文件未能读取：\n一中：")))
-      << prompts().texts().last().toStdString();
+  // One line of units and the error once, however many units there are.
+  const QStringList failed = prompts().texts().last().split(QLatin1Char('\n'));
+  ASSERT_EQ(failed.size(), 2) << prompts().texts().last().toStdString();
+  EXPECT_EQ(failed[0], QStringLiteral("以下单位的报名文件未能读取：一中、二中、三中"));
+  EXPECT_FALSE(failed[1].isEmpty());
   EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
   prompts().clear();
   prompts().answerYes();
