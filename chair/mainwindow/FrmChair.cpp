@@ -71,11 +71,7 @@ FrmChair::FrmChair() {
   AdcMBar = control<DataControlBar>(central, "AdcM", {60, 60, 1800, 360}, &AdcM, QStringLiteral("统计表"));
   DGdm = control<QTableView>(central, "DGdm", {1920, 60, 13380, 4300});
 
-  // Lane panel: its event and group lists are filled by the load.
-  LabXiang = label(central, "LabXiang", QStringLiteral("项目"), {120, 4560, 500, 300});
-  CmbXiang = control<QComboBox>(central, "CmbXiang", {620, 4500, 2200, 360});
-  LabZu = label(central, "LabZu", QStringLiteral("分组"), {3000, 4560, 500, 300});
-  CmbZu = control<QComboBox>(central, "CmbZu", {3500, 4500, 2200, 360});
+  buildIntake(central);
 
   resize(tw(15360), tw(10800) + menuBar()->sizeHint().height());
   reportWriteErrors(AdcM, this);

@@ -6,11 +6,14 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "chair/mainwindow/lane_panel.h"
 #include "platform/db/recordset.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QMenu;
 class QTableView;
 
@@ -40,11 +43,40 @@ class FrmChair : public QMainWindow {
   DataControlBar* AdcMBar;
   QTableView* DGdm;
 
-  // ---- lane panel ----
+  // ---- the grid band's buttons and the lane panel (FrmChair_intake.cpp) ----
+  QPushButton *CmdPaixu, *CmdXiao, *CmdAdd, *CmdDel, *CmdDao, *CmdView, *Command7;
+  QLabel *LabDaoCaption, *LabNameCaption, *LabUnitCaption, *LabNumbCaption, *LabScodeCaption,
+      *LabSortCaption;
+  QLabel* LabDao[8];
+  QLineEdit* TexName[8];
+  QLineEdit* TexUnit[8];
+  QLineEdit* TexNumb[8];
+  QLineEdit* TexScode[8];
+  QLineEdit* TexSort[8];
+  QLabel* LabXz;
+  QLineEdit* TexXz;
   QLabel* LabXiang;
+  QLineEdit* TexXiang;
   QComboBox* CmbXiang;
   QLabel* LabZu;
+  QLineEdit* TexZu;
   QComboBox* CmbZu;
+  QLabel* LabProp;
+  QComboBox* CmbProp;
+  QPushButton* CmdPass;
+  QPushButton* Command6;
+
+  // The panel's boxes as texts, and back.
+  LanePanel lanePanel() const;
+  void setLanePanel(const LanePanel& panel);
+  // The bib lookups in the entries (FrmApply.Adodc1).
+  QString spIDtoUnit(const QString& ID);
+  QString spIDtoName(const QString& ID);
+
+  void CmbXiang_Click();
+  void CmbZu_Click();
+  void CmdView_Click();
+  void Command6_Click();
 
   bool editAllow = false;
   int m_messID = 0;
@@ -135,6 +167,7 @@ class FrmChair : public QMainWindow {
 
  private:
   void buildMenus();
+  void buildIntake(QWidget* central);
   void enableMenus();
   void fail(const QString& detail);
   bool loadOk_ = true;

@@ -1,0 +1,32 @@
+#pragma once
+// The main window loaded over a small meet: a few entries and rows of the
+// statistics table written straight into the database, and the grid's
+// selection made through its model, in order.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include "chair/mainwindow/FrmChair.h"
+#include "meet_fixture.h"
+
+class IntakeTest : public MeetTest {
+ protected:
+  // Events 100米, 跳远 and groups 甲组, 乙组.
+  void addCatalogue();
+  void addEntry(const QString& id, const QString& name, const QString& unit, const QString& group,
+                const QString& event);
+  // One statistics-table row: heat number, event, group, round, then lanes
+  // given as "name|result|unit|bib|place" (missing lanes stay Null).
+  void addHeat(const QString& heat, const QString& event, const QString& group, const QString& round,
+               const QStringList& lanes = {});
+  // A row of 44 values (Null where the list is short).
+  void addHeatRow(const QVariantList& values);
+  chair::FrmChair& loadChair();
+  // Selects the rows at these grid positions, in this order; the last one
+  // becomes the current row.
+  void select(chair::FrmChair& w, const QList<int>& positions);
+  // The statistics table as texts, Null as "<null>", in stored order.
+  QList<QStringList> heatRows();
+};
