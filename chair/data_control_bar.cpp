@@ -43,4 +43,18 @@ DataControlBar::DataControlBar(db::Recordset* rs, const QString& caption, QWidge
 
 void DataControlBar::setCaption(const QString& caption) { caption_->setText(caption); }
 
+void DataControlBar::setVertical() {
+  auto* box = static_cast<QBoxLayout*>(layout());
+  box->setDirection(QBoxLayout::TopToBottom);
+  first->setText(QStringLiteral("▲"));
+  previous->setArrowType(Qt::UpArrow);
+  next->setArrowType(Qt::DownArrow);
+  last->setText(QStringLiteral("▼"));
+  for (QToolButton* b : {first, previous, next, last}) {
+    b->setMinimumWidth(0);
+    b->setMaximumWidth(QWIDGETSIZE_MAX);
+    b->setFixedHeight(18);
+  }
+}
+
 }  // namespace chair

@@ -18,6 +18,9 @@ class DataControlBar : public QWidget {
  public:
   DataControlBar(db::Recordset* rs, const QString& caption, QWidget* parent = nullptr);
   void setCaption(const QString& caption);
+  // Stands the bar upright, first row at the top, for a narrow strip beside
+  // a grid.
+  void setVertical();
 
   QToolButton* first;
   QToolButton* previous;

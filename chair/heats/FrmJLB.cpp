@@ -10,9 +10,6 @@
 #include <QTabBar>
 #include <QTableView>
 
-#include <chrono>
-#include <memory>
-#include <random>
 
 #include "chair/data_control_bar.h"
 #include "chair/forms.h"
@@ -37,15 +34,6 @@ namespace {
 const QString kFirstRoundTable = QStringLiteral("预备进程");
 const QString kLaterRoundTable = QStringLiteral("后续进程");
 const QString kByEventAndGroup = QStringLiteral("项目码,组码");
-
-// A generator seeded once per draw from the clock and the system's random
-// source. Seeding again before every exchange would repeat the same picks
-// whenever the clock has not moved on.
-RandomSource clockSeeded() {
-  const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  auto gen = std::make_shared<std::mt19937_64>(ticks ^ (std::uint64_t(std::random_device{}()) << 32));
-  return [gen] { return std::uniform_real_distribution<double>(0.0, 1.0)(*gen); };
-}
 
 common::HeatListValues heatListValues(const db::Recordset& rs) {
   auto text = [&](int column) { return rs.value(column).isNull() ? QString() : rs.value(column).toString(); };
@@ -219,7 +207,7 @@ void FrmJLB::CmdSJ_Click() {
   AdcM.setSort(kByEventAndGroup);
   const HeatTable before = readHeatTable(AdcM);
   QVector<HeatRow> rows = before.rows;
-  drawLanes(rows, random ? random : clockSeeded());
+  drawLanes(rows, random ? random : seededRandomSource());
   if (!store(before, rows, QStringLiteral("分配赛道失败，检录表没有改动：")))
     return;
 

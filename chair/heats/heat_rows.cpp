@@ -3,6 +3,11 @@
 #include "chair/meet/codes.h"
 #include "platform/text/basic.h"
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+
 namespace chair::heats {
 
 Text textOf(const QVariant& v) {
@@ -27,5 +32,11 @@ bool isLaneHeat(const HeatRow& row) {
 }
 
 EventGroupKey keyOf(const Text& event, const Text& group) { return {trimmed(event), trimmed(group)}; }
+
+RandomSource seededRandomSource() {
+  const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  auto gen = std::make_shared<std::mt19937_64>(ticks ^ (std::uint64_t(std::random_device{}()) << 32));
+  return [gen] { return std::uniform_real_distribution<double>(0.0, 1.0)(*gen); };
+}
 
 }  // namespace chair::heats

@@ -50,6 +50,56 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
   return true;
 }
 
+namespace {
+
+template <class Row>
+QVariantList valuesOf(const Row& row) {
+  QVariantList values;
+  values.reserve(int(row.f.size()));
+  for (const Text& t : row.f) values << variantOf(t);
+  return values;
+}
+
+// Adds the rows to an open batch recordset and writes them in one
+// transaction.
+bool appendTo(db::Recordset& batch, const QVector<QVariantList>& rows, QString* error) {
+  auto fail = [&] {
+    if (error) *error = batch.lastError();
+    return false;
+  };
+  int width = 0;
+  for (const QVariantList& row : rows) width = std::max(width, int(row.size()));
+  if (width > batch.fieldCount()) {
+    if (error) *error = QStringLiteral("表 %1 只有 %2 列。").arg(batch.tableName()).arg(batch.fieldCount());
+    return false;
+  }
+  QStringList names;
+  for (int c = 0; c < width; ++c) names << batch.fieldName(c);
+  for (const QVariantList& row : rows) {
+    if (!batch.addNew(names.mid(0, row.size()), row) || !batch.update()) return fail();
+  }
+  return batch.updateBatch() || fail();
+}
+
+}  // namespace
+
+bool appendRows(const QString& connString, const QString& table, const QVector<QVariantList>& rows,
+                QString* error) {
+  db::Recordset batch;
+  if (!batch.open(connString, table, db::LockMode::Batch)) {
+    if (error) *error = batch.lastError();
+    return false;
+  }
+  return appendTo(batch, rows, error);
+}
+
+bool appendNextRoundHeats(const QString& connString, const QVector<NextRoundHeatRow>& rows, QString* error) {
+  QVector<QVariantList> values;
+  values.reserve(rows.size());
+  for (const NextRoundHeatRow& row : rows) values << valuesOf(row);
+  return appendRows(connString, QStringLiteral("后续进程"), values, error);
+}
+
 AppendOutcome appendToEmptyTable(const QString& connString, const QString& table, const QVector<HeatRow>& rows,
                                  QString* error) {
   db::Recordset batch;
@@ -58,21 +108,10 @@ AppendOutcome appendToEmptyTable(const QString& connString, const QString& table
     return AppendOutcome::Failed;
   }
   if (batch.recordCount() > 0) return AppendOutcome::TableNotEmpty;
-  QStringList names;
-  for (int c = 0; c < kHeatFields; ++c) names << batch.fieldName(c);
-  for (const HeatRow& row : rows) {
-    QVariantList values;
-    for (const Text& t : row.f) values << variantOf(t);
-    if (!batch.addNew(names, values) || !batch.update()) {
-      if (error) *error = batch.lastError();
-      return AppendOutcome::Failed;
-    }
-  }
-  if (!batch.updateBatch()) {
-    if (error) *error = batch.lastError();
-    return AppendOutcome::Failed;
-  }
-  return AppendOutcome::Written;
+  QVector<QVariantList> values;
+  values.reserve(rows.size());
+  for (const HeatRow& row : rows) values << valuesOf(row);
+  return appendTo(batch, values, error) ? AppendOutcome::Written : AppendOutcome::Failed;
 }
 
 }  // namespace chair::heats

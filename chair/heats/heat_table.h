@@ -25,6 +25,15 @@ HeatRow readHeatRow(const db::Recordset& rs, int position);
 bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
                       QString* error);
 
+// Appends rows of values, each value for the table's column of the same
+// position, in one transaction: all of them or, on failure, none, with
+// *error telling why.
+bool appendRows(const QString& connString, const QString& table, const QVector<QVariantList>& rows,
+                QString* error);
+
+// Appends later-round heats to 后续进程 in one transaction.
+bool appendNextRoundHeats(const QString& connString, const QVector<NextRoundHeatRow>& rows, QString* error);
+
 // Appends the rows to the table in one transaction, provided the table holds
 // no row at that moment.
 enum class AppendOutcome { Written, TableNotEmpty, Failed };

@@ -21,6 +21,7 @@
 #include "chair/meet/catalogue.h"
 #include "chair/netentry/FrmINname.h"
 #include "chair/netentry/FrmNetS.h"
+#include "chair/qualification/FrmSaici.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
@@ -197,7 +198,7 @@ void FrmChair::buildMenus() {
 QList<QAction*> FrmChair::workingMenus() const {
   // A window built later adds its menu item here when it arrives.
   return {mnuIN,    mnuNetBM, mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU,
-          mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush};
+          mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush, mnuSaici};
 }
 
 void FrmChair::enableMenus() {
@@ -340,6 +341,8 @@ void FrmChair::mnuApply_Click() { showForm<FrmApply>().hideResultColumns(); }
 
 void FrmChair::mnuJX_Click() { showForm<FrmJX>(); }
 
+void FrmChair::mnuSaici_Click() { showForm<FrmSaici>(); }
+
 void FrmChair::mnuIN_Click() { showForm<FrmINname>(); }
 
 void FrmChair::mnuNetBM_Click() { showForm<FrmNetS>(); }
@@ -364,7 +367,6 @@ void FrmChair::mnuFZ_Click() {}
 void FrmChair::mnuRs_Click() {}
 void FrmChair::mnuUZ_Click() {}
 void FrmChair::mnuRsUnit_Click() {}
-void FrmChair::mnuSaici_Click() {}
 void FrmChair::mnuZhiXuCe_Click() {}
 void FrmChair::mnuTou_Click() {}
 void FrmChair::mnuYuan_Click() {}

@@ -1,0 +1,109 @@
+#include "chair/qualification/next_round.h"
+
+#include <algorithm>
+
+#include "chair/qualification/qualifier_marking.h"
+#include "platform/text/basic.h"
+
+namespace chair::qualification {
+
+using heats::NextRoundHeatRow;
+using heats::trimmed;
+
+namespace {
+const QString kRandomSizeRefusal = QStringLiteral("跑道数超出限制，本软件仅支持3,4,5,6,7,8赛道分组。 ");
+const QString kCentreOutSizeRefusal = QStringLiteral("跑道数超出限制，本软件支持3,4，5，6，7，8道。 ");
+
+Text trimmedOrNull(const Text& t) { return t ? Text(trimmed(t)) : std::nullopt; }
+}  // namespace
+
+QString settingsRefusal(const NextRoundSettings& s) {
+  if (s.round.isEmpty()) return QStringLiteral("请指定属性!");
+  if (s.startNumber.isEmpty()) return QStringLiteral("给定序号不能为空！");
+  if (basic::Trim(s.size).isEmpty()) return QStringLiteral("小组人数不能为空！");
+  // Without an order no qualifier would get a lane.
+  if (s.order == LaneOrder::None) return QStringLiteral("请指定编组原则!");
+  return {};
+}
+
+int readHeatSize(const QString& text) { return basic::CInt(basic::Val(basic::Trim(text))).value_or(0); }
+
+QString heatSizeRefusal(LaneOrder order, int size) {
+  if (size >= 3 && size <= 8) return {};
+  // The sequential order has lanes for 3 to 8 only, like the other two.
+  return order == LaneOrder::CentreOut ? kCentreOutSizeRefusal : kRandomSizeRefusal;
+}
+
+QVector<int> centreOutLanes(int k) {
+  switch (k) {
+    case 3: return {2, 1, 3};
+    case 4: return {2, 3, 1, 4};
+    case 5: return {3, 4, 2, 1, 5};
+    case 6: return {3, 4, 2, 5, 1, 6};
+    case 7: return {4, 3, 5, 6, 2, 1, 7};
+    case 8: return {4, 5, 3, 6, 2, 7, 1, 8};
+    default: return {};
+  }
+}
+
+QVector<int> sequentialLanes(int k) {
+  QVector<int> lanes;
+  for (int p = 1; p <= k; ++p) lanes.append(p);
+  return lanes;
+}
+
+QVector<int> randomLanes(int k, const heats::RandomSource& random) {
+  QVector<int> free = sequentialLanes(k);
+  QVector<int> lanes(k);
+  for (int i = k; i >= 1; --i) {
+    const int r = std::clamp(int(random() * i + 1), 1, i);
+    lanes[i - 1] = free[r - 1];
+    free.removeAt(r - 1);
+  }
+  return lanes;
+}
+
+QVector<int> laneOrderFor(LaneOrder order, int k, const heats::RandomSource& random) {
+  switch (order) {
+    case LaneOrder::Random: return randomLanes(k, random);
+    case LaneOrder::CentreOut: return centreOutLanes(k);
+    case LaneOrder::Sequential: return sequentialLanes(k);
+    case LaneOrder::None: break;
+  }
+  return {};
+}
+
+QString nextHeatNumber(const QString& current) { return basic::Str(basic::Val(current) + 1); }
+
+QVector<NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows, const QVector<int>& lanes,
+                                         const NextRoundHeading& heading) {
+  QVector<NextRoundHeatRow> heats;
+  const int k = int(lanes.size());
+  if (k == 0) return heats;
+  QString number = basic::Trim(heading.startNumber);
+  int n = 0;
+  for (const SummaryRow& row : rows) {
+    if (!isQualifier(row.mark)) continue;
+    const int position = n % k + 1;
+    ++n;
+    if (position == 1) {
+      NextRoundHeatRow heat;
+      heat.event() = basic::Trim(heading.event);
+      heat.group() = basic::Trim(heading.group);
+      heat.heatNumber() = number;
+      heat.round() = basic::Trim(heading.round);
+      heats.append(heat);
+      number = nextHeatNumber(number);
+    }
+    NextRoundHeatRow& heat = heats.last();
+    const int lane = lanes[position - 1];
+    heat.name(lane) = trimmedOrNull(row.name);
+    heat.unit(lane) = trimmedOrNull(row.unit);
+    heat.bib(lane) = trimmedOrNull(row.bib);
+    heat.result(lane) = trimmedOrNull(row.result);
+    heat.place(lane) = trimmedOrNull(row.place);
+  }
+  return heats;
+}
+
+}  // namespace chair::qualification
