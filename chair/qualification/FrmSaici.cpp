@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 
 #include "chair/data_control_bar.h"
@@ -44,6 +46,17 @@ QComboBox* comboBox(QWidget* parent, const char* name, const TwRect& r, const QS
 void clearBox(QComboBox* box) {
   box->setCurrentIndex(-1);
   box->clearEditText();
+}
+
+// The long option caption keeps its designed place: its font shrinks until
+// the caption fits beside the indicator.
+void fitCaption(QRadioButton* option) {
+  QFont font = option->font();
+  const int room = option->width() - option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                   option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) - 4;
+  while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(option->text()) > room)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  option->setFont(font);
 }
 
 // A vertical line of the marking frame, from top 300 to 1980.
@@ -99,6 +112,7 @@ FrmSaici::FrmSaici() {
   label(Frame1, "Label12", QStringLiteral("名"), {4050, 1200, 195, 255});
   OptMCandCJ = control<QRadioButton>(Frame1, "OptMCandCJ", {4380, 390, 2415, 405},
                                      QStringLiteral("按小组名次录取再加成绩替补"));
+  fitCaption(OptMCandCJ);
   label(Frame1, "Label13", QStringLiteral("录取各小组前"), {4380, 1200, 1185, 255});
   TexMCBu = control<QLineEdit>(Frame1, "TexMCBu", {5580, 1140, 675, 270});
   label(Frame1, "Label14", QStringLiteral("名"), {6300, 1200, 375, 255});
