@@ -16,12 +16,6 @@
 
 namespace chair {
 
-void placeTw(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(tw(left), tw(top), tw(width), tw(height));
-}
-
-void placeTw(QWidget* w, const TwRect& r) { placeTw(w, r.left, r.top, r.width, r.height); }
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRect& r, unsigned style) {
   auto* l = control<QLabel>(parent, name, r, text);
   if (style & kWrap) l->setWordWrap(true);
@@ -36,15 +30,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const TwRect& r) {
   return control<QGroupBox>(parent, name, r, title);
-}
-
-void centreOnScreen(QWidget* window) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  const QSize size = window->frameGeometry().size();
-  window->move(area.left() + (area.width() - size.width()) / 2,
-               area.top() + (area.height() - size.height()) / 2);
 }
 
 void reportWriteErrors(db::Recordset& rs, QWidget* owner) {

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "common/window_util.h"
+
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -18,34 +20,12 @@ class RecordsetModel;
 
 namespace chair {
 
-// Window geometry is designed in twips; 15 twips make one pixel.
-constexpr int tw(int twips) { return twips / 15; }
-// Places `w` at (left, top) with size (width, height), all in twips.
-void placeTw(QWidget* w, int left, int top, int width, int height);
-
-// A control's place in its window's design, in twips.
-struct TwRect {
-  int left, top, width, height;
-};
-void placeTw(QWidget* w, const TwRect& r);
-
-// Controls are found by name (tests, the proportional layout), so every one
-// the window keeps is created named. The constructor gets `args` followed by
-// the parent.
-template <class W, class... Args>
-W* namedChild(QWidget* parent, const char* name, Args&&... args) {
-  auto* w = new W(std::forward<Args>(args)..., parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-
-// A named control placed at `r`.
-template <class W, class... Args>
-W* control(QWidget* parent, const char* name, const TwRect& r, Args&&... args) {
-  W* w = namedChild<W>(parent, name, std::forward<Args>(args)...);
-  placeTw(w, r);
-  return w;
-}
+// Design places in twips and named controls, shared with the other programs.
+using common::control;
+using common::namedChild;
+using common::placeTw;
+using common::tw;
+using common::TwRect;
 
 // How a label shows its text; the values combine.
 enum LabelStyle : unsigned {
@@ -71,9 +51,7 @@ QAction* menuItem(Menu* menu, QAction*& slot, const char* name, const QString& c
   return slot;
 }
 
-// Centres the window on its screen: top = (screen height - window height) / 2,
-// left likewise.
-void centreOnScreen(QWidget* window);
+using common::centreOnScreen;
 
 // A failed write that no handler could be told about (the grid moving off an
 // edited row) is shown to the user.

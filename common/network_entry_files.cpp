@@ -217,7 +217,14 @@ bool unitPasswordAccepted(const QString& passwordPart, const QString& school,
                           const QString& unit, const QString& typedPassword) {
   const QString token = entryPasswordToken(school, unit, typedPassword);
   if (token.isEmpty()) return false;
-  return passwordPart.contains(unit + QLatin1Char(',') + token + QLatin1Char(';'));
+  // A whole line must match: found anywhere in a line, the key of a unit
+  // whose name ends another's would let it in with that unit's password.
+  const QString key = unit + QLatin1Char(',') + token + QLatin1Char(';');
+  for (QStringView line : QStringView(passwordPart).split(QLatin1Char('\n'))) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (line == key) return true;
+  }
+  return false;
 }
 
 QStringList namePoolOf(const QString& optionsText, const QString& unit) {

@@ -163,8 +163,8 @@ struct EntryOptionsRead {
 };
 EntryOptionsRead readEntryOptions(const QString& text);
 
-// A unit's password is right when the password part holds unit + "," +
-// token + ";" in a row. `unit` as the client names it (trimmed, CR LF pairs
+// A unit's password is right when a line of the password part is exactly
+// unit + "," + token + ";". `unit` as the client names it (trimmed, CR LF pairs
 // removed); `school` is the school name the options were fetched under.
 bool unitPasswordAccepted(const QString& passwordPart, const QString& school,
                           const QString& unit, const QString& typedPassword);

@@ -139,6 +139,20 @@ TEST(EntryOptionsFile, RefusesValuesThatWouldBreakIt) {
   EXPECT_TRUE(composeEntryOptions(o).ok());
 }
 
+// The password part is matched line by line: a unit's key found inside
+// another unit's line (a name that ends another's) does not let it in.
+TEST(EntryOptionsFile, PasswordKeyMustBeAWholeLine) {
+  const QString token = entryPasswordToken(kSchool, QStringLiteral("一中"), QStringLiteral("123456"));
+  const QString own = QStringLiteral("\r\n一中,") + token + QStringLiteral(";\r\n");
+  const QString inside = QStringLiteral("\r\n第一中,") + token + QStringLiteral(";\r\n");
+  const QString last = QStringLiteral("\r\n一中,") + token + QStringLiteral(";");
+  const QString longer = QStringLiteral("\r\n一中,") + token + QStringLiteral(";x\r\n");
+  EXPECT_TRUE(unitPasswordAccepted(own, kSchool, QStringLiteral("一中"), QStringLiteral("123456")));
+  EXPECT_TRUE(unitPasswordAccepted(last, kSchool, QStringLiteral("一中"), QStringLiteral("123456")));
+  EXPECT_FALSE(unitPasswordAccepted(inside, kSchool, QStringLiteral("一中"), QStringLiteral("123456")));
+  EXPECT_FALSE(unitPasswordAccepted(longer, kSchool, QStringLiteral("一中"), QStringLiteral("123456")));
+}
+
 TEST(EntryOptionsFile, ReadsBackWhatTheChairWrites) {
   const QString text = composeEntryOptions(smallMeet()).text;
   ASSERT_TRUE(isEntryOptionsText(text));
