@@ -1,5 +1,7 @@
 #include "teamentry/FrmUpBM.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFocusEvent>
@@ -11,6 +13,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "common/entry_folder_transfer.h"
 #include "common/proportional_layout.h"
@@ -251,9 +254,13 @@ void FrmUpBM::setSheetRows(const QVector<SheetRow>& rows) {
   }
 }
 
-void FrmUpBM::CmdAdd_Click() { setEntryRows(entryRows() + 1); }
+void FrmUpBM::CmdAdd_Click() {
+  commitDropDown();
+  setEntryRows(entryRows() + 1);
+}
 
 void FrmUpBM::Command3_Click() {
+  commitDropDown();
   QSet<int> rows;
   for (const QTableWidgetSelectionRange& range : MSFlexGrid1->selectedRanges()) {
     for (int r = range.topRow(); r <= range.bottomRow(); ++r) rows.insert(r);
@@ -271,6 +278,8 @@ void FrmUpBM::Command3_Click() {
 }
 
 void FrmUpBM::MSFlexGrid1_DblClick() {
+  // The drop-down left for this cell writes into its own cell first.
+  commitDropDown();
   const int row = MSFlexGrid1->currentRow();
   const int column = MSFlexGrid1->currentColumn();
   QComboBox* box = nullptr;
@@ -312,17 +321,28 @@ void FrmUpBM::dropDownLostFocus(QComboBox* box) {
 
 bool FrmUpBM::eventFilter(QObject* watched, QEvent* event) {
   auto* box = qobject_cast<QComboBox*>(watched);
-  if (box && (box == CmbXiang || box == CmbXM || box == CmbZu)) {
-    // The drop-down's own list takes the focus for a moment; that is no leaving.
-    if (event->type() == QEvent::FocusIn &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-      dropDownGotFocus(box);
-    } else if (event->type() == QEvent::FocusOut &&
-               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-      dropDownLostFocus(box);
+  if (box && event->type() == QEvent::FocusOut && (box == CmbXiang || box == CmbXM || box == CmbZu)) {
+    // The drop-down's own list, and another window while this one is
+    // inactive, take the focus only for a while: that is no leaving. The
+    // list's first opening can report a plain focus change, so the leaving
+    // is judged once the focus has settled.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      QTimer::singleShot(0, box, [this, box] {
+        if (!box->isHidden() && !box->hasFocus() && !box->view()->isVisible() &&
+            !QApplication::activePopupWidget()) {
+          dropDownLostFocus(box);
+        }
+      });
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void FrmUpBM::commitDropDown() {
+  for (QComboBox* box : {CmbXiang, CmbXM, CmbZu}) {
+    if (!box->isHidden()) dropDownLostFocus(box);
+  }
 }
 
 void FrmUpBM::CmbUnit_Click() {
@@ -357,6 +377,7 @@ QString FrmUpBM::schoolName(const QString& emptyMessage) {
 }
 
 void FrmUpBM::CmdSETUP_Click() {
+  commitDropDown();
   auto& p = ui::prompter();
   const QString school = schoolName(kSchoolBeforeSetup);
   if (school.isEmpty()) return;
@@ -408,6 +429,7 @@ void FrmUpBM::CmdSETUP_Click() {
 // ---- 开启报名表编写 ----
 
 void FrmUpBM::Command4_Click() {
+  commitDropDown();
   auto& p = ui::prompter();
   setEntryRows(0);
   if (basic::Trim(CmbUnit->currentText()).isEmpty()) {
@@ -460,6 +482,7 @@ void FrmUpBM::loadServerSheet(const QString& unit) {
 // ---- 提交报名表 ----
 
 void FrmUpBM::Command5_Click() {
+  commitDropDown();
   auto& p = ui::prompter();
   const QString school = schoolName(kSchoolBeforeSubmit);
   if (school.isEmpty()) return;
@@ -587,6 +610,7 @@ void FrmUpBM::writeAndUpload(const QString& unit, const QByteArray& bytes) {
 // ---- 保存到本地, 从本地打开 ----
 
 void FrmUpBM::Command1_Click() {
+  commitDropDown();
   auto& p = ui::prompter();
   if (basic::Trim(CmbUnit->currentText()).isEmpty() || basic::Trim(TxtMM->text()).isEmpty()) {
     p.message(kUnitAndPasswordRequired);
@@ -622,6 +646,7 @@ void FrmUpBM::Command1_Click() {
 }
 
 void FrmUpBM::Command2_Click() {
+  commitDropDown();
   auto& p = ui::prompter();
   const std::optional<QString> path =
       p.openFile(QStringLiteral("将文本文件内容输入到预备进程,请指定文本文件路径和文件名:"),

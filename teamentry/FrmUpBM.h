@@ -122,6 +122,8 @@ class FrmUpBM : public QWidget {
  private:
   void dropDownGotFocus(QComboBox* box);
   void dropDownLostFocus(QComboBox* box);
+  // A drop-down still open over a cell writes into it before a command acts.
+  void commitDropDown();
   void setBusy(bool on);
   void setRowHeight(int tableRow);
   common::EntryTransfer readTransfer() const;

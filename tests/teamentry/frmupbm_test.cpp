@@ -570,6 +570,20 @@ TEST_F(TeamentryTest, GridRowsAndDropDowns) {
   EXPECT_FALSE(w.CmbXM->isVisible());
   EXPECT_EQ(w.cellText(2, 2), QStringLiteral("赵六"));
   EXPECT_EQ(w.cellText(3, 3), QString());
+  // Opening another cell, or pressing a command, first writes the open
+  // drop-down into its own cell.
+  g->setCurrentCell(0, 1);
+  w.MSFlexGrid1_DblClick();
+  w.CmbXiang->setEditText(QStringLiteral("跳远"));
+  g->setCurrentCell(0, 3);
+  w.MSFlexGrid1_DblClick();
+  EXPECT_EQ(w.cellText(1, 1), QStringLiteral("跳远"));
+  EXPECT_TRUE(w.CmbXiang->isHidden());
+  w.CmbZu->setEditText(QStringLiteral("男甲"));
+  w.CmdAdd_Click();
+  EXPECT_EQ(w.cellText(1, 3), QStringLiteral("男甲"));
+  EXPECT_TRUE(w.CmbZu->isHidden());
+  w.setEntryRows(3);
   // Column 0 opens nothing.
   g->setCurrentCell(0, 0);
   w.MSFlexGrid1_DblClick();
