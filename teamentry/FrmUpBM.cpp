@@ -35,13 +35,13 @@ namespace {
 // the design.
 constexpr int kRowHeightTwips = 300;
 
-const QString kSchoolBeforeSetup = QStringLiteral("请先在校名框内输入校名（运动会名称）后再进行初始化！");
-const QString kSchoolBeforeSubmit = QStringLiteral("请先在校名框内输入校名（运动会名称）并进行初始化！");
+// The texts the unit shares with the chair's network entry window.
+const QString kSchoolEmpty = QStringLiteral("校名不能为空！");
 const QString kServerPrompt =
     QStringLiteral("请输入你的服务器地址：（运动会使用自有服务器的，须输入该服务器的地址；留空则使用默认服务器）");
 const QString kConditions = QStringLiteral("请检查以下必要条件：1--本机已连接互联网  2--运动会主站已拟定并发布报名选项数据  "
                                            "3--校名输入准确无误（不能有错别字和空格）");
-const QString kOptionsNotObtained = QStringLiteral("未能取得网络报名选项数据！") + kConditions;
+const QString kOptionsNotObtained = QStringLiteral("网络报名选项还未准备就绪！") + kConditions;
 const QString kProbeFailed = QStringLiteral("目前尚未能连接网络，") + kConditions;
 const QString kReadFailed = QStringLiteral("读取网络数据失败！");
 
@@ -379,7 +379,7 @@ QString FrmUpBM::schoolName(const QString& emptyMessage) {
 void FrmUpBM::CmdSETUP_Click() {
   commitDropDown();
   auto& p = ui::prompter();
-  const QString school = schoolName(kSchoolBeforeSetup);
+  const QString school = schoolName(kSchoolEmpty);
   if (school.isEmpty()) return;
   if (ftpDomain.isEmpty()) {
     const QString answer = basic::Trim(p.input(kServerPrompt).value_or(QString()));
@@ -398,7 +398,7 @@ void FrmUpBM::CmdSETUP_Click() {
       [this](const common::EntryFolderRead& r) {
         TxtNet->setPlainText(r.text);
         if (!r.error.isEmpty()) {
-          ui::prompter().message(kOptionsNotObtained + QLatin1Char('\n') + r.error);
+          ui::prompter().message(kReadFailed + QLatin1Char('\n') + r.error);
           return;
         }
         if (!common::isEntryOptionsText(r.text)) {
@@ -484,7 +484,7 @@ void FrmUpBM::loadServerSheet(const QString& unit) {
 void FrmUpBM::Command5_Click() {
   commitDropDown();
   auto& p = ui::prompter();
-  const QString school = schoolName(kSchoolBeforeSubmit);
+  const QString school = schoolName(kSchoolEmpty);
   if (school.isEmpty()) return;
   if (basic::Trim(CmbUnit->currentText()).isEmpty() || basic::Trim(TxtMM->text()).isEmpty()) {
     p.message(kUnitAndPasswordRequired);

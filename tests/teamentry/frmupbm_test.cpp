@@ -376,6 +376,20 @@ TEST_F(TeamentryTest, FailedProbeWriteAndUploadAreReported) {
   ASSERT_TRUE(waitIdle(w));
   EXPECT_EQ(prompts().texts().last(), probeFailed);
   EXPECT_FALSE(QFile::exists(local));
+
+  // A server that does not answer is no empty sheet, and no options.
+  http.stop();
+  prompts().clear();
+  openSheet(w, QStringLiteral("二中"), QStringLiteral("222222"));
+  ASSERT_EQ(prompts().texts().size(), 3);
+  EXPECT_TRUE(prompts().texts()[2].startsWith(QStringLiteral("读取网络数据失败！\n"))) << prompts().texts()[2].toStdString();
+  EXPECT_TRUE(w.MSFlexGrid1->isEnabled());
+  EXPECT_EQ(w.entryRows(), 0);
+  prompts().clear();
+  w.CmdSETUP_Click();
+  ASSERT_TRUE(waitIdle(w));
+  EXPECT_TRUE(prompts().texts().last().startsWith(QStringLiteral("读取网络数据失败！\n")));
+  EXPECT_EQ(w.CmbUnit->count(), 2);
 }
 
 // The refusals before anything is read or sent.
@@ -386,7 +400,7 @@ TEST_F(TeamentryTest, RefusalsOfSetupOpenAndSubmit) {
 
   // No school; a refused server address is not kept and is asked again.
   w.CmdSETUP_Click();
-  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("请先在校名框内输入校名（运动会名称）后再进行初始化！")});
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("校名不能为空！")});
   w.TexXiaoMing->setText(kSchool);
   prompts().clear();
   prompts().answerText(QStringLiteral("WWW.meet.cn"));
@@ -415,7 +429,7 @@ TEST_F(TeamentryTest, RefusalsOfSetupOpenAndSubmit) {
   prompts().cancelText();
   w.CmdSETUP_Click();
   ASSERT_TRUE(waitIdle(w));
-  EXPECT_EQ(prompts().texts().last(), QStringLiteral("未能取得网络报名选项数据！") + kConditions);
+  EXPECT_EQ(prompts().texts().last(), QStringLiteral("网络报名选项还未准备就绪！") + kConditions);
   EXPECT_FALSE(w.TxtNet->toPlainText().isEmpty());
   EXPECT_EQ(w.CmbUnit->count(), 0);
 
