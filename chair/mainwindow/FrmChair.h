@@ -77,6 +77,7 @@ class FrmChair : public QMainWindow {
   void CmbZu_Click();
   void CmdView_Click();
   void Command6_Click();
+  void CmdPass_Click();
 
   bool editAllow = false;
   int m_messID = 0;

@@ -9,6 +9,8 @@
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
+#include "chair/mainwindow/heat_add.h"
+#include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/db/recordset_model.h"
@@ -112,6 +114,7 @@ void FrmChair::buildIntake(QWidget* central) {
   connect(CmbZu, &QComboBox::activated, this, &FrmChair::CmbZu_Click);
   connect(CmdView, &QPushButton::clicked, this, &FrmChair::CmdView_Click);
   connect(Command6, &QPushButton::clicked, this, &FrmChair::Command6_Click);
+  connect(CmdPass, &QPushButton::clicked, this, &FrmChair::CmdPass_Click);
 }
 
 LanePanel FrmChair::lanePanel() const {
@@ -174,6 +177,12 @@ void FrmChair::CmdView_Click() {
   QVariantList row;
   for (int c = 0; c < AdcM.fieldCount(); ++c) row << AdcM.value(c);
   setLanePanel(lanePanelFromRow(row));
+}
+
+void FrmChair::CmdPass_Click() {
+  LanePanel p = lanePanel();
+  addHeatToTable(AdcM, p, vz().qnConnString);
+  setLanePanel(p);
 }
 
 }  // namespace chair

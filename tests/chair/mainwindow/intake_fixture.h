@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "meet_fixture.h"
 
