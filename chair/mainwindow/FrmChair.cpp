@@ -198,7 +198,9 @@ void FrmChair::buildMenus() {
 QList<QAction*> FrmChair::workingMenus() const {
   // A window built later adds its menu item here when it arrives.
   return {mnuIN,    mnuNetBM, mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU,
-          mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush, mnuSaici};
+          mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush, mnuSaici,
+          // statistics-table commands
+          mnuLockTable, mnuUnlock};
 }
 
 void FrmChair::enableMenus() {
@@ -384,8 +386,6 @@ void FrmChair::mnuX4_Click() {}
 void FrmChair::mnuX3_Click() {}
 void FrmChair::mnuKSel_Click() {}
 void FrmChair::mnuKAll_Click() {}
-void FrmChair::mnuLockTable_Click() {}
-void FrmChair::mnuUnlock_Click() {}
 void FrmChair::mnuMerge_Click() {}
 
 }  // namespace chair

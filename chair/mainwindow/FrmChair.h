@@ -79,6 +79,15 @@ class FrmChair : public QMainWindow {
   void Command6_Click();
   void CmdPass_Click();
 
+  // ---- statistics-table commands (FrmChair_table.cpp) ----
+  void CmdDel_Click();
+  void CmdPaixu_Click();
+  void CmdXiao_Click();
+  void DGdm_DblClick();
+  // Receives the character code of a typed key and may replace it.
+  void DGdm_KeyPress(int& KeyAscii);
+  void mnuMToid_Click();
+
   bool editAllow = false;
   int m_messID = 0;
 
@@ -169,6 +178,7 @@ class FrmChair : public QMainWindow {
  private:
   void buildMenus();
   void buildIntake(QWidget* central);
+  void connectTableTools();
   void enableMenus();
   void fail(const QString& detail);
   bool loadOk_ = true;

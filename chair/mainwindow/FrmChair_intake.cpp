@@ -115,6 +115,7 @@ void FrmChair::buildIntake(QWidget* central) {
   connect(CmdView, &QPushButton::clicked, this, &FrmChair::CmdView_Click);
   connect(Command6, &QPushButton::clicked, this, &FrmChair::Command6_Click);
   connect(CmdPass, &QPushButton::clicked, this, &FrmChair::CmdPass_Click);
+  connectTableTools();
 }
 
 LanePanel FrmChair::lanePanel() const {
