@@ -112,6 +112,10 @@ void FrmDaoRu::CmdSave_Click() {
 }
 
 void FrmDaoRu::CmdDaoRu_Click() {
+  netentry::guardedImport([this] { importEntrySheet(); });
+}
+
+void FrmDaoRu::importEntrySheet() {
   auto& p = ui::prompter();
   const VozerModule& m = vz();
   const QString refusal = catalogueRefusal(m.eventCount, m.groupCount, m.unitCount);

@@ -30,6 +30,9 @@ class FrmDaoRu : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void importEntrySheet();
 };
 
 }  // namespace chair

@@ -69,6 +69,10 @@ void FrmINname::cmdDel_Click() {
 }
 
 void FrmINname::CMDIN_Click() {
+  netentry::guardedImport([this] { importNamePool(); });
+}
+
+void FrmINname::importNamePool() {
   auto& p = ui::prompter();
   workbook::WorkbookReader reader;
   int sheet = 0;

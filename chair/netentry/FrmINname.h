@@ -40,6 +40,9 @@ class FrmINname : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void importNamePool();
 };
 
 }  // namespace chair

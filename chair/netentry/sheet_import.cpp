@@ -1,5 +1,6 @@
 #include "chair/netentry/sheet_import.h"
 
+#include <QApplication>
 #include <QSet>
 #include <QVariant>
 
@@ -44,6 +45,15 @@ PickOutcome pickWorkbookSheet(const QString& dialogTitle, workbook::WorkbookRead
     *sheet = *chosen;
   }
   return PickOutcome::Picked;
+}
+
+void guardedImport(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    ui::prompter().message(workbook::kBrokenWorkbook);
+  }
 }
 
 QString cleanedCell(const QString& text) {

@@ -33,6 +33,11 @@ enum class PickOutcome { Picked, Cancelled, Unreadable };
 PickOutcome pickWorkbookSheet(const QString& dialogTitle, workbook::WorkbookReader& reader,
                               int* sheet, QString* error);
 
+// Runs a workbook import handler so that nothing it throws (an allocation for
+// a huge sheet above all) leaves the button: the wait cursor is restored, the
+// user reads "工作簿文件损坏或过大，无法读取。" and the program goes on.
+void guardedImport(const std::function<void()>& handler);
+
 // ---- entry sheet ----
 
 // Blanks trimmed, then every CR and LF removed.

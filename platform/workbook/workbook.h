@@ -194,6 +194,9 @@ class Workbook {
   std::vector<std::unique_ptr<Sheet>> sheets_;
 };
 
+// What a damaged or oversized workbook is refused with.
+inline const QString kBrokenWorkbook = QStringLiteral("工作簿文件损坏或过大，无法读取。");
+
 // Reads sheet names and cell values of .xlsx (and .xlsm) and .xls files. The
 // file kind is taken from its first bytes, not from its name.
 class WorkbookReader {
@@ -204,7 +207,9 @@ class WorkbookReader {
   WorkbookReader& operator=(const WorkbookReader&) = delete;
 
   // Reads the whole file. False with a Chinese error text when it cannot be
-  // read; the reader is then empty.
+  // read; the reader is then empty. Never throws: a damaged or oversized file
+  // is refused with "工作簿文件损坏或过大，无法读取。". A .xls is read by the
+  // helper program meet_xls_reader, under a memory limit and a time-out.
   bool open(const QString& path, QString* error = nullptr);
 
   QStringList sheetNames() const;

@@ -3,31 +3,16 @@
 #include <QHash>
 
 #include <cstring>
-#include <freexl.h>
+#include <optional>
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"
 
-namespace workbook {
+namespace workbook::detail {
 
 namespace {
-
-struct SheetData {
-  QString name;
-  bool hidden = false;
-  QHash<qint64, QVariant> cells;
-  int rows = 0;
-  int cols = 0;
-
-  void put(int row, int col, QVariant value) {
-    if (row < 1 || col < 1) return;
-    if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty()) return;
-    cells.insert((qint64(row) << 16) | col, std::move(value));
-    rows = std::max(rows, row);
-    cols = std::max(cols, col);
-  }
-};
 
 void setError(QString* error, const QString& text) {
   if (error) *error = text;
@@ -96,43 +81,76 @@ QString stringItem(const pugi::xml_node& si) {
   return unescapeOoxml(text);
 }
 
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+
+enum class PartRead { Ok, Missing, Broken };
+
 class Zip {
  public:
   explicit Zip(const QString& path) {
     int err = 0;
     z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
   }
+  // The archive reads the bytes in place; they must outlive it.
+  explicit Zip(const QByteArray& bytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
+    if (src) {
+      z_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+      if (!z_) zip_source_free(src);
+    }
+    zip_error_fini(&err);
+  }
   ~Zip() {
     if (z_) zip_discard(z_);
   }
+  Zip(const Zip&) = delete;
+  Zip& operator=(const Zip&) = delete;
   bool ok() const { return z_ != nullptr; }
-  bool has(const QString& name) const { return zip_name_locate(z_, name.toUtf8().constData(), 0) >= 0; }
-  bool read(const QString& name, QByteArray* out) const {
+
+  // Streams the part in, never past kPartCap bytes whatever the archive
+  // declares: a few hundred bytes may claim a terabyte.
+  PartRead read(const QString& name, QByteArray* out) const {
+    out->clear();
     const zip_int64_t index = zip_name_locate(z_, name.toUtf8().constData(), 0);
-    if (index < 0) return false;
+    if (index < 0) return PartRead::Missing;
     zip_stat_t st;
-    if (zip_stat_index(z_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    if (zip_stat_index(z_, zip_uint64_t(index), 0, &st) != 0) return PartRead::Broken;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kPartCap)) return PartRead::Broken;
     zip_file_t* f = zip_fopen_index(z_, zip_uint64_t(index), 0);
-    if (!f) return false;
-    out->resize(qsizetype(st.size));
-    zip_int64_t done = 0;
-    while (done < zip_int64_t(st.size)) {
-      const zip_int64_t n = zip_fread(f, out->data() + done, st.size - zip_uint64_t(done));
-      if (n <= 0) break;
-      done += n;
+    if (!f) return PartRead::Broken;
+    char chunk[64 * 1024];
+    PartRead result = PartRead::Ok;
+    for (;;) {
+      const zip_int64_t n = zip_fread(f, chunk, sizeof chunk);
+      if (n < 0) {
+        result = PartRead::Broken;
+        break;
+      }
+      if (n == 0) break;
+      if (out->size() + n > kPartCap) {
+        result = PartRead::Broken;
+        break;
+      }
+      out->append(chunk, qsizetype(n));
     }
     zip_fclose(f);
-    return done == zip_int64_t(st.size);
+    if (result != PartRead::Ok) out->clear();
+    return result;
   }
 
  private:
   zip_t* z_ = nullptr;
 };
 
-bool parseXml(const Zip& zip, const QString& name, QByteArray* buffer, pugi::xml_document* doc) {
-  if (!zip.read(name, buffer)) return false;
-  return bool(doc->load_buffer_inplace(buffer->data(), size_t(buffer->size()),
-                                       pugi::parse_default | pugi::parse_ws_pcdata));
+PartRead parseXml(const Zip& zip, const QString& name, QByteArray* buffer, pugi::xml_document* doc) {
+  const PartRead read = zip.read(name, buffer);
+  if (read != PartRead::Ok) return read;
+  const bool parsed = bool(doc->load_buffer_inplace(buffer->data(), size_t(buffer->size()),
+                                                    pugi::parse_default | pugi::parse_ws_pcdata));
+  return parsed ? PartRead::Ok : PartRead::Broken;
 }
 
 // Part name a relationship points at, seen from the folder of the part that
@@ -146,40 +164,58 @@ struct Rel {
   QString type, target;
 };
 
-QHash<QString, Rel> readRels(const Zip& zip, const QString& relsName, const QString& baseFolder) {
-  QHash<QString, Rel> rels;
+// A missing relationships part is an empty one; a damaged one is a broken file.
+bool readRels(const Zip& zip, const QString& relsName, const QString& baseFolder, QHash<QString, Rel>* rels) {
   QByteArray buffer;
   pugi::xml_document doc;
-  if (!parseXml(zip, relsName, &buffer, &doc)) return rels;
+  const PartRead read = parseXml(zip, relsName, &buffer, &doc);
+  if (read == PartRead::Missing) return true;
+  if (read == PartRead::Broken) return false;
   for (pugi::xml_node r : child(doc, "Relationships").children()) {
     if (!is(r, "Relationship")) continue;
-    rels.insert(QString::fromUtf8(r.attribute("Id").value()),
-                {QString::fromUtf8(r.attribute("Type").value()),
-                 resolveTarget(baseFolder, QString::fromUtf8(r.attribute("Target").value()))});
+    rels->insert(QString::fromUtf8(r.attribute("Id").value()),
+                 {QString::fromUtf8(r.attribute("Type").value()),
+                  resolveTarget(baseFolder, QString::fromUtf8(r.attribute("Target").value()))});
   }
-  return rels;
+  return true;
 }
 
+// A row number as written: digits within the sheet, else nothing.
+std::optional<int> rowNumber(const char* text) {
+  bool ok = false;
+  const qlonglong n = QByteArray(text).toLongLong(&ok);
+  if (!ok || n < 1 || n > kMaxRows) return std::nullopt;
+  return int(n);
+}
+
+// False when the part is damaged or numbers a row or column outside a sheet.
 bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared, SheetData* sheet) {
   QByteArray buffer;
   pugi::xml_document doc;
-  if (!parseXml(zip, part, &buffer, &doc)) return false;
+  if (parseXml(zip, part, &buffer, &doc) != PartRead::Ok) return false;
   const pugi::xml_node data = child(child(doc, "worksheet"), "sheetData");
   int rowNo = 0;
   for (pugi::xml_node row : data.children()) {
     if (!is(row, "row")) continue;
-    const pugi::xml_attribute r = row.attribute("r");
-    rowNo = r ? r.as_int() : rowNo + 1;
+    if (const pugi::xml_attribute r = row.attribute("r")) {
+      const std::optional<int> n = rowNumber(r.value());
+      if (!n) return false;
+      rowNo = *n;
+    } else {
+      if (rowNo >= kMaxRows) return false;
+      ++rowNo;
+    }
     int colNo = 0;
     for (pugi::xml_node c : row.children()) {
       if (!is(c, "c")) continue;
       const pugi::xml_attribute ref = c.attribute("r");
       if (ref) {
         const auto rc = parseCellName(QString::fromUtf8(ref.value()));
-        if (!rc) continue;
+        if (!rc) return false;
         colNo = rc->second;
-        if (rc->first != rowNo) rowNo = rc->first;
+        rowNo = rc->first;
       } else {
+        if (colNo >= kMaxCols) return false;
         ++colNo;
       }
       const char* type = c.attribute("t").value();
@@ -210,15 +246,19 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
   return true;
 }
 
-bool readXlsx(const QString& path, std::vector<SheetData>* sheets, QString* error) {
-  Zip zip(path);
+bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheets, QString* error) {
   const QString bad = QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(QDir::toNativeSeparators(path));
   if (!zip.ok()) {
     setError(error, bad);
     return false;
   }
+  QHash<QString, Rel> packageRels;
+  if (!readRels(zip, QStringLiteral("_rels/.rels"), QString(), &packageRels)) {
+    setError(error, kBrokenWorkbook);
+    return false;
+  }
   QString bookPart = QStringLiteral("xl/workbook.xml");
-  for (const Rel& rel : readRels(zip, QStringLiteral("_rels/.rels"), QString())) {
+  for (const Rel& rel : packageRels) {
     if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
       bookPart = rel.target;
       break;
@@ -228,15 +268,19 @@ bool readXlsx(const QString& path, std::vector<SheetData>* sheets, QString* erro
   const QString bookFolder = slash < 0 ? QString() : bookPart.left(slash);
   const QString relsName = (slash < 0 ? QString() : bookFolder + u'/') + QStringLiteral("_rels/") +
                            bookPart.mid(slash + 1) + QStringLiteral(".rels");
-  const QHash<QString, Rel> rels = readRels(zip, relsName, bookFolder);
+  QHash<QString, Rel> rels;
+  if (!readRels(zip, relsName, bookFolder, &rels)) {
+    setError(error, kBrokenWorkbook);
+    return false;
+  }
 
   QStringList shared;
   for (const Rel& rel : rels) {
     if (!rel.type.endsWith(QLatin1String("/sharedStrings"))) continue;
     QByteArray buffer;
     pugi::xml_document doc;
-    if (!parseXml(zip, rel.target, &buffer, &doc)) {
-      setError(error, bad);
+    if (parseXml(zip, rel.target, &buffer, &doc) != PartRead::Ok) {
+      setError(error, kBrokenWorkbook);
       return false;
     }
     for (pugi::xml_node si : child(doc, "sst").children())
@@ -245,90 +289,59 @@ bool readXlsx(const QString& path, std::vector<SheetData>* sheets, QString* erro
 
   QByteArray buffer;
   pugi::xml_document book;
-  if (!parseXml(zip, bookPart, &buffer, &book)) {
-    setError(error, bad);
-    return false;
+  switch (parseXml(zip, bookPart, &buffer, &book)) {
+    case PartRead::Ok: break;
+    case PartRead::Missing: setError(error, bad); return false;
+    case PartRead::Broken: setError(error, kBrokenWorkbook); return false;
   }
   for (pugi::xml_node s : child(child(book, "workbook"), "sheets").children()) {
     if (!is(s, "sheet")) continue;
     const auto rel = rels.find(relId(s));
+    // A sheet the workbook lists without a relationship means a part was lost.
+    if (rel == rels.end()) {
+      setError(error, kBrokenWorkbook);
+      return false;
+    }
     // Chart sheets and dialogue sheets carry no cells to read.
-    if (rel == rels.end() || !rel->type.endsWith(QLatin1String("/worksheet"))) continue;
+    if (!rel->type.endsWith(QLatin1String("/worksheet"))) continue;
     SheetData sheet;
     sheet.name = unescapeOoxml(QString::fromUtf8(s.attribute("name").value()));
     const QByteArray state = s.attribute("state").value();
     sheet.hidden = state == "hidden" || state == "veryHidden";
     if (!readSheetXml(zip, rel->target, shared, &sheet)) {
-      setError(error, bad + QStringLiteral("（工作表“%1”无法读取）").arg(sheet.name));
+      setError(error, kBrokenWorkbook);
       return false;
     }
     sheets->push_back(std::move(sheet));
   }
-  return true;
-}
-
-// ------------------------------------------------------------------- .xls
-
-bool readXls(const QString& path, std::vector<SheetData>* sheets, QString* error) {
-  const void* handle = nullptr;
-  const QString bad = QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(QDir::toNativeSeparators(path));
-  if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-    if (handle) freexl_close(handle);
-    setError(error, bad);
-    return false;
-  }
-  unsigned int info = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-    freexl_close(handle);
-    setError(error, QStringLiteral("文件“%1”有密码保护，无法读取").arg(QDir::toNativeSeparators(path)));
-    return false;
-  }
-  unsigned int count = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-    freexl_close(handle);
-    setError(error, bad);
-    return false;
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    SheetData sheet;
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK && name)
-      sheet.name = QString::fromUtf8(name);
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(handle, (unsigned short)i) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
-      freexl_close(handle);
-      setError(error, bad);
-      return false;
-    }
-    for (unsigned int r = 0; r < rows; ++r) {
-      for (unsigned short c = 0; c < cols; ++c) {
-        FreeXL_CellValue v;
-        if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) continue;
-        QVariant value;
-        switch (v.type) {
-          case FREEXL_CELL_INT: value = double(v.value.int_value); break;
-          case FREEXL_CELL_DOUBLE: value = v.value.double_value; break;
-          case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT:
-          case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
-          case FREEXL_CELL_TIME:
-            value = QString::fromUtf8(v.value.text_value);
-            break;
-          default: continue;
-        }
-        sheet.put(int(r) + 1, int(c) + 1, std::move(value));
-      }
-    }
-    sheets->push_back(std::move(sheet));
-  }
-  freexl_close(handle);
   return true;
 }
 
 }  // namespace
+
+void SheetData::put(int row, int col, QVariant value) {
+  if (row < 1 || col < 1) return;
+  if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty()) return;
+  cells.insert((qint64(row) << 16) | col, std::move(value));
+  rows = std::max(rows, row);
+  cols = std::max(cols, col);
+}
+
+bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error) {
+  const Zip zip(bytes);
+  return readXlsx(zip, path, sheets, error);
+}
+
+bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error) {
+  const Zip zip(path);
+  return readXlsx(zip, path, sheets, error);
+}
+
+}  // namespace workbook::detail
+
+namespace workbook {
+
+using detail::SheetData;
 
 struct WorkbookReader::Data {
   std::vector<SheetData> sheets;
@@ -337,26 +350,51 @@ struct WorkbookReader::Data {
 WorkbookReader::WorkbookReader() : d_(std::make_unique<Data>()) {}
 WorkbookReader::~WorkbookReader() = default;
 
-bool WorkbookReader::open(const QString& path, QString* error) {
-  d_->sheets.clear();
+namespace {
+
+void report(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+bool readAny(const QString& path, std::vector<SheetData>* sheets, QString* error) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
-    setError(error, QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    report(error, QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
     return false;
   }
   const QByteArray head = f.read(8);
   f.close();
-  std::vector<SheetData> sheets;
-  bool ok = false;
-  if (head.startsWith("PK\x03\x04")) {
-    ok = readXlsx(path, &sheets, error);
-  } else if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-    ok = readXls(path, &sheets, error);
-  } else {
-    setError(error, QStringLiteral("文件“%1”不是 Excel 工作簿").arg(QDir::toNativeSeparators(path)));
+  if (head.startsWith("PK\x03\x04")) return detail::readXlsxFile(path, sheets, error);
+  if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+    const QString helper = detail::xlsHelperPath();
+    if (helper.isEmpty()) {
+      report(error, QStringLiteral("找不到读取 .xls 文件的程序 meet_xls_reader，无法读取“%1”。")
+                        .arg(QDir::toNativeSeparators(path)));
+      return false;
+    }
+    const detail::XlsRun run = detail::runXlsHelper(helper, {path}, detail::XlsLimits());
+    return detail::takeXlsRun(run, path, sheets, error);
   }
-  if (ok) d_->sheets = std::move(sheets);
-  return ok;
+  report(error, QStringLiteral("文件“%1”不是 Excel 工作簿").arg(QDir::toNativeSeparators(path)));
+  return false;
+}
+
+}  // namespace
+
+bool WorkbookReader::open(const QString& path, QString* error) {
+  d_->sheets.clear();
+  // A hostile file must cost the caller nothing but a refusal: whatever the
+  // reading throws (an allocation above all) ends here.
+  try {
+    std::vector<SheetData> sheets;
+    if (!readAny(path, &sheets, error)) return false;
+    d_->sheets = std::move(sheets);
+    return true;
+  } catch (...) {
+    d_->sheets.clear();
+    report(error, detail::kBrokenWorkbook);
+    return false;
+  }
 }
 
 QStringList WorkbookReader::sheetNames() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -563,4 +564,37 @@ TEST_F(WindowsTest, EachTabShowsOnlyItsOwnFrame) {
     EXPECT_EQ(w.grab(front->geometry()).toImage(), front->grab().toImage()) << tab;
   }
   w.Command1_Click();
+}
+
+// A workbook whose reading goes wrong, however badly, is refused with a
+// message and both import windows stay usable.
+TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
+  meet();
+  const QString path = folder + QStringLiteral("/坏.xls");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+  f.close();
+  setenv("MEET_XLS_READER_FAULT", "crash", 1);
+  FrmINname& names = chair::showForm<FrmINname>();
+  prompts().answerFile(path);
+  names.CMDIN_Click();
+  prompts().answerFile(path);
+  loadForm<FrmDaoRu>().CmdDaoRu_Click();
+  unsetenv("MEET_XLS_READER_FAULT");
+  EXPECT_EQ(prompts().texts(),
+            (QStringList{QStringLiteral("打开名单文件"),
+                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式！\n工作簿文件损坏或过大，无法读取。"),
+                         QStringLiteral("打开报名文件"),
+                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。")}));
+  EXPECT_EQ(names.Adodc1.recordCount(), 0);
+
+  // Whatever an import throws after reading ends at the button.
+  prompts().clear();
+  chair::netentry::guardedImport([] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("工作簿文件损坏或过大，无法读取。")});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,0 +1,67 @@
+#pragma once
+// Pieces of WorkbookReader that tests and fuzzing reach without a file on
+// disk: the sheet store, the .xlsx reader over bytes, and the .xls path,
+// which reads through a helper program of its own (meet_xls_reader) so that a
+// hostile .xls can crash, stall or balloon only that helper.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+#include "platform/workbook/workbook.h"
+
+namespace workbook::detail {
+
+using workbook::kBrokenWorkbook;
+
+// No part of a .xlsx archive is read past this many bytes uncompressed, and
+// no .xls helper may send more than this.
+inline constexpr qint64 kPartCap = qint64(256) * 1024 * 1024;
+
+struct SheetData {
+  QString name;
+  bool hidden = false;
+  QHash<qint64, QVariant> cells;
+  int rows = 0;
+  int cols = 0;
+
+  void put(int row, int col, QVariant value);
+};
+
+// Reads a .xlsx held in memory; path only names the file in messages.
+bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error);
+bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error);
+
+// ---- .xls through the helper ----
+
+struct XlsLimits {
+  qint64 addressSpace = qint64(512) * 1024 * 1024;  // bytes of address space for the helper
+  int timeoutMs = 20000;                             // wall time for the whole read
+  qint64 outputCap = kPartCap;                       // bytes the helper may send
+};
+
+// How one run of the helper ended.
+struct XlsRun {
+  bool started = false;
+  bool timedOut = false;
+  bool tooMuchOutput = false;
+  int waitStatus = -1;  // as waitpid gives it; -1 when it could not be had
+  QByteArray output;
+};
+
+// The helper's file name next to the program, else where the build put it.
+QString xlsHelperPath();
+// Starts program with args, its standard output through a pipe, under the
+// limits; the child is killed on a time-out or when it sends too much.
+XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits);
+// Turns what the helper did into sheets, or a refusal in *error. Anything but
+// a clean exit with well-formed output is a broken workbook.
+bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error);
+// The pipe format alone (see xls_reader_main.cpp for the writer).
+enum class XlsParse { Cells, Invalid, Password, Garbage };
+XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets);
+
+}  // namespace workbook::detail

@@ -1,0 +1,293 @@
+// The caller's side of meet_xls_reader: start it for one file under limits,
+// collect what it writes, and believe only a clean exit with output that
+// follows the format to the letter.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/workbook/reader_parts.h"
+
+namespace workbook::detail {
+
+namespace {
+
+constexpr int kXlsMaxRows = 65536;
+constexpr int kXlsMaxCols = 256;
+constexpr qsizetype kMaxNameBytes = 4096;
+constexpr qsizetype kMaxTextBytes = 1 << 20;
+constexpr qsizetype kMaxNumberBytes = 64;
+constexpr qsizetype kMaxSheets = 65535;
+
+class Cursor {
+ public:
+  explicit Cursor(const QByteArray& bytes) : p_(bytes.constData()), end_(p_ + bytes.size()) {}
+  bool atEnd() const { return p_ == end_; }
+
+  // One record line without its line feed; false when there is none.
+  bool line(QByteArrayView* out) {
+    const char* nl = static_cast<const char*>(std::memchr(p_, '\n', size_t(end_ - p_)));
+    if (!nl || nl - p_ > 64) return false;
+    *out = QByteArrayView(p_, nl - p_);
+    p_ = nl + 1;
+    return true;
+  }
+  // n bytes and the line feed after them.
+  bool payload(qsizetype n, QByteArrayView* out) {
+    if (end_ - p_ < n + 1 || p_[n] != '\n') return false;
+    *out = QByteArrayView(p_, n);
+    p_ += n + 1;
+    return true;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+// A decimal count as the writer prints it: digits, no sign, no leading zero.
+bool count(QByteArrayView text, qint64 max, qint64* out) {
+  if (text.isEmpty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return false;
+  qint64 n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n > max) return false;
+  *out = n;
+  return true;
+}
+
+QList<QByteArrayView> words(QByteArrayView line) {
+  QList<QByteArrayView> out;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == ' ') {
+      out.push_back(QByteArrayView(line.data() + start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool utf8(QByteArrayView bytes, QString* out) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  *out = decoder.decode(bytes);
+  return !decoder.hasError();
+}
+
+bool number(QByteArrayView text, double* out) {
+  if (text.isEmpty()) return false;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, ec] = std::from_chars(first, last, *out);
+  return ec == std::errc() && end == last && std::isfinite(*out);
+}
+
+}  // namespace
+
+XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
+  sheets->clear();
+  Cursor in(out);
+  QByteArrayView line;
+  if (!in.line(&line) || line != "MEETXLS 1") return XlsParse::Garbage;
+  if (!in.line(&line)) return XlsParse::Garbage;
+  XlsParse result = XlsParse::Cells;
+  if (line == "REFUSED invalid" || line == "REFUSED password") {
+    result = line == "REFUSED invalid" ? XlsParse::Invalid : XlsParse::Password;
+    if (!in.line(&line)) return XlsParse::Garbage;
+  }
+  qint64 lastRow = 0, lastCol = 0;
+  while (line != "END") {
+    if (result != XlsParse::Cells) return XlsParse::Garbage;
+    const QList<QByteArrayView> w = words(line);
+    QByteArrayView data;
+    qint64 n = 0;
+    if (w.size() == 2 && w[0] == "SHEET") {
+      if (qsizetype(sheets->size()) >= kMaxSheets) return XlsParse::Garbage;
+      if (!count(w[1], kMaxNameBytes, &n) || !in.payload(n, &data)) return XlsParse::Garbage;
+      SheetData sheet;
+      if (!utf8(data, &sheet.name)) return XlsParse::Garbage;
+      sheets->push_back(std::move(sheet));
+      lastRow = lastCol = 0;
+    } else if (w.size() == 5 && w[0] == "CELL") {
+      qint64 row = 0, col = 0;
+      if (sheets->empty() || !count(w[1], kXlsMaxRows, &row) || !count(w[2], kXlsMaxCols, &col) ||
+          row < 1 || col < 1)
+        return XlsParse::Garbage;
+      if (row < lastRow || (row == lastRow && col <= lastCol)) return XlsParse::Garbage;
+      lastRow = row;
+      lastCol = col;
+      QVariant value;
+      if (w[3] == "N") {
+        double d = 0;
+        if (!count(w[4], kMaxNumberBytes, &n) || !in.payload(n, &data) || !number(data, &d))
+          return XlsParse::Garbage;
+        value = d;
+      } else if (w[3] == "T") {
+        QString text;
+        if (!count(w[4], kMaxTextBytes, &n) || !in.payload(n, &data) || !utf8(data, &text))
+          return XlsParse::Garbage;
+        value = text;
+      } else {
+        return XlsParse::Garbage;
+      }
+      sheets->back().put(int(row), int(col), std::move(value));
+    } else {
+      return XlsParse::Garbage;
+    }
+    if (!in.line(&line)) return XlsParse::Garbage;
+  }
+  if (!in.atEnd()) return XlsParse::Garbage;
+  if (result != XlsParse::Cells) sheets->clear();
+  return result;
+}
+
+bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error) {
+  sheets->clear();
+  const QString file = QDir::toNativeSeparators(path);
+  if (!run.started) {
+    if (error) *error = QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“%1”。").arg(file);
+    return false;
+  }
+  XlsParse parse = XlsParse::Garbage;
+  if (!run.timedOut && !run.tooMuchOutput && WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0)
+    parse = parseXlsOutput(run.output, sheets);
+  switch (parse) {
+    case XlsParse::Cells:
+      return true;
+    case XlsParse::Invalid:
+      if (error) *error = QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(file);
+      break;
+    case XlsParse::Password:
+      if (error) *error = QStringLiteral("文件“%1”有密码保护，无法读取").arg(file);
+      break;
+    case XlsParse::Garbage:
+      if (error) *error = kBrokenWorkbook;
+      break;
+  }
+  sheets->clear();
+  return false;
+}
+
+QString xlsHelperPath() {
+  const QString name = QStringLiteral("meet_xls_reader");
+  const QFileInfo self(QStringLiteral("/proc/self/exe"));
+  const QString beside = QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + name;
+  if (QFileInfo(beside).isExecutable()) return beside;
+#ifdef MEET_XLS_READER_BUILD_PATH
+  const QString built = QStringLiteral(MEET_XLS_READER_BUILD_PATH);
+  if (QFileInfo(built).isExecutable()) return built;
+#endif
+  return QString();
+}
+
+XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits) {
+  XlsRun run;
+  // Everything the child needs is made before fork: after it, only calls
+  // that are safe in a copy of a threaded process.
+  std::vector<QByteArray> argBytes;
+  argBytes.push_back(QFile::encodeName(program));
+  for (const QString& a : args) argBytes.push_back(QFile::encodeName(a));
+  std::vector<char*> argv;
+  for (QByteArray& a : argBytes) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const rlimit space{rlim_t(limits.addressSpace), rlim_t(limits.addressSpace)};
+  const rlim_t cpuSeconds = rlim_t(limits.timeoutMs / 1000 + 1);
+  const rlimit cpu{cpuSeconds, cpuSeconds};
+  const rlimit core{0, 0};
+  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull < 0) return run;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    ::close(devNull);
+    return run;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (dup2(devNull, STDIN_FILENO) < 0 || dup2(fds[1], STDOUT_FILENO) < 0) _exit(127);
+    if (setrlimit(RLIMIT_AS, &space) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
+    setrlimit(RLIMIT_CORE, &core);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(devNull);
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return run;
+  }
+  run.started = true;
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+  auto msLeft = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  };
+  char chunk[64 * 1024];
+  for (;;) {
+    const qint64 left = msLeft();
+    if (left <= 0) {
+      run.timedOut = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = poll(&p, 1, int(std::min<qint64>(left, 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      break;
+    }
+    if (n == 0) break;
+    if (run.output.size() + n > limits.outputCap) {
+      run.tooMuchOutput = true;
+      break;
+    }
+    run.output.append(chunk, qsizetype(n));
+  }
+  ::close(fds[0]);
+  bool killed = false;
+  if (run.timedOut || run.tooMuchOutput) {
+    ::kill(pid, SIGKILL);
+    killed = true;
+  }
+  // It may close its output and still run: it gets what is left of the time.
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, killed ? 0 : WNOHANG);
+    if (done == pid) {
+      run.waitStatus = status;
+      break;
+    }
+    if (done < 0 && errno != EINTR) break;
+    if (done == 0 && msLeft() <= 0) {
+      run.timedOut = true;
+      ::kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
+    if (done == 0) usleep(2000);
+  }
+  return run;
+}
+
+}  // namespace workbook::detail
