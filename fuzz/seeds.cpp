@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <zip.h>
 
 #include "common/heat_list_message.h"
 #include "common/network_entry_files.h"
@@ -101,7 +102,26 @@ void workbooks() {
   }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) std::exit(1);
-  put("xlsx", "book", f.readAll());
+  const QByteArray archive = f.readAll();
+  put("xlsx", "book", QByteArray(1, '\0') + archive);
+  // The same workbook as its parts, for the target to pack.
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+  if (!z) std::exit(1);
+  QByteArray parts(1, '\1');
+  const char* names[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml",
+                         "xl/_rels/workbook.xml.rels"};
+  for (const char* name : names) {
+    zip_file_t* m = zip_fopen(z, name, 0);
+    if (!m) std::exit(1);
+    char chunk[4096];
+    zip_int64_t n;
+    if (name != names[0]) parts += '\0';
+    while ((n = zip_fread(m, chunk, sizeof chunk)) > 0) parts.append(chunk, qsizetype(n));
+    zip_fclose(m);
+  }
+  zip_discard(z);
+  put("xlsx", "parts", parts);
 }
 
 }  // namespace
