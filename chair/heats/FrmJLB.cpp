@@ -94,9 +94,6 @@ FrmJLB::FrmJLB() {
   Command2 = button(Frame2, "Command2", QStringLiteral("复制赛次数据"), {4200, 6000, 2115, 315});
   Command6 = button(Frame2, "Command6", QStringLiteral("将所选行打印成检录表"), {6480, 6000, 2295, 315});
 
-  // The check-in list print and export come with their own window work.
-  for (QPushButton* b : {CmdPrint, CmdEXCEL, Command5, Command6}) b->setEnabled(false);
-
   connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
     if (index < 0) return;
     TabStrip1->setCurrentIndex(index);
@@ -110,6 +107,7 @@ FrmJLB::FrmJLB() {
   connect(Command2, &QPushButton::clicked, this, &FrmJLB::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &FrmJLB::Command3_Click);
   connect(Command4, &QPushButton::clicked, this, &FrmJLB::Command4_Click);
+  connectCheckinOutput();
   reportWriteErrors(AdcM, this);
   reportWriteErrors(Adodc1, this);
 }

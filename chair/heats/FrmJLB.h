@@ -40,6 +40,11 @@ class FrmJLB : public QWidget {
   void Command2_Click();
   void Command3_Click();
   void Command4_Click();
+  // Check-in lists, the check-in table workbook and pooled-heat sheets.
+  void Command5_Click();
+  void Command6_Click();
+  void CmdEXCEL_Click();
+  void CmdPrint_Click();
 
   // Column widths of the first twelve columns of the first-round grid.
   void gridSetWidth();
@@ -87,6 +92,7 @@ class FrmJLB : public QWidget {
   void sameUnitCheck();
   bool store(const heats::HeatTable& before, const QVector<heats::HeatRow>& after, const QString& failure);
   void openFirstRound();
+  void connectCheckinOutput();
 
   QGroupBox* front_ = nullptr;
 };

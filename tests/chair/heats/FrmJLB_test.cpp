@@ -56,8 +56,8 @@ TEST_F(FrmJLBTest, LoadTabsAndFrames) {
   EXPECT_EQ(w.TabStrip1->currentIndex(), 0);
   EXPECT_EQ(w.TabStrip1->tabText(0), "初始赛次");
   EXPECT_EQ(w.TabStrip1->tabText(1), "后续赛次");
-  for (QPushButton* b : {w.CmdPrint, w.CmdEXCEL, w.Command5, w.Command6}) EXPECT_FALSE(b->isEnabled());
-  for (QPushButton* b : {w.CmdSJ, w.Cmd1, w.CmdDel, w.CmdBP, w.Command1, w.Command4, w.Command3, w.Command2})
+  for (QPushButton* b : {w.CmdSJ, w.Cmd1, w.CmdDel, w.CmdBP, w.Command1, w.Command4, w.Command3, w.Command2,
+                         w.CmdPrint, w.CmdEXCEL, w.Command5, w.Command6})
     EXPECT_TRUE(b->isEnabled());
 
   w.TabStrip1->setCurrentIndex(1);

@@ -1,0 +1,34 @@
+#include "chair/checkin_output/checkin_lists.h"
+
+#include "platform/print/print_choice.h"
+#include "platform/print/print_surface.h"
+
+namespace chair::checkin {
+
+void drawHeatLists(platform::PrintSurface& surface, common::HeatPrintGrid& grid, common::HeatListKind kind,
+                   const QVector<QStringList>& rows, bool withResults) {
+  surface.setOrientation(common::heatListOrientation(kind));
+  const common::HeatPageLayout layout =
+      common::heatPageLayout(kind, surface.scaleWidth(), surface.scaleHeight());
+  int c = 0;
+  for (const QStringList& row : rows) {
+    common::fillHeatPrintGrid(grid, row, withResults);
+    ++c;
+    if (layout.startsNewPage(c)) surface.newPage();
+    const QPointF at = layout.place(c);
+    common::printb(surface, grid, float(at.x()), float(at.y()), float(layout.tableWidth),
+                   float(layout.tableHeight));
+  }
+}
+
+bool printHeatLists(QWidget* parent, common::HeatPrintGrid& grid, common::HeatListKind kind,
+                    const QVector<QStringList>& rows, bool withResults) {
+  if (rows.isEmpty()) return true;
+  const std::shared_ptr<platform::PrintSurface> surface =
+      platform::choosePrintSurface(parent, QStringLiteral("检录表.pdf"));
+  if (!surface) return false;
+  drawHeatLists(*surface, grid, kind, rows, withResults);
+  return platform::finishPrintJob(*surface);
+}
+
+}  // namespace chair::checkin

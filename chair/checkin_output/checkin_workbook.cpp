@@ -1,0 +1,79 @@
+#include "chair/checkin_output/checkin_workbook.h"
+
+#include "platform/text/basic.h"
+
+namespace chair::checkin {
+
+using workbook::CellRange;
+using workbook::HAlign;
+using workbook::Line;
+using workbook::Sheet;
+using workbook::VAlign;
+
+namespace {
+
+const char* const kRowLabels[] = {"道次", "姓名", "单位", "编码", "成绩", "名次", "分数"};
+const char* const kHeadingLabels[] = {"序号：", "项目：", "分组：", "属性："};
+
+// Centred both ways, every cell boxed with thin lines.
+void tableFormat(Sheet& sheet, const CellRange& range) {
+  sheet.setHAlign(range, HAlign::Center);
+  sheet.setVAlign(range, VAlign::Center);
+  sheet.setGrid(range);
+}
+
+void putText(Sheet& sheet, int row, int col, const QString& text) {
+  if (!text.isEmpty()) sheet.setText(row, col, text);
+}
+
+// A heat block with its heading on row r: the labels, the lane numbers and,
+// when a row is given, its trimmed values by field position.
+void heatBlock(Sheet& sheet, int r, const QStringList* fields) {
+  auto field = [&](int position) { return fields ? basic::Trim(fields->value(position)) : QString(); };
+  for (int i = 0; i < 4; ++i) {
+    sheet.setText(r, 1 + 2 * i, QString::fromUtf8(kHeadingLabels[i]));
+    putText(sheet, r, 2 + 2 * i, field(i));
+  }
+  for (int i = 0; i < 7; ++i) sheet.setText(r + 1 + i, 1, QString::fromUtf8(kRowLabels[i]));
+  for (int lane = 1; lane <= 8; ++lane) {
+    sheet.setText(r + 1, 1 + lane, QStringLiteral(" %1").arg(lane));
+    putText(sheet, r + 2, 1 + lane, field(3 + lane));
+    putText(sheet, r + 3, 1 + lane, field(11 + lane));
+    putText(sheet, r + 4, 1 + lane, field(19 + lane));
+  }
+  tableFormat(sheet, CellRange(r + 1, 1, r + 7, 9));
+}
+
+}  // namespace
+
+workbook::Workbook checkinTableWorkbook(const QStringList& columnNames, const QVector<QStringList>& rows) {
+  workbook::Workbook book;
+  // Each sheet goes in front of the one before it, as the spreadsheet adds
+  // sheets; the last one added is in front and active.
+  Sheet& table = book.addSheet(kCheckinTableSheet);
+  table.setDefaultVAlign(VAlign::Center);
+  const int columns = int(columnNames.size());
+  for (int c = 0; c < columns; ++c) putText(table, 1, c + 1, columnNames[c]);
+  int sheetRow = 2;
+  for (const QStringList& row : rows) {
+    for (int c = 0; c < columns; ++c) putText(table, sheetRow, c + 1, row.value(c));
+    ++sheetRow;
+  }
+  if (columns > 0) tableFormat(table, CellRange(1, 1, int(rows.size()) + 1, columns));
+
+  Sheet& blank = book.insertSheet(0, kBlankBlocksSheet);
+  blank.setDefaultVAlign(VAlign::Center);
+  if (rows.isEmpty()) return book;
+  for (int k = 0; k < 12; ++k) heatBlock(blank, 2 + 9 * k, nullptr);
+
+  Sheet& heats = book.insertSheet(0, kHeatBlocksSheet);
+  heats.setDefaultVAlign(VAlign::Center);
+  int r = 2;
+  for (const QStringList& row : rows) {
+    heatBlock(heats, r, &row);
+    r += 10;
+  }
+  return book;
+}
+
+}  // namespace chair::checkin

@@ -1,0 +1,66 @@
+#include "common/heat_print_layout.h"
+
+#include <QRegularExpression>
+
+#include "platform/text/basic.h"
+
+namespace common {
+
+QString resultNumberForm(const QString& stored) {
+  const QString t = basic::Trim(stored);
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+  if (!number.match(t).hasMatch()) return t;
+  return basic::CStr(basic::Val(t));
+}
+
+void fillHeatPrintGrid(HeatPrintGrid& grid, const QStringList& fields, bool withResults) {
+  auto field = [&](int position) { return basic::Trim(fields.value(position)); };
+  const bool results = withResults && fields.size() > 28;
+  for (int lane = 1; lane <= 8; ++lane) {
+    setHeatCell(grid, 1, lane, field(3 + lane));
+    setHeatCell(grid, 2, lane, field(11 + lane));
+    setHeatCell(grid, 3, lane, field(19 + lane));
+    setHeatCell(grid, 4, lane, results ? resultNumberForm(fields.value(27 + lane)) : QString());
+    setHeatCell(grid, 5, lane, results ? field(35 + lane) : QString());
+  }
+  for (int col = 1; col <= 4; ++col) setHeatCell(grid, 0, col, field(col - 1));
+}
+
+platform::Orientation heatListOrientation(HeatListKind kind) {
+  return kind == HeatListKind::FirstRound ? platform::Orientation::Landscape : platform::Orientation::Portrait;
+}
+
+HeatPageLayout heatPageLayout(HeatListKind kind, double pageWidth, double pageHeight) {
+  HeatPageLayout l;
+  l.kind = kind;
+  l.orientation = heatListOrientation(kind);
+  l.pageWidth = pageWidth;
+  l.pageHeight = pageHeight;
+  if (kind == HeatListKind::FirstRound) {
+    l.perPage = 6;
+    l.tableWidth = pageWidth * 45 / 100;
+    l.tableHeight = pageHeight * 30 / 100;
+  } else {
+    l.perPage = 5;
+    l.tableWidth = pageWidth * 85 / 100;
+    l.tableHeight = pageHeight * 20 / 100;
+  }
+  return l;
+}
+
+QPointF HeatPageLayout::place(int c) const {
+  const double wb = tableWidth, hb = tableHeight;
+  if (kind == HeatListKind::FirstRound) {
+    const double gx = (pageWidth - 2 * wb) / 4;
+    const double gy = (pageHeight - 3 * hb) / 4;
+    const int slot = ((c - 1) % 6 + 6) % 6;  // 0..5 for c mod 6 = 1..5, 0
+    const int column = slot / 3, row = slot % 3;
+    const double x0 = column == 0 ? gx : 3 * gx + wb;
+    return {x0, (row + 1) * gy + row * hb};
+  }
+  const double g = (pageHeight - 5 * hb) / 6;
+  const int row = ((c - 1) % 5 + 5) % 5;
+  return {(pageWidth - wb) / 2, (row + 1) * g + row * hb};
+}
+
+}  // namespace common
