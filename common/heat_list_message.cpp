@@ -77,6 +77,29 @@ HeatListWrite writeDeskHeatList(const HeatListValues& boxes) {
   return checked(v);
 }
 
+HeatListWrite writeResultSheet(const HeatListValues& heat, const std::array<QString, 8>& results) {
+  HeatListValues v;
+  v.heatNumber = basic::Trim(heat.heatNumber);
+  v.event = basic::Trim(heat.event);
+  v.group = basic::Trim(heat.group);
+  v.round = basic::Trim(heat.round);
+  for (int i = 0; i < 8; ++i) v.bibs[i] = basic::Trim(heat.bibs[i]);
+  std::array<QString, 8> r;
+  for (int i = 0; i < 8; ++i) r[i] = basic::Trim(results[i]);
+  HeatListWrite w = checked(v);
+  if (!w.ok()) return w;
+  for (const QString& value : r)
+    if (cannotTravel(value)) return {QString(), cannotTravelMessage(value)};
+  QString text = w.text;
+  text.chop(1);  // the heat list's "E": the results come before it
+  for (const QString& value : r) {
+    text += value;
+    text += QLatin1Char(',');
+  }
+  text += QStringLiteral("E\r\n\r\n");
+  return {text, QString()};
+}
+
 HeatListReading readHeatList(const QString& selected, HeatListReader reader) {
   HeatListReading r;
   const RefusalTexts& t = textsOf(reader);
@@ -95,7 +118,7 @@ HeatListReading readHeatList(const QString& selected, HeatListReader reader) {
 
   // One "Z" first and one "E" last: the elements lie between them.
   r.elements = selected.mid(1, selected.size() - 2).split(QLatin1Char(','));
-  if (reader == HeatListReader::Desk && r.elements.size() < 5) {
+  if (reader != HeatListReader::Field && r.elements.size() < 5) {
     r.refusal = QStringLiteral("小组号，项目码，组码，属性四项内容不可缺少！");
     return r;
   }

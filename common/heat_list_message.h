@@ -50,6 +50,11 @@ HeatListWrite writeChairHeatList(const HeatListValues& row);
 // goes as typed and must not be blank.
 HeatListWrite writeDeskHeatList(const HeatListValues& boxes);
 
+// The result sheet message of the field: the heat list's values and then the
+// eight lanes' results, each followed by ",", then "E" and CR LF CR LF. Every
+// value is trimmed; one that cannot travel is refused.
+HeatListWrite writeResultSheet(const HeatListValues& heat, const std::array<QString, 8>& results);
+
 // The three stations that read a message; each has its own refusal texts.
 enum class HeatListReader { Chair, Desk, Field };
 
@@ -69,7 +74,7 @@ struct HeatListReading {
 
 // Reads a selected text as `reader` does: refuses it at the first failing
 // test, else takes its values unchanged. Elements the text does not have are
-// read as empty (the desk refuses fewer than five).
+// read as empty (the chair and the desk refuse fewer than five).
 HeatListReading readHeatList(const QString& selected, HeatListReader reader);
 
 }  // namespace common

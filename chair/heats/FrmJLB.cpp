@@ -17,6 +17,7 @@
 #include "chair/heats/heat_table.h"
 #include "chair/heats/lane_draw.h"
 #include "chair/heats/lane_swap.h"
+#include "chair/messaging/checkin_messages.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/heat_list_message.h"
@@ -34,18 +35,6 @@ namespace {
 const QString kFirstRoundTable = QStringLiteral("预备进程");
 const QString kLaterRoundTable = QStringLiteral("后续进程");
 const QString kByEventAndGroup = QStringLiteral("项目码,组码");
-
-common::HeatListValues heatListValues(const db::Recordset& rs) {
-  auto text = [&](int column) { return rs.value(column).isNull() ? QString() : rs.value(column).toString(); };
-  common::HeatListValues v;
-  const QVariant number = rs.value(QStringLiteral("小组序号"));
-  v.heatNumber = number.isNull() ? QString() : number.toString();
-  v.event = text(1);
-  v.group = text(2);
-  v.round = text(3);
-  for (int lane = 1; lane <= 8; ++lane) v.bibs[lane - 1] = text(19 + lane);
-  return v;
-}
 
 }  // namespace
 
@@ -292,7 +281,7 @@ void FrmJLB::copyHeat(db::Recordset& rs, db::RecordsetModel* model, const QStrin
     p.message(QStringLiteral("无法读取所选的小组记录，没有复制：") + rs.lastError());
     return;
   }
-  const common::HeatListValues values = heatListValues(rs);
+  const common::HeatListValues values = messaging::heatListValuesOf(rs);
   const common::HeatListWrite message = common::writeChairHeatList(values);
   if (!message.ok()) {
     p.message(message.refusal);

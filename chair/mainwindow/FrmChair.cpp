@@ -74,6 +74,8 @@ FrmChair::FrmChair() {
 
   buildIntake(central);
 
+  buildMessagePanel(central);
+
   resize(tw(15360), tw(10800) + menuBar()->sizeHint().height());
   reportWriteErrors(AdcM, this);
   setMainWindow(this);
@@ -231,7 +233,7 @@ void FrmChair::Form_Load() {
   enableMenus();
   MNUOUT->setEnabled(false);
 
-  // The message panel's starting state and its port come here.
+  messagePanelLoad();
 
   if (!AdcM.open(m.connString, QStringLiteral("比赛进程"))) {
     QApplication::restoreOverrideCursor();
@@ -327,10 +329,11 @@ void FrmChair::mnuZU_Click() { showForm<FrmZu>(); }
 void FrmChair::mnuHelp_Click() { showForm<FrmHelp>(); }
 
 // The first-round page comes to the front; the selected tab stays as it was.
-// The check-in list export (MNUOUT) stays greyed until its command exists.
+// From now on the check-in list can be exported.
 void FrmChair::mnuBrush_Click() {
   FrmJLB& w = showForm<FrmJLB>();
   w.bringToFront(w.Frame1);
+  MNUOUT->setEnabled(true);
 }
 
 void FrmChair::mnudzbm_Click() {
@@ -361,7 +364,6 @@ void FrmChair::mnujsj_Click() {
 
 // The commands below open windows that are not part of the program yet; their
 // menu items stay greyed (workingMenus) until they are.
-void FrmChair::MNUOUT_Click() {}
 void FrmChair::mnuJF_Click() {}
 void FrmChair::mnuHisJL_Click() {}
 void FrmChair::mnuCount_Click() {}

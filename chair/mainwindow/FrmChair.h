@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <array>
+
 #include "chair/mainwindow/lane_panel.h"
 #include "platform/db/recordset.h"
 
@@ -15,7 +17,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
 class QTableView;
+
+namespace common {
+class GSMControl;
+}
 
 namespace db {
 class RecordsetModel;
@@ -90,6 +98,32 @@ class FrmChair : public QMainWindow {
 
   bool editAllow = false;
   int m_messID = 0;
+
+  // ---- message panel (built in FrmChair_message_panel.cpp) ----
+  QLabel *LabSend, *LabAccept, *Label12;
+  QPlainTextEdit* TexSend;
+  QPlainTextEdit* TexAccept;
+  QComboBox* Combo1;
+  QPushButton *Command1, *CmdNext, *Command2, *Command4, *Command9, *Command5, *CmdPas;
+  QLineEdit* txtTel;
+  std::array<QComboBox*, 2> cmbComm{};  // element 1 only
+  QPushButton* btnOpenComm;
+  QLabel* lbCommState;
+  QRadioButton *optAscii, *optUnicode;
+  common::GSMControl* GSMControl1;
+
+  // True opens the SMS device's port on the port chosen in cmbComm(1), false closes it.
+  void commSwitch(bool open);
+  void btnOpenComm_Click();
+  void Combo1_Click(int index);
+  void Command1_Click();
+  void CmdNext_Click();
+  void Command2_Click();
+  void Command4_Click();
+  void Command5_Click();
+  void Command9_Click();
+  void CmdPas_Click();
+  void GSMControl1_HaveShortMessageIn();
 
   // ---- menus, in menu order ----
   QMenu* MNUFILE;
@@ -179,10 +213,14 @@ class FrmChair : public QMainWindow {
   void buildMenus();
   void buildIntake(QWidget* central);
   void connectTableTools();
+  void buildMessagePanel(QWidget* body);
+  void messagePanelLoad();
+  void showPortClosed();
   void enableMenus();
   void fail(const QString& detail);
   bool loadOk_ = true;
   bool unloading_ = false;
+  QString lastCheckInListFile_;  // the save dialog offers the name chosen last
 };
 
 }  // namespace chair

@@ -1,0 +1,44 @@
+#include "chair/messaging/checkin_messages.h"
+
+#include "common/checkin_list_file.h"
+#include "platform/db/recordset.h"
+
+namespace chair::messaging {
+
+common::HeatListValues heatListValuesOf(const db::Recordset& rs) {
+  auto text = [&](int column) {
+    const QVariant v = rs.value(column);
+    return v.isNull() ? QString() : v.toString();
+  };
+  common::HeatListValues v;
+  const QVariant number = rs.value(QStringLiteral("小组序号"));
+  v.heatNumber = number.isNull() ? QString() : number.toString();
+  v.event = text(1);
+  v.group = text(2);
+  v.round = text(3);
+  for (int lane = 1; lane <= 8; ++lane) v.bibs[lane - 1] = text(19 + lane);
+  return v;
+}
+
+QList<common::HeatListWrite> checkInMessages(db::Recordset& rs) {
+  QList<common::HeatListWrite> out;
+  out.reserve(rs.recordCount());
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) out << common::writeChairHeatList(heatListValuesOf(rs));
+  return out;
+}
+
+QList<QStringList> checkInListRecords(db::Recordset& rs, const std::function<void()>& afterRow) {
+  QList<QStringList> out;
+  out.reserve(rs.recordCount());
+  const int columns = rs.fieldCount();
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+    QStringList record;
+    record.reserve(columns);
+    for (int c = 0; c < columns; ++c) record << common::checkInListValue(rs.value(c));
+    out << record;
+    if (afterRow) afterRow();
+  }
+  return out;
+}
+
+}  // namespace chair::messaging

@@ -1,0 +1,50 @@
+#include "chair/messaging/result_sheet_lanes.h"
+
+#include <QStringList>
+
+#include "common/heat_list_message.h"
+#include "common/place_rule.h"
+#include "platform/text/basic.h"
+
+namespace chair::messaging {
+
+ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf) {
+  QString text = selection;
+  text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+  const common::HeatListReading r = common::readHeatList(text, common::HeatListReader::Chair);
+  ResultSheetFill fill;
+  if (!r.ok()) {
+    fill.refusal = r.refusal;
+    return fill;
+  }
+  fill.heatNumber = r.heatNumber;
+  fill.event = r.event;
+  fill.group = r.group;
+  fill.round = r.round;
+
+  // A lane the message carries no result for has none: its box is emptied,
+  // so no result of an earlier heat stays under the new names.
+  QStringList results(9);
+  bool anyNoResult = false;
+  for (int lane = 0; lane < 8; ++lane) {
+    results[lane + 1] = r.results[lane].value_or(QString());
+    anyNoResult = anyNoResult || common::isNoResult(results[lane + 1]);
+  }
+  const QStringList places = common::placeHeat(results);
+  const bool pooled = fill.heatNumber.contains(QStringLiteral("SP"));
+  for (int lane = 0; lane < 8; ++lane) {
+    LaneValues& l = fill.lanes[lane];
+    l.bib = r.bibs[lane];
+    const QString key = pooled ? basic::Trim(l.bib) : l.bib;
+    l.name = nameOf ? nameOf(key) : QString();
+    l.unit = unitOf ? unitOf(key) : QString();
+    l.result = results[lane + 1];
+    l.place = places[lane + 1];
+    // A place moved up by the correction is written as the old runtime wrote
+    // a number: with one leading blank.
+    if (anyNoResult && !l.place.isEmpty()) l.place.prepend(QLatin1Char(' '));
+  }
+  return fill;
+}
+
+}  // namespace chair::messaging

@@ -1,0 +1,33 @@
+#pragma once
+// What "接收小组成绩单" puts into the lane panel for a selected result sheet
+// (or heat list) message: the heat's key, and per lane the bib, the name and
+// unit found by the bib, the result and the place computed here.
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace chair::messaging {
+
+struct LaneValues {
+  QString bib;
+  QString name;
+  QString unit;
+  QString result;  // empty for a lane the message gives no result
+  QString place;   // empty for a lane without a place
+};
+
+struct ResultSheetFill {
+  QString refusal;  // empty when the text was read
+  QString heatNumber, event, group, round;
+  std::array<LaneValues, 8> lanes;
+  bool ok() const { return refusal.isEmpty(); }
+};
+
+using BibLookup = std::function<QString(const QString& bib)>;
+
+// Reads a selection of the receive box. A line break selected in the box
+// (U+2029) is read as CR LF. The refusals are the chair reader's.
+ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf);
+
+}  // namespace chair::messaging
