@@ -170,16 +170,16 @@ TEST(HeatListReader, ResultSheetGivesResultsAtTheChairOnly) {
 }
 
 TEST(HeatListReader, ShortTextsReadMissingElementsAsEmpty) {
-  // Fewer than five elements: the desk refuses, the others read blanks.
+  // Fewer than five elements: the desk and the chair refuse, the field reads blanks.
   for (const QString& text : {QStringLiteral("ZE"), QStringLiteral("Z,001,100米,男E")}) {
-    const auto desk = common::readHeatList(text, HeatListReader::Desk);
-    EXPECT_EQ(desk.refusal, QStringLiteral("小组号，项目码，组码，属性四项内容不可缺少！"));
-    for (auto reader : {HeatListReader::Chair, HeatListReader::Field}) {
+    for (auto reader : {HeatListReader::Desk, HeatListReader::Chair}) {
       const auto r = common::readHeatList(text, reader);
-      ASSERT_TRUE(r.ok());
-      EXPECT_TRUE(r.round.isEmpty());
-      for (const auto& bib : r.bibs) EXPECT_TRUE(bib.isEmpty());
+      EXPECT_EQ(r.refusal, QStringLiteral("小组号，项目码，组码，属性四项内容不可缺少！"));
     }
+    const auto r = common::readHeatList(text, HeatListReader::Field);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.round.isEmpty());
+    for (const auto& bib : r.bibs) EXPECT_TRUE(bib.isEmpty());
   }
   // Five elements pass the desk; missing lanes stay empty.
   for (auto reader : {HeatListReader::Chair, HeatListReader::Desk, HeatListReader::Field}) {
