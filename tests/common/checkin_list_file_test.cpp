@@ -1,0 +1,137 @@
+// The check-in list file: its bytes, its refusals, and its reader.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QVariant>
+
+#include "common/checkin_list_file.h"
+#include "common/heat_list_message.h"
+#include "platform/text/gbk.h"
+#include "test_env.h"
+
+namespace {
+
+QStringList heatRow(const QString& heat, const QStringList& names, const QStringList& units, const QStringList& bibs) {
+  QStringList r = {heat, "100米", "男子甲组", "初赛"};
+  for (int i = 0; i < 8; ++i) r << names.value(i);
+  for (int i = 0; i < 8; ++i) r << units.value(i);
+  for (int i = 0; i < 8; ++i) r << bibs.value(i);
+  return r;
+}
+
+QByteArray gbkOf(const QString& text) {
+  QByteArray out;
+  EXPECT_TRUE(gbk::encode(text, &out));
+  return out;
+}
+
+}  // namespace
+
+TEST(CheckInListFile, ValuesAreCleanedAsTheFileCarriesThem) {
+  EXPECT_EQ(common::checkInListValue(QVariant()), "");
+  EXPECT_EQ(common::checkInListValue(QVariant(QString())), "");
+  EXPECT_EQ(common::checkInListValue(QString("  张\r\n三  ")), "张  三");
+  EXPECT_EQ(common::checkInListValue(QString("\n一中\r")), "一中");
+  EXPECT_EQ(common::checkInListValue(7), "7");
+}
+
+TEST(CheckInListFile, BytesReadBackByItsReader) {
+  const QList<QStringList> rows = {
+      heatRow("001", {"张三", "李四", "王五"}, {"一中", "二中", "三中"}, {"0101", "0202", "0303"}),
+      heatRow("002", {"", "赵六"}, {"", "四中"}, {"", "0404"}),
+  };
+  const common::CheckInListBytes file = common::checkInListBytes(rows);
+  ASSERT_TRUE(file.ok()) << file.refusal.toStdString();
+  const QString line1 = "001,100米,男子甲组,初赛,张三,李四,王五,,,,,,一中,二中,三中,,,,,,0101,0202,0303,,,,,";
+  const QString line2 = "002,100米,男子甲组,初赛,,赵六,,,,,,,,四中,,,,,,,,0404,,,,,,";
+  EXPECT_EQ(file.bytes, gbkOf(line1 + "\r\n" + line2 + "\r\n"));
+  EXPECT_EQ(line1.count(','), 27);
+
+  const QString path = testenv::freshDir("checkin") + "/检录表.txt";
+  QString reason;
+  ASSERT_TRUE(common::writeCheckInListFile(path, file.bytes, &reason)) << reason.toStdString();
+  const common::CheckInListReading back = common::readCheckInListFile(path);
+  ASSERT_TRUE(back.ok()) << back.error.toStdString();
+  EXPECT_EQ(back.records, rows);
+}
+
+TEST(CheckInListFile, RefusesValuesThatWouldReadBackChanged) {
+  for (const QString& value : {QString("张,三"), QString("\"一中"), QString::fromUcs4(U"\U0001F600"), QString("한")}) {
+    QList<QStringList> rows = {heatRow("001", {"张三"}, {"一中"}, {"0101"}),
+                               heatRow("007", {"李四", value}, {"二中"}, {"0202"})};
+    const common::CheckInListBytes file = common::checkInListBytes(rows);
+    EXPECT_TRUE(file.bytes.isEmpty());
+    EXPECT_EQ(file.refusal, "第 007 小组的数据“" + value +
+                                "”含有逗号或GBK不能表示的字符，或以双引号开头，不能写入检录表文件，请先修改！");
+  }
+  // A quote inside a value is no harm.
+  EXPECT_TRUE(common::checkInListBytes({heatRow("001", {"张\"三"}, {}, {})}).ok());
+}
+
+TEST(CheckInListFile, AnEmptyTableGivesAnEmptyFileAndAFailedWriteKeepsTheOld) {
+  const QString dir = testenv::freshDir("checkin-empty");
+  const QString path = dir + "/old.txt";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old content");
+  }
+  const common::CheckInListBytes empty = common::checkInListBytes({});
+  ASSERT_TRUE(empty.ok());
+  QString reason;
+  ASSERT_TRUE(common::writeCheckInListFile(path, empty.bytes, &reason));
+  EXPECT_EQ(QFile(path).size(), 0);
+
+  EXPECT_FALSE(common::writeCheckInListFile(dir + "/no/such/folder/x.txt", "x", &reason));
+  EXPECT_FALSE(reason.isEmpty());
+}
+
+TEST(CheckInListFile, ReaderSeparatorsQuotesAndShortRecords) {
+  // Commas and line ends separate alike; blanks around a value go; a leading
+  // quote runs to the next quote.
+  QString text;
+  for (int i = 0; i < 27; ++i) text += QString::number(i) + (i == 13 ? "\r\n" : ",");
+  text += " \"a,b\" \r\n";
+  common::CheckInListReading r = common::parseCheckInList(text);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.records.size(), 1);
+  EXPECT_EQ(r.records[0][13], "13");
+  EXPECT_EQ(r.records[0][14], "14");
+  EXPECT_EQ(r.records[0][27], "a,b");
+
+  // A record short of values shifts the rest and leaves a short tail.
+  r = common::parseCheckInList(QString(26, u',') + "\r\n" + QString(27, u',') + "\r\n");
+  EXPECT_EQ(r.records.size(), 1);
+  EXPECT_FALSE(r.ok());
+
+  // Bytes that are not GBK are refused.
+  const QString path = testenv::freshDir("checkin-bad") + "/bad.txt";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\x81\x20,\r\n");
+  f.close();
+  EXPECT_FALSE(common::readCheckInListFile(path).ok());
+}
+
+TEST(ResultSheetWriter, TrimsRefusesAndEndsWithTwoLineBreaks) {
+  common::HeatListValues heat;
+  heat.heatNumber = " 012 ";
+  heat.event = "100米";
+  heat.group = " 男子甲组";
+  heat.round = "决赛 ";
+  heat.bibs = {"0101", " 0102", "", "", "", "", "", ""};
+  std::array<QString, 8> results = {"12.31 ", "12.05", "0", "0", "0", "0", "0", "0"};
+  const common::HeatListWrite w = common::writeResultSheet(heat, results);
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(w.text, "Z,012,100米,男子甲组,决赛,0101,0102,,,,,,,12.31,12.05,0,0,0,0,0,0,E\r\n\r\n");
+  const auto r = common::readHeatList(w.text.left(w.text.size() - 4), common::HeatListReader::Chair);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r.results[1], "12.05");
+  EXPECT_EQ(*r.results[7], "0");
+
+  results[3] = "1,5";
+  EXPECT_EQ(common::writeResultSheet(heat, results).refusal, common::cannotTravelMessage("1,5"));
+  results[3] = "0";
+  heat.round = "E组";
+  EXPECT_FALSE(common::writeResultSheet(heat, results).ok());
+}
