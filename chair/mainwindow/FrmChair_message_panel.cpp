@@ -214,21 +214,13 @@ void FrmChair::Command9_Click() {
     enabled << w->isEnabled();
     w->setEnabled(false);
   }
-  int counter = 0;
-  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-    ++counter;
-    const common::HeatListWrite message = common::writeChairHeatList(messaging::heatListValuesOf(rs));
-    if (counter > 10) {
-      waitLive(200);
-      counter = 0;
-    }
-    if (!message.ok()) {
-      p.message(message.refusal);
-      continue;
-    }
-    TexSend->setPlainText(message.text);
-    Command2_Click();
-  }
+  messaging::sendCheckInHeats(
+      rs,
+      [this](const QString& message) {
+        TexSend->setPlainText(message);
+        Command2_Click();
+      },
+      waitLive);
   for (int i = 0; i < panel.size(); ++i) panel[i]->setEnabled(enabled[i]);
   p.message(QStringLiteral("发送完毕！"));
 }

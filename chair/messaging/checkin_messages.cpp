@@ -2,6 +2,7 @@
 
 #include "common/checkin_list_file.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
 
 namespace chair::messaging {
 
@@ -25,6 +26,27 @@ QList<common::HeatListWrite> checkInMessages(db::Recordset& rs) {
   out.reserve(rs.recordCount());
   for (rs.moveFirst(); !rs.eof(); rs.moveNext()) out << common::writeChairHeatList(heatListValuesOf(rs));
   return out;
+}
+
+int sendCheckInHeats(db::Recordset& rs, const std::function<void(const QString&)>& send,
+                     const std::function<void(int)>& pause) {
+  int counter = 0;
+  int handed = 0;
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+    ++counter;
+    const common::HeatListWrite message = common::writeChairHeatList(heatListValuesOf(rs));
+    if (counter > 10) {
+      pause(200);
+      counter = 0;
+    }
+    if (!message.ok()) {
+      ui::prompter().message(message.refusal);
+      continue;
+    }
+    send(message.text);
+    ++handed;
+  }
+  return handed;
 }
 
 QList<QStringList> checkInListRecords(db::Recordset& rs, const std::function<void()>& afterRow) {

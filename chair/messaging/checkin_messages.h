@@ -26,6 +26,13 @@ common::HeatListValues heatListValuesOf(const db::Recordset& rs);
 // last row.
 QList<common::HeatListWrite> checkInMessages(db::Recordset& rs);
 
+// "发送检录表" from the question on: walks the rows from the first, builds
+// each row's message, pauses (`pause(200)`) before every eleventh one, shows
+// the refusal of a heat whose values cannot travel and skips it, and hands
+// every other message to `send`. Returns the number of messages handed over.
+int sendCheckInHeats(db::Recordset& rs, const std::function<void(const QString& message)>& send,
+                     const std::function<void(int ms)>& pause);
+
 // Every row's values as the check-in list file carries them, from the first
 // row on. `afterRow` (optional) runs once after each row.
 QList<QStringList> checkInListRecords(db::Recordset& rs, const std::function<void()>& afterRow = {});

@@ -1,0 +1,315 @@
+// The chair's message panel: its port, sending and receiving through the
+// simulated SMS network, every check-in heat sent, and the check-in list file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "chair/forms.h"
+#include "chair/heats/FrmJLB.h"
+#include "chair/mainwindow/FrmChair.h"
+#include "chair/messaging/checkin_messages.h"
+#include "common/GSMControl.h"
+#include "meet_fixture.h"
+#include "platform/text/gbk.h"
+#include "sms_network_process.h"
+#include "test_env.h"
+
+using namespace chair;
+using common::GSMControl;
+
+namespace {
+
+const QString kChair = "13900000001";
+const QString kField = "13900000002";
+const QString kStranger = "13700000009";
+
+const QStringList kHeatColumns = [] {
+  QStringList c = {"小组序号", "项目码", "组码", "属性"};
+  for (const char* kind : {"姓名", "单位", "编码"})
+    for (int i = 1; i <= 8; ++i) c << QString::fromUtf8(kind) + QString::number(i);
+  return c;
+}();
+
+class MessagePanelTest : public MeetTest {
+ protected:
+  void SetUp() override {
+    MeetTest::SetUp();
+    for (int n : {1, 6}) saved_[n] = qgetenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData());
+  }
+  void TearDown() override {
+    field_.reset();
+    for (auto [n, v] : saved_) qputenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData(), v);
+    MeetTest::TearDown();
+  }
+
+  // The network with the chair and the field on it; COM1 is the chair's device,
+  // and a second device control on COM6 stands for the field.
+  void startNetwork(const QStringList& extra = {}) {
+    ASSERT_TRUE(net_.start(QStringList{kChair, kField} + extra)) << net_.output().toStdString();
+    net_.mapCom(1, kChair);
+    net_.mapCom(6, kField);
+    field_ = std::make_unique<GSMControl>();
+    field_->setCommPortName(6);
+    ASSERT_TRUE(field_->OpenPort());
+    QObject::connect(field_.get(), &GSMControl::HaveShortMessageIn,
+                     [this] { atField_ << field_->RecivedString(); });
+  }
+
+  // A first-round heat row: heat number, event, and the bibs given.
+  void addHeat(const QString& number, const QString& event, const QStringList& bibs) {
+    QVariantList v = {number, event, "男子甲组", "初赛"};
+    for (int i = 0; i < 16; ++i) v << QVariant();
+    for (int i = 0; i < 8; ++i) v << (i < bibs.size() ? QVariant(bibs[i]) : QVariant());
+    insert("预备进程", kHeatColumns, v);
+  }
+
+  bool waitForField(int count) {
+    return QTest::qWaitFor([&] { return atField_.size() >= count; }, 8000);
+  }
+
+  testservers::SmsNetworkProcess net_;
+  std::unique_ptr<GSMControl> field_;
+  QStringList atField_;
+  std::map<int, QByteArray> saved_;
+};
+
+}  // namespace
+
+TEST_F(MessagePanelTest, LoadOpensCom1OrSaysItCannot) {
+  FrmChair& w = loadForm<FrmChair>();
+  EXPECT_EQ(prompts().texts(), QStringList{"端口无法打或被占用"});
+  EXPECT_EQ(w.btnOpenComm->text(), "打开串口");
+  EXPECT_EQ(w.lbCommState->text(), "串口已关闭");
+  EXPECT_FALSE(w.GSMControl1->PortIsOpen());
+  EXPECT_TRUE(w.optUnicode->isChecked());
+  EXPECT_EQ(w.cmbComm[1]->currentText(), "COM1");
+  EXPECT_EQ(w.cmbComm[1]->count(), 9);
+  EXPECT_EQ(w.m_messID, 0);
+  EXPECT_EQ(w.Combo1->currentText(), "通迅常用语");
+  EXPECT_EQ(w.Combo1->count(), 11);
+  EXPECT_FALSE(w.MNUOUT->isEnabled());
+
+  // With the device there, the switch opens and closes it; a device that
+  // goes away leaves the panel closed.
+  startNetwork();
+  w.btnOpenComm_Click();
+  EXPECT_EQ(w.btnOpenComm->text(), "关闭串口");
+  EXPECT_EQ(w.lbCommState->text(), "串口已打开");
+  EXPECT_TRUE(w.GSMControl1->PortIsOpen());
+  w.btnOpenComm_Click();
+  EXPECT_EQ(w.btnOpenComm->text(), "打开串口");
+  EXPECT_EQ(w.lbCommState->text(), "串口已关闭");
+  EXPECT_FALSE(w.GSMControl1->PortIsOpen());
+  w.btnOpenComm_Click();
+  ASSERT_TRUE(w.GSMControl1->PortIsOpen());
+  net_.stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.btnOpenComm->text() == "打开串口"; }, 5000));
+  EXPECT_EQ(w.lbCommState->text(), "串口已关闭");
+  EXPECT_EQ(prompts().texts().size(), 1);
+}
+
+TEST_F(MessagePanelTest, ComposesSendsAndShowsWhatArrives) {
+  startNetwork();
+  FrmChair& w = loadForm<FrmChair>();
+  EXPECT_TRUE(prompts().texts().isEmpty());
+  EXPECT_EQ(w.lbCommState->text(), "串口已打开");
+
+  // A phrase, then the time; the send goes to the number typed.
+  w.Combo1_Click(0);
+  w.Combo1_Click(7);
+  w.Command1_Click();
+  EXPECT_TRUE(QRegularExpression("^测试通道，收到请回复\n收到，谢谢\\d\\d:\\d\\d:\\d\\d$")
+                  .match(w.TexSend->toPlainText())
+                  .hasMatch())
+      << w.TexSend->toPlainText().toStdString();
+  w.Command2_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"在对方号码中输入手机号才能‘发送’。"});
+  w.txtTel->setText(" " + kField + " ");
+  w.Command2_Click();
+  EXPECT_EQ(prompts().texts().last(), "已成功发送。");
+  ASSERT_TRUE(waitForField(1));
+  EXPECT_TRUE(atField_[0].startsWith("测试通道，收到请回复\r\n收到，谢谢"));
+
+  // What arrives: the known number plain, any other number marked.
+  ASSERT_EQ(field_->SendShortMessage(false, kChair, "unicode", "收到", "000"), "OK");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("收到"); }, 5000));
+  const QStringList lines = w.TexAccept->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d来自\\[" + kField + "\\]收到$").match(lines[1]).hasMatch())
+      << lines[1].toStdString();
+  net_.type(kStranger + "," + kChair + ",Z,1,E");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("Z,1,E"); }, 5000));
+  EXPECT_TRUE(w.TexAccept->toPlainText().endsWith("来自[" + kStranger + "]（未登记号码）Z,1,E"));
+  w.txtTel->clear();
+  ASSERT_EQ(field_->SendShortMessage(false, kChair, "unicode", "再见", "000"), "OK");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("再见"); }, 5000));
+  EXPECT_TRUE(w.TexAccept->toPlainText().endsWith("来自[" + kField + "]（未登记号码）再见"));
+  EXPECT_EQ(w.TexAccept->toPlainText().split('\n').size(), 4);
+
+  w.Command4_Click();
+  w.Command5_Click();
+  EXPECT_EQ(w.TexSend->toPlainText(), "");
+  EXPECT_EQ(w.TexAccept->toPlainText(), "");
+}
+
+TEST_F(MessagePanelTest, PastesAHeatAndSendsALongTextInTwoParts) {
+  startNetwork();
+  FrmChair& w = loadForm<FrmChair>();
+  w.txtTel->setText(kField);
+  QGuiApplication::clipboard()->setText("");
+  w.CmdNext_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"当前剪切板没有复制任何赛次的数据，请到检录表窗口先进行准备！"});
+  const QString heat = "Z,012,100米,男子甲组,决赛,0101,0102,0103,0104,0105,0106,0107,0108,E";
+  QGuiApplication::clipboard()->setText(heat);
+  w.CmdNext_Click();
+  EXPECT_EQ(w.TexSend->toPlainText(), heat);
+  w.Command2_Click();
+  ASSERT_TRUE(waitForField(1));
+  EXPECT_EQ(atField_[0], heat);
+
+  prompts().clear();
+  prompts().answerYes();
+  w.TexSend->setPlainText(QString(40, u'甲') + QString(40, u'乙'));
+  w.Command2_Click();
+  EXPECT_EQ(prompts().texts(),
+            (QStringList{"数据超长!将以//符做间隔，分两封发送。", "现在分两封发送吗？",
+                         "已成功发送前半内容，接着发送后后半内容。", "已成功发送。"}));
+  ASSERT_TRUE(waitForField(3));
+  EXPECT_EQ(atField_[1], QString(40, u'甲') + "//");
+  EXPECT_EQ(atField_[2], "//" + QString(40, u'乙'));
+}
+
+TEST_F(MessagePanelTest, SendAllPausesBeforeEveryEleventhAndSkipsWhatCannotTravel) {
+  for (int i = 1; i <= 25; ++i)
+    addHeat(QString(" %1 ").arg(i, 3, 10, QChar('0')), i == 5 ? "100,米" : "100米", {"0101", "0102"});
+  db::Recordset& rs = loadForm<FrmJLB>().AdcM;
+  QStringList sent;
+  QList<int> pausedBefore;
+  const int handed = messaging::sendCheckInHeats(
+      rs, [&](const QString& m) { sent << m; }, [&](int ms) {
+        EXPECT_EQ(ms, 200);
+        // The row about to go: one more than those sent, and heat 5 went by unsent.
+        pausedBefore << int(sent.size()) + 1 + 1;
+      });
+  EXPECT_EQ(handed, 24);
+  EXPECT_EQ(pausedBefore, (QList<int>{11, 22}));
+  EXPECT_EQ(sent[0], "Z,001,100米,男子甲组,初赛,0101,0102,,,,,,,E");
+  EXPECT_EQ(prompts().texts(), QStringList{common::cannotTravelMessage("100,米")});
+  EXPECT_TRUE(rs.eof());
+
+  // Ten heats: no pause.
+  int pauses = 0;
+  db::Recordset ten;
+  ASSERT_TRUE(ten.openQuery(rs.connString(), "select * from 预备进程 where rowid <= 10"));
+  messaging::sendCheckInHeats(ten, [](const QString&) {}, [&](int) { ++pauses; });
+  EXPECT_EQ(pauses, 0);
+}
+
+TEST_F(MessagePanelTest, SendAllGoesThroughTheSendButton) {
+  FrmChair& w = loadForm<FrmChair>();
+  prompts().clear();
+  w.Command9_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"检录表为空，请先生成检录表！"});
+  unloadForm<FrmJLB>();
+
+  addHeat("003", "100米", {"0101"});
+  addHeat("001", "200米", {"0201"});
+  startNetwork();
+  prompts().clear();
+  prompts().answerNo();
+  w.Command9_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"确实要发送全部检录表的第 003到第001 小组名单吗？"});
+
+  // With no number: one refusal per heat, then the end.
+  prompts().clear();
+  w.Command9_Click();
+  EXPECT_EQ(prompts().texts(), (QStringList{"确实要发送全部检录表的第 003到第001 小组名单吗？",
+                                            "在对方号码中输入手机号才能‘发送’。",
+                                            "在对方号码中输入手机号才能‘发送’。", "发送完毕！"}));
+  w.btnOpenComm_Click();
+  w.txtTel->setText(kField);
+  prompts().clear();
+  w.Command9_Click();
+  EXPECT_EQ(prompts().texts().last(), "发送完毕！");
+  ASSERT_TRUE(waitForField(2));
+  EXPECT_EQ(atField_, (QStringList{"Z,003,100米,男子甲组,初赛,0101,,,,,,,,E", "Z,001,200米,男子甲组,初赛,0201,,,,,,,,E"}));
+  EXPECT_EQ(w.TexSend->toPlainText(), atField_[1]);
+  EXPECT_TRUE(w.Command2->isEnabled());
+}
+
+TEST_F(MessagePanelTest, ExportsTheCheckInListFile) {
+  FrmChair& w = loadForm<FrmChair>();
+  EXPECT_FALSE(w.MNUOUT->isEnabled());
+  w.mnuBrush_Click();
+  EXPECT_TRUE(w.MNUOUT->isEnabled());
+  unloadForm<FrmJLB>();
+  EXPECT_TRUE(w.MNUOUT->isEnabled());
+
+  const QString dir = testenv::freshDir("checkin-export");
+  const QString path = dir + "/检录表.txt";
+  // An empty table: an empty file and the message.
+  prompts().clear();
+  prompts().answerFile(path).answerYes();
+  w.MNUOUT_Click();
+  EXPECT_EQ(prompts().texts(), (QStringList{"将当前检录表内容另存为文本文件,请指定路径和文件名:",
+                                            "确实要导出到  '" + path + "' 文件吗?",
+                                            "当前检录表内容为空，请先编排出完整的检录表之后，再导出。"}));
+  EXPECT_EQ(prompts().prompts()[0].filter, "文本文件 (*.txt)");
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(QFile(path).size(), 0);
+  unloadForm<FrmJLB>();
+
+  for (int i = 1; i <= 12; ++i) addHeat(QString("%1").arg(i, 3, 10, QChar('0')), " 100米 ", {"0101", "0102"});
+  insert("预备进程", {"小组序号", "姓名1", "单位1", "编码8"}, {"SP01", " 张\r\n三 ", "一中", "0808"});
+  // The save dialog offers the name chosen last; No writes nothing.
+  prompts().clear();
+  prompts().answerFile(path).answerNo();
+  w.MNUOUT_Click();
+  EXPECT_EQ(prompts().prompts()[0].folder, path);
+  EXPECT_EQ(QFile(path).size(), 0);
+
+  prompts().clear();
+  prompts().answerFile(path).answerYes();
+  w.MNUOUT_Click();
+  EXPECT_EQ(prompts().texts().last(), "已完成检录表导出，共  13 行记录。");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  f.close();
+  QString expected;
+  for (int i = 1; i <= 12; ++i) {
+    QStringList v = {QString("%1").arg(i, 3, 10, QChar('0')), "100米", "男子甲组", "初赛"};
+    for (int k = 0; k < 16; ++k) v << "";
+    v << "0101" << "0102" << "" << "" << "" << "" << "" << "";
+    expected += v.join(',') + "\r\n";
+  }
+  QStringList sp(28);
+  sp[0] = "SP01", sp[4] = "张  三", sp[12] = "一中", sp[27] = "0808";
+  expected += sp.join(',') + "\r\n";
+  QByteArray gbkBytes;
+  ASSERT_TRUE(gbk::encode(expected, &gbkBytes));
+  EXPECT_EQ(bytes, gbkBytes);
+
+  // A value that cannot be written: refused, the file stays as it was.
+  insert("预备进程", {"小组序号", "姓名1"}, {" 099 ", "李,四"});
+  unloadForm<FrmJLB>();
+  prompts().clear();
+  prompts().answerFile(path).answerYes();
+  w.MNUOUT_Click();
+  EXPECT_EQ(prompts().texts().last(),
+            "第 099 小组的数据“李,四”含有逗号或GBK不能表示的字符，或以双引号开头，不能写入检录表文件，请先修改！");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), gbkBytes);
+}
