@@ -22,6 +22,7 @@
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
+#include "chair/messaging/result_sheet_lanes.h"
 #include "chair/window_util.h"
 #include "common/GSMControl.h"
 #include "common/checkin_list_file.h"
@@ -261,6 +262,46 @@ void FrmChair::MNUOUT_Click() {
   p.message(QStringLiteral("已完成检录表导出，共 ") + basic::Str(rows) + QStringLiteral(" 行记录。"));
 }
 
-void FrmChair::CmdPas_Click() {}
+void FrmChair::CmdPas_Click() {
+  auto& p = ui::prompter();
+  QTextCursor cursor = TexAccept->textCursor();
+  const QString selected = cursor.selectedText();
+  if (selected.isEmpty()) {
+    p.message(QStringLiteral("接收信息区内没有选中成绩单内容！"));
+    return;
+  }
+  if (common::lineFromUnknownNumber(TexAccept->toPlainText(), cursor.selectionStart()) &&
+      p.question(common::unknownSenderQuestion()) != ui::Answer::Yes)
+    return;
+  auto dropSelection = [&] {
+    cursor.clearSelection();
+    TexAccept->setTextCursor(cursor);
+  };
+  if (p.question(QStringLiteral("如果是来自检录处的小组数据，则不可以添加到主席台统计表！继续吗？")) != ui::Answer::Yes) {
+    dropSelection();
+    return;
+  }
+  const messaging::ResultSheetFill fill = messaging::readResultSheet(
+      selected, [this](const QString& bib) { return spIDtoName(bib); },
+      [this](const QString& bib) { return spIDtoUnit(bib); });
+  if (!fill.ok()) {
+    p.message(fill.refusal);
+    return;
+  }
+  LanePanel panel = lanePanel();
+  panel.heat = fill.heatNumber;
+  panel.event = fill.event;
+  panel.group = fill.group;
+  panel.round = fill.round;
+  for (int k = 0; k < 8; ++k) {
+    panel.bib[k] = fill.lanes[k].bib;
+    panel.name[k] = fill.lanes[k].name;
+    panel.unit[k] = fill.lanes[k].unit;
+    panel.result[k] = fill.lanes[k].result;
+    panel.place[k] = fill.lanes[k].place;
+  }
+  setLanePanel(panel);
+  dropSelection();
+}
 
 }  // namespace chair

@@ -14,11 +14,13 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextCursor>
 
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
+#include "chair/messaging/result_sheet_lanes.h"
 #include "common/GSMControl.h"
 #include "meet_fixture.h"
 #include "platform/text/gbk.h"
@@ -312,4 +314,143 @@ TEST_F(MessagePanelTest, ExportsTheCheckInListFile) {
             "第 099 小组的数据“李,四”含有逗号或GBK不能表示的字符，或以双引号开头，不能写入检录表文件，请先修改！");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), gbkBytes);
+}
+
+namespace {
+
+const QString kSheet =
+    "Z,012,100米,男子甲组,决赛,0101,0102,0103,0104,0105,0106,0107,0108,"
+    "12.31,12.05,11.98,12.40,13.02,12.77,0,12.05,E";
+
+QString nameOf(const QString& bib) { return bib == "0101" ? "张三" : bib == "0102" ? "李四" : QString(); }
+QString unitOf(const QString& bib) { return bib == "0101" ? "一中" : QString(); }
+
+QStringList places(const messaging::ResultSheetFill& f) {
+  QStringList out;
+  for (const auto& l : f.lanes) out << l.place;
+  return out;
+}
+
+}  // namespace
+
+TEST(ResultSheetLanes, PlacesLookupsAndShortMessages) {
+  // A lane without a time: no place, and every other place one up, with a blank before it.
+  messaging::ResultSheetFill f = messaging::readResultSheet(kSheet, nameOf, unitOf);
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(f.heatNumber, "012");
+  EXPECT_EQ(f.round, "决赛");
+  EXPECT_EQ(places(f), (QStringList{" 3", " 2", " 1", " 4", " 6", " 5", "", " 2"}));
+  EXPECT_EQ(f.lanes[0].name, "张三");
+  EXPECT_EQ(f.lanes[0].unit, "一中");
+  EXPECT_EQ(f.lanes[6].result, "0");
+
+  // Eight timed lanes: places as they are.
+  f = messaging::readResultSheet(QString(kSheet).replace(",0,12.05", ",14.1,12.05"), nameOf, unitOf);
+  EXPECT_EQ(places(f), (QStringList{"3", "2", "1", "4", "6", "5", "7", "2"}));
+
+  // A heat list: bibs, names and units; no result and no place anywhere.
+  f = messaging::readResultSheet("Z,003,100米,男子甲组,初赛,0101,0102,,,,,,,E", nameOf, unitOf);
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(f.lanes[1].name, "李四");
+  for (const auto& l : f.lanes) EXPECT_TRUE(l.result.isEmpty() && l.place.isEmpty());
+
+  // A sheet short of its last trailing comma gives lane 8 no result.
+  f = messaging::readResultSheet(QString(kSheet).replace(",12.05,E", ",12.05E"), nameOf, unitOf);
+  EXPECT_EQ(f.lanes[7].result, "");
+  EXPECT_EQ(f.lanes[7].place, "");
+
+  // A pooled heat looks its bibs up trimmed; the bib box keeps the blanks.
+  f = messaging::readResultSheet("Z,SP01,800米,男子甲组,决赛, 0101 ,0102,,,,,,,E", nameOf, unitOf);
+  EXPECT_EQ(f.lanes[0].bib, " 0101 ");
+  EXPECT_EQ(f.lanes[0].name, "张三");
+  f = messaging::readResultSheet("Z,001,800米,男子甲组,决赛, 0101 ,0102,,,,,,,E", nameOf, unitOf);
+  EXPECT_EQ(f.lanes[0].name, "");
+
+  // A line break selected in the box is CR LF in the field it falls in.
+  f = messaging::readResultSheet(QString("Z,001,100米,男,决赛,01//") + QChar(QChar::ParagraphSeparator) + "//02,E",
+                                 nameOf, unitOf);
+  EXPECT_EQ(f.lanes[0].bib, "01//\r\n//02");
+
+  // Refusals.
+  EXPECT_EQ(messaging::readResultSheet(" " + kSheet, nameOf, unitOf).refusal, "选中成绩单内容须以Z开头！");
+  EXPECT_EQ(messaging::readResultSheet(kSheet + "\r\n", nameOf, unitOf).refusal, "选中成绩单内容须以E结尾！");
+  EXPECT_EQ(messaging::readResultSheet("Z,012,100米,男E", nameOf, unitOf).refusal,
+            "小组号，项目码，组码，属性四项内容不可缺少！");
+  EXPECT_EQ(messaging::readResultSheet("Z,012,E组,男,决赛,E", nameOf, unitOf).refusal,
+            "所选小组数据字符串只能包含一个E！");
+}
+
+TEST_F(MessagePanelTest, ReceivedResultSheetIntoTheLanePanel) {
+  insert("运动员", {"ID", "姓名", "单位"}, {"0101", "张三", "一中"});
+  insert("运动员", {"ID", "姓名", "单位"}, {"0102", "李四", "二中"});
+  FrmChair& w = loadForm<FrmChair>();
+  w.txtTel->setText(kField);
+  const QString known = "14:03:09来自[" + kField + "]" + kSheet;
+  const QString stranger = "14:05:00来自[" + kStranger + "]（未登记号码）" +
+                           QString("Z,013,100米,男子甲组,决赛,0102,,,,,,,,9.9,0,0,0,0,0,0,0,E");
+  w.TexAccept->setPlainText("\n" + known + "\n\n" + stranger);
+  auto select = [&](const QString& line, int from, int to) {
+    const int start = int(w.TexAccept->toPlainText().indexOf(line));
+    QTextCursor c = w.TexAccept->textCursor();
+    c.setPosition(start + from);
+    c.setPosition(start + to, QTextCursor::KeepAnchor);
+    w.TexAccept->setTextCursor(c);
+  };
+  const int z = int(known.indexOf('Z')), e = int(known.size());
+
+  prompts().clear();
+  w.TexScode[0]->setText("keep");
+  w.CmdPas_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"接收信息区内没有选中成绩单内容！"});
+
+  // No to the question: the selection goes, the panel stays.
+  select(known, z, e);
+  prompts().clear();
+  prompts().answerNo();
+  w.CmdPas_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"如果是来自检录处的小组数据，则不可以添加到主席台统计表！继续吗？"});
+  EXPECT_FALSE(w.TexAccept->textCursor().hasSelection());
+  EXPECT_EQ(w.TexScode[0]->text(), "keep");
+
+  // A selection taken from before the "Z": refused, selection kept.
+  select(known, z - 1, e);
+  prompts().clear();
+  w.CmdPas_Click();
+  EXPECT_EQ(prompts().texts().last(), "选中成绩单内容须以Z开头！");
+  EXPECT_TRUE(w.TexAccept->textCursor().hasSelection());
+
+  select(known, z, e);
+  prompts().clear();
+  w.CmdPas_Click();
+  EXPECT_EQ(prompts().texts().size(), 1);
+  EXPECT_EQ(w.TexXz->text(), "012");
+  EXPECT_EQ(w.TexXiang->text(), "100米");
+  EXPECT_EQ(w.TexZu->text(), "男子甲组");
+  EXPECT_EQ(w.CmbProp->currentText(), "决赛");
+  EXPECT_EQ(w.TexName[0]->text(), "张三");
+  EXPECT_EQ(w.TexUnit[1]->text(), "二中");
+  EXPECT_EQ(w.TexName[2]->text(), "");
+  EXPECT_EQ(w.TexNumb[7]->text(), "0108");
+  EXPECT_EQ(w.TexScode[0]->text(), "12.31");
+  EXPECT_EQ(w.TexSort[2]->text(), " 1");
+  EXPECT_EQ(w.TexSort[6]->text(), "");
+  EXPECT_FALSE(w.TexAccept->textCursor().hasSelection());
+
+  // A line from a number nobody registered asks first; No changes nothing.
+  const int z2 = int(stranger.indexOf('Z'));
+  select(stranger, z2, int(stranger.size()));
+  prompts().clear();
+  prompts().answerNo();
+  w.CmdPas_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"所选内容来自未登记的号码，确认要读入栏目组吗？"});
+  EXPECT_EQ(w.TexXz->text(), "012");
+  EXPECT_TRUE(w.TexAccept->textCursor().hasSelection());
+  prompts().clear();
+  w.CmdPas_Click();
+  EXPECT_EQ(prompts().texts().size(), 2);
+  EXPECT_EQ(w.TexXz->text(), "013");
+  EXPECT_EQ(w.TexName[0]->text(), "李四");
+  // Lanes the new sheet has no athlete in carry none of the old heat's results.
+  EXPECT_EQ(w.TexScode[1]->text(), "0");
+  EXPECT_EQ(w.TexSort[0]->text(), " 1");
 }
