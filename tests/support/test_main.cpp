@@ -24,12 +24,6 @@ int main(int argc, char** argv) {
     qputenv((QByteArray(prog) + "_FOLDER").constData(), dir);
   }
   qputenv("MEET_EXPORT_NO_OPEN", "1");
-  // No test opens a serial device of the machine: COM ports a test does not
-  // map itself lead nowhere.
-  for (int n = 1; n <= 9; ++n) {
-    const QByteArray name = "MEET_COM" + QByteArray::number(n);
-    qputenv(name.constData(), root + "/no-device/COM" + QByteArray::number(n));
-  }
   QApplication app(argc, argv);
 #ifdef MEET_TEST_HAS_UI
   // Unscripted prompts answer the scripted defaults instead of opening a dialog.

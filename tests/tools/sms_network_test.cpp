@@ -63,7 +63,7 @@ TEST(GSMControl, StartsFromItsDefaultsAndOpensOnlyAPortThatIsThere) {
   EXPECT_EQ(c.RecivedString(), "");
   EXPECT_EQ(c.RecivedDataType(), "char");
   EXPECT_FALSE(c.Timer1->isActive());
-  // The test run maps no port to a device.
+  qputenv("MEET_COM7", "/nonexistent/device");
   c.setCommPortName(7);
   EXPECT_FALSE(c.OpenPort());
   EXPECT_FALSE(c.PortIsOpen());

@@ -179,8 +179,7 @@ TEST_F(MainWindow, ClosingTheWindowAsksNothing) {
   w.show();
   w.close();
   settle();
-  // Only the load's word on the SMS port, which no test maps here.
-  EXPECT_EQ(prompts().texts(), QStringList{"端口无法打或被占用"});
+  EXPECT_TRUE(prompts().prompts().isEmpty());
   EXPECT_EQ(loadedForm<FrmChair>(), nullptr);
   EXPECT_EQ(ui::SettingsStore().getSetting("Xiangs", 0), 1);
   EXPECT_TRUE(ui::SettingsStore().contains("Sections/Zus"));

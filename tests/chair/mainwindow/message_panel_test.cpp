@@ -89,6 +89,7 @@ class MessagePanelTest : public MeetTest {
 }  // namespace
 
 TEST_F(MessagePanelTest, LoadOpensCom1OrSaysItCannot) {
+  qputenv("MEET_COM1", (testenv::root() + "/no-device").toLocal8Bit());
   FrmChair& w = loadForm<FrmChair>();
   EXPECT_EQ(prompts().texts(), QStringList{"端口无法打或被占用"});
   EXPECT_EQ(w.btnOpenComm->text(), "打开串口");
@@ -220,15 +221,15 @@ TEST_F(MessagePanelTest, SendAllPausesBeforeEveryEleventhAndSkipsWhatCannotTrave
 }
 
 TEST_F(MessagePanelTest, SendAllGoesThroughTheSendButton) {
+  startNetwork();
   FrmChair& w = loadForm<FrmChair>();
-  prompts().clear();
+  ASSERT_TRUE(w.GSMControl1->PortIsOpen());
   w.Command9_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"检录表为空，请先生成检录表！"});
   unloadForm<FrmJLB>();
 
   addHeat("003", "100米", {"0101"});
   addHeat("001", "200米", {"0201"});
-  startNetwork();
   prompts().clear();
   prompts().answerNo();
   w.Command9_Click();
@@ -240,11 +241,11 @@ TEST_F(MessagePanelTest, SendAllGoesThroughTheSendButton) {
   EXPECT_EQ(prompts().texts(), (QStringList{"确实要发送全部检录表的第 003到第001 小组名单吗？",
                                             "在对方号码中输入手机号才能‘发送’。",
                                             "在对方号码中输入手机号才能‘发送’。", "发送完毕！"}));
-  w.btnOpenComm_Click();
   w.txtTel->setText(kField);
   prompts().clear();
   w.Command9_Click();
-  EXPECT_EQ(prompts().texts().last(), "发送完毕！");
+  EXPECT_EQ(prompts().texts(), (QStringList{"确实要发送全部检录表的第 003到第001 小组名单吗？", "已成功发送。",
+                                            "已成功发送。", "发送完毕！"}));
   ASSERT_TRUE(waitForField(2));
   EXPECT_EQ(atField_, (QStringList{"Z,003,100米,男子甲组,初赛,0101,,,,,,,,E", "Z,001,200米,男子甲组,初赛,0201,,,,,,,,E"}));
   EXPECT_EQ(w.TexSend->toPlainText(), atField_[1]);

@@ -1,5 +1,8 @@
 #include "chair_fixture.h"
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -15,9 +18,27 @@
 
 namespace {
 QString text(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
+
+// An SMS device that is there and says nothing: the far end of a
+// pseudo-terminal kept open for the whole run.
+QString quietSmsDevice() {
+  static const QString path = [] {
+    int master = -1, slave = -1;
+    char name[256] = {0};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return QString();
+    ::close(slave);  // the master alone keeps the device
+    return QString::fromLocal8Bit(name);
+  }();
+  return path;
+}
 }  // namespace
 
 void ChairTest::SetUp() {
+  // The main window opens its SMS device on COM1 as it loads: in tests COM1 is
+  // a device that is there, and no other port leads to a device of the machine.
+  qputenv("MEET_COM1", quietSmsDevice().toLocal8Bit());
+  for (int n = 2; n <= 9; ++n)
+    qputenv(("MEET_COM" + QByteArray::number(n)).constData(), (testenv::root() + "/no-device").toLocal8Bit());
   chair::vz() = chair::VozerModule{};
   folder = testenv::freshDir(QString::fromLatin1(hint_));
   QString error;
