@@ -116,6 +116,16 @@ TEST(SmsNetwork, TwoStationsExchangeAHeatListAndATwoPartResultSheet) {
   EXPECT_EQ(*r.results[2], "11.98");
   EXPECT_EQ(*r.results[7], "12.05");
   EXPECT_EQ(net.log().size(), 3);
+
+  // The silence timer runs from the last receive; its tick stops it while the
+  // port is open, and ticks on while the port is closed.
+  EXPECT_TRUE(chair->Timer1->isActive());
+  chair->Timer1_Timer();
+  EXPECT_FALSE(chair->Timer1->isActive());
+  chair->MSComm_OnComm("~9");
+  chair->ClosePort();
+  chair->Timer1_Timer();
+  EXPECT_TRUE(chair->Timer1->isActive());
 }
 
 TEST(SmsNetwork, ReportsReceiptsPiecesAndAReopenedPort) {
