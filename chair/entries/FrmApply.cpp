@@ -526,9 +526,7 @@ bool FrmApply::mnuReset_Click() {
   Adodc1.update();
   const bool written = Adodc1.updateBatch();
   if (!written)
-    ui::prompter().message(QStringLiteral("报名表未能写入数据库，修改仍保留在报名表中。") +
-                               QLatin1Char('\n') + Adodc1.lastError(),
-                           ui::MessageKind::Warning);
+    ui::prompter().message(entries::writeFailureMessage(Adodc1), ui::MessageKind::Warning);
   DataGrid1->viewport()->update();
   showRowCount();
   return written;

@@ -29,14 +29,6 @@ QString numberingCountsMessage(int unitCount, int groupCount, int eventCount);
 // The serial as it stands in the bib: rule 1 "001".."099","101"; rule 2 "01".."99","100".
 QString serialText(NumberingRule rule, int serial);
 
-// One row's new values (index = position in walk order). Cleaned values are
-// given only where they differ from the stored ones; `id` is empty when the
-// row keeps its ID.
-struct RowEdit {
-  int index = -1;
-  std::optional<QString> id, name, unit, sex;
-};
-
 struct NumberingOutcome {
   QVector<RowEdit> edits;
   QStringList messages;  // notices in the order the walk raised them

@@ -44,7 +44,11 @@ QVector<EntryRow> readEntries(const db::Recordset& rs) {
   const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
             cSex = rs.fieldIndex(kColSex), cUnit = rs.fieldIndex(kColUnit),
             cGroup = rs.fieldIndex(kColGroup), cEvent = rs.fieldIndex(kColEvent),
-            cQn = rs.fieldIndex(kColQnPoints);
+            cQnResult = rs.fieldIndex(kColQnResult), cQn = rs.fieldIndex(kColQnPoints),
+            cFinal = rs.fieldIndex(kColFinalResult), cPlace = rs.fieldIndex(kColPlace),
+            cPoints = rs.fieldIndex(kColPoints), cBonus = rs.fieldIndex(kColBonus),
+            cRecord = rs.fieldIndex(kColRecord), cMedal = rs.fieldIndex(kColMedal),
+            cTotal = rs.fieldIndex(kColTotal);
   auto at = [&rs](int pos, int col) -> Value {
     return col < 0 ? Value{} : textOf(rs.valueAt(pos, col));
   };
@@ -56,7 +60,15 @@ QVector<EntryRow> readEntries(const db::Recordset& rs) {
     r.unit = at(pos, cUnit);
     r.group = at(pos, cGroup);
     r.event = at(pos, cEvent);
+    r.qnResult = at(pos, cQnResult);
     r.qnPoints = at(pos, cQn);
+    r.finalResult = at(pos, cFinal);
+    r.place = at(pos, cPlace);
+    r.points = at(pos, cPoints);
+    r.bonus = at(pos, cBonus);
+    r.record = at(pos, cRecord);
+    r.medal = at(pos, cMedal);
+    r.total = at(pos, cTotal);
     rows.append(std::move(r));
   }
   return rows;

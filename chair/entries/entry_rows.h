@@ -4,6 +4,7 @@
 // the tools can be tested without a window and walk 20,000 rows quickly.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <optional>
@@ -22,7 +23,15 @@ inline const QString kColSex = QStringLiteral("性别");
 inline const QString kColUnit = QStringLiteral("单位");
 inline const QString kColGroup = QStringLiteral("组码");
 inline const QString kColEvent = QStringLiteral("项目码");
+inline const QString kColQnResult = QStringLiteral("全能成绩");
 inline const QString kColQnPoints = QStringLiteral("全能分");
+inline const QString kColFinalResult = QStringLiteral("最后成绩");
+inline const QString kColPlace = QStringLiteral("名次");
+inline const QString kColPoints = QStringLiteral("得分");
+inline const QString kColBonus = QStringLiteral("加分");
+inline const QString kColRecord = QStringLiteral("记录");
+inline const QString kColMedal = QStringLiteral("奖牌");
+inline const QString kColTotal = QStringLiteral("总分");
 // The result columns after the six entry columns, in table order.
 inline const QStringList kResultColumns{
     QStringLiteral("全能成绩"), QStringLiteral("全能分"), QStringLiteral("最后成绩"),
@@ -31,9 +40,20 @@ inline const QStringList kResultColumns{
 
 struct EntryRow {
   Value id, name, sex, unit, group, event;
-  // 全能分 as text ("" for an empty text, nullopt for Null); a stored number
-  // reads as its digits.
-  Value qnPoints;
+  // The result fields, each as text ("" for an empty text, nullopt for
+  // Null); a stored number reads as its shortest digits (12.5 as "12.5").
+  Value qnResult, qnPoints, finalResult, place, points, bonus, record, medal, total;
+};
+
+// One row's new values (index = position in walk order). The entry tools give
+// cleaned values only where they differ from the stored ones (`id` empty when
+// the row keeps its ID); the results steps give the result fields they write,
+// a number as a number and a text as a text.
+struct RowEdit {
+  int index = -1;
+  std::optional<QString> id, name, unit, sex;
+  std::optional<QVariant> qnResult, qnPoints, finalResult, place, points, bonus, record, medal,
+      total;
 };
 
 // A row for tests and the generator: every field given as text, Null as nullopt.

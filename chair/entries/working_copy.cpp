@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "chair/entries/entry_lookups.h"
 #include "chair/entries/sub_entries.h"
@@ -19,6 +20,10 @@ BulkChange::~BulkChange() {
   emit rs_.currentChanged(rs_.absolutePosition());
 }
 
+QString writeFailureMessage(const db::Recordset& rs) {
+  return QStringLiteral("报名表未能写入数据库，修改仍保留在报名表中。") + QLatin1Char('\n') + rs.lastError();
+}
+
 QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs) {
   QVector<db::Bookmark> marks;
   const int n = rs.recordCount();
@@ -31,12 +36,25 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<RowEdit>& edits) {
   const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
             cUnit = rs.fieldIndex(kColUnit), cSex = rs.fieldIndex(kColSex);
+  using Result = std::optional<QVariant> RowEdit::*;
+  const std::pair<Result, int> results[] = {
+      {&RowEdit::qnResult, rs.fieldIndex(kColQnResult)},
+      {&RowEdit::qnPoints, rs.fieldIndex(kColQnPoints)},
+      {&RowEdit::finalResult, rs.fieldIndex(kColFinalResult)},
+      {&RowEdit::place, rs.fieldIndex(kColPlace)},
+      {&RowEdit::points, rs.fieldIndex(kColPoints)},
+      {&RowEdit::bonus, rs.fieldIndex(kColBonus)},
+      {&RowEdit::record, rs.fieldIndex(kColRecord)},
+      {&RowEdit::medal, rs.fieldIndex(kColMedal)},
+      {&RowEdit::total, rs.fieldIndex(kColTotal)}};
   for (const RowEdit& e : edits) {
     if (!rs.setBookmark(marks[e.index])) continue;
     if (e.name) rs.setValue(cName, *e.name);
     if (e.unit) rs.setValue(cUnit, *e.unit);
     if (e.sex) rs.setValue(cSex, *e.sex);
     if (e.id) rs.setValue(cId, *e.id);
+    for (const auto& [member, column] : results)
+      if (e.*member && column >= 0) rs.setValue(column, *(e.*member));
   }
   rs.update();
 }

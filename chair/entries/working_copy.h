@@ -27,6 +27,10 @@ class BulkChange {
   bool wasBlocked_;
 };
 
+// What the user is told when the working copy could not be written: the
+// changes stay pending, followed by the database's reason.
+QString writeFailureMessage(const db::Recordset& rs);
+
 // Bookmarks of the rows of the current view, in view order.
 QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs);
 // Writes the edits into the rows they name (indexes into `marks`).

@@ -1,0 +1,199 @@
+#pragma once
+// The five results steps of the athletes' results window, each a plain
+// function over the entries in the order the step walks them: it works out
+// what the step writes and where it stopped, and asks its questions and input
+// boxes through a Dialogue, so tests can answer them. The window sorts the
+// working copy, reads it once, applies the edits and writes them in one batch
+// (results_run.h).
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "chair/entries/entry_rows.h"
+#include "chair/vozer_module.h"
+
+namespace db {
+class Recordset;
+}
+namespace ui {
+class Prompter;
+}
+
+namespace chair::results {
+
+using entries::EntryRow;
+using entries::RowEdit;
+using entries::Value;
+
+// ---- the texts ---------------------------------------------------------------------------
+
+inline const QString kStep1Caption = QStringLiteral("1.填写全能成绩并累计全能分");
+inline const QString kStep2Caption = QStringLiteral("2.按全能分计算得分");
+inline const QString kStep3Caption = QStringLiteral("3.填写非全能项最后成绩名次得分");
+inline const QString kStep4Caption = QStringLiteral("4.破记录加分和奖牌");
+inline const QString kStep5Caption = QStringLiteral("5.计算总分");
+inline const QString kStep1Tip = QStringLiteral(
+    "只对有%的全能子项操作--从主席台汇总表内找出其决赛成绩，写在全能成绩栏，将汇总表名次栏的评分，"
+    "写在全能分栏目。并累加计算出各运动员的全能总项的全能分，写入该一栏。");
+inline const QString kStep2Tip =
+    QStringLiteral("将运动员的汇总全能分写为最后成绩,并依此排名,写出得分.");
+inline const QString kStep4Tip = QStringLiteral(
+    "按历史记录表和加分规则，给最后成绩破记录的运动员加分，统计前三名运动员并标定奖牌。");
+
+inline const QString kStep1Done = QStringLiteral("第一步操作结束！");
+inline const QString kStep2Done = QStringLiteral("第二步操作结束！");
+inline const QString kStep3Done = QStringLiteral("第三步操作结束！");
+inline const QString kStep4Done = QStringLiteral("第四步操作结束！");
+inline const QString kStep5Done = QStringLiteral("第五步操作结束！");
+
+inline const QString kNoCombinedEvents = QStringLiteral("当前项目数为0,请打开项目表进行确定.");
+inline const QString kNoHeats = QStringLiteral("比赛进程表为空！");
+inline const QString kNoEntries = QStringLiteral("运动员表为空！");
+inline const QString kNoSubEntries = QStringLiteral(
+    "表中未发现全能项目的子项报名，请在报名表内进行检查和扩展子项报名！");
+inline const QString kScoringNotConfirmed = QStringLiteral(
+    "尚未确定计分规则，请先打开“计分规定”菜单并在“设定计分规则”窗口里做相应的确认处理！");
+inline const QString kFailurePrefix = QStringLiteral("过程中出错！");
+
+inline const QString kRecordQuestion = QStringLiteral(
+    "提示：电脑判定是否破记录是以第一名成绩和该项历史记录值为依据进行比较的，‘比大’  还是 "
+    "‘比小’是按照所输入的项目表内的‘小组容量’值来确定的。如小组容量为0值则按田赛处理进行‘大于记录则为破"
+    "记录’，如小组容量为非0值，则按径赛处理进行‘小于记录则为破记录’!假如800米以上等径赛项目在编排检录表"
+    "时是按不分组处理已输入为0值，则现在进行破记录加分之前请重新打开项目输入表，将其小组容量改为非0值。"
+    "继续吗？");
+inline const QString kNoRecords = QStringLiteral("历史记录表为空！");
+inline const QString kNoEvents = QStringLiteral("项目表为空！");
+inline const QString kSchemePrompt = QStringLiteral(
+    "可以选择三种方案给破记录运动员加分：方案1：加分为统一的分值并自动完成；方案2：加分为自身得分的倍值并"
+    "自动完成；方案3：逐个项目按记录值不同指定加分。选方案1 输入“1”，选方案2输入“2”，选方案3输入“3” "
+    "请选择输入。");
+inline const QString kSchemeRefused = QStringLiteral("输入错误，只能是1，2，3");
+inline const QString kFixedBonusPrompt = QStringLiteral(
+    "请输入给破记录的运动员加分的统一分值：（如果加分值不统一，则请先输入一个统一的基本值完成本操作，"
+    "之后在加分栏再自行输入加分值。自行输入前可以先做排序以便于操作）");
+inline const QString kFactorPrompt = QStringLiteral(
+    "请输入给破记录的运动员加分的分值：（如果加分为得分的1倍，则请输入1。2倍则输入2，类推：");
+inline const QString kBonusRefused = QStringLiteral("加分值不合法 请重输");
+
+// The working copy's sort each step walks in ("" for its current order).
+inline const QString kByNameAndEvent = QStringLiteral("姓名,项目码");
+inline const QString kByEventAndGroup = QStringLiteral("项目码,组码");
+
+// ---- what the steps read besides the entries ---------------------------------------------
+
+// Event and group, both trimmed: results and records belong to the pair.
+using EventGroup = QPair<QString, QString>;
+
+// One lane of a final: its name, result and place columns as stored.
+struct FinalLane {
+  Value name, result, place;
+};
+// One "决赛" row of 比赛进程, in table order.
+struct FinalRow {
+  QString event, group;  // trimmed
+  std::array<FinalLane, 8> lanes;
+};
+
+// The finals of 比赛进程, found by their event and group.
+class Finals {
+ public:
+  Finals() = default;
+  // `heatRows` counts every row of the table, finals or not.
+  Finals(int heatRows, const QVector<FinalRow>& finals);
+  int heatRows() const { return heatRows_; }
+  // The finals of the trimmed event and group, in table order.
+  const QVector<FinalRow>& of(const QString& event, const QString& group) const;
+
+ private:
+  int heatRows_ = 0;
+  QHash<EventGroup, QVector<FinalRow>> byPair_;
+};
+// The whole table, read once.
+Finals readFinals(const db::Recordset& heats);
+
+// The standing records of 历史记录: the trimmed 记录 of the first row of each
+// event and group ("" when that row's 记录 is Null).
+class Records {
+ public:
+  Records() = default;
+  void add(const Value& event, const Value& group, const Value& record);
+  int rows() const { return rows_; }
+  QString of(const QString& event, const QString& group) const;
+
+ private:
+  int rows_ = 0;
+  QHash<EventGroup, QString> first_;
+};
+Records readRecords(const db::Recordset& records);
+
+// ---- talking to the user -----------------------------------------------------------------
+
+// Questions (true for Yes), input boxes (nullopt when cancelled) and the
+// messages a step shows while it runs.
+struct Dialogue {
+  std::function<bool(const QString&)> ask;
+  std::function<std::optional<QString>(const QString&)> input;
+  std::function<void(const QString&)> tell;
+};
+Dialogue dialogueOf(ui::Prompter& p);
+
+// ---- what a step gives back ----------------------------------------------------------------
+
+struct StepOutcome {
+  // The fields the step wrote, one edit per row (index = position in the
+  // rows given). Pending in the working copy however the step ended.
+  QVector<RowEdit> edits;
+  // The step reached its own sort of the working copy, which then stays.
+  bool sorted = false;
+  // Ran to its end: the grid is refreshed, the working copy written in one
+  // batch, and then `message` shown.
+  bool completed = false;
+  // The closing message when completed; otherwise the message the step
+  // stopped with (empty when it stopped silently or on a No).
+  QString message;
+  // The row the walk stopped at; -1 when it did not stop inside the walk.
+  int stopIndex = -1;
+};
+
+// Step 1: every entry's 全能成绩, 全能分 and 总分 cleared, the sub-entries'
+// results and points copied from their sub-event finals, each combined-event
+// total entry given the sum of its athlete's sub-entries. Rows in 姓名,项目码
+// order.
+StepOutcome combinedResultsStep(const QVector<EntryRow>& rows, const Finals& finals,
+                                const VozerModule& m, const Dialogue& d);
+
+// Step 2: the combined-event total entries of each event and group ranked by
+// 全能分, with places, points and final results. Rows in 项目码,组码 order.
+StepOutcome combinedRankingStep(const QVector<EntryRow>& rows, const VozerModule& m);
+
+// Step 3: every other entry's final result, place and points from the final
+// of its event and group. Rows in the working copy's current order.
+StepOutcome finalPlacesStep(const QVector<EntryRow>& rows, const Finals& finals,
+                            const VozerModule& m);
+
+// Step 4: record marks, bonuses, medals; every total cleared. Rows in
+// 项目码,组码 order. `refillHeatSizes` refills the module's heat capacities
+// from the events table once the records are known to exist; false when that
+// table has no rows. Capacities are then read from `m`.
+StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
+                        const std::function<bool()>& refillHeatSizes, const VozerModule& m,
+                        const Dialogue& d);
+
+// Step 5: 总分 = 得分 + 加分 on every row, in the current order.
+StepOutcome totalsStep(const QVector<EntryRow>& rows);
+
+// ---- conversions the steps share -------------------------------------------------------------
+
+// Null, or blank after trimming.
+bool isBlank(const Value& v);
+// A result or total that counts: its numeric value is above 0.
+bool hasResult(const Value& v);
+// Medal of a trimmed place: 金牌, 银牌, 铜牌 or "".
+QString medalOf(const QString& place);
+
+}  // namespace chair::results

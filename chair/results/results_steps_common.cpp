@@ -1,0 +1,103 @@
+// What the five results steps share: the finals and records they look up, the
+// conversions they read values with, and the dialogue through the prompter.
+#include "chair/results/results_steps.h"
+#include "chair/results/results_work.h"
+#include "platform/db/recordset.h"
+#include "platform/text/basic.h"
+#include "platform/ui/prompter.h"
+
+namespace chair::results {
+
+namespace {
+Value textOf(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return std::nullopt;
+  return v.toString();
+}
+}  // namespace
+
+Finals::Finals(int heatRows, const QVector<FinalRow>& finals) : heatRows_(heatRows) {
+  for (const FinalRow& f : finals) byPair_[EventGroup(f.event, f.group)].append(f);
+}
+
+const QVector<FinalRow>& Finals::of(const QString& event, const QString& group) const {
+  static const QVector<FinalRow> none;
+  const auto it = byPair_.constFind(EventGroup(event, group));
+  return it == byPair_.constEnd() ? none : *it;
+}
+
+Finals readFinals(const db::Recordset& heats) {
+  const int n = heats.recordCount();
+  const int cEvent = heats.fieldIndex(QStringLiteral("项目码")),
+            cGroup = heats.fieldIndex(QStringLiteral("组码")),
+            cKind = heats.fieldIndex(QStringLiteral("属性"));
+  int cName[8], cResult[8], cPlace[8];
+  for (int j = 0; j < 8; ++j) {
+    const QString lane = QString::number(j + 1);
+    cName[j] = heats.fieldIndex(QStringLiteral("姓名") + lane);
+    cResult[j] = heats.fieldIndex(QStringLiteral("成绩") + lane);
+    cPlace[j] = heats.fieldIndex(QStringLiteral("名次") + lane);
+  }
+  auto at = [&heats](int pos, int col) -> Value {
+    return col < 0 ? Value{} : textOf(heats.valueAt(pos, col));
+  };
+  const QString finalKind = QStringLiteral("决赛");
+  QVector<FinalRow> finals;
+  for (int pos = 0; pos < n; ++pos) {
+    if (at(pos, cKind) != finalKind) continue;
+    FinalRow f;
+    f.event = entries::trimmed(at(pos, cEvent));
+    f.group = entries::trimmed(at(pos, cGroup));
+    for (int j = 0; j < 8; ++j)
+      f.lanes[j] = FinalLane{at(pos, cName[j]), at(pos, cResult[j]), at(pos, cPlace[j])};
+    finals.append(std::move(f));
+  }
+  return Finals(n, finals);
+}
+
+void Records::add(const Value& event, const Value& group, const Value& record) {
+  ++rows_;
+  const EventGroup key(entries::trimmed(event), entries::trimmed(group));
+  if (!first_.contains(key)) first_.insert(key, entries::trimmed(record));
+}
+
+QString Records::of(const QString& event, const QString& group) const {
+  return first_.value(EventGroup(event, group));
+}
+
+Records readRecords(const db::Recordset& records) {
+  const int cEvent = records.fieldIndex(QStringLiteral("项目码")),
+            cGroup = records.fieldIndex(QStringLiteral("组码")),
+            cRecord = records.fieldIndex(QStringLiteral("记录"));
+  auto at = [&records](int pos, int col) -> Value {
+    return col < 0 ? Value{} : textOf(records.valueAt(pos, col));
+  };
+  Records r;
+  for (int pos = 0, n = records.recordCount(); pos < n; ++pos)
+    r.add(at(pos, cEvent), at(pos, cGroup), at(pos, cRecord));
+  return r;
+}
+
+Dialogue dialogueOf(ui::Prompter& p) {
+  Dialogue d;
+  d.ask = [&p](const QString& text) { return p.question(text) == ui::Answer::Yes; };
+  d.input = [&p](const QString& text) { return p.input(text); };
+  d.tell = [&p](const QString& text) { p.message(text); };
+  return d;
+}
+
+bool isBlank(const Value& v) { return !v || basic::Trim(*v).isEmpty(); }
+
+bool hasResult(const Value& v) { return !isBlank(v) && detail::numberOf(v) > 0; }
+
+QString medalOf(const QString& place) {
+  if (place == QLatin1String("1")) return QStringLiteral("金牌");
+  if (place == QLatin1String("2")) return QStringLiteral("银牌");
+  if (place == QLatin1String("3")) return QStringLiteral("铜牌");
+  return QString();
+}
+
+namespace detail {
+double numberOf(const Value& v) { return v ? basic::Val(basic::Trim(*v)) : 0.0; }
+}  // namespace detail
+
+}  // namespace chair::results

@@ -1,0 +1,148 @@
+// Steps 4 and 5: record marks, bonuses and medals; total points.
+#include "chair/meet/catalogue.h"
+#include "chair/results/results_steps.h"
+#include "chair/results/results_work.h"
+#include "platform/text/basic.h"
+
+namespace chair::results {
+
+using detail::numberOf;
+using detail::Work;
+using entries::trimmed;
+
+namespace {
+
+// The bonus of schemes 1 and 2: asked until it fits 16 bits (a blank answer
+// is "0"), then confirmed. nullopt on a No.
+std::optional<int> askBonus(const Dialogue& d, const QString& prompt, const QString& before,
+                            const QString& after) {
+  for (;;) {
+    QString answer = d.input(prompt).value_or(QString());
+    if (basic::Trim(answer).isEmpty()) answer = QStringLiteral("0");
+    const std::optional<std::int16_t> value = basic::CInt(basic::Val(answer));
+    if (!value) {
+      d.tell(kBonusRefused);
+      continue;
+    }
+    if (!d.ask(before + answer + after)) return std::nullopt;
+    return *value;
+  }
+}
+
+bool allDigits(const QString& text) {
+  for (QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+}  // namespace
+
+StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
+                        const std::function<bool()>& refillHeatSizes, const VozerModule& m,
+                        const Dialogue& d) {
+  StepOutcome out;
+  if (!d.ask(kRecordQuestion)) return out;
+  if (records.rows() == 0) {
+    out.message = kNoRecords;
+    return out;
+  }
+  if (!refillHeatSizes()) {
+    out.message = kNoEvents;
+    return out;
+  }
+  const QString scheme = basic::Trim(d.input(kSchemePrompt).value_or(QString()));
+  if (scheme != QLatin1String("1") && scheme != QLatin1String("2") && scheme != QLatin1String("3")) {
+    out.message = kSchemeRefused;
+    return out;
+  }
+  int bonus = 0;  // the fixed bonus (scheme 1) or the factor (scheme 2)
+  if (scheme == QLatin1String("1")) {
+    const std::optional<int> v = askBonus(d, kFixedBonusPrompt, QStringLiteral("将按照分值 "),
+                                          QStringLiteral(" 进行加分，继续吗？"));
+    if (!v) return out;
+    bonus = *v;
+  } else if (scheme == QLatin1String("2")) {
+    const std::optional<int> v = askBonus(d, kFactorPrompt, QStringLiteral("将按照运动员自身得分的 "),
+                                          QStringLiteral(" 倍进行加分，继续吗？"));
+    if (!v) return out;
+    bonus = *v;
+  }
+
+  Work w(rows);
+  EventGroup key;
+  bool haveKey = false;
+  QString record;
+  int capacity = 0;
+  for (int i = 0; i < w.size(); ++i) {
+    w.set(i, detail::kRecord, detail::kEmptyText);
+    w.set(i, detail::kMedal, detail::kEmptyText);
+    w.set(i, detail::kBonus, 0);
+    w.set(i, detail::kTotal, 0);
+    const EntryRow& r = w.row(i);
+    const QString code = trimmed(r.event), group = trimmed(r.group);
+    if (code.contains(QLatin1Char('%'))) continue;
+    const EventGroup here(code, group);
+    if (!haveKey || here != key) {
+      record = records.of(code, group);
+      capacity = heatSizeOf(code, m);
+    }
+    key = here;
+    haveKey = true;
+    const QString place = trimmed(r.place);
+    const QString medal = medalOf(place);
+    if (!medal.isEmpty()) w.set(i, detail::kMedal, medal);
+    if (!hasResult(r.finalResult) || record.isEmpty() || record == QLatin1String("0")) continue;
+    if (place.isEmpty())
+      return w.stop(QStringLiteral("有最后成绩却没有名次，请检查： ") + code + QStringLiteral("  ") + group, i,
+                    true);
+    if (scheme == QLatin1String("3") && place == QLatin1String("1")) {
+      const QString prompt = code + QLatin1Char(' ') + group + QStringLiteral("  组的 ") +
+                             r.name.value_or(QString()) + QStringLiteral(" 成绩是:") +
+                             trimmed(r.finalResult) + QStringLiteral(" 名次是:") + place +
+                             QStringLiteral(" 得分: ") + trimmed(r.points) +
+                             QStringLiteral(" 该项目组的当前记录是： ") + record +
+                             QStringLiteral(" ,请输入其加分值:");
+      QString answer;
+      for (;;) {
+        answer = d.input(prompt).value_or(QString());
+        if (allDigits(answer)) break;
+        d.tell(kBonusRefused);
+      }
+      w.set(i, detail::kBonus, basic::Val(answer));
+    }
+    const double result = numberOf(r.finalResult), standing = basic::Val(record);
+    const bool broken = capacity == 0 ? result > standing : result < standing;
+    if (broken) {
+      if (place != QLatin1String("1")) continue;
+      w.set(i, detail::kRecord, QStringLiteral("破") + record);
+      if (scheme == QLatin1String("1")) w.set(i, detail::kBonus, bonus);
+      if (scheme == QLatin1String("2")) w.set(i, detail::kBonus, numberOf(r.points) * bonus);
+    } else if (result == standing) {
+      w.set(i, detail::kRecord, QStringLiteral("平") + record);
+    }
+  }
+  return w.done(kStep4Done, true);
+}
+
+StepOutcome totalsStep(const QVector<EntryRow>& rows) {
+  StepOutcome out;
+  if (rows.isEmpty()) return out;
+  Work w(rows);
+  for (int i = 0; i < w.size(); ++i) {
+    const EntryRow& r = w.row(i);
+    const double points =
+        isBlank(r.points) || trimmed(r.points) == QLatin1String("0") ? 0.0 : numberOf(r.points);
+    const double bonus = numberOf(r.bonus);
+    const std::optional<std::int16_t> total = basic::CInt(points + bonus);
+    if (!total) {
+      out.message = kFailurePrefix + QStringLiteral("总分超出范围：") + trimmed(r.name) +
+                    QStringLiteral("  ") + trimmed(r.event) + QStringLiteral("  ") + trimmed(r.group);
+      out.stopIndex = i;
+      return out;
+    }
+    w.set(i, detail::kTotal, int(*total));
+  }
+  return w.done(kStep5Done, false);
+}
+
+}  // namespace chair::results
