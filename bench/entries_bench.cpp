@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/bench_support.h"
+#include "bench/generated_meet.h"
 #include "chair/entries/bib_numbering.h"
 #include "chair/entries/entry_checks.h"
 #include "chair/entries/entry_rows.h"
@@ -30,48 +31,9 @@ namespace {
 
 using namespace chair::entries;
 
-constexpr int kEntries = 20000;
-constexpr int kUnits = 200;
-constexpr int kEvents = 40;
-constexpr int kGroups = 10;
+using namespace bench::meet;
 
-// 38 plain events and two combined events of five sub-events each.
-QString eventCode(int i) {
-  if (i == kEvents - 2) return QStringLiteral("男子五项");
-  if (i == kEvents - 1) return QStringLiteral("女子五项");
-  return QStringLiteral("项目%1").arg(i + 1, 2, 10, QChar('0'));
-}
-QString groupCode(int i) {
-  return (i % 2 ? QStringLiteral("女子") : QStringLiteral("男子")) + QStringLiteral("%1组").arg(i / 2 + 1);
-}
-
-const chair::VozerModule& meet() {
-  static chair::VozerModule m = [] {
-    chair::VozerModule m;
-    m.eventCount = kEvents;
-    m.eventCodes = QStringList{QString()};
-    for (int i = 0; i < kEvents; ++i) m.eventCodes << eventCode(i);
-    m.groupCount = kGroups;
-    m.groupCodes = QStringList{QString()};
-    for (int i = 0; i < kGroups; ++i) m.groupCodes << groupCode(i);
-    m.unitCount = kUnits;
-    m.unitNames = QStringList{QString()};
-    for (int i = 0; i < kUnits; ++i) m.unitNames << bench::unitName(i);
-    m.allRoundCount = 2;
-    m.AllRoundDef = {chair::AllRoundEntry()};
-    for (int k = 0; k < 2; ++k) {
-      chair::AllRoundEntry e;
-      e.name = eventCode(kEvents - 2 + k);
-      e.subCount = 5;
-      e.subCodes = QStringList{QString()};
-      for (const char* sub : {"100米", "跳远", "铅球", "跳高", "800米"})
-        e.subCodes << chair::subCodeSlot(QString::fromUtf8(sub));
-      m.AllRoundDef << e;
-    }
-    return m;
-  }();
-  return m;
-}
+const chair::VozerModule& meet() { return catalogue(); }
 
 // The generated meet, made once per run: 10,000 athletes of two events each.
 const QString& meetFile() {
@@ -81,25 +43,7 @@ const QString& meetFile() {
   QString error;
   data::ensureDeliveredDatabase(dir.path(), data::DeliveredDb::Chair, &error);
   path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  db::Database d;
-  d.open(path);
-  d.transaction();
-  QSqlQuery units(d.connection());
-  units.prepare("insert into 单位 (单位名称, 代号) values (?, ?)");
-  for (int u = 0; u < kUnits; ++u) {
-    units.bindValue(0, bench::unitName(u));
-    units.bindValue(1, QStringLiteral("%1").arg(u % 100, 2, 10, QChar('0')));
-    units.exec();
-  }
-  d.commit();
-  bench::insertEntries(d, kEntries, [](int i) {
-    const int athlete = i / 2;
-    const int group = athlete % kGroups;
-    return bench::Entry{QStringLiteral("新%1").arg(athlete + 1),
-                        QStringLiteral("选手%1").arg(athlete, 5, 10, QChar('0')), bench::sexOfGroup(group),
-                        bench::unitName((athlete * 7) % kUnits), groupCode(group),
-                        eventCode((athlete * 3 + (i % 2) * 11) % kEvents)};
-  });
+  fillMeet(path);
   return path;
 }
 

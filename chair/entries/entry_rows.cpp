@@ -21,11 +21,13 @@ EntryRow makeEntry(Value id, Value name, Value sex, Value unit, Value group, Val
   r.unit = std::move(unit);
   r.group = std::move(group);
   r.event = std::move(event);
-  r.qnPoints = std::move(qnPoints);
+  if (qnPoints) r.qnPoints = *qnPoints;
   return r;
 }
 
 QString trimmed(const Value& v) { return v ? basic::Trim(*v) : QString(); }
+
+QString trimmedCell(const QVariant& v) { return v.isNull() ? QString() : basic::Trim(v.toString()); }
 
 QString cleaned(const Value& v) {
   if (!v) return QString();
@@ -52,6 +54,7 @@ QVector<EntryRow> readEntries(const db::Recordset& rs) {
   auto at = [&rs](int pos, int col) -> Value {
     return col < 0 ? Value{} : textOf(rs.valueAt(pos, col));
   };
+  auto cell = [&rs](int pos, int col) { return col < 0 ? QVariant() : rs.valueAt(pos, col); };
   for (int pos = 0; pos < n; ++pos) {
     EntryRow r;
     r.id = at(pos, cId);
@@ -60,15 +63,15 @@ QVector<EntryRow> readEntries(const db::Recordset& rs) {
     r.unit = at(pos, cUnit);
     r.group = at(pos, cGroup);
     r.event = at(pos, cEvent);
-    r.qnResult = at(pos, cQnResult);
-    r.qnPoints = at(pos, cQn);
-    r.finalResult = at(pos, cFinal);
-    r.place = at(pos, cPlace);
-    r.points = at(pos, cPoints);
-    r.bonus = at(pos, cBonus);
-    r.record = at(pos, cRecord);
-    r.medal = at(pos, cMedal);
-    r.total = at(pos, cTotal);
+    r.qnResult = cell(pos, cQnResult);
+    r.qnPoints = cell(pos, cQn);
+    r.finalResult = cell(pos, cFinal);
+    r.place = cell(pos, cPlace);
+    r.points = cell(pos, cPoints);
+    r.bonus = cell(pos, cBonus);
+    r.record = cell(pos, cRecord);
+    r.medal = cell(pos, cMedal);
+    r.total = cell(pos, cTotal);
     rows.append(std::move(r));
   }
   return rows;

@@ -40,20 +40,28 @@ inline const QStringList kResultColumns{
 
 struct EntryRow {
   Value id, name, sex, unit, group, event;
-  // The result fields, each as text ("" for an empty text, nullopt for
-  // Null); a stored number reads as its shortest digits (12.5 as "12.5").
-  Value qnResult, qnPoints, finalResult, place, points, bonus, record, medal, total;
+  // The result fields as the working copy holds them: a null QVariant for
+  // Null, a number in the numeric columns, a text in the text columns (an
+  // empty text is not Null). Kept as they are, so 20,000 rows read quickly.
+  QVariant qnResult, qnPoints, finalResult, place, points, bonus, record, medal, total;
 };
 
-// One row's new values (index = position in walk order). The entry tools give
-// cleaned values only where they differ from the stored ones (`id` empty when
-// the row keeps its ID); the results steps give the result fields they write,
-// a number as a number and a text as a text.
+// One row's new values (index = position in walk order). Cleaned values are
+// given only where they differ from the stored ones; `id` is empty when the
+// row keeps its ID.
 struct RowEdit {
   int index = -1;
   std::optional<QString> id, name, unit, sex;
-  std::optional<QVariant> qnResult, qnPoints, finalResult, place, points, bonus, record, medal,
-      total;
+};
+
+// The result fields, in table order.
+enum class ResultColumn : quint8 { QnResult, QnPoints, FinalResult, Place, Points, Bonus, Record, Medal, Total };
+// One result field of one row (index = position in walk order) set to a value:
+// a number as a number, a text as a text. Later edits of the same field win.
+struct ResultEdit {
+  int index = -1;
+  ResultColumn column = ResultColumn::QnResult;
+  QVariant value;
 };
 
 // A row for tests and the generator: every field given as text, Null as nullopt.
@@ -62,6 +70,9 @@ EntryRow makeEntry(Value id, Value name, Value sex, Value unit, Value group, Val
 
 // The value trimmed of blanks; Null reads as empty text.
 QString trimmed(const Value& v);
+// A result field's text (a number as its shortest digits, 12.5 as "12.5")
+// trimmed of blanks; Null reads as empty text.
+QString trimmedCell(const QVariant& v);
 // The value with every line feed and carriage return removed, then trimmed.
 QString cleaned(const Value& v);
 // Null, or blank after cleaning.

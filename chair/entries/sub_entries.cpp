@@ -65,7 +65,7 @@ MergePlan planMerge(const QVector<EntryRow>& rows) {
   for (int i = 0; i < rows.size(); ++i) {
     const EntryRow& r = rows[i];
     if (!r.event || !isSubEntryCode(*r.event)) continue;
-    if (plan.pointsRow < 0 && !trimmed(r.qnPoints).isEmpty()) plan.pointsRow = i;
+    if (plan.pointsRow < 0 && !trimmedCell(r.qnPoints).isEmpty()) plan.pointsRow = i;
     plan.subRows.append(i);
   }
   return plan;

@@ -1,8 +1,8 @@
 #include "chair/entries/working_copy.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
-#include <utility>
 
 #include "chair/entries/entry_lookups.h"
 #include "chair/entries/sub_entries.h"
@@ -36,25 +36,29 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<RowEdit>& edits) {
   const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
             cUnit = rs.fieldIndex(kColUnit), cSex = rs.fieldIndex(kColSex);
-  using Result = std::optional<QVariant> RowEdit::*;
-  const std::pair<Result, int> results[] = {
-      {&RowEdit::qnResult, rs.fieldIndex(kColQnResult)},
-      {&RowEdit::qnPoints, rs.fieldIndex(kColQnPoints)},
-      {&RowEdit::finalResult, rs.fieldIndex(kColFinalResult)},
-      {&RowEdit::place, rs.fieldIndex(kColPlace)},
-      {&RowEdit::points, rs.fieldIndex(kColPoints)},
-      {&RowEdit::bonus, rs.fieldIndex(kColBonus)},
-      {&RowEdit::record, rs.fieldIndex(kColRecord)},
-      {&RowEdit::medal, rs.fieldIndex(kColMedal)},
-      {&RowEdit::total, rs.fieldIndex(kColTotal)}};
   for (const RowEdit& e : edits) {
     if (!rs.setBookmark(marks[e.index])) continue;
     if (e.name) rs.setValue(cName, *e.name);
     if (e.unit) rs.setValue(cUnit, *e.unit);
     if (e.sex) rs.setValue(cSex, *e.sex);
     if (e.id) rs.setValue(cId, *e.id);
-    for (const auto& [member, column] : results)
-      if (e.*member && column >= 0) rs.setValue(column, *(e.*member));
+  }
+  rs.update();
+}
+
+void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                const QVector<ResultEdit>& edits) {
+  std::array<int, 9> column;
+  for (int k = 0; k < 9; ++k) column[k] = rs.fieldIndex(kResultColumns.value(k));
+  int current = -1;
+  bool onRow = false;
+  for (const ResultEdit& e : edits) {
+    if (e.index != current) {
+      current = e.index;
+      onRow = rs.setBookmark(marks[e.index]);
+    }
+    const int c = column[int(e.column)];
+    if (onRow && c >= 0) rs.setValue(c, e.value);
   }
   rs.update();
 }

@@ -36,6 +36,8 @@ QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs);
 // Writes the edits into the rows they name (indexes into `marks`).
 void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<RowEdit>& edits);
+void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                const QVector<ResultEdit>& edits);
 // Deletes the bookmarked rows and moves to the first row left.
 void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks);
 // Appends rows with their six entry fields.

@@ -29,21 +29,11 @@ class BusyPointer {
   QWidget* w_;
 };
 
-using Step = std::function<StepOutcome(const QVector<EntryRow>&)>;
+using Step = std::function<StepOutcome(QVector<EntryRow>)>;
 
 bool runStep(const StepContext& c, const QString& sortText, const Step& step) {
   db::Recordset& rs = c.entries;
-  rs.update();
-  const db::Sort before = rs.sort();
-  if (!sortText.isEmpty()) rs.setSort(sortText);
-  const QVector<db::Bookmark> marks = entries::bookmarksOf(rs);
-  const StepOutcome out = step(entries::readEntries(rs));
-  if (!sortText.isEmpty() && !out.sorted) rs.setSort(before);
-  if (!out.edits.isEmpty()) {
-    entries::BulkChange bulk(rs);
-    entries::applyEdits(rs, marks, out.edits);
-  }
-  if (out.stopIndex >= 0 && out.stopIndex < marks.size()) rs.setBookmark(marks[out.stopIndex]);
+  const StepOutcome out = applyStep(rs, sortText, step);
   if (!out.completed) {
     if (!out.message.isEmpty()) c.prompter.message(out.message);
     return false;
@@ -68,6 +58,21 @@ bool openTable(db::Recordset& rs, const QString& connString, const QString& tabl
 
 }  // namespace
 
+StepOutcome applyStep(db::Recordset& rs, const QString& sortText, const Step& step) {
+  rs.update();
+  const db::Sort before = rs.sort();
+  if (!sortText.isEmpty()) rs.setSort(sortText);
+  const QVector<db::Bookmark> marks = entries::bookmarksOf(rs);
+  StepOutcome out = step(entries::readEntries(rs));  // the rows move into the step
+  if (!sortText.isEmpty() && !out.sorted) rs.setSort(before);
+  if (!out.edits.isEmpty()) {
+    entries::BulkChange bulk(rs);
+    entries::applyEdits(rs, marks, out.edits);
+  }
+  if (out.stopIndex >= 0 && out.stopIndex < marks.size()) rs.setBookmark(marks[out.stopIndex]);
+  return out;
+}
+
 bool runCombinedResults(const StepContext& c, const VozerModule& m) {
   BusyPointer busy(c.window);
   db::Recordset heats;
@@ -75,15 +80,15 @@ bool runCombinedResults(const StepContext& c, const VozerModule& m) {
   const Finals finals = readFinals(heats);
   heats.close();
   const Dialogue d = dialogueOf(c.prompter);
-  return runStep(c, kByNameAndEvent, [&](const QVector<EntryRow>& rows) {
-    return combinedResultsStep(rows, finals, m, d);
+  return runStep(c, kByNameAndEvent, [&](QVector<EntryRow> rows) {
+    return combinedResultsStep(std::move(rows), finals, m, d);
   });
 }
 
 bool runCombinedRanking(const StepContext& c, const VozerModule& m) {
   BusyPointer busy(c.window);
   return runStep(c, kByEventAndGroup,
-                 [&](const QVector<EntryRow>& rows) { return combinedRankingStep(rows, m); });
+                 [&](QVector<EntryRow> rows) { return combinedRankingStep(std::move(rows), m); });
 }
 
 bool runFinalPlaces(const StepContext& c, const VozerModule& m,
@@ -99,7 +104,7 @@ bool runFinalPlaces(const StepContext& c, const VozerModule& m,
   const Finals finals = readFinals(heats);
   heats.close();
   return runStep(c, QString(),
-                 [&](const QVector<EntryRow>& rows) { return finalPlacesStep(rows, finals, m); });
+                 [&](QVector<EntryRow> rows) { return finalPlacesStep(std::move(rows), finals, m); });
 }
 
 bool runRecords(const StepContext& c, VozerModule& m, db::Recordset& events) {
@@ -119,13 +124,13 @@ bool runRecords(const StepContext& c, VozerModule& m, db::Recordset& events) {
     rebuildHeatSizeList(events, m);
     return true;
   };
-  return runStep(c, kByEventAndGroup, [&](const QVector<EntryRow>& rows) {
-    return recordsStep(rows, records, refill, m, d);
+  return runStep(c, kByEventAndGroup, [&](QVector<EntryRow> rows) {
+    return recordsStep(std::move(rows), records, refill, m, d);
   });
 }
 
 bool runTotals(const StepContext& c) {
-  return runStep(c, QString(), [](const QVector<EntryRow>& rows) { return totalsStep(rows); });
+  return runStep(c, QString(), [](QVector<EntryRow> rows) { return totalsStep(std::move(rows)); });
 }
 
 }  // namespace chair::results

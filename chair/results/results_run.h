@@ -5,9 +5,11 @@
 // in one batch and only then shows the closing message. A step that stops
 // early leaves its fields pending for the next batch write.
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
+#include "chair/results/results_steps.h"
 #include "chair/vozer_module.h"
 
 class QWidget;
@@ -27,6 +29,13 @@ struct StepContext {
   QWidget* window = nullptr;           // shows the busy pointer while the step works
   std::function<void()> refreshGrid;   // refreshes and rebinds the results grid
 };
+
+// What the steps share before their batch write: sorts the working copy by
+// `sortText` (none when empty), reads it once, runs the step, and writes its
+// fields into the copy as pending changes. The sort is undone when the step
+// ended before its own sort; the row it stopped at becomes current.
+StepOutcome applyStep(db::Recordset& entries, const QString& sortText,
+                      const std::function<StepOutcome(QVector<EntryRow>)>& step);
 
 // Each returns true when the step ran to its end and its batch write
 // succeeded.

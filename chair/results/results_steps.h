@@ -27,7 +27,7 @@ class Prompter;
 namespace chair::results {
 
 using entries::EntryRow;
-using entries::RowEdit;
+using entries::ResultEdit;
 using entries::Value;
 
 // ---- the texts ---------------------------------------------------------------------------
@@ -89,9 +89,11 @@ inline const QString kByEventAndGroup = QStringLiteral("项目码,组码");
 // Event and group, both trimmed: results and records belong to the pair.
 using EventGroup = QPair<QString, QString>;
 
-// One lane of a final: its name, result and place columns as stored.
+// One lane of a final: its name trimmed ("" for Null), its result and place
+// columns as stored.
 struct FinalLane {
-  Value name, result, place;
+  QString name;
+  Value result, place;
 };
 // One "决赛" row of 比赛进程, in table order.
 struct FinalRow {
@@ -145,9 +147,9 @@ Dialogue dialogueOf(ui::Prompter& p);
 // ---- what a step gives back ----------------------------------------------------------------
 
 struct StepOutcome {
-  // The fields the step wrote, one edit per row (index = position in the
-  // rows given). Pending in the working copy however the step ended.
-  QVector<RowEdit> edits;
+  // The fields the step wrote, in the order it wrote them (index = position
+  // in the rows given). Pending in the working copy however the step ended.
+  QVector<ResultEdit> edits;
   // The step reached its own sort of the working copy, which then stays.
   bool sorted = false;
   // Ran to its end: the grid is refreshed, the working copy written in one
@@ -164,35 +166,36 @@ struct StepOutcome {
 // results and points copied from their sub-event finals, each combined-event
 // total entry given the sum of its athlete's sub-entries. Rows in 姓名,项目码
 // order.
-StepOutcome combinedResultsStep(const QVector<EntryRow>& rows, const Finals& finals,
+StepOutcome combinedResultsStep(QVector<EntryRow> rows, const Finals& finals,
                                 const VozerModule& m, const Dialogue& d);
 
 // Step 2: the combined-event total entries of each event and group ranked by
 // 全能分, with places, points and final results. Rows in 项目码,组码 order.
-StepOutcome combinedRankingStep(const QVector<EntryRow>& rows, const VozerModule& m);
+StepOutcome combinedRankingStep(QVector<EntryRow> rows, const VozerModule& m);
 
 // Step 3: every other entry's final result, place and points from the final
 // of its event and group. Rows in the working copy's current order.
-StepOutcome finalPlacesStep(const QVector<EntryRow>& rows, const Finals& finals,
+StepOutcome finalPlacesStep(QVector<EntryRow> rows, const Finals& finals,
                             const VozerModule& m);
 
 // Step 4: record marks, bonuses, medals; every total cleared. Rows in
 // 项目码,组码 order. `refillHeatSizes` refills the module's heat capacities
 // from the events table once the records are known to exist; false when that
 // table has no rows. Capacities are then read from `m`.
-StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
+StepOutcome recordsStep(QVector<EntryRow> rows, const Records& records,
                         const std::function<bool()>& refillHeatSizes, const VozerModule& m,
                         const Dialogue& d);
 
 // Step 5: 总分 = 得分 + 加分 on every row, in the current order.
-StepOutcome totalsStep(const QVector<EntryRow>& rows);
+StepOutcome totalsStep(QVector<EntryRow> rows);
 
 // ---- conversions the steps share -------------------------------------------------------------
 
 // Null, or blank after trimming.
 bool isBlank(const Value& v);
+bool isBlank(const QVariant& v);
 // A result or total that counts: its numeric value is above 0.
-bool hasResult(const Value& v);
+bool hasResult(const QVariant& v);
 // Medal of a trimmed place: 金牌, 银牌, 铜牌 or "".
 QString medalOf(const QString& place);
 

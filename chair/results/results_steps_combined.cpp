@@ -29,13 +29,13 @@ QString subEventMark(const QString& code) {
 bool inFinal(const QVector<FinalRow>& finals, const QString& name) {
   for (const FinalRow& f : finals)
     for (const FinalLane& lane : f.lanes)
-      if (trimmed(lane.name) == name) return true;
+      if (lane.name == name) return true;
   return false;
 }
 
 }  // namespace
 
-StepOutcome combinedResultsStep(const QVector<EntryRow>& rows, const Finals& finals,
+StepOutcome combinedResultsStep(QVector<EntryRow> rows, const Finals& finals,
                                 const VozerModule& m, const Dialogue& d) {
   StepOutcome out;
   if (m.allRoundCount == 0) {
@@ -50,12 +50,12 @@ StepOutcome combinedResultsStep(const QVector<EntryRow>& rows, const Finals& fin
     out.message = kNoEntries;
     return out;
   }
-  Work w(rows);
+  Work w(std::move(rows));
   const int n = w.size();
   for (int i = 0; i < n; ++i) {
-    w.set(i, detail::kQnResult, 0);
-    w.set(i, detail::kQnPoints, 0);
-    w.set(i, detail::kTotal, 0);
+    w.set(i, detail::kQnResult, 0.0);
+    w.set(i, detail::kQnPoints, 0.0);
+    w.set(i, detail::kTotal, 0.0);
   }
 
   // Sub-results: each sub-entry takes result and points from its sub-event's
@@ -69,7 +69,7 @@ StepOutcome combinedResultsStep(const QVector<EntryRow>& rows, const Finals& fin
     ++subEntries;
     for (const FinalRow& f : finals.of(code, trimmed(r.group))) {
       for (const FinalLane& lane : f.lanes) {
-        if (trimmed(lane.name) != name) continue;
+        if (lane.name != name) continue;
         w.set(i, detail::kQnResult, numberOf(lane.result));
         w.set(i, detail::kQnPoints, numberOf(lane.place));
       }
@@ -151,14 +151,14 @@ struct Ranked {
 
 }  // namespace
 
-StepOutcome combinedRankingStep(const QVector<EntryRow>& rows, const VozerModule& m) {
+StepOutcome combinedRankingStep(QVector<EntryRow> rows, const VozerModule& m) {
   StepOutcome out;
   if (!m.ScoringConfirmed) {
     out.message = kScoringNotConfirmed;
     return out;
   }
   if (rows.isEmpty()) return out;
-  Work w(rows);
+  Work w(std::move(rows));
   auto fail = [&w](const QString& what, int at) { return w.stop(kFailurePrefix + what, at, true); };
   auto where = [](const EntryRow& r) {
     return trimmed(r.name) + QStringLiteral("  ") + trimmed(r.event) + QStringLiteral("  ") +
@@ -182,7 +182,7 @@ StepOutcome combinedRankingStep(const QVector<EntryRow>& rows, const VozerModule
           1 + int(std::lower_bound(scores.begin(), scores.end(), group[k].score, std::greater<int>()) -
                   scores.begin());
       if (place > 8) {
-        w.set(row, detail::kFinalResult, 0);
+        w.set(row, detail::kFinalResult, 0.0);
         w.set(row, detail::kPlace, detail::kEmptyText);
         w.set(row, detail::kPoints, QStringLiteral("0"));
         continue;
@@ -192,7 +192,7 @@ StepOutcome combinedRankingStep(const QVector<EntryRow>& rows, const VozerModule
         return QStringLiteral("计分规则中没有该项目组（项目或组别是在确认计分规则之后新增的）：") +
                key.first + QStringLiteral("  ") + key.second;
       w.set(row, detail::kPoints, QString::number(m.ScoreTable[e][g].points[place]));
-      const Value total = w.row(row).qnPoints;
+      const QVariant total = w.row(row).qnPoints;
       w.set(row, detail::kFinalResult, numberOf(total));
       if (!hasResult(total)) {
         w.set(row, detail::kPlace, detail::kEmptyText);
@@ -210,7 +210,7 @@ StepOutcome combinedRankingStep(const QVector<EntryRow>& rows, const VozerModule
     const QString code = trimmed(r.event);
     if (!code.endsWith(kTotalMark)) continue;
     if (!r.group) return fail(QStringLiteral("组码为空：") + where(r), i);
-    if (!r.qnPoints) return fail(QStringLiteral("全能分为空：") + where(r), i);
+    if (r.qnPoints.isNull()) return fail(QStringLiteral("全能分为空：") + where(r), i);
     const std::optional<std::int16_t> score = basic::CInt(numberOf(r.qnPoints));
     if (!score) return fail(QStringLiteral("全能分超出范围：") + where(r), i);
     const EventGroup key(code, trimmed(r.group));

@@ -48,7 +48,7 @@ Finals readFinals(const db::Recordset& heats) {
     f.event = entries::trimmed(at(pos, cEvent));
     f.group = entries::trimmed(at(pos, cGroup));
     for (int j = 0; j < 8; ++j)
-      f.lanes[j] = FinalLane{at(pos, cName[j]), at(pos, cResult[j]), at(pos, cPlace[j])};
+      f.lanes[j] = FinalLane{entries::trimmed(at(pos, cName[j])), at(pos, cResult[j]), at(pos, cPlace[j])};
     finals.append(std::move(f));
   }
   return Finals(n, finals);
@@ -85,9 +85,23 @@ Dialogue dialogueOf(ui::Prompter& p) {
   return d;
 }
 
-bool isBlank(const Value& v) { return !v || basic::Trim(*v).isEmpty(); }
+namespace {
+// Only blanks (or nothing); asked of every row, so without a trimmed copy.
+bool onlyBlanks(QStringView s) {
+  for (QChar c : s)
+    if (c != QLatin1Char(' ')) return false;
+  return true;
+}
+}  // namespace
 
-bool hasResult(const Value& v) { return !isBlank(v) && detail::numberOf(v) > 0; }
+bool isBlank(const Value& v) { return !v || onlyBlanks(*v); }
+
+bool isBlank(const QVariant& v) {
+  if (v.isNull()) return true;
+  return v.typeId() == QMetaType::QString && onlyBlanks(v.toString());
+}
+
+bool hasResult(const QVariant& v) { return !isBlank(v) && detail::numberOf(v) > 0; }
 
 QString medalOf(const QString& place) {
   if (place == QLatin1String("1")) return QStringLiteral("金牌");
@@ -98,6 +112,17 @@ QString medalOf(const QString& place) {
 
 namespace detail {
 double numberOf(const Value& v) { return v ? basic::Val(basic::Trim(*v)) : 0.0; }
+double numberOf(const QVariant& v) {
+  if (v.isNull()) return 0.0;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      return v.toDouble();
+    default:
+      return basic::Val(basic::Trim(v.toString()));
+  }
+}
 }  // namespace detail
 
 }  // namespace chair::results

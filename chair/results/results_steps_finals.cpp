@@ -10,7 +10,7 @@ using detail::numberOf;
 using detail::Work;
 using entries::trimmed;
 
-StepOutcome finalPlacesStep(const QVector<EntryRow>& rows, const Finals& finals,
+StepOutcome finalPlacesStep(QVector<EntryRow> rows, const Finals& finals,
                             const VozerModule& m) {
   StepOutcome out;
   if (!m.ScoringConfirmed) {
@@ -26,14 +26,14 @@ StepOutcome finalPlacesStep(const QVector<EntryRow>& rows, const Finals& finals,
     return out;
   }
   const QString totalMark = QStringLiteral("项");
-  Work w(rows);
+  Work w(std::move(rows));
   const int n = w.size();
   for (int i = 0; i < n; ++i) {
     if (trimmed(w.row(i).event).endsWith(totalMark)) continue;
-    w.set(i, detail::kFinalResult, 0);
+    w.set(i, detail::kFinalResult, 0.0);
     w.set(i, detail::kPlace, detail::kEmptyText);
     w.set(i, detail::kPoints, QStringLiteral("0"));
-    w.set(i, detail::kTotal, 0);
+    w.set(i, detail::kTotal, 0.0);
   }
 
   // The scoring rule's cell of each event and group, looked up once; null
@@ -65,7 +65,7 @@ StepOutcome finalPlacesStep(const QVector<EntryRow>& rows, const Finals& finals,
     if (found.size() == 1) {
       const FinalRow& f = found.front();
       for (const FinalLane& lane : f.lanes) {
-        if (trimmed(lane.name) != name) continue;
+        if (lane.name != name) continue;
         w.set(i, detail::kFinalResult, numberOf(lane.result));
         const QString place = isBlank(lane.place) ? QStringLiteral("0") : trimmed(lane.place);
         if (place == QLatin1String("0")) continue;
@@ -77,7 +77,7 @@ StepOutcome finalPlacesStep(const QVector<EntryRow>& rows, const Finals& finals,
       }
     }
     const EntryRow& now = w.row(i);
-    if (isBlank(now.place) || trimmed(now.place) == QLatin1String("0"))
+    if (isBlank(now.place) || entries::trimmedCell(now.place) == QLatin1String("0"))
       w.set(i, detail::kPoints, QStringLiteral("0"));
     if (!hasResult(now.finalResult)) {
       w.set(i, detail::kPlace, detail::kEmptyText);

@@ -37,7 +37,7 @@ bool allDigits(const QString& text) {
 
 }  // namespace
 
-StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
+StepOutcome recordsStep(QVector<EntryRow> rows, const Records& records,
                         const std::function<bool()>& refillHeatSizes, const VozerModule& m,
                         const Dialogue& d) {
   StepOutcome out;
@@ -68,7 +68,7 @@ StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
     bonus = *v;
   }
 
-  Work w(rows);
+  Work w(std::move(rows));
   EventGroup key;
   bool haveKey = false;
   QString record;
@@ -76,8 +76,8 @@ StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
   for (int i = 0; i < w.size(); ++i) {
     w.set(i, detail::kRecord, detail::kEmptyText);
     w.set(i, detail::kMedal, detail::kEmptyText);
-    w.set(i, detail::kBonus, 0);
-    w.set(i, detail::kTotal, 0);
+    w.set(i, detail::kBonus, 0.0);
+    w.set(i, detail::kTotal, 0.0);
     const EntryRow& r = w.row(i);
     const QString code = trimmed(r.event), group = trimmed(r.group);
     if (code.contains(QLatin1Char('%'))) continue;
@@ -88,7 +88,7 @@ StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
     }
     key = here;
     haveKey = true;
-    const QString place = trimmed(r.place);
+    const QString place = entries::trimmedCell(r.place);
     const QString medal = medalOf(place);
     if (!medal.isEmpty()) w.set(i, detail::kMedal, medal);
     if (!hasResult(r.finalResult) || record.isEmpty() || record == QLatin1String("0")) continue;
@@ -98,8 +98,8 @@ StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
     if (scheme == QLatin1String("3") && place == QLatin1String("1")) {
       const QString prompt = code + QLatin1Char(' ') + group + QStringLiteral("  组的 ") +
                              r.name.value_or(QString()) + QStringLiteral(" 成绩是:") +
-                             trimmed(r.finalResult) + QStringLiteral(" 名次是:") + place +
-                             QStringLiteral(" 得分: ") + trimmed(r.points) +
+                             entries::trimmedCell(r.finalResult) + QStringLiteral(" 名次是:") + place +
+                             QStringLiteral(" 得分: ") + entries::trimmedCell(r.points) +
                              QStringLiteral(" 该项目组的当前记录是： ") + record +
                              QStringLiteral(" ,请输入其加分值:");
       QString answer;
@@ -115,7 +115,7 @@ StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
     if (broken) {
       if (place != QLatin1String("1")) continue;
       w.set(i, detail::kRecord, QStringLiteral("破") + record);
-      if (scheme == QLatin1String("1")) w.set(i, detail::kBonus, bonus);
+      if (scheme == QLatin1String("1")) w.set(i, detail::kBonus, double(bonus));
       if (scheme == QLatin1String("2")) w.set(i, detail::kBonus, numberOf(r.points) * bonus);
     } else if (result == standing) {
       w.set(i, detail::kRecord, QStringLiteral("平") + record);
@@ -124,14 +124,14 @@ StepOutcome recordsStep(const QVector<EntryRow>& rows, const Records& records,
   return w.done(kStep4Done, true);
 }
 
-StepOutcome totalsStep(const QVector<EntryRow>& rows) {
+StepOutcome totalsStep(QVector<EntryRow> rows) {
   StepOutcome out;
   if (rows.isEmpty()) return out;
-  Work w(rows);
+  Work w(std::move(rows));
   for (int i = 0; i < w.size(); ++i) {
     const EntryRow& r = w.row(i);
     const double points =
-        isBlank(r.points) || trimmed(r.points) == QLatin1String("0") ? 0.0 : numberOf(r.points);
+        isBlank(r.points) || entries::trimmedCell(r.points) == QLatin1String("0") ? 0.0 : numberOf(r.points);
     const double bonus = numberOf(r.bonus);
     const std::optional<std::int16_t> total = basic::CInt(points + bonus);
     if (!total) {
@@ -140,7 +140,7 @@ StepOutcome totalsStep(const QVector<EntryRow>& rows) {
       out.stopIndex = i;
       return out;
     }
-    w.set(i, detail::kTotal, int(*total));
+    w.set(i, detail::kTotal, double(*total));
   }
   return w.done(kStep5Done, false);
 }

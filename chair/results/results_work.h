@@ -8,45 +8,43 @@
 
 namespace chair::results::detail {
 
-// A result field: where a row holds it and where an edit carries it.
+// A result field: where a row holds it and which column an edit names.
 struct ResultField {
-  Value EntryRow::*row;
-  std::optional<QVariant> RowEdit::*edit;
+  QVariant EntryRow::*row;
+  entries::ResultColumn column;
 };
-inline constexpr ResultField kQnResult{&EntryRow::qnResult, &RowEdit::qnResult};
-inline constexpr ResultField kQnPoints{&EntryRow::qnPoints, &RowEdit::qnPoints};
-inline constexpr ResultField kFinalResult{&EntryRow::finalResult, &RowEdit::finalResult};
-inline constexpr ResultField kPlace{&EntryRow::place, &RowEdit::place};
-inline constexpr ResultField kPoints{&EntryRow::points, &RowEdit::points};
-inline constexpr ResultField kBonus{&EntryRow::bonus, &RowEdit::bonus};
-inline constexpr ResultField kRecord{&EntryRow::record, &RowEdit::record};
-inline constexpr ResultField kMedal{&EntryRow::medal, &RowEdit::medal};
-inline constexpr ResultField kTotal{&EntryRow::total, &RowEdit::total};
+using C = entries::ResultColumn;
+inline constexpr ResultField kQnResult{&EntryRow::qnResult, C::QnResult};
+inline constexpr ResultField kQnPoints{&EntryRow::qnPoints, C::QnPoints};
+inline constexpr ResultField kFinalResult{&EntryRow::finalResult, C::FinalResult};
+inline constexpr ResultField kPlace{&EntryRow::place, C::Place};
+inline constexpr ResultField kPoints{&EntryRow::points, C::Points};
+inline constexpr ResultField kBonus{&EntryRow::bonus, C::Bonus};
+inline constexpr ResultField kRecord{&EntryRow::record, C::Record};
+inline constexpr ResultField kMedal{&EntryRow::medal, C::Medal};
+inline constexpr ResultField kTotal{&EntryRow::total, C::Total};
 
 // An empty text that is stored as empty text, not as Null.
 inline const QString kEmptyText = QStringLiteral("");
 
 class Work {
  public:
-  // The rows are copied at once, so references to them stay valid while the
-  // step writes.
-  explicit Work(const QVector<EntryRow>& rows) : rows_(rows), editOf_(rows.size(), -1) {
+  explicit Work(QVector<EntryRow> rows) : rows_(std::move(rows)) {
+    // Own the rows now, so references to them stay valid while the step writes.
     rows_.detach();
+    edits_.reserve(rows_.size() * 4);
   }
   int size() const { return rows_.size(); }
   // The row as the step has left it so far.
   const EntryRow& row(int i) const { return rows_[i]; }
-  // Writes a field: the row reads the new value from now on (as the working
-  // copy would give it back) and the row's edit carries it.
+  // Writes a field: the row reads the new value from now on and an edit
+  // carries it. A field that already holds the value, of the same type,
+  // needs no edit.
   void set(int i, const ResultField& f, const QVariant& v) {
-    rows_[i].*f.row = v.isNull() ? Value{} : Value{v.toString()};
-    if (editOf_[i] < 0) {
-      editOf_[i] = edits_.size();
-      RowEdit e;
-      e.index = i;
-      edits_.append(e);
-    }
-    edits_[editOf_[i]].*f.edit = v;
+    QVariant& now = rows_[i].*f.row;
+    if (now.isNull() == v.isNull() && now.typeId() == v.typeId() && now == v) return;
+    now = v;
+    edits_.append(entries::ResultEdit{i, f.column, v});
   }
   // The outcome so far: what was written, nothing else.
   StepOutcome outcome() const {
@@ -73,11 +71,12 @@ class Work {
 
  private:
   QVector<EntryRow> rows_;
-  QVector<int> editOf_;
-  QVector<RowEdit> edits_;
+  QVector<entries::ResultEdit> edits_;
 };
 
-// The numeric value of a field's trimmed text (0 for Null or no number).
+// The numeric value of a text's trimmed text, or of a result field (its
+// number, or its text read as one); 0 for Null or no number.
 double numberOf(const Value& v);
+double numberOf(const QVariant& v);
 
 }  // namespace chair::results::detail

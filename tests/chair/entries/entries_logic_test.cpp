@@ -263,7 +263,7 @@ TEST(SubEntries, SplitAddsOneRowPerSubEventWithTheEntrysFields) {
     EXPECT_EQ(r.name, QStringLiteral("甲"));
     EXPECT_EQ(r.unit, QStringLiteral("一中"));
     EXPECT_EQ(r.group, QStringLiteral("甲组"));
-    EXPECT_FALSE(r.qnPoints);
+    EXPECT_TRUE(r.qnPoints.isNull());
     events << *r.event;
   }
   EXPECT_EQ(events, (QStringList{"男子三项%100米", "男子三项%跳远", "男子三项%铅球"}));

@@ -2,6 +2,7 @@
 // scoring table built in code, questions answered by a scripted prompter.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QStringList>
 
 #include "chair/meet/codes.h"
@@ -23,45 +24,55 @@ struct Results {
   Value qnResult = "0", qnPoints = "0", finalResult = "0", place = "", points = "0", bonus = "0",
         record = "", medal = "", total = "0";
 };
+QVariant cell(const Value& v) { return v ? QVariant(*v) : QVariant(); }
 EntryRow entry(Value name, Value group, Value event, const Results& r = {}) {
   EntryRow e = makeEntry("1", std::move(name), "男", "一中", std::move(group), std::move(event));
-  e.qnResult = r.qnResult;
-  e.qnPoints = r.qnPoints;
-  e.finalResult = r.finalResult;
-  e.place = r.place;
-  e.points = r.points;
-  e.bonus = r.bonus;
-  e.record = r.record;
-  e.medal = r.medal;
-  e.total = r.total;
+  e.qnResult = cell(r.qnResult);
+  e.qnPoints = cell(r.qnPoints);
+  e.finalResult = cell(r.finalResult);
+  e.place = cell(r.place);
+  e.points = cell(r.points);
+  e.bonus = cell(r.bonus);
+  e.record = cell(r.record);
+  e.medal = cell(r.medal);
+  e.total = cell(r.total);
   return e;
 }
 
 // The rows with the step's edits written into them, as the working copy
-// would give them back.
+// would hold them.
 QVector<EntryRow> after(QVector<EntryRow> rows, const StepOutcome& o) {
-  auto put = [](Value& field, const std::optional<QVariant>& v) {
-    if (v) field = v->isNull() ? Value{} : Value{v->toString()};
-  };
-  for (const RowEdit& e : o.edits) {
+  using C = chair::entries::ResultColumn;
+  for (const ResultEdit& e : o.edits) {
     EntryRow& r = rows[e.index];
-    put(r.qnResult, e.qnResult);
-    put(r.qnPoints, e.qnPoints);
-    put(r.finalResult, e.finalResult);
-    put(r.place, e.place);
-    put(r.points, e.points);
-    put(r.bonus, e.bonus);
-    put(r.record, e.record);
-    put(r.medal, e.medal);
-    put(r.total, e.total);
+    QVariant* field = nullptr;
+    switch (e.column) {
+      case C::QnResult: field = &r.qnResult; break;
+      case C::QnPoints: field = &r.qnPoints; break;
+      case C::FinalResult: field = &r.finalResult; break;
+      case C::Place: field = &r.place; break;
+      case C::Points: field = &r.points; break;
+      case C::Bonus: field = &r.bonus; break;
+      case C::Record: field = &r.record; break;
+      case C::Medal: field = &r.medal; break;
+      case C::Total: field = &r.total; break;
+    }
+    *field = e.value;
   }
   return rows;
 }
 
-QString text(const Value& v) { return v ? *v : QStringLiteral("<null>"); }
+// How many rows the edits touch.
+int rowsTouched(const StepOutcome& o) {
+  QSet<int> rows;
+  for (const ResultEdit& e : o.edits) rows.insert(e.index);
+  return rows.size();
+}
+
+QString text(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
 
 // One field of every row.
-QStringList col(const QVector<EntryRow>& rows, Value EntryRow::*field) {
+QStringList col(const QVector<EntryRow>& rows, QVariant EntryRow::*field) {
   QStringList out;
   for (const EntryRow& r : rows) out << text(r.*field);
   return out;
@@ -75,7 +86,7 @@ FinalRow final(const QString& event, const QString& group, std::initializer_list
   f.event = event;
   f.group = group;
   int j = 0;
-  for (const Lane& l : lanes) f.lanes[j++] = FinalLane{l.name, l.result, l.place};
+  for (const Lane& l : lanes) f.lanes[j++] = FinalLane{chair::entries::trimmed(l.name), l.result, l.place};
   return f;
 }
 
@@ -201,7 +212,7 @@ TEST_F(StepsTest, Step1StopsOnRowsItCannotPlace) {
     EXPECT_EQ(o.stopIndex, c.stop);
     EXPECT_FALSE(o.completed);
     EXPECT_TRUE(o.sorted);
-    EXPECT_EQ(o.edits.size(), c.rows.size()) << "the clearing stays pending";
+    EXPECT_EQ(rowsTouched(o), c.rows.size()) << "the clearing stays pending";
   }
   EXPECT_TRUE(texts().isEmpty());
 }
@@ -239,7 +250,7 @@ TEST_F(StepsTest, Step1QuestionsAndANoLeavesTheChangesPending) {
     EXPECT_TRUE(o.message.isEmpty());
     EXPECT_EQ(texts(), questions.mid(0, no + 1));
     // The clearing and the sub-results stay pending; the total is not written.
-    EXPECT_EQ(o.edits.size(), rows.size());
+    EXPECT_EQ(rowsTouched(o), rows.size());
     EXPECT_EQ(text(after(rows, o)[0].qnPoints), "0");
   }
   sp->clear();
@@ -336,7 +347,7 @@ TEST_F(StepsTest, Step2RanksEachEventAndGroupApartAndLeavesOtherRows) {
   EXPECT_EQ(text(got[5 + 7].place), "8");
   EXPECT_EQ(text(got[5 + 8].place), "");
   EXPECT_EQ(text(got[5 + 39].place), "");
-  for (int i : {45, 46}) EXPECT_FALSE(std::any_of(o.edits.begin(), o.edits.end(), [i](const RowEdit& e) {
+  for (int i : {45, 46}) EXPECT_FALSE(std::any_of(o.edits.begin(), o.edits.end(), [i](const ResultEdit& e) {
     return e.index == i;
   })) << i;
 }
