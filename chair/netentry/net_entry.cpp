@@ -5,7 +5,6 @@
 #include "platform/db/database.h"
 #include "platform/net/net.h"
 #include "platform/text/basic.h"
-#include "platform/text/gbk.h"
 #include "platform/workbook/workbook.h"
 
 namespace chair::netentry {
@@ -79,18 +78,6 @@ bool readComposeTables(const QString& connString, common::EntryOptions* o, QStri
   return true;
 }
 
-ProbeResult probeDefaultServer(const common::NetEntrySettings& s) {
-  const platform::net::HttpResult r =
-      platform::net::httpGet(common::indexPageUrl(common::serverWithPort(s.defaultServer, s.httpPort)), s.timeoutSec);
-  ProbeResult p;
-  if (!r.ok() || r.body.isEmpty() || s.indexMarker.isEmpty()) return p;
-  // The page may be written in GBK or in UTF-8.
-  QByteArray gbkMarker;
-  p.ok = r.body.contains(s.indexMarker.toUtf8()) ||
-         (gbk::encode(s.indexMarker, &gbkMarker) && r.body.contains(gbkMarker));
-  return p;
-}
-
 QString uploadOptions(const Transfer& t, const QString& user, const QString& password,
                       const QString& school, const QByteArray& bytes) {
   platform::net::FtpOptions options;
@@ -103,36 +90,8 @@ QString uploadOptions(const Transfer& t, const QString& user, const QString& pas
       .error;
 }
 
-namespace {
-
-struct Fetch {
-  QString text;
-  QString error;
-  bool missing = false;
-  bool noAnswer = false;  // the server could not be reached at all
-};
-
-Fetch fetch(const Transfer& t, const QString& school, const QString& fileName) {
-  Fetch f;
-  QString url;
-  if (!common::entryFileUrl(t.server, school, fileName, t.pathEncoding, &url, &f.error)) return f;
-  const platform::net::HttpResult r = platform::net::httpGet(url, t.timeoutSec);
-  // A reply that is not GBK text holds no marker of ours; it is shown as it
-  // would look to the user.
-  if (!common::decodeEntryFile(r.body, &f.text, nullptr)) f.text = QString::fromUtf8(r.body);
-  if (r.status == 404) {
-    f.missing = true;
-  } else if (!r.ok()) {
-    f.error = r.error;
-    f.noAnswer = r.status == 0;
-  }
-  return f;
-}
-
-}  // namespace
-
 ReadResult readOptionsFile(const Transfer& t, const QString& school) {
-  const Fetch f = fetch(t, school, common::kOptionsFileName);
+  const common::EntryFolderRead f = common::readEntryFolderFile(t, school, common::kOptionsFileName);
   ReadResult r;
   r.text = f.error.isEmpty() ? f.text : QString();
   r.error = f.error;
@@ -145,7 +104,7 @@ CollectResult collectUnitFiles(const Transfer& t, const QString& school, const Q
   for (qsizetype i = 0; i < units.size(); ++i) {
     QString unit = units[i];
     unit.remove(QStringLiteral("\r\n"));
-    const Fetch f = fetch(t, school, common::unitEntryFileName(unit));
+    const common::EntryFolderRead f = common::readEntryFolderFile(t, school, common::unitEntryFileName(unit));
     if (!f.error.isEmpty()) {
       c.failedUnits << unit;
       if (c.firstError.isEmpty()) c.firstError = f.error;

@@ -11,6 +11,7 @@
 
 #include "chair/netentry/new_entries.h"
 #include "platform/workbook/workbook.h"
+#include "common/entry_folder_transfer.h"
 #include "common/network_entry_files.h"
 
 namespace chair::netentry {
@@ -51,17 +52,10 @@ bool readComposeTables(const QString& connString, common::EntryOptions* options,
 
 // ---- transfers (blocking) ----
 
-struct Transfer {
-  QString server;
-  QByteArray pathEncoding = "GBK";
-  int timeoutSec = 30;
-};
-
-// The default server's index page holds its marker text.
-struct ProbeResult {
-  bool ok = false;
-};
-ProbeResult probeDefaultServer(const common::NetEntrySettings& settings);
+// Reads and the default server's probe are shared with the unit client.
+using Transfer = common::EntryTransfer;
+using common::ProbeResult;
+using common::probeDefaultServer;
 
 // Puts `bytes` as "chairDB.txt" into the school's entry folder, creating the
 // folder. Empty text on success, else what failed.
