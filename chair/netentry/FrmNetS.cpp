@@ -17,6 +17,7 @@
 #include "chair/window_util.h"
 #include "common/network_entry_files.h"
 #include "common/proportional_layout.h"
+#include "common/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
@@ -132,6 +133,9 @@ FrmNetS::FrmNetS() {
 
   Command1 = button(this, "Command1", QStringLiteral("关 闭"), {4050, 6900, 1500, 450});
 
+  run_ = new common::BackgroundRun(this, [this](bool on) { setBusy(on); });
+  connect(run_, &common::BackgroundRun::done, this, &FrmNetS::transferDone);
+
   connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
   connect(CmdEdit, &QPushButton::clicked, this, &FrmNetS::CmdEdit_Click);
   connect(CmdUP, &QPushButton::clicked, this, &FrmNetS::CmdUP_Click);
@@ -142,9 +146,9 @@ FrmNetS::FrmNetS() {
   connect(Command1, &QPushButton::clicked, this, &FrmNetS::Command1_Click);
 }
 
-FrmNetS::~FrmNetS() {
-  if (busy_) QApplication::restoreOverrideCursor();
-}
+FrmNetS::~FrmNetS() = default;
+
+bool FrmNetS::busy() const { return run_->busy(); }
 
 void FrmNetS::Form_Load() {
   // The five frames lie on top of each other over the tab strip.
@@ -163,20 +167,13 @@ void FrmNetS::TabStrip1_Click() {
 
 void FrmNetS::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (!busy_) hide();
+  if (!busy()) hide();
 }
 
 QString FrmNetS::trimSP(const QString& s) { return netentry::trimSP(s); }
 
 void FrmNetS::setBusy(bool on) {
-  if (on == busy_) return;
-  busy_ = on;
   for (QPushButton* b : {CmdEdit, CmdUP, CmdView, Command4, CmdAddBM, Command3, Command1}) b->setEnabled(!on);
-  if (on) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
 }
 
 QString FrmNetS::schoolForStep(bool writeBack) {

@@ -7,9 +7,9 @@
 //
 // Transfers run on a worker thread: while one runs the window's buttons are
 // disabled and the wait cursor shows; busy() tells whether one is running.
-#include <QFutureWatcher>
 #include <QWidget>
-#include <QtConcurrent>
+
+#include "common/window_util.h"
 
 #include <functional>
 
@@ -20,8 +20,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 
-namespace chair::netentry {
-struct Transfer;
+namespace common {
+struct EntryTransfer;
 }
 
 namespace chair {
@@ -45,7 +45,7 @@ class FrmNetS : public QWidget {
   // Every space, LF and CR removed.
   static QString trimSP(const QString& s);
 
-  bool busy() const { return busy_; }
+  bool busy() const;
 
   QLabel* LabXiaoMing;
   QLineEdit* TxtXiaoMing;
@@ -91,25 +91,16 @@ class FrmNetS : public QWidget {
   // message) when it is empty or cannot name a folder.
   QString schoolForStep(bool writeBack);
   bool chooseReadServer(bool forCollect);
-  netentry::Transfer readTransfer() const;
+  common::EntryTransfer readTransfer() const;
   void upload(const QString& school);
   void setBusy(bool on);
 
   template <class T>
   void runInBackground(std::function<T()> work, std::function<void(const T&)> then) {
-    setBusy(true);
-    auto* watcher = new QFutureWatcher<T>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, then] {
-      const T result = watcher->result();
-      watcher->deleteLater();
-      setBusy(false);
-      then(result);
-      if (!busy_) emit transferDone();
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    run_->run<T>(std::move(work), std::move(then));
   }
 
-  bool busy_ = false;
+  common::BackgroundRun* run_;
 };
 
 }  // namespace chair
