@@ -116,8 +116,8 @@ FrmUpBM::FrmUpBM() {
   }
 
   // Tab order as designed.
-  QWidget* order[] = {MSFlexGrid1, TxtNet, CmdSETUP, Command4, CmbXiang, CmbZu, CmbUnit, CmbXM,
-                      TexXiaoMing, TxtMM,  Command5, Command6, Command1, Command2, CmdAdd, Command3};
+  QWidget* order[] = {MSFlexGrid1, TxtNet, Command1, Command2, CmbXiang, CmbZu, CmbUnit,  CmdAdd,   CmbXM,
+                      Text2,       TexXiaoMing, CmdSETUP, TxtMM, Command3, Command4, Command5, Command6};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   run_ = new common::BackgroundRun(this, [this](bool on) { setBusy(on); });
