@@ -68,13 +68,18 @@ QString localOptionsFileName(const QString& school) { return school + kOptionsFi
 
 QString unitEntryFileName(const QString& unit) { return unit + QStringLiteral(".txt"); }
 
-QString schoolNameRefusal(const QString& school) {
-  bool bad = school.contains(QLatin1Char('/')) || school.contains(QLatin1Char('\\')) ||
-             school.contains(QStringLiteral(".."));
-  for (QChar c : school) {
-    if (c.category() == QChar::Other_Control) bad = true;
+bool unfitForFileName(const QString& name) {
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral(".."))) {
+    return true;
   }
-  if (!bad) return QString();
+  for (QChar c : name) {
+    if (c.category() == QChar::Other_Control) return true;
+  }
+  return false;
+}
+
+QString schoolNameRefusal(const QString& school) {
+  if (!unfitForFileName(school)) return QString();
   return QStringLiteral("校名“") + school +
          QStringLiteral("”中含有 / \\ .. 或控制字符，不能用作文件名和服务器目录名，请改正！");
 }

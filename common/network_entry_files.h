@@ -52,6 +52,10 @@ QString localOptionsFileName(const QString& school);
 // unit + ".txt".
 QString unitEntryFileName(const QString& unit);
 
+// Whether a name holds "/", "\", ".." or a control character, and so cannot
+// name a file of its own.
+bool unfitForFileName(const QString& name);
+
 // The school name names a local file and the server folder: it is refused when
 // it holds "/", "\", ".." or a control character. The message to show, or an
 // empty text when the name will do. An empty name is left to the caller.

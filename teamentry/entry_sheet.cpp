@@ -63,12 +63,7 @@ QString unitOf(const QString& comboText) {
 }
 
 QString unitNameRefusal(const QString& unit) {
-  bool bad = unit.contains(QLatin1Char('/')) || unit.contains(QLatin1Char('\\')) ||
-             unit.contains(QStringLiteral(".."));
-  for (QChar c : unit) {
-    if (c.category() == QChar::Other_Control) bad = true;
-  }
-  if (!bad) return QString();
+  if (!common::unfitForFileName(unit)) return QString();
   return QStringLiteral("单位名称“") + unit +
          QStringLiteral("”中含有 / \\ .. 或控制字符，不能用作文件名，请改正！");
 }
