@@ -10,6 +10,11 @@ void drawHeatLists(platform::PrintSurface& surface, common::HeatPrintGrid& grid,
   surface.setOrientation(common::heatListOrientation(kind));
   const common::HeatPageLayout layout =
       common::heatPageLayout(kind, surface.scaleWidth(), surface.scaleHeight());
+  // Six characters of a cell stay inside their lane column: the font comes
+  // down from the surface's size until they fit.
+  const double room = layout.tableWidth / 9 * 0.8;
+  const QString sixWide = QStringLiteral("运动员姓名栏");
+  while (surface.fontSize() > 4 && surface.textWidth(sixWide) > room) surface.setFontSize(surface.fontSize() - 0.5);
   int c = 0;
   for (const QStringList& row : rows) {
     common::fillHeatPrintGrid(grid, row, withResults);

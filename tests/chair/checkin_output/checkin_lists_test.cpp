@@ -151,7 +151,8 @@ TEST_F(CheckinListsTest, FirstRoundLanesShowNameUnitBibAndNoResults) {
   EXPECT_EQ(laneCells(*rec, y0, hb, 4), blank);
   EXPECT_EQ(laneCells(*rec, y0, hb, 5), blank);
   EXPECT_TRUE(rec->texts().contains("3000米长"));
-  (void)W;
+  // Six characters of a lane cell stay inside their column.
+  for (const auto& op : rec->ops(Kind::Text)) EXPECT_LE(6 * op.fontSize * 20, 0.8 * W * 45 / 100 / 9) << op.fontSize;
 }
 
 TEST_F(CheckinListsTest, LaterRoundQuestionsAndResults) {
