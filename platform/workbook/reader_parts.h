@@ -27,6 +27,12 @@ struct SheetData {
   QHash<qint64, QVariant> cells;
   int rows = 0;
   int cols = 0;
+  bool active = false;               // the sheet the workbook opens on (.xlsx)
+  std::vector<CellRange> merges;     // .xlsx
+  // The lines of a cell's own format, two bits a side (left, right, top,
+  // bottom from the lowest bits), each a Line value; cells without lines
+  // are left out (.xlsx).
+  QHash<qint64, quint8> borders;
 
   void put(int row, int col, QVariant value);
 };

@@ -219,6 +219,18 @@ class WorkbookReader {
   // Index of the sheet with that name (ignoring case), -1 when none.
   int sheetIndex(const QString& name) const;
 
+  // .xlsx only: index of the sheet the workbook opens on.
+  int activeSheet() const;
+  // .xlsx only: the sheet's merged ranges, in file order.
+  std::vector<CellRange> merges(int sheet) const;
+  // .xlsx only: the lines on the four sides of a cell, as its own format
+  // gives them (dashed and other line styles read as Thin).
+  struct Borders {
+    Line left = Line::None, right = Line::None, top = Line::None, bottom = Line::None;
+    bool operator==(const Borders&) const = default;
+  };
+  Borders cellBorders(int sheet, int row, int col) const;
+
   // Last row / column holding a value (1-based), 0 for an empty sheet.
   int rowCount(int sheet) const;
   int colCount(int sheet) const;

@@ -189,11 +189,51 @@ std::optional<int> rowNumber(const char* text) {
 }
 
 // False when the part is damaged or numbers a row or column outside a sheet.
-bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared, SheetData* sheet) {
+Line lineOf(const pugi::xml_node& side) {
+  const QByteArray style = side.attribute("style").value();
+  if (!side || style.isEmpty() || style == "none") return Line::None;
+  if (style == "medium") return Line::Medium;
+  if (style == "thick") return Line::Thick;
+  return Line::Thin;
+}
+
+// The packed lines of each cell format (cellXfs) of the styles part.
+std::vector<quint8> readXfBorders(const Zip& zip, const QString& part) {
+  std::vector<quint8> xfs;
+  QByteArray buffer;
+  pugi::xml_document doc;
+  if (parseXml(zip, part, &buffer, &doc) != PartRead::Ok) return xfs;
+  const pugi::xml_node sheet = child(doc, "styleSheet");
+  std::vector<quint8> borders;
+  for (pugi::xml_node b : child(sheet, "borders").children()) {
+    if (!is(b, "border")) continue;
+    quint8 packed = 0;
+    int shift = 0;
+    for (const char* side : {"left", "right", "top", "bottom"}) {
+      packed |= quint8(int(lineOf(child(b, side))) << shift);
+      shift += 2;
+    }
+    borders.push_back(packed);
+  }
+  for (pugi::xml_node xf : child(sheet, "cellXfs").children()) {
+    if (!is(xf, "xf")) continue;
+    const unsigned id = xf.attribute("borderId").as_uint();
+    xfs.push_back(id < borders.size() ? borders[id] : 0);
+  }
+  return xfs;
+}
+
+bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared, const std::vector<quint8>& xfBorders,
+                  SheetData* sheet) {
   QByteArray buffer;
   pugi::xml_document doc;
   if (parseXml(zip, part, &buffer, &doc) != PartRead::Ok) return false;
-  const pugi::xml_node data = child(child(doc, "worksheet"), "sheetData");
+  const pugi::xml_node worksheet = child(doc, "worksheet");
+  for (pugi::xml_node m : child(worksheet, "mergeCells").children())
+    if (is(m, "mergeCell"))
+      if (const auto range = CellRange::parse(QString::fromUtf8(m.attribute("ref").value())))
+        sheet->merges.push_back(*range);
+  const pugi::xml_node data = child(worksheet, "sheetData");
   int rowNo = 0;
   for (pugi::xml_node row : data.children()) {
     if (!is(row, "row")) continue;
@@ -217,6 +257,11 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
       } else {
         if (colNo >= kMaxCols) return false;
         ++colNo;
+      }
+      if (const pugi::xml_attribute st = c.attribute("s")) {
+        const unsigned xf = st.as_uint();
+        if (xf < xfBorders.size() && xfBorders[xf] != 0)
+          sheet->borders.insert((qint64(rowNo) << 16) | colNo, xfBorders[xf]);
       }
       const char* type = c.attribute("t").value();
       const pugi::xml_node v = child(c, "v");
@@ -287,6 +332,10 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
       if (is(si, "si")) shared << stringItem(si);
   }
 
+  std::vector<quint8> xfBorders;
+  for (const Rel& rel : rels)
+    if (rel.type.endsWith(QLatin1String("/styles"))) xfBorders = readXfBorders(zip, rel.target);
+
   QByteArray buffer;
   pugi::xml_document book;
   switch (parseXml(zip, bookPart, &buffer, &book)) {
@@ -294,8 +343,12 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     case PartRead::Missing: setError(error, bad); return false;
     case PartRead::Broken: setError(error, kBrokenWorkbook); return false;
   }
-  for (pugi::xml_node s : child(child(book, "workbook"), "sheets").children()) {
+  const pugi::xml_node workbook = child(book, "workbook");
+  const int activeTab = child(child(workbook, "bookViews"), "workbookView").attribute("activeTab").as_int();
+  int tab = -1;
+  for (pugi::xml_node s : child(workbook, "sheets").children()) {
     if (!is(s, "sheet")) continue;
+    ++tab;
     const auto rel = rels.find(relId(s));
     // A sheet the workbook lists without a relationship means a part was lost.
     if (rel == rels.end()) {
@@ -308,7 +361,8 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     sheet.name = unescapeOoxml(QString::fromUtf8(s.attribute("name").value()));
     const QByteArray state = s.attribute("state").value();
     sheet.hidden = state == "hidden" || state == "veryHidden";
-    if (!readSheetXml(zip, rel->target, shared, &sheet)) {
+    sheet.active = tab == activeTab;
+    if (!readSheetXml(zip, rel->target, shared, xfBorders, &sheet)) {
       setError(error, kBrokenWorkbook);
       return false;
     }
@@ -413,6 +467,28 @@ int WorkbookReader::sheetIndex(const QString& name) const {
   for (int i = 0; i < sheetCount(); ++i)
     if (d_->sheets[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
+}
+
+int WorkbookReader::activeSheet() const {
+  for (size_t i = 0; i < d_->sheets.size(); ++i)
+    if (d_->sheets[i].active) return int(i);
+  return 0;
+}
+
+std::vector<CellRange> WorkbookReader::merges(int sheet) const {
+  if (sheet < 0 || sheet >= sheetCount()) return {};
+  return d_->sheets[size_t(sheet)].merges;
+}
+
+WorkbookReader::Borders WorkbookReader::cellBorders(int sheet, int row, int col) const {
+  Borders b;
+  if (sheet < 0 || sheet >= sheetCount() || row < 1 || col < 1) return b;
+  const quint8 packed = d_->sheets[size_t(sheet)].borders.value((qint64(row) << 16) | col, 0);
+  b.left = Line(packed & 3);
+  b.right = Line((packed >> 2) & 3);
+  b.top = Line((packed >> 4) & 3);
+  b.bottom = Line((packed >> 6) & 3);
+  return b;
 }
 
 int WorkbookReader::rowCount(int sheet) const {

@@ -2,6 +2,8 @@
 // window writes, and its formats from the workbook the export builds.
 #include <QFile>
 
+#include <tuple>
+
 #include "chair/checkin_output/checkin_workbook.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
@@ -73,7 +75,20 @@ TEST_F(CheckinWorkbookTest, ThreeSheetsReadBack) {
   WorkbookReader r;
   exportFromWindow(r);
   EXPECT_EQ(r.sheetNames(), (QStringList{"小组检录表", "空白检录表", "初赛检录总表"}));
-  for (int s = 0; s < 3; ++s) EXPECT_FALSE(r.sheetHidden(s));
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_FALSE(r.sheetHidden(s));
+    EXPECT_TRUE(r.merges(s).empty());
+  }
+  EXPECT_EQ(r.activeSheet(), 0);
+  // Every cell of the table and of a block's rows below its heading is
+  // boxed; the heading row and the cells around are not.
+  const WorkbookReader::Borders thin{Line::Thin, Line::Thin, Line::Thin, Line::Thin};
+  for (const auto& [sheet, row, col, isBoxed] : std::vector<std::tuple<int, int, int, bool>>{
+           {2, 1, 1, true}, {2, 4, 28, true}, {2, 2, 7, true}, {2, 5, 1, false}, {2, 1, 29, false},
+           {1, 2, 1, false}, {1, 3, 1, true}, {1, 9, 9, true}, {1, 10, 1, false}, {1, 101, 1, false},
+           {1, 108, 9, true}, {1, 3, 10, false}, {0, 22, 2, false}, {0, 23, 1, true}, {0, 29, 9, true},
+           {0, 30, 1, false}})
+    EXPECT_EQ(r.cellBorders(sheet, row, col) == thin, isBoxed) << sheet << ":" << row << "," << col;
 
   // 初赛检录总表: column names, then the rows in the window's order as stored.
   const int table = 2;

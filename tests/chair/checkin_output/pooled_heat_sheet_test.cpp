@@ -167,6 +167,15 @@ TEST_F(PooledHeatSheetTest, EachKindReadBackWithNamesFromTheEntries) {
     WorkbookReader r;
     ASSERT_TRUE(r.open(newestExport()));
     EXPECT_EQ(r.sheetNames(), QStringList{k.sheet});
+    EXPECT_EQ(r.activeSheet(), 0);
+    const std::vector<CellRange> merges = r.merges(0);
+    EXPECT_EQ(merges.size(), k.answer == "1" || k.answer == "4" ? 1u : k.answer == "2" ? 1u + 7 + 24 * 7 + 9 * 4 : 1u + 24 * 8);
+    // The table's corner cells carry the medium outline.
+    const auto corner = r.cellBorders(0, 5, 1);
+    EXPECT_EQ(corner.left, Line::Medium);
+    EXPECT_EQ(corner.top, Line::Medium);
+    EXPECT_EQ(corner.right, Line::Thin);
+    EXPECT_EQ(r.cellBorders(0, 6, 2).bottom, Line::Thin);
     EXPECT_EQ(text(r, 1, 2), k.title);
     EXPECT_EQ(text(r, 4, 1), "组别：");
     const int step = k.answer == "2" || k.answer == "3" ? 2 : 1;

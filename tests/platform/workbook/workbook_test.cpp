@@ -204,12 +204,25 @@ TEST(Save, HiddenFirstSheetLeavesAnotherActive) {
   Sheet& s = book.addSheet(QStringLiteral("报名表"));
   s.setText(1, 1, "x");
   s.merge(*CellRange::parse("A2:C2"));  // a merge without any format
+  s.setBorders(*CellRange::parse("B4:C5"), Line::Medium, Line::Thin, Line::None);
   const QString path = testenv::freshDir("wbactive") + "/a.xlsx";
   QString error;
   ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
   EXPECT_TRUE(sheetXml(path, 2).contains(QLatin1String("<mergeCell ref=\"A2:C2\"/>")));
   const QString wbXml = QString::fromUtf8(ziputil::member(path, "xl/workbook.xml"));
   EXPECT_TRUE(wbXml.contains(QLatin1String("activeTab=\"1\"")));
+
+  // The reader sees the same: the active sheet, the merge and each cell's lines.
+  WorkbookReader r;
+  ASSERT_TRUE(r.open(path, &error)) << error.toStdString();
+  EXPECT_EQ(r.activeSheet(), 1);
+  EXPECT_EQ(r.merges(1), std::vector<CellRange>{*CellRange::parse("A2:C2")});
+  EXPECT_TRUE(r.merges(0).empty());
+  using B = WorkbookReader::Borders;
+  EXPECT_EQ(r.cellBorders(1, 4, 2), (B{Line::Medium, Line::Thin, Line::Medium, Line::None}));
+  EXPECT_EQ(r.cellBorders(1, 5, 3), (B{Line::Thin, Line::Medium, Line::None, Line::Medium}));
+  EXPECT_EQ(r.cellBorders(1, 1, 1), B{});
+  EXPECT_EQ(r.cellBorders(1, 6, 2), B{});
 }
 
 TEST(Save, FailuresAreReportedAndLeaveNoFile) {
