@@ -1,20 +1,7 @@
 #pragma once
-// Where the fields of one statistics-table row (比赛进程) stand: every
-// window of the chair's main window reads and writes the row by position.
+// The chair's windows name the heat row's fields as chair::heatrow.
+#include "common/heat_row.h"
+
 namespace chair::heatrow {
-
-inline constexpr int kColumns = 44;
-inline constexpr int kLanes = 8;
-inline constexpr int kHeat = 0;   // 小组序号
-inline constexpr int kEvent = 1;  // 项目码
-inline constexpr int kGroup = 2;  // 组码
-inline constexpr int kRound = 3;  // 属性
-
-// Lane n counts from 1 to 8.
-constexpr int name(int n) { return 3 + n; }
-constexpr int result(int n) { return 11 + n; }
-constexpr int unit(int n) { return 19 + n; }
-constexpr int bib(int n) { return 27 + n; }
-constexpr int place(int n) { return 35 + n; }
-
+using namespace common::heatrow;
 }  // namespace chair::heatrow

@@ -1,0 +1,473 @@
+#include "reravi/FrmAutoTimer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+
+#include "common/heat_row.h"
+#include "common/proportional_layout.h"
+#include "common/window_util.h"
+#include "platform/db/recordset_model.h"
+#include "platform/serial/serial_port.h"
+#include "platform/text/basic.h"
+#include "platform/ui/app_setup.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/settings_store.h"
+#include "reravi/heat_table.h"
+#include "reravi/reravi_module.h"
+
+namespace reravi {
+
+namespace hr = common::heatrow;
+using common::control;
+using common::namedChild;
+using common::placeTw;
+using common::tw;
+
+namespace {
+
+// Lane columns: the first at kLaneLeft, each 1320 twips right of the one before.
+constexpr int kLaneLeft = 1560;
+constexpr int kLaneStep = 1320;
+constexpr int kLaneWidth = 1200;
+constexpr int kCaptionLeft = 120;
+constexpr int kCaptionWidth = 1320;
+
+QString arrayName(const char* base, int k) {
+  return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(k);
+}
+
+QFont designFont(double points, bool bold, bool italic = false) {
+  QFont f = QApplication::font();
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  f.setItalic(italic);
+  return f;
+}
+
+QLabel* caption(QWidget* body, const char* name, const QString& text, int top, int height) {
+  auto* l = control<QLabel>(body, name, {kCaptionLeft, top, kCaptionWidth, height}, text);
+  l->setFont(designFont(15, false));
+  l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  return l;
+}
+
+QFrame* separator(QWidget* body, const QString& name, int top) {
+  auto* line = namedChild<QFrame>(body, name.toLatin1().constData());
+  line->setFrameShape(QFrame::HLine);
+  placeTw(line, kCaptionLeft, top, 11400, 15);
+  return line;
+}
+
+common::LayoutSettings timerLayout() {
+  common::LayoutSettings s;
+  s.recordSkip = {QStringLiteral("Mnu"), QStringLiteral("MSComm"), QStringLiteral("MNU"), QStringLiteral("CDg"),
+                  QStringLiteral("Line")};
+  s.applySkip = {QStringLiteral("Line"), QStringLiteral("Time"), QStringLiteral("mnu"), QStringLiteral("MSComm"),
+                 QStringLiteral("MNU"),  QStringLiteral("CDg")};
+  s.noHeight = {QStringLiteral("Cmb"), QStringLiteral("Comb")};
+  return s;
+}
+
+void lampColour(QFrame* lamp, const char* colour) {
+  lamp->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid black; border-radius: %2px; }")
+                          .arg(QLatin1String(colour))
+                          .arg(qMin(lamp->width(), lamp->height()) / 2));
+}
+
+}  // namespace
+
+QString corrFactorLabelText(float corrFactor) { return basic::Str(corrFactor); }
+
+FrmAutoTimer::FrmAutoTimer() {
+  setObjectName(QStringLiteral("FrmAutoTimer"));
+  setWindowTitle(kMainCaption);
+  // Closed, maximised and minimised through the menu bar only.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+  auto* body = namedChild<QWidget>(this, "FrmAutoTimerBody");
+  setCentralWidget(body);
+  buildMenus();
+  buildLanes(body);
+  buildButtons(body);
+  resize(tw(11880), tw(8310));
+  common::layoutSave(this, timerLayout());
+}
+
+FrmAutoTimer::~FrmAutoTimer() = default;
+
+void FrmAutoTimer::buildMenus() {
+  QMenuBar* bar = menuBar();
+  auto item = [this](QMenu* menu, QMenuBar* top, QAction*& slot, const char* name, const QString& text) {
+    slot = menu ? menu->addAction(text) : top->addAction(text);
+    slot->setObjectName(QLatin1String(name));
+  };
+  item(nullptr, bar, mnuCOMset, "mnuCOMset", QStringLiteral("串口设置"));
+  item(nullptr, bar, mnuCOM, "mnuCOM", QStringLiteral("通迅和传输(&T)"));
+  // The message window comes later; until then its menu stays off.
+  mnuCOM->setEnabled(false);
+  MnuTimerChk = bar->addMenu(QStringLiteral("计时器检校(&C)"));
+  MnuTimerChk->setObjectName(QStringLiteral("MnuTimerChk"));
+  item(MnuTimerChk, nullptr, mnuPchk, "mnuPchk", QStringLiteral("普通校正"));
+  MnuTimerChk->addSeparator();
+  item(MnuTimerChk, nullptr, mnuQchk, "mnuQchk", QStringLiteral("加权校正"));
+  item(nullptr, bar, mnuClose, "mnuClose", QStringLiteral("关闭(&E)"));
+  item(nullptr, bar, mnuMax, "mnuMax", QStringLiteral("最大化(&M)"));
+  item(nullptr, bar, mnuMin, "mnuMin", QStringLiteral("最小化(&N)"));
+  connect(mnuCOMset, &QAction::triggered, this, [this] { mnuCOMset_Click(); });
+  connect(mnuCOM, &QAction::triggered, this, [this] { mnuCOM_Click(); });
+  connect(mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
+  connect(mnuMax, &QAction::triggered, this, [this] { mnuMax_Click(); });
+  connect(mnuMin, &QAction::triggered, this, [this] { mnuMin_Click(); });
+}
+
+void FrmAutoTimer::buildLanes(QWidget* body) {
+  // Row tops in twips, top to bottom.
+  constexpr int kDao = 120, kLamp = 840, kTime = 1440, kSort = 1980, kName = 2460, kNumb = 2940, kUnit = 3420,
+                kHeatRow = 3960, kState = 4500;
+  caption(body, "Label1", QStringLiteral("赛 道"), kDao, 600);
+  caption(body, "Label2", QStringLiteral("标 志"), kLamp, 480);
+  Label13 = caption(body, "Label13", QStringLiteral("成 绩"), kTime, 420);
+  caption(body, "Label3", QStringLiteral("名 次"), kSort, 375);
+  caption(body, "Label4", QStringLiteral("姓 名"), kName, 375);
+  caption(body, "Label5", QStringLiteral("编 码"), kNumb, 375);
+  caption(body, "Label6", QStringLiteral("单 位"), kUnit, 375);
+  for (int k = 0; k < 8; ++k) {
+    const int left = kLaneLeft + k * kLaneStep;
+    LabDao[k] = control<QLabel>(body, arrayName("LabDao", k).toLatin1().constData(), {left, kDao, kLaneWidth, 600},
+                                QString::number(k + 1));
+    LabDao[k]->setFont(designFont(24, true));
+    LabDao[k]->setAlignment(Qt::AlignCenter);
+    ShpLamp[k] = control<QFrame>(body, arrayName("ShpLamp", k).toLatin1().constData(),
+                                 {left + 240, kLamp, kLaneWidth - 480, 480});
+    lampColour(ShpLamp[k], "lime");
+    LabTime[k] = control<QLabel>(body, arrayName("LabTime", k).toLatin1().constData(),
+                                 {left, kTime, kLaneWidth, 420}, QStringLiteral("00-00-00.00"));
+    LabTime[k]->setAlignment(Qt::AlignCenter);
+    LabTime[k]->setFont(designFont(12, true));
+    LabSort[k] = control<QLabel>(body, arrayName("LabSort", k).toLatin1().constData(),
+                                 {left, kSort, kLaneWidth, 375}, QStringLiteral("0"));
+    LabSort[k]->setAlignment(Qt::AlignCenter);
+    LabSort[k]->setFont(designFont(14.25, true, true));
+    LabSort[k]->setStyleSheet(QStringLiteral("color: red;"));
+    TexName[k] = control<QLineEdit>(body, arrayName("TexName", k).toLatin1().constData(),
+                                    {left, kName, kLaneWidth, 375});
+    TexName[k]->setFont(designFont(12, true));
+    TexName[k]->setStyleSheet(QStringLiteral("color: blue;"));
+    TexName[k]->setAlignment(Qt::AlignCenter);
+    TexNumb[k] = control<QLineEdit>(body, arrayName("TexNumb", k).toLatin1().constData(),
+                                    {left, kNumb, kLaneWidth, 375});
+    TexNumb[k]->setAlignment(Qt::AlignCenter);
+    TexUnit[k] = control<QLineEdit>(body, arrayName("TexUnit", k).toLatin1().constData(),
+                                    {left, kUnit, kLaneWidth, 375}, QStringLiteral("00-00-00.00"));
+    TexUnit[k]->setAlignment(Qt::AlignCenter);
+  }
+  caption(body, "Label7", QStringLiteral("分 组"), kHeatRow, 375);
+  LabZu = control<QLabel>(body, "LabZu", {kLaneLeft, kHeatRow, 2400, 375});
+  caption(body, "Label8", QStringLiteral("项 目"), kHeatRow, 375)->move(tw(kLaneLeft + 2520), tw(kHeatRow));
+  LabXiang = control<QLabel>(body, "LabXiang", {kLaneLeft + 3840, kHeatRow, 2400, 375});
+  caption(body, "Label9", QStringLiteral("属 性"), kHeatRow, 375)->move(tw(kLaneLeft + 6360), tw(kHeatRow));
+  LabLei0 = control<QLabel>(body, "LabLei(0)", {kLaneLeft + 7680, kHeatRow, 2400, 375});
+
+  caption(body, "Label10", QStringLiteral("当前小组:"), kState, 420);
+  TexXZ = control<QLineEdit>(body, "TexXZ", {kLaneLeft, kState, 1200, 420});
+  TexXZ->setFont(designFont(12, true));
+  caption(body, "Label11", QStringLiteral("计时器："), kState, 420)->move(tw(kLaneLeft + 1440), tw(kState));
+  Shp0 = control<QFrame>(body, "Shp0", {kLaneLeft + 2760, kState - 60, 720, 540});
+  lampColour(Shp0, "lime");
+  caption(body, "Label12", QStringLiteral("当前状态:"), kState, 420)->move(tw(kLaneLeft + 3720), tw(kState));
+  for (int k = 0; k < 2; ++k) {
+    ImgState[k] = control<QLabel>(body, arrayName("ImgState", k).toLatin1().constData(),
+                                  {kLaneLeft + 5040, kState, 1200, 420},
+                                  k == 0 ? QStringLiteral("计时中") : QStringLiteral("待命"));
+    ImgState[k]->setAlignment(Qt::AlignCenter);
+  }
+  Label15 = control<QLabel>(body, "Label15", {kLaneLeft + 6480, kState, 3600, 420});
+
+  // Double separators: a line, and one in the window's colour just below.
+  const int tops[7] = {(kDao + 600 + kLamp) / 2, (kTime + 420 + kSort) / 2, (kSort + 375 + kName) / 2,
+                       (kName + 375 + kNumb) / 2, (kNumb + 375 + kUnit) / 2, (kUnit + 375 + kHeatRow) / 2,
+                       (kHeatRow + 375 + kState) / 2};
+  for (int k = 0; k < 7; ++k) {
+    Line1[k] = separator(body, arrayName("Line1", k), tops[k]);
+    Line2[k] = separator(body, arrayName("Line2", k), tops[k] + 15);
+    Line2[k]->setFrameShadow(QFrame::Plain);
+    Line2[k]->setStyleSheet(QStringLiteral("color: palette(window);"));
+  }
+  Line3 = separator(body, QStringLiteral("Line3"), (kLamp + 480 + kTime) / 2);
+  Line4 = separator(body, QStringLiteral("Line4"), (kLamp + 480 + kTime) / 2 + 15);
+  Line4->setFrameShadow(QFrame::Plain);
+  Line4->setStyleSheet(QStringLiteral("color: palette(window);"));
+}
+
+void FrmAutoTimer::buildButtons(QWidget* body) {
+  constexpr int kTop = 5160, kWidth = 1560, kHeight = 480, kStep = 1740;
+  const QFont font = designFont(12, true);
+  auto timing = [&](const char* name, const QString& text, int k) {
+    auto* b = control<QPushButton>(body, name, {kLaneLeft + k * kStep, kTop, kWidth, kHeight}, text);
+    b->setFont(font);
+    return b;
+  };
+  CmdLoad = timing("CmdLoad", QStringLiteral("就 位"), 0);
+  CmdSet0 = timing("CmdSet0", QStringLiteral("预 备"), 1);
+  CmdStart = timing("CmdStart", QStringLiteral("开 始"), 2);
+  CmdStop = timing("CmdStop", QStringLiteral("停 止"), 3);
+  CmdSave = timing("CmdSave", QStringLiteral("存 档"), 4);
+  Command1 = timing("Command1", QStringLiteral("清 零"), 5);
+
+  constexpr int kGridTop = 5820, kGridHeight = 2400;
+  DGdm = control<QTableView>(body, "DGdm", {kCaptionLeft, kGridTop, 10320, kGridHeight});
+  auto side = [&](const char* name, const QString& text, int k) {
+    return control<QPushButton>(body, name, {10560, kGridTop + k * 400, 1200, 360}, text);
+  };
+  CmdOut = side("CmdOut", QStringLiteral("导出"), 0);
+  CmdPrint = side("CmdPrint", QStringLiteral("打印"), 1);
+  CmdClear = side("CmdClear", QStringLiteral("清空"), 2);
+  CmdDaoru = side("CmdDaoru", QStringLiteral("导入"), 3);
+  CmdAdd = side("CmdAdd", QStringLiteral("添加"), 4);
+  CmdDel = side("CmdDel", QStringLiteral("删除"), 5);
+  connect(CmdAdd, &QPushButton::clicked, this, [this] { CmdAdd_Click(); });
+  connect(CmdDel, &QPushButton::clicked, this, [this] { CmdDel_Click(); });
+  connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
+}
+
+bool FrmAutoTimer::heatInProgress() const { return CmdStop->isEnabled() || CmdSave->isEnabled(); }
+
+void FrmAutoTimer::connectPort(platform::SerialPort* port) {
+  port->setParent(this);
+  port->setDeviceResolver(platform::SerialPort::settingsResolver(kProgram));
+}
+
+void FrmAutoTimer::Form_Load() {
+  ReraviModule& m = rv();
+  m.corrFactor = kDefaultCorrFactor;
+
+  MSComm1 = new platform::SerialPort(this);
+  connectPort(MSComm1);
+  MSComm1->setCommPort(1);
+  timingPortNo = 1;
+  if (!MSComm1->portOpen()) MSComm1->setPortOpen(true);  // a port that will not open stays closed
+
+  CmdStart->setEnabled(false);
+  CmdSave->setEnabled(false);
+  CmdStop->setEnabled(false);
+  ImgState[0]->hide();
+  ImgState[1]->show();
+  for (int k = 0; k < 8; ++k) {
+    LabTime[k]->setText(QStringLiteral("0"));
+    TexUnit[k]->clear();
+    TexName[k]->clear();
+  }
+  common::centreOnScreen(this);
+
+  AdcMModel = new db::RecordsetModel(&AdcM, this);
+  if (AdcM.open(m.connString, QStringLiteral("比赛进程"))) {
+    AdcMModel->attach(DGdm);
+    const int standard = DGdm->horizontalHeader()->defaultSectionSize();
+    for (int c = 0; c < AdcM.fieldCount(); ++c) {
+      int w = qRound(standard * 0.6);
+      if (c >= 35 && c <= 42) w = qRound(w * 1.4);
+      AdcMModel->setColumnWidth(c, w);
+    }
+    for (int k = 0; k < 8; ++k) {
+      bindBox(TexName[k], hr::name(k + 1));
+      bindBox(TexNumb[k], hr::bib(k + 1));
+      bindBox(TexUnit[k], hr::unit(k + 1));
+    }
+    bindBox(TexXZ, hr::kHeat);
+    connect(&AdcM, &db::Recordset::currentChanged, this, [this] { showCurrentRow(); });
+    connect(&AdcM, &db::Recordset::reset, this, [this] { showCurrentRow(); });
+    connect(&AdcM, &db::Recordset::valueChanged, this, [this](int position, int) {
+      if (position == AdcM.absolutePosition()) showCurrentRow();
+    });
+  }
+  showCorrFactor();
+
+  m.curHeatNo = ui::SettingsStore(kProgram).getSetting(QStringLiteral("CurXZ"), QStringLiteral("1"));
+  if (AdcM.isOpen() && AdcM.recordCount() > 0) {
+    AdcM.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
+    // The stored heat is current after loading when there is one, else the first.
+    if (!AdcM.find(QStringLiteral("小组序号"), m.curHeatNo, db::FindStart::First)) AdcM.moveFirst();
+    m.heatNoList = heatNoListOf(AdcM);
+  }
+  showCurrentRow();
+}
+
+void FrmAutoTimer::bindBox(QLineEdit* box, int column) {
+  connect(box, &QLineEdit::textEdited, this, [this, column](const QString& text) {
+    if (!AdcM.bof() && !AdcM.eof()) AdcM.setValue(column, text);
+  });
+  box->setProperty("boundColumn", column);
+}
+
+void FrmAutoTimer::showCurrentRow() {
+  const bool onRow = AdcM.isOpen() && !AdcM.bof() && !AdcM.eof();
+  auto value = [&](int column) { return onRow ? AdcM.value(column).toString() : QString(); };
+  auto fill = [&](QLineEdit* box, int column) {
+    const QString v = value(column);
+    if (box->text() != v) box->setText(v);
+  };
+  for (int k = 0; k < 8; ++k) {
+    fill(TexName[k], hr::name(k + 1));
+    fill(TexNumb[k], hr::bib(k + 1));
+    fill(TexUnit[k], hr::unit(k + 1));
+  }
+  fill(TexXZ, hr::kHeat);
+  LabZu->setText(value(hr::kGroup));
+  LabXiang->setText(value(hr::kEvent));
+  LabLei0->setText(value(hr::kRound));
+}
+
+void FrmAutoTimer::showCorrFactor() {
+  Label15->setText(QStringLiteral("当前计时校正系数：") + corrFactorLabelText(rv().corrFactor));
+}
+
+void FrmAutoTimer::Form_Resize() {
+  common::LayoutSettings s = timerLayout();
+  s.after = [this](QWidget*) { placeSeparators(); };
+  common::layoutApply(this, s);
+}
+
+void FrmAutoTimer::placeSeparators() {
+  QWidget* body = centralWidget();
+  const int W = body->width();
+  for (int k = 0; k < 8; ++k) {
+    QLabel* t = LabTime[k];
+    t->move(ShpLamp[k]->x() + (ShpLamp[k]->width() - t->width()) / 2, Label13->y());
+  }
+  auto pair = [&](QFrame* a, QFrame* b, QWidget* above, QWidget* below) {
+    const int y = (above->geometry().bottom() + below->y()) / 2;
+    a->setGeometry(a->x(), y, W * 24 / 25 - a->x(), a->height());
+    b->setGeometry(b->x(), y + 1, W * 24 / 25 - b->x(), b->height());
+  };
+  pair(Line1[0], Line2[0], LabDao[0], ShpLamp[0]);
+  pair(Line3, Line4, ShpLamp[0], LabTime[0]);
+  pair(Line1[1], Line2[1], LabTime[0], LabSort[0]);
+  pair(Line1[2], Line2[2], LabSort[0], TexName[0]);
+  pair(Line1[3], Line2[3], TexName[0], TexNumb[0]);
+  pair(Line1[4], Line2[4], TexNumb[0], TexUnit[0]);
+  pair(Line1[5], Line2[5], TexUnit[0], LabZu);
+  pair(Line1[6], Line2[6], LabZu, TexXZ);
+  for (int k = 0; k < 8; ++k)
+    if (LabTime[k]->y() < Line4->y()) LabTime[k]->move(LabTime[k]->x(), Line4->y() + tw(50));
+}
+
+void FrmAutoTimer::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+// ---- menus ----
+
+void FrmAutoTimer::mnuCOMset_Click() {
+  const QString answer = ui::prompter().input(QStringLiteral("请输入用来进行终点计时的端口号："), QString(),
+                                              QStringLiteral("1")).value_or(QString());
+  const bool valid = answer.size() == 1 && answer[0] >= QLatin1Char('1') && answer[0] <= QLatin1Char('9');
+  if (!valid) {
+    if (!MSComm1->portOpen()) ui::prompter().message(QStringLiteral("输入不合法！用于计时的串口未打开。"));
+    return;
+  }
+  const int n = answer.toInt();
+  if (!(MSComm1->portOpen() && MSComm1->commPort() == n)) {
+    // The new port opens before the old one is let go, so a port that will
+    // not open leaves the timing where it was.
+    auto* port = new platform::SerialPort(this);
+    connectPort(port);
+    port->setCommPort(n);
+    if (!port->setPortOpen(true)) {
+      delete port;
+      ui::prompter().message(QStringLiteral("端口无法打或被占用!"));
+      return;
+    }
+    delete MSComm1;
+    MSComm1 = port;
+  }
+  timingPortNo = n;
+  ui::prompter().message(QStringLiteral("已打开 ") + basic::Str(n) + QStringLiteral(" 号端口用于电脑计时。"));
+}
+
+void FrmAutoTimer::mnuCOM_Click() {
+  if (heatInProgress()) {
+    ui::prompter().message(
+        QStringLiteral("比赛进行中，不能进行远程通迅！请在小组赛结束（成绩存档后）进行通信。"));
+    return;
+  }
+}
+
+void FrmAutoTimer::mnuClose_Click() {
+  if (heatInProgress() &&
+      ui::prompter().question(QStringLiteral("本组计时结果尚未存档，关闭后将丢失，确定要关闭吗？")) != ui::Answer::Yes)
+    return;
+  Form_Unload();
+}
+
+void FrmAutoTimer::mnuMax_Click() { setWindowState(Qt::WindowMaximized); }
+void FrmAutoTimer::mnuMin_Click() { setWindowState(Qt::WindowMinimized); }
+
+void FrmAutoTimer::Form_Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  if (MSComm1 && MSComm1->portOpen()) MSComm1->setPortOpen(false);
+  AdcM.update();
+  ui::removeSkin();
+  hide();
+  QCoreApplication::exit(0);
+}
+
+void FrmAutoTimer::closeEvent(QCloseEvent* event) {
+  // The window system's close acts as 关闭.
+  event->ignore();
+  if (!unloading_) mnuClose_Click();
+  if (unloading_) event->accept();
+}
+
+// ---- heat table ----
+
+void FrmAutoTimer::CmdAdd_Click() {
+  if (ui::prompter().question(QStringLiteral("添加新行后，必须自行负责输入小组序号、项目码、组码等，继续吗？")) !=
+      ui::Answer::Yes)
+    return;
+  if (!AdcM.isOpen()) return;
+  const QString heatNo = nextHeatNo(AdcM);
+  const QStringList names{AdcM.fieldName(hr::kHeat), AdcM.fieldName(hr::kEvent), AdcM.fieldName(hr::kGroup)};
+  if (!AdcM.addNew(names, {heatNo, QStringLiteral("待定"), QStringLiteral("待定")}) || !AdcM.update()) {
+    ui::prompter().message(QStringLiteral("添加新行失败：") + AdcM.lastError(), ui::MessageKind::Critical);
+    AdcM.requery();
+    return;
+  }
+  // The new row stays current for the user to complete.
+  AdcM.requery();
+  rebuildHeatNoList(AdcM);
+}
+
+void FrmAutoTimer::CmdDel_Click() {
+  const QList<db::Bookmark> selected = AdcMModel ? AdcMModel->selectedBookmarks() : QList<db::Bookmark>();
+  if (selected.size() != 1) {
+    ui::prompter().message(QStringLiteral("一次选定一行删除！"));
+    return;
+  }
+  if (ui::prompter().question(QStringLiteral("确认要删除所选的行吗?"), QStringLiteral("Edit records")) !=
+      ui::Answer::Yes)
+    return;
+  if (!AdcM.setBookmark(selected.first()) || !AdcM.deleteCurrent()) {
+    ui::prompter().message(QStringLiteral("删除失败：") + AdcM.lastError(), ui::MessageKind::Critical);
+  }
+  AdcM.requery();
+  rebuildHeatNoList(AdcM);
+}
+
+void FrmAutoTimer::CmdClear_Click() {
+  if (ui::prompter().question(QStringLiteral("真的要清空当前进程表的全部内容吗？")) != ui::Answer::Yes) return;
+  if (!AdcM.isOpen() || AdcM.recordCount() == 0) return;
+  QString error;
+  if (!clearHeatTable(AdcM, &error))
+    ui::prompter().message(QStringLiteral("清空进程表失败，未删除任何行：") + error, ui::MessageKind::Critical);
+}
+
+}  // namespace reravi

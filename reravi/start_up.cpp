@@ -1,0 +1,48 @@
+#include "reravi/start_up.h"
+
+#include <QPointer>
+
+#include "common/FrmDL.h"
+#include "platform/ui/app_setup.h"
+#include "platform/ui/prompter.h"
+#include "reravi/FrmAutoTimer.h"
+#include "reravi/reravi_module.h"
+
+namespace reravi {
+
+namespace {
+QPointer<FrmAutoTimer>& mainSlot() {
+  static QPointer<FrmAutoTimer> window;
+  return window;
+}
+}  // namespace
+
+FrmAutoTimer* mainWindow() { return mainSlot().data(); }
+
+QWidget* enterMainWindow() {
+  QPointer<FrmAutoTimer>& slot = mainSlot();
+  if (!slot) {
+    slot = new FrmAutoTimer;
+    slot->setAttribute(Qt::WA_DeleteOnClose);
+    slot->Form_Load();
+  }
+  slot->show();
+  return slot.data();
+}
+
+common::FrmDL* Main() {
+  QString error;
+  if (!prepareFolder(&error)) {
+    ui::prompter().message(error, ui::MessageKind::Critical);
+    return nullptr;
+  }
+  ui::applySkin(rv().appPath);
+  auto* splash = new common::FrmDL(QStringLiteral("Tarvex 运动会自动化系统"), QStringLiteral("赛场工作站"),
+                                   &enterMainWindow);
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  splash->Form_Load();
+  splash->show();
+  return splash;
+}
+
+}  // namespace reravi

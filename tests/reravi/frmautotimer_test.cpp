@@ -1,0 +1,224 @@
+#include "reravi/FrmAutoTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+
+#include "common/heat_row.h"
+#include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
+#include "platform/serial/serial_port.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/settings_store.h"
+#include "reravi/reravi_module.h"
+#include "test_env.h"
+
+using reravi::FrmAutoTimer;
+using reravi::rv;
+namespace hr = common::heatrow;
+
+namespace {
+
+const QString kBadPort = QStringLiteral("输入不合法！用于计时的串口未打开。");
+
+// A pseudo-terminal standing for a device on COM n.
+class Pty {
+ public:
+  explicit Pty(int com) : com_(com) {
+    char name[256] = {};
+    int slave = -1;
+    if (::openpty(&master_, &slave, name, nullptr, nullptr) == 0) ::close(slave);
+    qputenv(QStringLiteral("MEET_COM%1").arg(com).toLatin1().constData(), name);
+  }
+  ~Pty() {
+    qputenv(QStringLiteral("MEET_COM%1").arg(com_).toLatin1().constData(), "/nonexistent/tty");
+    if (master_ >= 0) ::close(master_);
+  }
+
+ private:
+  int com_;
+  int master_ = -1;
+};
+
+// A fresh program folder with no device on any port.
+class FieldWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testenv::freshDir(QStringLiteral("reravi"));
+    qputenv("RERAVI_FOLDER", folder_.toLocal8Bit());
+    for (int n = 1; n <= 9; ++n)
+      qputenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData(), "/nonexistent/tty");
+    QString error;
+    ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
+    rv().heatNoList.clear();
+  }
+
+  void addHeats(const QStringList& numbers) {
+    db::Recordset rs;
+    ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+    for (const QString& n : numbers) {
+      rs.addNew({QStringLiteral("小组序号"), QStringLiteral("编码1")}, {n, QStringLiteral("B") + n});
+      ASSERT_TRUE(rs.update());
+    }
+  }
+
+  QStringList storedHeats() {
+    db::Recordset rs;
+    EXPECT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+    QStringList out;
+    for (int r = 0; r < rs.recordCount(); ++r) out << rs.valueAt(r, hr::kHeat).toString();
+    return out;
+  }
+
+  QString folder_;
+};
+
+}  // namespace
+
+TEST_F(FieldWindow, FreshFolderGetsDatabaseAndWindowLoadsEmpty) {
+  EXPECT_TRUE(QFile::exists(QDir(folder_).filePath("vozevezo.db")));
+  FrmAutoTimer w;
+  w.Form_Load();
+  EXPECT_EQ(w.windowTitle(), "Tarvex 运动会自动化系统--------赛场工作站");
+  EXPECT_EQ(w.Label15->text(), "当前计时校正系数： .0032");
+  EXPECT_FLOAT_EQ(rv().corrFactor, 0.0032f);
+  EXPECT_FALSE(w.heatInProgress());
+  EXPECT_TRUE(w.CmdLoad->isEnabled());
+  EXPECT_FALSE(w.CmdStart->isEnabled());
+  EXPECT_TRUE(rv().heatNoList.isEmpty());
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(w.LabTime[k]->text(), "0");
+  QStringList menus;
+  for (QAction* a : w.menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"串口设置", "通迅和传输(&T)", "计时器检校(&C)", "关闭(&E)", "最大化(&M)", "最小化(&N)"}));
+  EXPECT_FALSE(w.mnuCOM->isEnabled());
+}
+
+TEST_F(FieldWindow, LoadSortsAndMakesStoredHeatCurrent) {
+  addHeats({"003", "001", "002"});
+  ui::SettingsStore(reravi::kProgram).saveSetting(QStringLiteral("CurXZ"), QStringLiteral("002"));
+  FrmAutoTimer w;
+  w.Form_Load();
+  EXPECT_EQ(rv().heatNoList, (QStringList{"", "001", "002", "003", ""}));
+  EXPECT_EQ(w.TexXZ->text(), "002");
+  EXPECT_EQ(w.TexNumb[0]->text(), "B002");
+  ui::SettingsStore(reravi::kProgram).saveSetting(QStringLiteral("CurXZ"), QStringLiteral("9"));
+  FrmAutoTimer other;
+  other.Form_Load();
+  EXPECT_EQ(other.TexXZ->text(), "001");  // no such heat: the first row
+}
+
+TEST_F(FieldWindow, PortSettingAnswers) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ASSERT_FALSE(w.MSComm1->portOpen());
+  ui::ScopedPrompter sp;
+  // Refused answers: a message only while the timing port is closed.
+  for (const char* bad : {"10", "0", "01", " 3", "", "a"}) {
+    sp->clear();
+    sp->answerText(QString::fromUtf8(bad));
+    w.mnuCOMset_Click();
+    EXPECT_EQ(sp->texts(), (QStringList{"请输入用来进行终点计时的端口号：", kBadPort})) << bad;
+    EXPECT_EQ(sp->prompts().first().title, "1");
+  }
+  sp->clear();
+  sp->cancelText();
+  w.mnuCOMset_Click();
+  EXPECT_EQ(sp->texts().last(), kBadPort);
+
+  Pty com3(3);
+  sp->clear();
+  sp->answerText("3");
+  w.mnuCOMset_Click();
+  EXPECT_EQ(sp->texts().last(), "已打开  3 号端口用于电脑计时。");
+  EXPECT_TRUE(w.MSComm1->portOpen());
+  EXPECT_EQ(w.timingPortNo, 3);
+
+  // A port that will not open keeps the one in use.
+  sp->clear();
+  sp->answerText("7");
+  w.mnuCOMset_Click();
+  EXPECT_EQ(sp->texts().last(), "端口无法打或被占用!");
+  EXPECT_TRUE(w.MSComm1->portOpen());
+  EXPECT_EQ(w.MSComm1->commPort(), 3);
+  EXPECT_EQ(w.timingPortNo, 3);
+
+  // With the port open a wrong answer changes nothing and says nothing.
+  sp->clear();
+  sp->answerText("x");
+  w.mnuCOMset_Click();
+  EXPECT_EQ(sp->texts().size(), 1);
+
+  Pty com5(5);
+  sp->clear();
+  sp->answerText("5");
+  w.mnuCOMset_Click();
+  EXPECT_EQ(sp->texts().last(), "已打开  5 号端口用于电脑计时。");
+  EXPECT_EQ(w.MSComm1->commPort(), 5);
+  w.Form_Unload();
+  EXPECT_FALSE(w.MSComm1->portOpen());
+}
+
+TEST_F(FieldWindow, AddDeleteAndClear) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ui::ScopedPrompter sp;
+  sp->answerNo();
+  w.CmdAdd_Click();
+  EXPECT_TRUE(storedHeats().isEmpty());
+
+  sp->answerYes().answerYes();
+  w.CmdAdd_Click();
+  w.CmdAdd_Click();
+  EXPECT_EQ(storedHeats(), (QStringList{"001", "001b"}));
+  EXPECT_EQ(rv().heatNoList, (QStringList{"", "001", "001b", ""}));
+  EXPECT_EQ(sp->prompts().first().text, "添加新行后，必须自行负责输入小组序号、项目码、组码等，继续吗？");
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+  EXPECT_EQ(rs.valueAt(0, hr::kEvent).toString(), "待定");
+  EXPECT_EQ(rs.valueAt(0, hr::kGroup).toString(), "待定");
+  EXPECT_TRUE(rs.valueAt(0, hr::name(1)).isNull());
+
+  // Deleting needs exactly one selected row.
+  sp->clear();
+  w.DGdm->clearSelection();
+  w.CmdDel_Click();
+  EXPECT_EQ(sp->texts(), QStringList{"一次选定一行删除！"});
+  w.DGdm->selectAll();
+  sp->clear();
+  w.CmdDel_Click();
+  EXPECT_EQ(sp->texts(), QStringList{"一次选定一行删除！"});
+  w.DGdm->clearSelection();
+  w.DGdm->selectRow(0);
+  sp->clear();
+  sp->answerNo();
+  w.CmdDel_Click();
+  EXPECT_EQ(storedHeats().size(), 2);
+  EXPECT_EQ(sp->last().title, "Edit records");
+  EXPECT_EQ(sp->last().text, "确认要删除所选的行吗?");
+  w.DGdm->selectRow(0);
+  sp->answerYes();
+  w.CmdDel_Click();
+  EXPECT_EQ(storedHeats(), QStringList{"001b"});
+  EXPECT_EQ(rv().heatNoList, (QStringList{"", "001b", ""}));
+
+  // 清空 leaves heatNoList as it was.
+  sp->clear();
+  sp->answerNo();
+  w.CmdClear_Click();
+  EXPECT_EQ(storedHeats().size(), 1);
+  sp->answerYes();
+  w.CmdClear_Click();
+  EXPECT_EQ(sp->texts().last(), "真的要清空当前进程表的全部内容吗？");
+  EXPECT_TRUE(storedHeats().isEmpty());
+  EXPECT_EQ(w.AdcM.recordCount(), 0);
+  EXPECT_EQ(rv().heatNoList, (QStringList{"", "001b", ""}));
+}
