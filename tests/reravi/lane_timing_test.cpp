@@ -1,0 +1,147 @@
+#include "reravi/lane_timing.h"
+
+#include <gtest/gtest.h>
+
+using reravi::ContactLines;
+using reravi::LaneTiming;
+using reravi::ReraviModule;
+
+namespace {
+
+constexpr std::array<bool, 8> kAllNamed{true, true, true, true, true, true, true, true};
+constexpr ContactLines kReleased{};
+
+// Counter count of `seconds` after the start at the default coefficient.
+qint64 at(double seconds) { return qint64(seconds * 3125000.0 + 0.5); }
+
+QVector<qint64> stampsNs(qint64 count, int n) { return QVector<qint64>(n, count * 320); }
+
+struct Heat : ::testing::Test {
+  ReraviModule m;
+  LaneTiming t{m};
+  void armAndStart(qint64 start = 0) {
+    t.arm(kReleased, kAllNamed, false);
+    ASSERT_TRUE(m.raceArmed);
+    ASSERT_TRUE(t.code('9', start));
+  }
+};
+
+}  // namespace
+
+TEST_F(Heat, ArmMessageAndLamps) {
+  std::array<bool, 8> named{true, true, false, true, false, false, false, false};
+  EXPECT_EQ(t.arm(kReleased, named, false), " 3 位选手名单就位, 起终点触控设备OK! 时间记录OK!");
+  EXPECT_TRUE(m.raceArmed);
+
+  // Lane 2 and the start asserted; lane 5 excluded, so its line is ignored.
+  t.clickTime(4);
+  ContactLines lines{};
+  lines[1] = lines[4] = lines[8] = true;
+  EXPECT_EQ(t.arm(lines, named, false), " 3 位选手名单就位, 起终点触控设备尚未准备好! 时间记录尚未准备好!");
+  EXPECT_FALSE(m.raceArmed);
+  EXPECT_TRUE(t.laneRed[1]);
+  EXPECT_FALSE(t.laneRed[4]);
+  EXPECT_TRUE(t.startRed);
+  EXPECT_EQ(t.buttons.start, false);
+
+  EXPECT_EQ(t.arm(kReleased, named, true), "请先关闭检校！");
+  m.corrFactor = 0;
+  EXPECT_EQ(t.arm(kReleased, named, false), "当前校正系数为零，请校正后才能比赛！");
+}
+
+TEST_F(Heat, StatesFollowCodesAndClicks) {
+  // Not armed: the start code and 预备 are refused.
+  EXPECT_FALSE(t.code('9', 5));
+  EXPECT_EQ(t.getSet(), "终点控制或起点记时设备没有准备好,请重新就位!");
+  EXPECT_FALSE(t.buttons.start);
+
+  t.arm(kReleased, kAllNamed, false);
+  EXPECT_EQ(t.getSet(), "");
+  EXPECT_TRUE(t.buttons.start);
+  EXPECT_FALSE(t.gridEnabled);
+  EXPECT_TRUE(t.pinned);
+  EXPECT_FALSE(t.code('3', 10));  // start lamp green: no finish
+  t.startByHand(100);
+  EXPECT_EQ(m.startStamp, 100);
+  EXPECT_TRUE(t.heatInProgress());
+  EXPECT_FALSE(t.buttons.load || t.buttons.set0 || t.buttons.start);
+  EXPECT_FALSE(t.code('9', 200));  // a second start changes nothing
+  EXPECT_EQ(m.startStamp, 100);
+
+  t.clickTime(5);  // lane 6 excluded
+  EXPECT_EQ(t.times[5], "-1");
+  EXPECT_FALSE(t.code('6', 300));
+  EXPECT_TRUE(t.code('2', 123456));
+  EXPECT_EQ(t.times[1], " 12");  // a finish code shows the whole part
+  EXPECT_TRUE(t.laneRed[1]);
+  EXPECT_FALSE(t.code('2', 999999));  // each lane once
+  EXPECT_EQ(m.laneStamps[1], 123456);
+  EXPECT_EQ(m.calibStamp, 0);  // only lane 1's code sets it
+  t.finishByHand(3, 234567);
+  EXPECT_EQ(t.times[3], " 23.4567");
+  EXPECT_EQ(m.calibStamp, 234567);
+  t.clickTime(3);  // armed again: the next finish replaces the stamp
+  EXPECT_EQ(t.times[3], "0");
+  EXPECT_TRUE(t.code('4', 250000));
+  EXPECT_EQ(m.laneStamps[3], 250000);
+
+  t.stop(kAllNamed);
+  EXPECT_TRUE(t.buttons.save);
+  EXPECT_FALSE(t.buttons.stop);
+  EXPECT_FALSE(t.startRed);
+  EXPECT_FALSE(t.code('9', 1));  // stopped: still in progress until 存档
+  t.saved(true);
+  EXPECT_FALSE(t.heatInProgress());
+  EXPECT_TRUE(t.gridEnabled);
+  EXPECT_FALSE(t.pinned);
+  EXPECT_FALSE(m.raceArmed);
+}
+
+TEST_F(Heat, DeviceReadsAreSplitIntoCodesWithTheirStamps) {
+  t.arm(kReleased, kAllNamed, false);
+  t.deviceRead("9", stampsNs(1000, 1));
+  EXPECT_EQ(m.startStamp, 1000);
+  // Two finishes in one write, blanks around: each code with its byte's stamp.
+  t.deviceRead(" 31 ", {0, 5000 * 320, 6000 * 320, 0});
+  EXPECT_EQ(m.laneStamps[2], 5000);
+  EXPECT_EQ(m.laneStamps[0], 6000);
+  EXPECT_EQ(m.calibStamp, 6000);
+  // A line end or noise: nothing.
+  for (const char* read : {"4\r\n", "5x", "\n", "0", ""}) t.deviceRead(read, stampsNs(7000, 4));
+  for (int k : {3, 4}) EXPECT_EQ(t.times[k], "0");
+}
+
+TEST_F(Heat, StopArithmeticAndPlaces) {
+  armAndStart();
+  t.clickTime(6);  // lane 7 excluded: never timed from an old stamp
+  m.laneStamps[6] = at(3.0);
+  const double finishes[] = {11.2, 11.2, 11.43, 12.3449, 0, 13.0, 0, 14.0};
+  for (int k = 0; k < 8; ++k)
+    if (finishes[k] > 0) t.code(char('1' + k), at(finishes[k]));
+  std::array<bool, 8> person = kAllNamed;
+  person[7] = false;  // lane 8 finished but nobody is there
+  t.stop(person);
+  const std::array<QString, 8> times{"11.20", "11.20", "11.43", "12.35", "0.00", "13.00", "0.00", "0.00"};
+  EXPECT_EQ(t.times, times);
+  const std::array<QString, 8> places{" 1", " 1", " 2", " 3", "0", " 4", "0", "0"};
+  EXPECT_EQ(t.places, places);
+  EXPECT_EQ(t.resultText(3), "12.35");
+  EXPECT_EQ(t.placeText(4), "0");
+  EXPECT_EQ(t.placeText(0), "1");
+}
+
+TEST_F(Heat, FailedSaveKeepsTimesAndSaveButton) {
+  armAndStart();
+  t.code('1', at(10.0));
+  t.stop(kAllNamed);
+  t.saved(false);
+  EXPECT_EQ(t.times[0], "10.00");
+  EXPECT_TRUE(t.buttons.save);
+  EXPECT_TRUE(t.gridEnabled);
+  EXPECT_FALSE(t.pinned);
+  EXPECT_TRUE(t.buttons.load);
+  t.clear();
+  EXPECT_EQ(t.times[0], "0");
+  EXPECT_EQ(t.places[0], "");
+  EXPECT_FALSE(t.buttons.save);
+}
