@@ -417,17 +417,45 @@ struct Recordset::Impl {
   }
 
   // ---- writing ----
-  // Statements prepared once per write, by their text.
-  using Prepared = QHash<QString, QSqlQuery>;
+  // Statements prepared once per write: inserts and deletes by their text,
+  // updates by the set of columns they change, so a batch that changes the
+  // same columns in many rows builds and prepares its UPDATE only once.
+  struct Prepared {
+    QHash<QString, QSqlQuery> byText;
+    QHash<QByteArray, QSqlQuery> updates;
+    QByteArray changed;  // scratch: the changed columns of the row at hand
+    void clear() {
+      byText.clear();
+      updates.clear();
+    }
+  };
   QSqlQuery* prepared(Database& d, Prepared& cache, const QString& sql) {
-    auto it = cache.find(sql);
-    if (it == cache.end()) {
+    auto it = cache.byText.find(sql);
+    if (it == cache.byText.end()) {
       QSqlQuery qq(d.connection());
       if (!qq.prepare(sql)) {
         fail(sqlText(qq.lastError()));
         return nullptr;
       }
-      it = cache.insert(sql, qq);
+      it = cache.byText.insert(sql, qq);
+    }
+    return &*it;
+  }
+
+  // The UPDATE for the columns listed in `cols` (column numbers as 16-bit pairs).
+  QSqlQuery* preparedUpdate(Database& d, Prepared& cache, const QByteArray& cols) {
+    auto it = cache.updates.find(cols);
+    if (it == cache.updates.end()) {
+      QStringList sets;
+      const auto* c = reinterpret_cast<const quint16*>(cols.constData());
+      for (qsizetype i = 0; i < cols.size() / 2; ++i)
+        sets.append(Database::quoteName(fields[c[i]].name) + QStringLiteral(" = ?"));
+      QSqlQuery qq(d.connection());
+      if (!qq.prepare(QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(Database::quoteName(table), sets.join(u',')))) {
+        fail(sqlText(qq.lastError()));
+        return nullptr;
+      }
+      it = cache.updates.insert(cols, qq);
     }
     return &*it;
   }
@@ -435,8 +463,8 @@ struct Recordset::Impl {
   bool writeRow(Database& d, Prepared& cache, int r, Written& w) {
     Row& row = rows[r];
     w.row = r;
-    const QString t = Database::quoteName(table);
     if (row.state == RowState::New) {
+      const QString t = Database::quoteName(table);
       QStringList names, marks;
       QVariantList vals;
       for (int c = 0; c < n(); ++c) {
@@ -467,18 +495,20 @@ struct Recordset::Impl {
       return true;
     }
     if (row.state == RowState::Changed) {
-      QStringList sets;
-      QVariantList vals;
+      QByteArray& cols = cache.changed;
+      cols.clear();
       for (int c = 0; c < n(); ++c) {
         if (sameValue(row.original[c], row.values[c])) continue;
-        sets.append(Database::quoteName(fields[c].name) + QStringLiteral(" = ?"));
-        vals.append(row.values[c]);
+        const quint16 k = quint16(c);
+        cols.append(reinterpret_cast<const char*>(&k), 2);
       }
-      if (sets.isEmpty()) return true;
-      QSqlQuery* qq = prepared(d, cache, QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(t, sets.join(u',')));
+      if (cols.isEmpty()) return true;
+      QSqlQuery* qq = preparedUpdate(d, cache, cols);
       if (!qq) return false;
-      for (int i = 0; i < vals.size(); ++i) qq->bindValue(i, vals[i]);
-      qq->bindValue(vals.size(), row.key);
+      const auto* c = reinterpret_cast<const quint16*>(cols.constData());
+      const int count = int(cols.size() / 2);
+      for (int i = 0; i < count; ++i) qq->bindValue(i, row.values[c[i]]);
+      qq->bindValue(count, row.key);
       if (!qq->exec()) return fail(sqlText(qq->lastError()));
       if (qq->numRowsAffected() != 1)
         return fail(QStringLiteral("该记录已不在表中，修改无法保存"));
@@ -486,7 +516,7 @@ struct Recordset::Impl {
     }
     if (row.state == RowState::Deleted) {
       if (row.key <= 0) return true;
-      QSqlQuery* qq = prepared(d, cache, QStringLiteral("delete from %1 where _rowid_ = ?").arg(t));
+      QSqlQuery* qq = prepared(d, cache, QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
       if (!qq) return false;
       qq->bindValue(0, row.key);
       if (!qq->exec()) return fail(sqlText(qq->lastError()));
@@ -538,21 +568,28 @@ struct Recordset::Impl {
     if (pending.empty()) return true;
     if (!db.isOpen()) return fail(QStringLiteral("%1：数据库没有打开。").arg(what));
     if (!db.transaction()) return fail(QStringLiteral("%1：%2").arg(what, db.lastError()));
+    // Deletions first, then changes, then new rows in the order they were added.
+    std::vector<int> order[3];
+    for (int r : pending) {
+      switch (rows[r].state) {
+        case RowState::Deleted: order[0].push_back(r); break;
+        case RowState::Changed: order[1].push_back(r); break;
+        case RowState::New: order[2].push_back(r); break;
+        default: break;
+      }
+    }
     std::vector<Written> done;
     done.reserve(pending.size());
     Prepared cache;
-    // Deletions first, then changes, then new rows in the order they were added.
-    for (RowState pass : {RowState::Deleted, RowState::Changed, RowState::New}) {
-      for (int r : pending) {
-        if (rows[r].state != pass) continue;
-        Written w;
-        if (!writeRow(db, cache, r, w)) {
+    for (const std::vector<int>& pass : order) {
+      for (int r : pass) {
+        done.emplace_back();
+        if (!writeRow(db, cache, r, done.back())) {
           const QString why = error;
           cache.clear();
           db.rollback();
           return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
         }
-        done.push_back(std::move(w));
       }
     }
     cache.clear();  // finish the statements before committing
