@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
@@ -232,16 +233,144 @@ void FrmAutoTimer::buildButtons(QWidget* body) {
   CmdDaoru = side("CmdDaoru", QStringLiteral("导入"), 3);
   CmdAdd = side("CmdAdd", QStringLiteral("添加"), 4);
   CmdDel = side("CmdDel", QStringLiteral("删除"), 5);
+  connect(CmdLoad, &QPushButton::clicked, this, [this] { CmdLoad_Click(); });
+  connect(CmdSet0, &QPushButton::clicked, this, [this] { CmdSet0_Click(); });
+  connect(CmdStart, &QPushButton::clicked, this, [this] { CmdStart_Click(); });
+  connect(CmdStop, &QPushButton::clicked, this, [this] { CmdStop_Click(); });
+  connect(CmdSave, &QPushButton::clicked, this, [this] { CmdSave_Click(); });
+  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  for (int k = 0; k < 8; ++k) {
+    LabDao[k]->installEventFilter(this);
+    LabTime[k]->installEventFilter(this);
+  }
   connect(CmdAdd, &QPushButton::clicked, this, [this] { CmdAdd_Click(); });
   connect(CmdDel, &QPushButton::clicked, this, [this] { CmdDel_Click(); });
   connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
 }
 
-bool FrmAutoTimer::heatInProgress() const { return CmdStop->isEnabled() || CmdSave->isEnabled(); }
+bool FrmAutoTimer::heatInProgress() const { return timing.heatInProgress(); }
 
 void FrmAutoTimer::connectPort(platform::SerialPort* port) {
   port->setParent(this);
   port->setDeviceResolver(platform::SerialPort::settingsResolver(kProgram));
+  connect(port, &platform::SerialPort::received, this,
+          [this, port](const QByteArray& bytes, const QVector<qint64>& stamps) {
+            if (port == MSComm1) MSComm1_OnComm(bytes, stamps);
+          });
+}
+
+ContactLines FrmAutoTimer::readContactLines() {
+  ContactLines lines{};
+  platform::SerialPort* ports[3] = {MSComm1, MSComm2, MSComm3};
+  for (int p = 0; p < 3; ++p) {
+    platform::ModemLines l;
+    if (!ports[p] || !ports[p]->readLines(&l)) continue;  // an unreadable port asserts nothing
+    lines[p * 3] = l.cd;
+    lines[p * 3 + 1] = l.dsr;
+    lines[p * 3 + 2] = l.cts;
+  }
+  return lines;
+}
+
+void FrmAutoTimer::showTiming() {
+  for (int k = 0; k < 8; ++k) {
+    LabTime[k]->setText(timing.times[k]);
+    LabSort[k]->setText(timing.places[k]);
+    lampColour(ShpLamp[k], timing.laneRed[k] ? "red" : "lime");
+  }
+  lampColour(Shp0, timing.startRed ? "red" : "lime");
+  ImgState[0]->setVisible(timing.runningPicture);
+  ImgState[1]->setVisible(!timing.runningPicture);
+  CmdLoad->setEnabled(timing.buttons.load);
+  CmdSet0->setEnabled(timing.buttons.set0);
+  CmdStart->setEnabled(timing.buttons.start);
+  CmdStop->setEnabled(timing.buttons.stop);
+  CmdSave->setEnabled(timing.buttons.save);
+  DGdm->setEnabled(timing.gridEnabled);
+  if (timing.pinned && timedRow == db::kNoBookmark) timedRow = AdcM.isOpen() ? AdcM.bookmark() : db::kNoBookmark;
+  if (!timing.pinned) timedRow = db::kNoBookmark;
+}
+
+void FrmAutoTimer::CmdLoad_Click() {
+  std::array<bool, 8> named{};
+  for (int k = 0; k < 8; ++k) named[k] = !TexName[k]->text().trimmed().isEmpty();
+  const QString text = timing.arm(readContactLines(), named, false);
+  showTiming();
+  ui::prompter().message(text);
+}
+
+void FrmAutoTimer::CmdSet0_Click() {
+  const QString refusal = timing.getSet();
+  showTiming();
+  if (!refusal.isEmpty()) ui::prompter().message(refusal);
+}
+
+void FrmAutoTimer::CmdStart_Click() {
+  timing.startByHand(counter());
+  showTiming();
+}
+
+void FrmAutoTimer::LabDao_Click(int Index) {
+  timing.finishByHand(Index, counter());
+  showTiming();
+}
+
+void FrmAutoTimer::LabTime_Click(int Index) {
+  timing.clickTime(Index);
+  showTiming();
+}
+
+void FrmAutoTimer::MSComm1_OnComm(const QByteArray& bytes, const QVector<qint64>& stampsNs) {
+  timing.deviceRead(bytes, stampsNs);
+  showTiming();
+}
+
+void FrmAutoTimer::CmdStop_Click() {
+  std::array<bool, 8> person{};
+  for (int k = 0; k < 8; ++k)
+    person[k] = !(TexName[k]->text().trimmed().isEmpty() && TexUnit[k]->text().trimmed().isEmpty() &&
+                  TexNumb[k]->text().trimmed().isEmpty());
+  timing.stop(person);
+  showTiming();
+}
+
+void FrmAutoTimer::CmdSave_Click() {
+  // With the pin released by an earlier failure, the row the operator picked.
+  const db::Bookmark row = timedRow != db::kNoBookmark ? timedRow
+                           : (AdcM.isOpen() && !AdcM.bof() && !AdcM.eof()) ? AdcM.bookmark()
+                                                                            : db::kNoBookmark;
+  std::array<QString, 8> results, places;
+  for (int k = 0; k < 8; ++k) {
+    results[k] = timing.resultText(k);
+    places[k] = timing.placeText(k);
+  }
+  QString error;
+  const SaveOutcome outcome = saveHeatResults(AdcM, row, results, places, &error);
+  timing.saved(outcome == SaveOutcome::Written);
+  showTiming();
+  if (outcome == SaveOutcome::NoRow)
+    ui::prompter().message(QStringLiteral("当前赛程表为空或不可用，请先编辑赛程表！"));
+  else if (outcome == SaveOutcome::Failed)
+    ui::prompter().message(QStringLiteral("成绩存档失败，计时结果仍保留，请重新存档！") + QLatin1Char('\n') + error,
+                           ui::MessageKind::Critical);
+}
+
+void FrmAutoTimer::Command1_Click() {
+  if (ui::prompter().question(QStringLiteral("提示:有效的比赛结果在清零前请先存挡,现在确定要清零吗?")) !=
+      ui::Answer::Yes)
+    return;
+  timing.clear();
+  showTiming();
+}
+
+bool FrmAutoTimer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    for (int k = 0; k < 8; ++k) {
+      if (watched == LabDao[k]) LabDao_Click(k);
+      if (watched == LabTime[k]) LabTime_Click(k);
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void FrmAutoTimer::Form_Load() {
@@ -253,14 +382,19 @@ void FrmAutoTimer::Form_Load() {
   MSComm1->setCommPort(1);
   timingPortNo = 1;
   if (!MSComm1->portOpen()) MSComm1->setPortOpen(true);  // a port that will not open stays closed
+  // The contact ports are only read, each on a COM number of its own: the
+  // SMS device holds COM2.
+  ui::SettingsStore settings(kProgram);
+  MSComm2 = new platform::SerialPort(this);
+  connectPort(MSComm2);
+  MSComm2->setCommPort(settings.value(QStringLiteral("Ports/ContactLanes4to6"), 3).toInt());
+  MSComm3 = new platform::SerialPort(this);
+  connectPort(MSComm3);
+  MSComm3->setCommPort(settings.value(QStringLiteral("Ports/ContactLanes7to8Start"), 4).toInt());
 
-  CmdStart->setEnabled(false);
-  CmdSave->setEnabled(false);
-  CmdStop->setEnabled(false);
-  ImgState[0]->hide();
-  ImgState[1]->show();
+  timing.reset();
+  showTiming();
   for (int k = 0; k < 8; ++k) {
-    LabTime[k]->setText(QStringLiteral("0"));
     TexUnit[k]->clear();
     TexName[k]->clear();
   }

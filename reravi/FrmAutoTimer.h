@@ -4,9 +4,12 @@
 // buttons and the menus. It stays open for the whole run.
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 #include "platform/db/recordset.h"
+#include "reravi/lane_timing.h"
+#include "reravi/reravi_module.h"
 
 class QAction;
 class QFrame;
@@ -65,9 +68,32 @@ class FrmAutoTimer : public QMainWindow {
   QTableView* DGdm;
   QPushButton *CmdOut, *CmdPrint, *CmdClear, *CmdDaoru, *CmdAdd, *CmdDel;
 
-  // ---- the timing device's port ----
+  // ---- the timing device's port and the two contact ports ----
   platform::SerialPort* MSComm1 = nullptr;
+  platform::SerialPort* MSComm2 = nullptr;  // lanes 4 to 6
+  platform::SerialPort* MSComm3 = nullptr;  // lanes 7 and 8, the start
   int timingPortNo = 1;
+
+  // ---- the timed heat ----
+  LaneTiming timing{rv()};
+  // The heat row being timed, held from 预备 or a start until 存档 or 清零.
+  db::Bookmark timedRow = db::kNoBookmark;
+  // Reads the counter; tests put a counter of their own here.
+  std::function<qint64()> counter = &counterNow;
+  // The nine contact lines as the ports give them now.
+  ContactLines readContactLines();
+
+  void CmdLoad_Click();
+  void CmdSet0_Click();
+  void CmdStart_Click();
+  void CmdStop_Click();
+  void CmdSave_Click();
+  void Command1_Click();
+  void LabDao_Click(int Index);
+  void LabTime_Click(int Index);
+  void MSComm1_OnComm(const QByteArray& bytes, const QVector<qint64>& stampsNs);
+  // Shows the timing state in the lanes, lamps and buttons.
+  void showTiming();
 
   // ---- menus, in menu order ----
   QAction *mnuCOMset, *mnuCOM;
@@ -90,6 +116,7 @@ class FrmAutoTimer : public QMainWindow {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

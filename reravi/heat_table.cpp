@@ -51,4 +51,39 @@ bool clearHeatTable(db::Recordset& heats, QString* error) {
   return true;
 }
 
+SaveOutcome saveHeatResults(db::Recordset& heats, db::Bookmark row, const std::array<QString, 8>& results,
+                            const std::array<QString, 8>& places, QString* error) {
+  if (!heats.isOpen() || row == db::kNoBookmark) return SaveOutcome::NoRow;
+  heats.update();
+  const int position = heats.positionOf(row);
+  if (position < 0) return SaveOutcome::NoRow;
+  QStringList sets;
+  QVariantList binds;
+  for (int k = 1; k <= common::heatrow::kLanes; ++k) {
+    if (!heats.valueAt(position, common::heatrow::name(k)).toString().trimmed().isEmpty()) {
+      sets << db::Database::quoteName(heats.fieldName(common::heatrow::result(k))) + QStringLiteral(" = ?");
+      binds << results[k - 1];
+    }
+    sets << db::Database::quoteName(heats.fieldName(common::heatrow::place(k))) + QStringLiteral(" = ?");
+    binds << places[k - 1];
+  }
+  binds << row;
+  db::Database d;
+  if (!d.open(heats.connString())) {
+    *error = d.lastError();
+    return SaveOutcome::Failed;
+  }
+  const bool ok = d.exec(QStringLiteral("update ") + db::Database::quoteName(heats.tableName()) + QStringLiteral(" set ") +
+                             sets.join(QStringLiteral(", ")) + QStringLiteral(" where rowid = ?"),
+                         binds);
+  if (!ok) {
+    *error = d.lastError();
+    return SaveOutcome::Failed;
+  }
+  if (d.rowsAffected() == 0) return SaveOutcome::NoRow;
+  d.close();
+  heats.resync();
+  return SaveOutcome::Written;
+}
+
 }  // namespace reravi

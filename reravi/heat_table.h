@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
+#include "platform/db/recordset.h"
+
 namespace db {
 class Recordset;
 }
@@ -26,5 +30,16 @@ void rebuildHeatNoList(const db::Recordset& heats);
 // False, with the database's reason in *error, when the delete failed: then
 // no row is gone.
 bool clearHeatTable(db::Recordset& heats, QString* error);
+
+enum class SaveOutcome { Written, NoRow, Failed };
+
+// 存档: writes a timed heat into the row `row` (a rowid bookmark) in one
+// statement: lane k's result into 成绩k when the row's 姓名k holds anything
+// but blanks, and every lane's place into 名次k. An edit pending in the
+// current row is written first. NoRow when there is no such row; Failed,
+// with the database's reason in *error, when the write failed (nothing is
+// written then). The recordset shows the stored values afterwards.
+SaveOutcome saveHeatResults(db::Recordset& heats, db::Bookmark row, const std::array<QString, 8>& results,
+                            const std::array<QString, 8>& places, QString* error);
 
 }  // namespace reravi

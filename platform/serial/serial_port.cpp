@@ -1,6 +1,8 @@
 #include "platform/serial/serial_port.h"
 
+#include <QFile>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QPointer>
 
 #include <atomic>
@@ -327,6 +329,43 @@ bool SerialPort::setPortOpen(bool open) {
   ++generation_;
   error_.clear();
   reader_ = std::move(reader);
+  return true;
+}
+
+bool SerialPort::readLines(ModemLines* out) {
+  *out = ModemLines{};
+  const QByteArray linesFile = qgetenv(QStringLiteral("MEET_COM%1_LINES").arg(comm_).toLatin1().constData());
+  if (!linesFile.isEmpty()) {
+    QFile f(QString::fromLocal8Bit(linesFile));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QString text = QString::fromLatin1(f.readAll()).toUpper();
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+      if (word == QLatin1String("CD")) out->cd = true;
+      if (word == QLatin1String("DSR")) out->dsr = true;
+      if (word == QLatin1String("CTS")) out->cts = true;
+    }
+    return true;
+  }
+  int fd = fd_;
+  bool own = false;
+  if (fd < 0) {
+    const QString device = deviceFor(comm_);
+    if (device.isEmpty()) return false;
+    fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    own = true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      return false;
+    }
+  }
+  int status = 0;
+  const bool ok = ::ioctl(fd, TIOCMGET, &status) == 0;
+  if (own) ::close(fd);
+  if (!ok) return false;
+  out->cd = status & TIOCM_CAR;
+  out->dsr = status & TIOCM_DSR;
+  out->cts = status & TIOCM_CTS;
   return true;
 }
 

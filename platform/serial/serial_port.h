@@ -37,6 +37,13 @@ struct SerialSettings {
   QString toString() const;
 };
 
+// The modem input lines a contact device asserts.
+struct ModemLines {
+  bool cd = false;
+  bool dsr = false;
+  bool cts = false;
+};
+
 class SerialPort : public QObject {
   Q_OBJECT
  public:
@@ -79,6 +86,14 @@ class SerialPort : public QObject {
 
   QString errorString() const { return error_; }
   QString deviceName() const { return device_; }
+
+  // Reads CD, DSR and CTS. A closed port is opened just for the read (and
+  // closed again, bytes untouched). When MEET_COM<n>_LINES names a file, the
+  // lines come from it instead: the names of the asserted lines ("CD", "DSR",
+  // "CTS", any case) separated by blanks, commas or line ends; pseudo-terminals
+  // have no modem lines. False, all lines not asserted, when the port is
+  // missing, held by another program or has no lines.
+  bool readLines(ModemLines* out);
 
  signals:
   // Bytes in the order received; stampsNs[i] is the nowNs() at which

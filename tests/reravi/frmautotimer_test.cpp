@@ -20,7 +20,12 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "reravi/reravi_module.h"
+#include "platform/db/database.h"
 #include "test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 using reravi::FrmAutoTimer;
 using reravi::rv;
@@ -33,6 +38,8 @@ const QString kBadPort = QStringLiteral("输入不合法！用于计时的串口
 // A pseudo-terminal standing for a device on COM n.
 class Pty {
  public:
+  void write(const QByteArray& bytes) { ASSERT_EQ(::write(master_, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+
   explicit Pty(int com) : com_(com) {
     char name[256] = {};
     int slave = -1;
@@ -221,4 +228,152 @@ TEST_F(FieldWindow, AddDeleteAndClear) {
   EXPECT_TRUE(storedHeats().isEmpty());
   EXPECT_EQ(w.AdcM.recordCount(), 0);
   EXPECT_EQ(rv().heatNoList, (QStringList{"", "001b", ""}));
+}
+
+namespace {
+
+void writeLines(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text);
+}
+
+// Runs events until `done` or five seconds.
+template <class F>
+bool waitFor(F done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST_F(FieldWindow, HeatFromTheDeviceIsSavedIntoItsPinnedRow) {
+  {
+    db::Recordset rs;
+    ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+    for (const char* heatNo : {"001", "002"}) {
+      rs.addNew();
+      rs.setValue(hr::kHeat, heatNo);
+      for (int k = 1; k <= 3; ++k) rs.setValue(hr::name(k), QStringLiteral("选手%1").arg(k));
+      rs.setValue(hr::result(4), QStringLiteral("旧成绩"));
+      ASSERT_TRUE(rs.update());
+    }
+  }
+  Pty timer(1);
+  const QString linesA = QDir(folder_).filePath("com3.lines"), linesB = QDir(folder_).filePath("com4.lines");
+  qputenv("MEET_COM3_LINES", linesA.toLocal8Bit());
+  qputenv("MEET_COM4_LINES", linesB.toLocal8Bit());
+  writeLines(linesA, "DSR");
+  writeLines(linesB, "cts");
+
+  FrmAutoTimer w;
+  w.Form_Load();
+  ASSERT_TRUE(w.MSComm1->portOpen());
+  w.DGdm->selectRow(1);  // heat 002
+  ASSERT_EQ(w.TexXZ->text(), "002");
+  ui::ScopedPrompter sp;
+
+  // Lane 5 and the start asserted: not ready.
+  w.CmdLoad_Click();
+  EXPECT_EQ(sp->texts().last(), " 3 位选手名单就位, 起终点触控设备尚未准备好! 时间记录OK!");
+  EXPECT_FALSE(rv().raceArmed);
+  writeLines(linesA, "");
+  writeLines(linesB, "");
+  w.CmdLoad_Click();
+  EXPECT_EQ(sp->texts().last(), " 3 位选手名单就位, 起终点触控设备OK! 时间记录OK!");
+  ASSERT_TRUE(rv().raceArmed);
+
+  w.LabTime_Click(2);  // lane 3 excluded
+  timer.write("9");
+  ASSERT_TRUE(waitFor([&] { return w.heatInProgress(); }));
+  EXPECT_FALSE(w.DGdm->isEnabled());
+  timer.write("21");
+  ASSERT_TRUE(waitFor([&] { return w.LabTime[0]->text() != "0" && w.LabTime[1]->text() != "0"; }));
+  timer.write("3\r\n");
+  // The grid moves nowhere while timing, whatever the lookups read.
+  w.AdcM.moveFirst();
+  rv().laneStamps[0] = rv().startStamp + 3125000 * 10;  // 10 s exactly
+  rv().laneStamps[1] = rv().startStamp + 3125000 * 12;
+  w.CmdStop_Click();
+  EXPECT_EQ(w.LabTime[0]->text(), "10.00");
+  EXPECT_EQ(w.LabTime[1]->text(), "12.00");
+  EXPECT_EQ(w.LabTime[2]->text(), "0.00");
+  EXPECT_EQ(w.LabSort[0]->text(), " 1");
+  EXPECT_EQ(w.LabSort[2]->text(), "0");
+
+  w.CmdSave_Click();
+  EXPECT_FALSE(w.heatInProgress());
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+  EXPECT_EQ(rs.valueAt(1, hr::result(1)).toString(), "10.00");
+  EXPECT_EQ(rs.valueAt(1, hr::result(3)).toString(), "0.00");
+  EXPECT_EQ(rs.valueAt(1, hr::result(4)).toString(), "旧成绩");  // no name: kept
+  EXPECT_EQ(rs.valueAt(1, hr::place(2)).toString(), "2");
+  EXPECT_EQ(rs.valueAt(1, hr::place(4)).toString(), "0");
+  EXPECT_TRUE(rs.valueAt(0, hr::result(1)).isNull());  // the other heat untouched
+  qunsetenv("MEET_COM3_LINES");
+  qunsetenv("MEET_COM4_LINES");
+}
+
+TEST_F(FieldWindow, FailedSaveKeepsTheTimesAndCanBeRepeated) {
+  addHeats({"001"});
+  FrmAutoTimer w;
+  w.Form_Load();
+  qint64 now = 1000;
+  w.counter = [&] { return now; };
+  ui::ScopedPrompter sp;
+  w.CmdLoad_Click();
+  w.CmdSet0_Click();
+  w.CmdStart_Click();
+  now += 3125000 * 11;
+  w.LabDao_Click(0);
+  w.CmdStop_Click();
+  ASSERT_TRUE(db::Database::execute(rv().connString,
+                                    "create trigger refuse before update on 比赛进程 begin select raise(abort, '只读'); end"));
+  sp->clear();
+  w.CmdSave_Click();
+  ASSERT_EQ(sp->texts().size(), 1);
+  EXPECT_TRUE(sp->texts().first().startsWith("成绩存档失败，计时结果仍保留，请重新存档！"));
+  EXPECT_TRUE(sp->texts().first().contains("只读"));
+  EXPECT_EQ(w.LabTime[0]->text(), "11.00");
+  EXPECT_TRUE(w.CmdSave->isEnabled());
+  EXPECT_TRUE(w.DGdm->isEnabled());
+  ASSERT_TRUE(db::Database::execute(rv().connString, "drop trigger refuse"));
+  sp->clear();
+  w.CmdSave_Click();
+  EXPECT_TRUE(sp->texts().isEmpty());
+  EXPECT_FALSE(w.CmdSave->isEnabled());
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+  EXPECT_EQ(rs.valueAt(0, hr::place(1)).toString(), "1");
+
+  // Closing during a heat asks first.
+  w.CmdLoad_Click();
+  w.CmdSet0_Click();
+  w.CmdStart_Click();
+  sp->clear();
+  sp->answerNo();
+  w.mnuClose_Click();
+  EXPECT_EQ(sp->texts(), QStringList{"本组计时结果尚未存档，关闭后将丢失，确定要关闭吗？"});
+  EXPECT_TRUE(w.heatInProgress());
+}
+
+TEST_F(FieldWindow, SaveWithoutARowSaysSo) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ui::ScopedPrompter sp;
+  w.CmdLoad_Click();
+  w.CmdSet0_Click();
+  w.CmdStart_Click();
+  w.CmdStop_Click();
+  sp->clear();
+  w.CmdSave_Click();
+  EXPECT_EQ(sp->texts(), QStringList{"当前赛程表为空或不可用，请先编辑赛程表！"});
+  EXPECT_TRUE(w.CmdLoad->isEnabled());
+  EXPECT_FALSE(rv().raceArmed);
 }
