@@ -21,6 +21,7 @@
 #include "platform/ui/app_setup.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
+#include "reravi/FrmQchk.h"
 #include "reravi/heat_table.h"
 #include "reravi/reravi_module.h"
 
@@ -126,6 +127,12 @@ void FrmAutoTimer::buildMenus() {
   connect(mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
   connect(mnuMax, &QAction::triggered, this, [this] { mnuMax_Click(); });
   connect(mnuMin, &QAction::triggered, this, [this] { mnuMin_Click(); });
+  connect(mnuQchk, &QAction::triggered, this, [this] {
+    auto* w = new FrmQchk(Label15);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Form_Load();
+    w->show();
+  });
 }
 
 void FrmAutoTimer::buildLanes(QWidget* body) {

@@ -1,4 +1,5 @@
 #include "reravi/lane_timing.h"
+#include "reravi/FrmQchk.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,15 @@ TEST_F(Heat, FailedSaveKeepsTimesAndSaveButton) {
   EXPECT_EQ(t.times[0], "0");
   EXPECT_EQ(t.places[0], "");
   EXPECT_FALSE(t.buttons.save);
+}
+
+TEST(WeightedCoefficient, TakenTextAndItsRefusals) {
+  EXPECT_EQ(reravi::coefficientText(0.0032f), "0.0032");
+  struct Case {
+    const char *text1, *text2;
+    std::optional<float> taken;
+  } cases[] = {{"0.0032", " 0.0031 ", 0.0031f}, {"0.0032", "", 0.0032f},  {"0.0032", "0.0", 0.0032f},
+               {"0.0032", ".0", 0.0032f},       {"0", "0", 0.0f},          {"abc", "", std::nullopt},
+               {"-1", "0", std::nullopt},       {".", ".", std::nullopt}, {"0.0032", "1.2.3", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(reravi::takenCoefficient(c.text1, c.text2), c.taken) << c.text1 << "|" << c.text2;
 }
