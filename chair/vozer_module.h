@@ -14,9 +14,9 @@ struct AllRoundEntry {
   QStringList subCodes;      // 1-based: subCodes[1..subCount], each exactly 10 characters
 };
 
-struct ScoreRule {
-  int scoringPlaces = 0;
-  int points[16] = {};       // points of places 0..15
+struct ScoreTableEntry {
+  qint16 placeCount = 0;
+  qint16 points[16] = {};    // points of places 0..15
 };
 
 struct VozerModule {
@@ -34,7 +34,7 @@ struct VozerModule {
   QVector<AllRoundEntry> AllRoundDef{AllRoundEntry()};  // [0] unused
   QVector<int> HeatSizeList{0};                         // [0] unused
 
-  QVector<QVector<ScoreRule>> ScoreTable;   // [event 0..eventCount][group 0..groupCount]
+  QVector<QVector<ScoreTableEntry>> ScoreTable;   // [event 0..eventCount][group 0..groupCount]
   bool ScoringConfirmed = false;
   QVector<QVector<double>> entryCountTable; // [event][group]
 

@@ -24,6 +24,7 @@
 #include "chair/meet/FrmUnit.h"
 #include "chair/meet/catalogue.h"
 #include "chair/netentry/FrmDaoRu.h"
+#include "chair/results/frmBaoming.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
@@ -521,14 +522,15 @@ void FrmApply::mnuBMB_Click() {
 // ---- writing and closing ------------------------------------------------------------------
 
 bool FrmApply::mnuReset_Click() {
-  // The results window is unloaded here before the write and loaded again
-  // after it once that window exists.
+  // The results window is built again on the stored rows.
+  unloadForm<frmBaoming>();
   Adodc1.update();
   const bool written = Adodc1.updateBatch();
   if (!written)
     ui::prompter().message(entries::writeFailureMessage(Adodc1), ui::MessageKind::Warning);
   DataGrid1->viewport()->update();
   showRowCount();
+  loadForm<frmBaoming>();
   return written;
 }
 

@@ -22,6 +22,9 @@
 #include "chair/netentry/FrmINname.h"
 #include "chair/netentry/FrmNetS.h"
 #include "chair/qualification/FrmSaici.h"
+#include "chair/results/FrmHisJL.h"
+#include "chair/results/FrmJFset.h"
+#include "chair/results/frmBaoming.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
@@ -202,7 +205,8 @@ QList<QAction*> FrmChair::workingMenus() const {
   return {mnuIN,    mnuNetBM, mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU,
           mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush, mnuSaici,
           // statistics-table commands
-          mnuLockTable, mnuUnlock};
+          mnuLockTable, mnuUnlock,
+          mnuJF,    mnuHisJL, mnuBaoming};
 }
 
 void FrmChair::enableMenus() {
@@ -252,7 +256,10 @@ void FrmChair::Form_Load() {
   FrmZu& zu = loadForm<FrmZu>();
   FrmUnit& unit = loadForm<FrmUnit>();
   FrmApply& entries = loadForm<FrmApply>();
-  // Then: frmBaoming, FrmXiangZu, FrmHisJL, FrmZF.
+  loadForm<frmBaoming>();
+  // Then: FrmXiangZu.
+  loadForm<FrmHisJL>();
+  // Then: FrmZF.
   loadForm<FrmNetS>();
 
   QApplication::restoreOverrideCursor();
@@ -342,6 +349,17 @@ void FrmChair::mnudzbm_Click() {
       "电子报名的操作在‘输入’-‘报名’菜单下进行"));
 }
 
+void FrmChair::mnuJF_Click() { showForm<FrmJFset>(); }
+void FrmChair::mnuHisJL_Click() { showForm<FrmHisJL>(); }
+
+// The statistics table is stored first: the results steps read it.
+void FrmChair::mnuBaoming_Click() {
+  DGdm->viewport()->update();
+  if (!AdcM.updateBatch())
+    ui::prompter().message(QStringLiteral("统计表未能写入数据库：") + AdcM.lastError(), ui::MessageKind::Warning);
+  showForm<frmBaoming>();
+}
+
 void FrmChair::mnuApply_Click() { showForm<FrmApply>().hideResultColumns(); }
 
 void FrmChair::mnuJX_Click() { showForm<FrmJX>(); }
@@ -364,8 +382,6 @@ void FrmChair::mnujsj_Click() {
 
 // The commands below open windows that are not part of the program yet; their
 // menu items stay greyed (workingMenus) until they are.
-void FrmChair::mnuJF_Click() {}
-void FrmChair::mnuHisJL_Click() {}
 void FrmChair::mnuCount_Click() {}
 void FrmChair::mnuFZ_Click() {}
 void FrmChair::mnuRs_Click() {}
@@ -377,7 +393,6 @@ void FrmChair::mnuYuan_Click() {}
 void FrmChair::mnuGao_Click() {}
 void FrmChair::mnuYDY_Click() {}
 void FrmChair::mnuSC_Click() {}
-void FrmChair::mnuBaoming_Click() {}
 void FrmChair::mnuJLtj_Click() {}
 void FrmChair::mnuZF_Click() {}
 void FrmChair::mnuJSfen_Click() {}

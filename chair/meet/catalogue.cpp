@@ -58,7 +58,7 @@ int heatCapacityOf(const QVariant& value) {
 void sizeModuleTables(VozerModule& m, int events, int groups) {
   events = qMax(0, events);
   groups = qMax(0, groups);
-  m.ScoreTable = QVector<QVector<ScoreRule>>(events + 1, QVector<ScoreRule>(groups + 1));
+  m.ScoreTable = QVector<QVector<ScoreTableEntry>>(events + 1, QVector<ScoreTableEntry>(groups + 1));
   m.entryCountTable = QVector<QVector<double>>(events + 1, QVector<double>(groups + 1, 0.0));
 }
 

@@ -29,6 +29,24 @@ bool firstCodeFault(const QStringList& codes, const QString& blankMessage,
   }
   return false;
 }
+
+// The score table is indexed by catalogue positions: once the codes or their
+// order change, its points would go to other events or groups, so the scoring
+// rules have to be confirmed again.
+class ScoringPositionsWatch {
+ public:
+  ScoringPositionsWatch(VozerModule& m, QStringList VozerModule::*codes, int VozerModule::*count)
+      : m_(m), codes_(codes), count_(count), before_(catalogueList(m.*codes, m.*count)) {}
+  ~ScoringPositionsWatch() {
+    if (catalogueList(m_.*codes_, m_.*count_) != before_) m_.ScoringConfirmed = false;
+  }
+
+ private:
+  VozerModule& m_;
+  QStringList VozerModule::*codes_;
+  int VozerModule::*count_;
+  QStringList before_;
+};
 }  // namespace
 
 QString newEventCode(const QList<QVariant>& codes) {
@@ -38,6 +56,7 @@ QString newEventCode(const QList<QVariant>& codes) {
 }
 
 Confirmation confirmEventRows(const QList<EventRowValues>& rows, VozerModule& m) {
+  const ScoringPositionsWatch watch(m, &VozerModule::eventCodes, &VozerModule::eventCount);
   Confirmation c;
   const int n = rows.size();
   m.eventCount = n;
@@ -100,6 +119,7 @@ QString eventsCloseQuestion(int count) {
 }
 
 Confirmation confirmGroupRows(const QList<QVariant>& codes, VozerModule& m) {
+  const ScoringPositionsWatch watch(m, &VozerModule::groupCodes, &VozerModule::groupCount);
   Confirmation c;
   const int n = codes.size();
   m.groupCount = n;

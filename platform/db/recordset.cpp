@@ -54,6 +54,24 @@ QString sqlText(const QSqlError& e) {
   return t.isEmpty() ? QStringLiteral("未知错误") : t;
 }
 
+// The number a text begins with: leading blanks skipped, an optional sign,
+// digits with at most one decimal point; 0 when it begins with none.
+double leadingNumber(const QString& text) {
+  int i = 0;
+  const int n = int(text.size());
+  while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  const int start = i;
+  if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+  bool digits = false, point = false;
+  for (; i < n; ++i) {
+    if (text[i].isDigit() && text[i].unicode() < 128) digits = true;
+    else if (text[i] == u'.' && !point) point = true;
+    else break;
+  }
+  if (!digits) return 0;
+  return QStringView(text).mid(start, i - start).toDouble();
+}
+
 QCollator chineseCollator() {
   QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
   c.setCaseSensitivity(Qt::CaseInsensitive);
@@ -233,6 +251,9 @@ struct Recordset::Impl {
           if (numeric && isNum) {
             k.cls = 1;
             k.num = v.toDouble();
+          } else if (sort[s].byNumber) {
+            k.cls = 1;
+            k.num = isNum ? v.toDouble() : leadingNumber(v.toString());
           } else {
             k.cls = 2;
             const QString s = v.toString();

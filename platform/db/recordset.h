@@ -47,6 +47,9 @@ using Filter = QList<FilterTerm>;  // terms joined by "and"
 struct SortKey {
   QString field;
   bool descending = false;
+  // A text column ordered by the number each value begins with (blanks
+  // skipped; no number reads as 0), so "9" comes before "10". Null stays first.
+  bool byNumber = false;
 };
 using Sort = QList<SortKey>;
 

@@ -120,6 +120,9 @@ class Sheet {
   void setMargins(double left, double right, double top, double bottom);
   // Rows repeated at the top of every printed page (0, 0 for none).
   void setRepeatRows(int firstRow, int lastRow);
+  // The block left selected when the spreadsheet program opens the sheet.
+  void setSelection(const CellRange& range) { selection_ = range; }
+  const std::optional<CellRange>& selection() const { return selection_; }
   const double* margins() const { return margins_; }  // left, right, top, bottom
   std::pair<int, int> repeatRows() const { return {repeatFirst_, repeatLast_}; }
 
@@ -152,6 +155,7 @@ class Sheet {
   bool landscape_ = false;
   double margins_[4] = {-1, -1, -1, -1};
   int repeatFirst_ = 0, repeatLast_ = 0;
+  std::optional<CellRange> selection_;
 };
 
 class Workbook {

@@ -245,6 +245,9 @@ bool Writer::writeSheet(const Sheet& sheet, lxw_worksheet* ws, QString* error) {
   if (rf >= 1 &&
       !check(worksheet_repeat_rows(ws, lxw_row_t(rf - 1), lxw_row_t(rl - 1)), where + QStringLiteral("设置标题行"), error))
     return false;
+  if (const auto& sel = sheet.selection())
+    worksheet_set_selection(ws, lxw_row_t(sel->row1 - 1), lxw_col_t(sel->col1 - 1), lxw_row_t(sel->row2 - 1),
+                            lxw_col_t(sel->col2 - 1));
   return true;
 }
 

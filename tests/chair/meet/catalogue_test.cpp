@@ -65,7 +65,7 @@ TEST(Catalogue, ModuleTablesSizedByCounts) {
   sizeModuleTables(m, 18, 6);
   ASSERT_EQ(m.ScoreTable.size(), 19);
   EXPECT_EQ(m.ScoreTable[18].size(), 7);
-  EXPECT_EQ(m.ScoreTable[18][6].scoringPlaces, 0);
+  EXPECT_EQ(m.ScoreTable[18][6].placeCount, 0);
   ASSERT_EQ(m.entryCountTable.size(), 19);
   EXPECT_EQ(m.entryCountTable[0].size(), 7);
 }
