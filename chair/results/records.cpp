@@ -18,7 +18,9 @@ const QString kColGroup = QStringLiteral("组码");
 const QString kColSex = QStringLiteral("性别");
 
 RecordRow recordRow(const QString& event, const QString& group) {
-  return {event, group, groupSexForRecord(group)};
+  QString sex = groupSexForRecord(group);
+  if (sex.isNull()) sex = QStringLiteral("");  // empty text, not Null
+  return {event, group, sex};
 }
 }  // namespace
 

@@ -2,7 +2,14 @@
 // A meet database of its own for each test with a small catalogue (events
 // 100米 and 跳远, groups 男甲, 女甲 and 混合) and no workbooks left from
 // earlier tests.
+#include <QString>
+
+#include <ostream>
+
 #include "chair_fixture.h"
+
+// Readable failures for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class ResultsTest : public ChairTest {
  protected:

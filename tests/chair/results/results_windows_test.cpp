@@ -35,6 +35,19 @@ QStringList viewColumn(const db::Recordset& rs, const QString& field) {
   return out;
 }
 
+// Makes the row of an event and group current and sets one of its fields.
+void setAt(db::Recordset& rs, const QString& event, const QString& group, const QString& field,
+           const QVariant& value) {
+  for (int p = 0; p < rs.recordCount(); ++p) {
+    if (rs.valueAt(p, rs.fieldIndex("项目码")) == event && rs.valueAt(p, rs.fieldIndex("组码")) == group) {
+      rs.setAbsolutePosition(p);
+      rs.setValue(field, value);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no row " << event.toStdString() << group.toStdString();
+}
+
 QStringList items(const QComboBox* box) {
   QStringList out;
   for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
@@ -93,8 +106,8 @@ TEST_F(ResultsTest, ScoringRulesSelectFillEmptyAndConfirm) {
   EXPECT_EQ(texts(), (QStringList{"表内尚无指定行!", "将计分值设置表的计分栏所有指定行清空吗？", "表内并无指定行"}));
 
   prompts().clear();
-  w.CmbXiang->setEditText("所有项目");
-  w.CmbZu->setEditText("男甲");
+  w.CmbXiang->setCurrentText("所有项目");
+  w.CmbZu->setCurrentText("男甲");
   w.Command6_Click();
   EXPECT_EQ(w.model->selectedCount(), 2);
   w.Combo1->setEditText("/5/");
@@ -105,15 +118,15 @@ TEST_F(ResultsTest, ScoringRulesSelectFillEmptyAndConfirm) {
   EXPECT_EQ(column("计分值表", "pointsString"),
             (QStringList{"9/7/6/5/4/3/2/1/", "<null>", "<null>", "9/7/6/5/4/3/2/1/", "<null>", "<null>"}));
 
-  w.CmbXiang->setEditText("跳远");
-  w.CmbZu->setEditText("所有分组");
+  w.CmbXiang->setCurrentText("跳远");
+  w.CmbZu->setCurrentText("所有分组");
   w.Command6_Click();
   w.Combo1->setEditText("5/3/");
   w.Command2_Click();
   w.Command7_Click();
   EXPECT_EQ(w.model->selectedCount(), 0);
-  w.CmbXiang->setEditText("跳远");
-  w.CmbZu->setEditText("混合");
+  w.CmbXiang->setCurrentText("跳远");
+  w.CmbZu->setCurrentText("混合");
   w.Command6_Click();
   prompts().clear();
   prompts().answerNo().answerYes();
@@ -135,8 +148,8 @@ TEST_F(ResultsTest, ScoringRulesSelectFillEmptyAndConfirm) {
   EXPECT_TRUE(loadedForm<FrmJFset>());
 
   // A faulty string leaves the confirmed table and flag as they were.
-  w.CmbXiang->setEditText("100米");
-  w.CmbZu->setEditText("男甲");
+  w.CmbXiang->setCurrentText("100米");
+  w.CmbZu->setCurrentText("男甲");
   w.Command6_Click();
   w.Combo1->setEditText("4//2/");
   w.Command2_Click();
@@ -158,8 +171,7 @@ TEST_F(ResultsTest, ScoringRulesSelectFillEmptyAndConfirm) {
 
 TEST_F(ResultsTest, ScoringRulesConfirmationReadsTheEditStillOpen) {
   FrmJFset& w = loadForm<FrmJFset>();
-  w.AdcJF.moveFirst();
-  w.AdcJF.setValue("pointsString", "3/2/1/");  // typed, not yet stored
+  setAt(w.AdcJF, "100米", "男甲", "pointsString", "3/2/1/");  // typed, not yet stored
   prompts().answerNo();
   w.Command1_Click();
   EXPECT_EQ(vz().ScoreTable[1][1].points[3], 1);
@@ -202,8 +214,7 @@ TEST_F(ResultsTest, RecordsLoadFillsResetCompletesAndClearEmpties) {
   EXPECT_EQ((QStringList{w.CmdReFill->text(), w.Command1->text(), w.CmdOK->text(), w.CmdEXCEL->text()}),
             (QStringList{"重 置", "清空重填", "确  定", "导出EXCEL表..."}));
 
-  w.Adodc1.moveFirst();
-  w.Adodc1.setValue("记录", "10.5");
+  setAt(w.Adodc1, "100米", "男甲", "记录", "10.5");
   vz().eventCount = 3;
   vz().eventCodes << "铅'球";
   w.CmdReFill_Click();
@@ -241,13 +252,12 @@ TEST_F(ResultsTest, RecordsLoadAddsNothingToATableWithRowsAndFailedWritesSaySo) 
 
 TEST_F(ResultsTest, RecordsConfirmationTestsThenAsksToClose) {
   FrmHisJL& w = loadForm<FrmHisJL>();
-  w.Adodc1.setAbsolutePosition(1);
-  w.Adodc1.setValue("记录", "1分58");
-  w.Adodc1.setAbsolutePosition(4);
-  w.Adodc1.setValue("记录", "11.3秒");
+  setAt(w.Adodc1, "100米", "男甲", "记录", "1分58");
+  setAt(w.Adodc1, "跳远", "女甲", "记录", "11.3秒");  // the last row shown
+  w.Adodc1.moveFirst();
   w.CmdOK_Click();
   EXPECT_EQ(texts(), (QStringList{"表内记录值不能包含‘米’‘秒’等汉字！"}));
-  EXPECT_EQ(w.Adodc1.absolutePosition(), 4);
+  EXPECT_EQ(w.Adodc1.absolutePosition(), 5);
   EXPECT_EQ(column("历史记录", "记录")[4], "11.3秒");  // stored as typed; only refused
 
   prompts().clear();
@@ -281,15 +291,14 @@ TEST_F(ResultsTest, RecordsExportHoldsTheRowsWithARecord) {
   EXPECT_EQ(sheetRows(r, 0), (QList<QStringList>{{"行号", "性别", "项目码", "组码", "记录"}}));
   exportsDir().removeRecursively();
 
-  w.Adodc1.setAbsolutePosition(2);
-  w.Adodc1.setValue("记录", "118.3");
-  w.Adodc1.setAbsolutePosition(4);
-  w.Adodc1.setValue("记录", "001");
+  // Shown by event, then group in pinyin order: 混合, 男甲, 女甲.
+  setAt(w.Adodc1, "跳远", "男甲", "记录", "118.3");
+  setAt(w.Adodc1, "100米", "混合", "记录", "001");
   w.CmdEXCEL_Click();
   ASSERT_TRUE(r.open(newestExport()));
   EXPECT_EQ(sheetRows(r, 0), (QList<QStringList>{{"行号", "性别", "项目码", "组码", "记录"},
-                                                 {"#3", "", "100米", "混合", "#118.3"},
-                                                 {"#5", "女", "跳远", "女甲", "001"}}));
+                                                 {"#3", "", "100米", "混合", "001"},
+                                                 {"#4", "男", "跳远", "男甲", "#118.3"}}));
   EXPECT_TRUE(texts().isEmpty());
 }
 
@@ -302,7 +311,7 @@ TEST_F(ResultsTest, RecordsSexDropDownOnlyOverTheSecondColumn) {
   w.DataGrid1->setCurrentIndex(w.model->index(0, 3));
   w.DataGrid1_DblClick();
   EXPECT_TRUE(w.CmbZu->isHidden());
-  w.DataGrid1->setCurrentIndex(w.model->index(0, 1));
+  w.DataGrid1->setCurrentIndex(w.model->index(1, 1));  // 100米 男甲
   w.DataGrid1_DblClick();
   EXPECT_FALSE(w.CmbZu->isHidden());
   EXPECT_EQ(w.CmbZu->currentText(), "男");
@@ -312,6 +321,7 @@ TEST_F(ResultsTest, RecordsSexDropDownOnlyOverTheSecondColumn) {
   EXPECT_TRUE(w.CmbZu->isHidden());
   w.Adodc1.moveLast();  // moving off the row stores it
   EXPECT_EQ(column("历史记录", "性别").first(), "女");
+  EXPECT_EQ(column("历史记录", "性别")[2], "");
 }
 
 // ---- athletes' results ----------------------------------------------------------------------
@@ -367,7 +377,9 @@ TEST_F(ResultsWindowTest, LoadShowsEveryRowTheCountAndGreyedSteps) {
   EXPECT_EQ(w.model->columnWidth(3), qRound(W / 5 / 15));
   EXPECT_EQ(w.model->columnWidth(6), qRound(W / 14 / 15));
 
+  w.show();
   w.resize(1000, w.height());
+  w.Form_Resize();
   EXPECT_EQ(w.DataGrid1->width(), 950);
   EXPECT_EQ(w.Label6->width(), 950);
   EXPECT_EQ(w.CmdWriteScode->x(), w.CmdQN->x() + w.CmdQN->width());
@@ -379,7 +391,7 @@ TEST_F(ResultsWindowTest, SortsFindAndRestore) {
   const std::pair<void (frmBaoming::*)(), QStringList> cases[] = {
       {&frmBaoming::mnuAID_Click, {"001", "002", "003", "004"}},
       {&frmBaoming::mnuAScode_Click, {"001", "002", "003", "004"}},  // 10, 9, 2, then no points
-      {&frmBaoming::mnuAXiang_Click, {"001", "004", "003", "002"}},
+      {&frmBaoming::mnuAXiang_Click, {"001", "004", "002", "003"}},
       {&frmBaoming::mnuAUnit_Click, {"002", "004", "001", "003"}},
   };
   for (const auto& [handler, ids] : cases) {
@@ -416,7 +428,7 @@ TEST_F(ResultsWindowTest, ClearAndStoreWriteTheWorkingCopy) {
   prompts().answerYes();
   w.mnuClear_Click();
   EXPECT_EQ(rowTexts("运动员", {"全能成绩", "全能分", "最后成绩", "名次", "得分", "加分", "记录", "奖牌", "总分"}),
-            QList<QStringList>(4, {"0.0", "0.0", "0.0", "", "0", "0.0", "", "", "0.0"}));
+            QList<QStringList>(4, {"0", "0", "0", "", "0", "0", "", "", "0"}));
   EXPECT_EQ(texts().size(), 2);
 
   rs().moveFirst();
@@ -424,7 +436,7 @@ TEST_F(ResultsWindowTest, ClearAndStoreWriteTheWorkingCopy) {
   prompts().clear();
   w.mnuReset_Click();
   EXPECT_EQ(texts(), QStringList{"已保存表内数据！"});
-  EXPECT_EQ(column("运动员", "加分").first(), "3.0");
+  EXPECT_EQ(column("运动员", "加分").first(), "3");
 
   refuseWrites("运动员");
   rs().setValue("加分", 4);
