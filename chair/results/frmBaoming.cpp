@@ -48,10 +48,13 @@ frmBaoming::frmBaoming() {
   for (int i = 0; i < 5; ++i) {
     *cells[i] = button(central, specs[i].name, specs[i].caption, places[i]);
     (*cells[i])->setToolTip(specs[i].toolTip);
-    // The steps arrive with the results-steps work; until then they are shown greyed.
-    (*cells[i])->setEnabled(false);
     steps_ << *cells[i];
   }
+  connect(CmdQN, &QPushButton::clicked, this, &frmBaoming::CmdQN_Click);
+  connect(CmdWriteScode, &QPushButton::clicked, this, &frmBaoming::CmdWriteScode_Click);
+  connect(CmdWrite, &QPushButton::clicked, this, &frmBaoming::CmdWrite_Click);
+  connect(Command1, &QPushButton::clicked, this, &frmBaoming::Command1_Click);
+  connect(CmdZF, &QPushButton::clicked, this, &frmBaoming::CmdZF_Click);
 }
 
 frmBaoming::~frmBaoming() = default;

@@ -4,6 +4,7 @@
 // clearing and storing the results, the exports, and the five results steps
 // along its foot. It lives for the whole run; closing only hides it.
 #include <QList>
+#include <functional>
 #include <QMainWindow>
 
 class QAction;
@@ -18,6 +19,10 @@ class RecordsetModel;
 }
 
 namespace chair {
+
+namespace results {
+struct StepContext;
+}
 
 class frmBaoming : public QMainWindow {
   Q_OBJECT
@@ -73,6 +78,13 @@ class frmBaoming : public QMainWindow {
   void mnuHelp_Click();
   void mnuExit_Click();
 
+  // The five results steps.
+  void CmdQN_Click();
+  void CmdWriteScode_Click();
+  void CmdWrite_Click();
+  void Command1_Click();
+  void CmdZF_Click();
+
   // "合计人次:" and the current number of rows.
   void showRowCount();
 
@@ -88,6 +100,7 @@ class frmBaoming : public QMainWindow {
   bool store();
   void applyWidths(const QList<float>& twips);
   void exportSubset(int which);
+  void runResultsStep(const std::function<bool(const results::StepContext&)>& step);
   QList<QPushButton*> steps_;
 };
 

@@ -342,7 +342,7 @@ class ResultsWindowTest : public ResultsTest {
   db::Recordset& rs() { return loadForm<FrmApply>().Adodc1; }
 };
 
-TEST_F(ResultsWindowTest, LoadShowsEveryRowTheCountAndGreyedSteps) {
+TEST_F(ResultsWindowTest, LoadShowsEveryRowTheCountAndTheSteps) {
   frmBaoming& w = window();
   EXPECT_EQ(w.windowTitle(), "运动员成绩表");
   EXPECT_EQ(w.labrs->text(), "合计人次:4");
@@ -352,7 +352,7 @@ TEST_F(ResultsWindowTest, LoadShowsEveryRowTheCountAndGreyedSteps) {
   QStringList captions;
   for (QPushButton* b : steps) {
     captions << b->text();
-    EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(b->isEnabled());
   }
   EXPECT_EQ(captions, (QStringList{"1.填写全能成绩并累计全能分", "2.按全能分计算得分", "3.填写非全能项最后成绩名次得分",
                                    "4.破记录加分和奖牌", "5.计算总分"}));
