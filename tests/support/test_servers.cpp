@@ -21,7 +21,7 @@ QString python() { return testenv::debianPython(); }
 // turned into the UTF-8 form the stock handler expects.
 const char* kHttpScript = R"(
 import sys, functools, http.server, urllib.parse
-root, port, enc = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+root, enc, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
 class Handler(http.server.SimpleHTTPRequestHandler):
     def translate_path(self, path):
         path = path.split('?', 1)[0].split('#', 1)[0]
@@ -38,7 +38,7 @@ import sys, logging
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
-root, port, user, password, enc = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+root, user, password, enc, port = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
 logging.basicConfig(level=logging.WARNING)
 class Handler(FTPHandler):
     def decode(self, b):
@@ -63,6 +63,23 @@ int freePort() {
   return ntohs(a.sin_port);
 }
 
+ReservedPort::ReservedPort() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int on = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+  socklen_t len = sizeof a;
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
+}
+
+ReservedPort::~ReservedPort() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool portAnswers(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -76,15 +93,19 @@ bool portAnswers(int port) {
 
 PythonServer::~PythonServer() { stop(); }
 
-bool PythonServer::start(const QStringList& args, int port) {
-  port_ = port;
+bool PythonServer::start(QStringList args) {
+  reserved_ = std::make_unique<ReservedPort>();
+  port_ = reserved_->port();
+  if (port_ == 0) return false;
+  args << QString::number(port_);
   proc_.setProcessChannelMode(QProcess::MergedChannels);
   proc_.start(python(), args);
-  if (!proc_.waitForStarted(10000)) return false;
+  if (!proc_.waitForStarted(30000)) return false;
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 15000) {
-    if (portAnswers(port)) return true;
+  // A python start is slow on a loaded machine.
+  while (t.elapsed() < 60000) {
+    if (portAnswers(port_)) return true;
     if (proc_.state() != QProcess::Running) return false;
     QThread::msleep(50);
   }
@@ -104,19 +125,14 @@ QString PythonServer::hostPort() const { return QStringLiteral("127.0.0.1:%1").a
 QString PythonServer::output() { return QString::fromLocal8Bit(proc_.readAll()); }
 
 bool HttpServer::start(const QString& root, const QByteArray& pathEncoding) {
-  const int port = freePort();
-  return PythonServer::start({QStringLiteral("-c"), QString::fromUtf8(kHttpScript), root,
-                              QString::number(port), QString::fromLatin1(pathEncoding)},
-                             port);
+  return PythonServer::start(
+      {QStringLiteral("-c"), QString::fromUtf8(kHttpScript), root, QString::fromLatin1(pathEncoding)});
 }
 
 bool FtpServer::start(const QString& root, const QString& user, const QString& password,
                       const QByteArray& pathEncoding) {
-  const int port = freePort();
-  return PythonServer::start({QStringLiteral("-c"), QString::fromUtf8(kFtpScript), root,
-                              QString::number(port), user, password,
-                              QString::fromLatin1(pathEncoding)},
-                             port);
+  return PythonServer::start({QStringLiteral("-c"), QString::fromUtf8(kFtpScript), root, user, password,
+                              QString::fromLatin1(pathEncoding)});
 }
 
 }  // namespace testservers

@@ -110,8 +110,8 @@ TEST(HttpGet, SilentServerAndClosedPortFailWithinTheTimeOut) {
   EXPECT_LT(t.elapsed(), 4000);
   EXPECT_GE(t.elapsed(), 1500);
 
-  const HttpResult closed =
-      httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(testservers::freePort()), 2);
+  const testservers::ReservedPort closedPort;
+  const HttpResult closed = httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort.port()), 2);
   EXPECT_FALSE(closed.ok());
   EXPECT_EQ(closed.status, 0);
 }
