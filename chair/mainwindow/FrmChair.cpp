@@ -205,7 +205,7 @@ QList<QAction*> FrmChair::workingMenus() const {
   return {mnuIN,    mnuNetBM, mnudzbm, MNUEXIT, mnuUnit, mnuXiang, mnuZU,
           mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush, mnuSaici,
           // statistics-table commands
-          mnuLockTable, mnuUnlock,
+          mnuLockTable, mnuUnlock, mnuX1, mnuX2, mnuX4, mnuX3, mnuKSel, mnuKAll, mnuMerge,
           mnuJF,    mnuHisJL, mnuBaoming};
 }
 
@@ -397,12 +397,5 @@ void FrmChair::mnuJLtj_Click() {}
 void FrmChair::mnuZF_Click() {}
 void FrmChair::mnuJSfen_Click() {}
 void FrmChair::mnuAward_Click() {}
-void FrmChair::mnuX1_Click() {}
-void FrmChair::mnuX2_Click() {}
-void FrmChair::mnuX4_Click() {}
-void FrmChair::mnuX3_Click() {}
-void FrmChair::mnuKSel_Click() {}
-void FrmChair::mnuKAll_Click() {}
-void FrmChair::mnuMerge_Click() {}
 
 }  // namespace chair

@@ -95,6 +95,11 @@ class FrmChair : public QMainWindow {
   // Receives the character code of a typed key and may replace it.
   void DGdm_KeyPress(int& KeyAscii);
   void mnuMToid_Click();
+  void CmdAdd_Click();
+  void CmdDao_Click();
+  void Command7_Click();
+  // Checks the statistics table's current row against itself and the entries.
+  void checkOne();
 
   bool editAllow = false;
   int m_messID = 0;

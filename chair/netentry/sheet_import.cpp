@@ -13,40 +13,6 @@
 
 namespace chair::netentry {
 
-QString cellText(const workbook::WorkbookReader& reader, int sheet, int row, int col) {
-  const QVariant v = reader.cell(sheet, row, col);
-  if (v.isNull()) return QString();
-  if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-  if (v.typeId() == QMetaType::Double) {
-    const double d = v.toDouble();
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
-      return QString::number(static_cast<qint64>(d));
-    }
-    return QString::number(d, 'g', 15);
-  }
-  return v.toString();
-}
-
-CellText sheetCells(const workbook::WorkbookReader& reader, int sheet) {
-  return [&reader, sheet](int row, int col) { return cellText(reader, sheet, row, col); };
-}
-
-PickOutcome pickWorkbookSheet(const QString& dialogTitle, workbook::WorkbookReader& reader,
-                              int* sheet, QString* error) {
-  auto& p = ui::prompter();
-  const std::optional<QString> path =
-      p.openFile(dialogTitle, QStringLiteral("Excel 文件 (*.xlsx *.xls);;所有文件 (*)"));
-  if (!path) return PickOutcome::Cancelled;
-  if (!reader.open(*path, error)) return PickOutcome::Unreadable;
-  *sheet = 0;
-  if (reader.sheetCount() > 1) {
-    const std::optional<int> chosen = p.choose(QStringLiteral("请选择工作表："), reader.sheetNames());
-    if (!chosen || *chosen < 0 || *chosen >= reader.sheetCount()) return PickOutcome::Cancelled;
-    *sheet = *chosen;
-  }
-  return PickOutcome::Picked;
-}
-
 void guardedImport(const std::function<void()>& handler) {
   try {
     handler();

@@ -13,25 +13,16 @@
 #include "chair/netentry/new_entries.h"
 #include "common/network_entry_files.h"
 
-namespace workbook {
-class WorkbookReader;
-}
+#include "platform/workbook/sheet_pick.h"
 
 namespace chair::netentry {
 
-// The text of a cell (row and column from 1); "" for an empty one.
-using CellText = std::function<QString(int row, int col)>;
-
-// A cell as text: texts as they stand, whole numbers without a decimal point,
-// other numbers with up to 15 significant digits, logical values TRUE/FALSE.
-QString cellText(const workbook::WorkbookReader& reader, int sheet, int row, int col);
-CellText sheetCells(const workbook::WorkbookReader& reader, int sheet);
-
-// Lets the user pick a workbook and, when it has several sheets, the sheet
-// (which stands for the sheet left active in it).
-enum class PickOutcome { Picked, Cancelled, Unreadable };
-PickOutcome pickWorkbookSheet(const QString& dialogTitle, workbook::WorkbookReader& reader,
-                              int* sheet, QString* error);
+// The cell reading and sheet picking of workbook imports.
+using workbook::CellText;
+using workbook::cellText;
+using workbook::PickOutcome;
+using workbook::pickWorkbookSheet;
+using workbook::sheetCells;
 
 // Runs a workbook import handler so that nothing it throws (an allocation for
 // a huge sheet above all) leaves the button: the wait cursor is restored, the

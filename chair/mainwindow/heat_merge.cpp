@@ -1,0 +1,50 @@
+#include "chair/mainwindow/heat_merge.h"
+
+#include "chair/mainwindow/heat_row.h"
+#include "common/place_rule.h"
+#include "platform/text/basic.h"
+
+namespace chair {
+
+namespace {
+QVariant at(const QVariantList& row, int c) { return c < row.size() ? row[c] : QVariant(); }
+}  // namespace
+
+QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2, const QString& heat,
+                           const QString& round) {
+  using namespace heatrow;
+  QVariantList row(kColumns);
+  row[kHeat] = heat;
+  row[kEvent] = at(heat1, kEvent);
+  row[kGroup] = at(heat1, kGroup);
+  row[kRound] = round;
+  int lane = 0;
+  for (const QVariantList* source : {&heat1, &heat2}) {
+    for (int k = 1; k <= kLanes && lane < kLanes; ++k) {
+      if (basic::Trim(at(*source, name(k)).toString()).isEmpty()) continue;
+      ++lane;
+      row[name(lane)] = at(*source, name(k));
+      row[result(lane)] = at(*source, result(k));
+      row[unit(lane)] = at(*source, unit(k));
+      row[bib(lane)] = at(*source, bib(k));
+    }
+  }
+  QStringList results{QString()};
+  for (int n = 1; n <= kLanes; ++n) results << row[result(n)].toString();
+  const QStringList places = common::placeHeat(results);
+  for (int n = 1; n <= kLanes; ++n) row[place(n)] = places[n].isEmpty() ? QStringLiteral("0") : places[n];
+  return row;
+}
+
+QString mergeQuestion(const QVariantList& heat1, const QVariantList& heat2) {
+  using namespace heatrow;
+  auto key = [](const QVariantList& r) {
+    return at(r, kHeat).toString() + QLatin1Char(' ') + at(r, kEvent).toString() + QLatin1Char(' ') +
+           at(r, kGroup).toString();
+  };
+  return QStringLiteral("确实要将 ") + key(heat1) + QStringLiteral(" 和 ") + key(heat2) +
+         QStringLiteral(" 两个小组合并吗？如果不属于同一个项目分组 建议不要这样做，如果总人数超过8道，则后一组尾部运动员忽略。"
+                        "合并后原两个小组不会删除。现在继续吗？");
+}
+
+}  // namespace chair

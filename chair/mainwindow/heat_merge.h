@@ -1,0 +1,19 @@
+#pragma once
+// Two heats of the statistics table merged into one new row: the athletes of
+// the first heat, then those of the second, closed up into at most eight
+// lanes and placed again.
+#include <QString>
+#include <QVariantList>
+
+namespace chair {
+
+// The new row (44 values): heat number and round as typed, heat 1's event
+// and group, the athletes (a lane with a name) packed, places from the heat
+// placing with "0" for a lane without a place.
+QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2, const QString& heat,
+                           const QString& round);
+
+// The question before merging.
+QString mergeQuestion(const QVariantList& heat1, const QVariantList& heat2);
+
+}  // namespace chair

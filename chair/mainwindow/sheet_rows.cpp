@@ -1,0 +1,103 @@
+#include "chair/mainwindow/sheet_rows.h"
+
+#include "chair/mainwindow/heat_row.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/text/basic.h"
+#include "platform/ui/prompter.h"
+
+namespace chair {
+
+QString handRowHeatNumber(const db::Recordset& table) {
+  const int rows = table.recordCount();
+  if (rows == 0) return QStringLiteral("1");
+  return basic::Trim(table.valueAt(rows - 1, heatrow::kHeat).toString()) + QStringLiteral("b");
+}
+
+void addHandRow(db::Recordset& table) {
+  ui::Prompter& p = ui::prompter();
+  if (p.question(QStringLiteral(
+          "添加新行后，必须自行负责输入小组序号、项目码、组码等，统计表汇聚了所有小组赛结果，该表是成绩汇总的唯一依据，"
+          "你确定要进行添加操作吗？编辑时请注意：表内的第一列“小组序号”栏目内容不能为空，也不能与已有的序号相同！")) !=
+      ui::Answer::Yes)
+    return;
+  const QString heat = handRowHeatNumber(table);
+  const QString pending = QStringLiteral("待定");
+  if (!table.addNew() || !table.setValue(heatrow::kHeat, heat) || !table.setValue(heatrow::kEvent, pending) ||
+      !table.setValue(heatrow::kGroup, pending) || !table.update()) {
+    const QString why = table.lastError();
+    table.cancelBatch();
+    p.message(QStringLiteral("添加失败，统计表未作改动：") + why, ui::MessageKind::Warning);
+    return;
+  }
+  table.resync();
+}
+
+QString sheetRefusal(const SheetCell& cell, const QStringList& events, const QStringList& groups,
+                     const QString& connString) {
+  const QString event = basic::Trim(cell(2, 2));
+  if (!events.contains(event)) return cell(2, 2) + QStringLiteral("不属于规定的项目码，不能导入。");
+  const QString group = basic::Trim(cell(2, 3));
+  if (!groups.contains(group)) return cell(2, 3) + QStringLiteral("不属于规定的组码，不能导入。");
+  const QString round = basic::Trim(cell(2, 4));
+  db::Recordset stored;
+  if (!stored.open(connString, QStringLiteral("比赛进程"), db::LockMode::ReadOnly))
+    return QStringLiteral("导入失败，统计表未作改动：") + stored.lastError();
+  stored.setFilter({{QStringLiteral("项目码"), event}, {QStringLiteral("组码"), group}, {QStringLiteral("属性"), round}});
+  if (stored.recordCount() > 0)
+    return QStringLiteral("统计表中已有 ") + event + group + round + QStringLiteral(" 的比赛结果，不能继续添加！");
+  return QString();
+}
+
+int importSheetRows(db::Recordset& table, const SheetCell& cell, bool* stoppedByUser) {
+  *stoppedByUser = false;
+  const int fields = table.fieldCount();
+  QList<QVariantList> rows;
+  int r = 2;
+  for (;;) {
+    QVariantList values(fields);
+    values[heatrow::kHeat] = QStringLiteral("新") + QString::number(r - 1);
+    for (int p = 1; p < fields; ++p) {
+      const QString text = cell(r, p + 1);
+      if (!basic::Trim(text).isEmpty()) values[p] = text;
+    }
+    rows << values;
+    ++r;
+    if (r > 100 && ui::prompter().question(QStringLiteral("行数太多，要继续吗？")) != ui::Answer::Yes) {
+      *stoppedByUser = true;
+      break;
+    }
+    if (basic::Trim(cell(r, 1)).isEmpty()) break;
+  }
+  // One transaction: every row or none.
+  db::Database d;
+  QString why;
+  if (d.open(table.connString()) && d.transaction()) {
+    QStringList names, marks;
+    for (int c = 0; c < fields; ++c) {
+      names << db::Database::quoteName(table.fieldName(c));
+      marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(db::Database::quoteName(table.tableName()), names.join(','), marks.join(','));
+    bool ok = true;
+    for (const QVariantList& v : rows)
+      if (!(ok = d.exec(sql, v))) break;
+    if (ok && d.commit()) {
+      table.requery();
+      return int(rows.size());
+    }
+    why = d.lastError();
+    d.rollback();
+  } else {
+    why = d.lastError();
+  }
+  ui::prompter().message(QStringLiteral("导入失败，统计表未作改动：") + why, ui::MessageKind::Warning);
+  return -1;
+}
+
+QString importedMessage(int rows) {
+  return QStringLiteral("已添加 ") + basic::Str(rows) + QStringLiteral("个记录，注意新加的记录小组号是否需要自己另行编号!");
+}
+
+}  // namespace chair

@@ -1,0 +1,19 @@
+#pragma once
+// The statistics table as a workbook: one sheet "主席台统计表", the column
+// names in row 1, one row per table row in the grid's order, the block framed.
+#include <QString>
+
+#include "platform/workbook/workbook.h"
+
+namespace db {
+class Recordset;
+}
+
+namespace chair {
+
+inline const QString kChairTableSheet = QStringLiteral("主席台统计表");
+
+// Reads the rows in the recordset's current order without moving it.
+workbook::Workbook heatTableWorkbook(const db::Recordset& table);
+
+}  // namespace chair

@@ -1,0 +1,25 @@
+#pragma once
+// Taking one sheet of a workbook the user picks: the file dialog, then the
+// sheet list when there are several (which stands for the sheet left active
+// in the spreadsheet program), and its cells read as text.
+#include <QString>
+#include <functional>
+
+namespace workbook {
+
+class WorkbookReader;
+
+// A cell as text: texts as they stand, whole numbers without a decimal point,
+// other numbers with up to 15 significant digits, logical values TRUE/FALSE;
+// "" for an empty cell. Rows and columns count from 1.
+QString cellText(const WorkbookReader& reader, int sheet, int row, int col);
+using CellText = std::function<QString(int row, int col)>;
+CellText sheetCells(const WorkbookReader& reader, int sheet);
+
+enum class PickOutcome { Picked, Cancelled, Unreadable };
+// Opens the workbook the user picks (.xlsx, .xls) and lets the user choose a
+// sheet with `sheetPrompt` when it has several. Unreadable: `error` says why.
+PickOutcome pickWorkbookSheet(const QString& dialogTitle, WorkbookReader& reader, int* sheet, QString* error,
+                              const QString& sheetPrompt = QStringLiteral("请选择工作表："));
+
+}  // namespace workbook
