@@ -1,0 +1,209 @@
+// The statistics table's export and its printed heat tables.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "chair/mainwindow/heat_print.h"
+#include "chair/mainwindow/table_export.h"
+#include "intake_fixture.h"
+#include "platform/db/recordset_model.h"
+#include "platform/print/print_choice.h"
+#include "platform/workbook/workbook.h"
+#include "test_env.h"
+
+using namespace chair;
+using Kind = platform::RecordingSurface::Kind;
+
+class ExportPrintTest : public IntakeTest {};
+
+TEST_F(ExportPrintTest, ExportFollowsTheGridOrderAndFramesTheBlock) {
+  addHeat("001", "跳远", "甲组", "决赛", {"甲|5.10|一中|1|1"});
+  QVariantList lane5(44);
+  lane5[0] = "002";
+  lane5[1] = "100米";
+  lane5[12] = "11.5";
+  lane5[9] = "戊";
+  lane5[7] = QVariant();  // lane 4 name stays Null
+  addHeatRow(lane5);
+  FrmChair& w = loadChair();
+  ASSERT_TRUE(w.AdcM.setSort("项目码"));
+  w.CmdDao_Click();
+  EXPECT_TRUE(w.AdcM.eof());
+  EXPECT_TRUE(prompts().texts().isEmpty());
+  const QString path = newestExport();
+  ASSERT_FALSE(path.isEmpty());
+  workbook::WorkbookReader r;
+  ASSERT_TRUE(r.open(path));
+  EXPECT_EQ(r.sheetNames(), QStringList{"主席台统计表"});
+  EXPECT_EQ(r.colCount(0), 44);
+  EXPECT_EQ(r.cell(0, 1, 1).toString(), "小组序号");
+  EXPECT_EQ(r.cell(0, 1, 5).toString(), "姓名1");
+  EXPECT_EQ(r.cell(0, 1, 44).toString(), "名次8");
+  EXPECT_EQ(r.rowCount(0), 3);
+  EXPECT_EQ(r.cell(0, 2, 1), QVariant("002"));  // text stays text
+  EXPECT_EQ(r.cell(0, 2, 13), QVariant(11.5));  // a plain decimal is a number
+  EXPECT_TRUE(r.cell(0, 2, 8).isNull());
+  EXPECT_EQ(r.cell(0, 2, 10).toString(), "戊");
+  EXPECT_EQ(r.cell(0, 3, 1), QVariant("001"));
+  EXPECT_EQ(r.cell(0, 3, 13), QVariant("5.10"));
+
+  // The block from A1 to the last row is framed, nothing below it.
+  const workbook::Workbook book = heatTableWorkbook(w.AdcM);
+  const workbook::Sheet& s = book.sheet(0);
+  EXPECT_EQ(s.defaultVAlign(), workbook::VAlign::Center);
+  for (auto [row, col] : {std::pair{1, 1}, {3, 44}, {2, 20}}) {
+    const workbook::Style st = s.style(row, col);
+    EXPECT_EQ(st.left, workbook::Line::Thin);
+    EXPECT_EQ(st.bottom, workbook::Line::Thin);
+    EXPECT_EQ(st.hAlign, workbook::HAlign::Center);
+  }
+  EXPECT_EQ(s.style(4, 1).top, workbook::Line::None);
+}
+
+TEST(HeatPrintGrid, CellsAndRemarks) {
+  QVariantList row(44);
+  row[0] = " 007 ";
+  row[1] = "男子100米跨栏";
+  const QStringList results{"12.5", "11", "0.00", "13", "12", "11.7", "0", "0"};
+  for (int n = 1; n <= 8; ++n) {
+    row[3 + n] = n <= 6 ? QString("选手%1").arg(n) : QString();
+    row[11 + n] = results[n - 1];
+    row[35 + n] = n <= 6 ? QString::number(n) : "0";
+  }
+  row[4] = "欧阳娜娜娜娜娜";
+  common::HeatPrintGrid g;
+  fillHeatPrintGrid(g, row, true);
+  EXPECT_EQ(g[0][1], "007   ");
+  EXPECT_EQ(g[0][2], "男子100米");
+  EXPECT_EQ(g[1][1], "欧阳娜娜娜娜");
+  EXPECT_EQ(g[4][3], "0.00  ");
+  EXPECT_EQ(g[4][7], "      ");
+  EXPECT_EQ(g[5][8], "      ");
+  // Lanes 1..6 count, 0.00 as a value of 0: (12.5+11+0+13+12+11.7) / 6.
+  const struct {
+    bool results;
+    QString choice, remark;
+  } cases[] = {
+      {true, "平均成绩", "本小组平均成绩为:10.03333"},
+      {true, "总成绩", "本小组总成绩为:60.2"},
+      {false, "平均成绩", ""},
+      {false, "总成绩", ""},
+      {true, " ", " "},
+      {false, "第一天", "第一天"},
+      {true, "", ""},
+  };
+  for (const auto& c : cases) {
+    common::HeatPrintGrid h;
+    fillHeatPrintGrid(h, row, c.results);
+    EXPECT_EQ(heatRemark(h, c.results, c.choice), c.remark) << c.choice.toStdString();
+  }
+  // No lane result at all: no average.
+  QVariantList empty(44);
+  empty[0] = "008";
+  common::HeatPrintGrid e;
+  fillHeatPrintGrid(e, empty, true);
+  EXPECT_EQ(heatRemark(e, true, "平均成绩"), "");
+}
+
+TEST_F(ExportPrintTest, PrintsFiveTablesToAPage) {
+  for (int i = 1; i <= 12; ++i)
+    addHeat(QString("%1").arg(i, 3, 10, QChar('0')), "100米", "甲组", "预赛", {"甲|11.0|一中|1|1", "乙|12.0|二中|2|2"});
+  FrmChair& w = loadChair();
+  platform::ScopedPrintRecorder rec;
+  const double W = rec->scaleWidth(), H = rec->scaleHeight();
+  const float wb = float(W) * 85 / 100, hb = float(H) * 20 / 100;
+
+  // Cancel at the selection question: nothing printed.
+  select(w, {0, 1});
+  prompts().answerCancel();
+  w.Command7_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"将按所选的行打印出表格,成绩栏内容是否打印?"});
+  EXPECT_EQ(prompts().last().title, "打印小组表");
+  EXPECT_EQ(rec.jobs(), 0);
+
+  // Seven rows with results and the default remark: two pages.
+  prompts().clear();
+  select(w, {6, 0, 1, 2, 3, 4, 5});
+  prompts().answerYes().answerText("平均成绩");
+  w.Command7_Click();
+  ASSERT_EQ(rec.jobs(), 1);
+  EXPECT_EQ(prompts().prompts()[1].text, kRemarkPrompt);
+  EXPECT_EQ(prompts().prompts()[1].defaultText, "平均成绩");
+  EXPECT_EQ(prompts().prompts()[1].title, "输入");
+  EXPECT_EQ(rec->ops(Kind::NewPage).size(), 1);
+  EXPECT_EQ(rec->ops(Kind::EndDoc).size(), 1);
+  QList<QPair<int, double>> remarks;
+  QStringList heats;
+  for (const auto& op : rec->ops(Kind::Text)) {
+    if (op.text.startsWith("本小组平均成绩为:")) {
+      EXPECT_EQ(op.text, "本小组平均成绩为:11.5");
+      EXPECT_NEAR(op.x, (W - wb) / 2 + 1.25 * wb / 9, 0.5);
+      remarks << qMakePair(op.page, op.y);
+    }
+    if (op.text.startsWith("0") && op.text.trimmed().size() == 3) heats << op.text.trimmed();
+  }
+  ASSERT_EQ(remarks.size(), 7);
+  for (int i = 0; i < 7; ++i) {
+    const int k = i % 5;
+    EXPECT_EQ(remarks[i].first, i < 5 ? 1 : 2);
+    EXPECT_NEAR(remarks[i].second, k * hb + (9 + 1.0 / 3) * hb / 11, 0.5) << i;
+  }
+  EXPECT_EQ(heats.mid(0, 2), (QStringList{"007", "001"}));  // the order of selection
+  EXPECT_TRUE(rec->texts().contains("11.0  "));
+
+  // The whole table: no results, no default remark, three pages.
+  rec->clear();
+  prompts().clear();
+  select(w, {});
+  prompts().answerYes().answerText("平均成绩");
+  w.Command7_Click();
+  EXPECT_EQ(prompts().texts().first(), "将打印全表内小组！继续吗？");
+  EXPECT_EQ(rec->ops(Kind::NewPage).size(), 2);
+  EXPECT_FALSE(rec->texts().contains("11.0  "));
+  for (const QString& t : rec->texts()) EXPECT_FALSE(t.startsWith("本小组")) << t.toStdString();
+  EXPECT_TRUE(w.AdcM.eof());
+
+  // A typed remark goes into every table; No at the whole-table question prints nothing.
+  rec->clear();
+  prompts().clear();
+  select(w, {2});
+  prompts().answerNo().answerText("第一天");
+  w.Command7_Click();
+  EXPECT_EQ(rec->texts().count("第一天"), 1);
+  prompts().clear();
+  select(w, {});
+  prompts().answerNo();
+  const int jobs = rec.jobs();
+  w.Command7_Click();
+  EXPECT_EQ(rec.jobs(), jobs);
+}
+
+TEST_F(ExportPrintTest, EmptyTableAndAPdfReadBack) {
+  FrmChair& w = loadChair();
+  platform::ScopedPrintRecorder rec;
+  w.Command7_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{"统计表为空！"});
+  EXPECT_EQ(rec.jobs(), 0);
+
+  const QString path = testenv::freshDir("heat_pdf") + "/heats.pdf";
+  {
+    platform::PdfSurface pdf(path);
+    QVariantList row(44);
+    row[0] = "001";
+    row[1] = "100米";
+    row[4] = "张三";
+    row[12] = "11.5";
+    common::HeatPrintGrid g;
+    printHeatTables(pdf, {row}, true, "平均成绩", g);
+    ASSERT_TRUE(platform::finishPrintJob(pdf));
+  }
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+  QProcess p;
+  p.start(pdftotext, {"-enc", "UTF-8", path, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char* s : {"小组序号:", "张三", "11.5", "本小组平均成绩为:11.5"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << text.toStdString();
+}
