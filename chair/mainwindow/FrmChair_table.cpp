@@ -19,6 +19,7 @@
 #include "chair/mainwindow/name_conversion.h"
 #include "chair/mainwindow/row_checks.h"
 #include "chair/mainwindow/sheet_rows.h"
+#include "chair/netentry/sheet_import.h"
 #include "platform/workbook/sheet_pick.h"
 #include "platform/workbook/workbook.h"
 #include "chair/mainwindow/table_export.h"
@@ -361,14 +362,9 @@ void FrmChair::mnuMerge_Click() {
   p.message(QStringLiteral("已按要求完成合并！如要删除被合并的原两个小组请手工进行。"));
 }
 
-void FrmChair::CmdAdd_Click() {
+namespace {
+void importFieldSheet(FrmChair& w) {
   ui::Prompter& p = ui::prompter();
-  if (p.question(QStringLiteral(
-          "你可以在统计表手动添加新行，也可以从来自于赛场的比赛结果成绩表EXCEL文件导入到统计表内。"
-          "选择手动添加新行则点“是”，导入EXCEL成绩表则点“否”")) == ui::Answer::Yes) {
-    addHandRow(AdcM);
-    return;
-  }
   workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
@@ -394,9 +390,20 @@ void FrmChair::CmdAdd_Click() {
   int rows = 0;
   {
     BusyPointer busy;
-    rows = importSheetRows(AdcM, cells, &stopped);
+    rows = importSheetRows(w.AdcM, cells, &stopped);
   }
   if (rows >= 0 && !stopped) p.message(importedMessage(rows));
+}
+}  // namespace
+
+void FrmChair::CmdAdd_Click() {
+  if (ui::prompter().question(QStringLiteral(
+          "你可以在统计表手动添加新行，也可以从来自于赛场的比赛结果成绩表EXCEL文件导入到统计表内。"
+          "选择手动添加新行则点“是”，导入EXCEL成绩表则点“否”")) == ui::Answer::Yes) {
+    addHandRow(AdcM);
+    return;
+  }
+  netentry::guardedImport([this] { importFieldSheet(*this); });
 }
 
 }  // namespace chair
