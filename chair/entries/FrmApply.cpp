@@ -1,5 +1,6 @@
 #include "chair/entries/FrmApply.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -217,8 +218,19 @@ void FrmApply::resizeEvent(QResizeEvent* event) {
   Form_Resize();
 }
 
+void FrmApply::commitOpenEdits() {
+  if (openPick_) commitPickList(openPick_);
+  // A cell still being typed in is a change like any other: a menu command
+  // does not take the focus from the grid, so its editor would never commit.
+  const QModelIndex index = DataGrid1->currentIndex();
+  if (QWidget* editor = index.isValid() ? DataGrid1->indexWidget(index) : nullptr)
+    DataGrid1->itemDelegateForIndex(index)->setModelData(editor, model, index);
+}
+
 bool FrmApply::settlePendingChanges() {
-  if (!Adodc1.isOpen() || !Adodc1.hasPendingChanges()) return true;
+  if (!Adodc1.isOpen()) return true;
+  commitOpenEdits();
+  if (!Adodc1.hasPendingChanges()) return true;
   switch (ui::prompter().questionCancel(kUnsavedQuestion)) {
     case ui::Answer::Yes:
       return mnuReset_Click();
@@ -370,8 +382,11 @@ void FrmApply::mnuBYID_Click() { sortBy(QStringLiteral("ID")); }
 void FrmApply::mnuXmX_Click() { sortBy(QStringLiteral("姓名,项目码")); }
 void FrmApply::mnuXMsort_Click() { sortBy(QStringLiteral("姓名")); }
 
+// Reading the table again would silently drop typed, unwritten entries, so
+// both restoring commands settle the pending changes first.
 void FrmApply::mnuOX_Click() {
   if (Adodc1.recordCount() == 0) return;
+  if (!settlePendingChanges()) return;
   Adodc1.moveFirst();
   Adodc1.clearSort();
   Adodc1.requery();
@@ -379,6 +394,7 @@ void FrmApply::mnuOX_Click() {
 }
 
 void FrmApply::mnuOldSort_Click() {
+  if (!settlePendingChanges()) return;
   Adodc1.clearSort();
   Adodc1.requery();
   showRowCount();

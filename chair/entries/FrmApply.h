@@ -146,6 +146,8 @@ class FrmApply : public QMainWindow {
  private:
   void buildMenus();
   void commitPickList(QComboBox* box);
+  // Open pick lists and grid editors hand their text to the working copy.
+  void commitOpenEdits();
   void sortBy(const QString& text);
   void find(const QString& prompt, const QString& field);
   void check(const entries::CheckPlan& plan);

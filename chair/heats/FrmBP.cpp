@@ -105,8 +105,9 @@ void FrmBP::CmdBP0_Click() {
   for (const entries::EntryRow& e : entries::readEntries(entryCopy))
     rows.append({e.event, e.group, e.name, e.unit, e.id});
   const heats::CompositionResult made =
-      heats::composeFirstRound(rows, [&m](const QString& code) { return heatSizeOf(code, m); });
+      heats::composeFirstRound(rows, [&m](const QString& code) { return listedHeatSize(code, m); });
   for (int i = 0; i < made.blankEventCodes; ++i) p.message(QStringLiteral("报名表中有空项目码！"));
+  const QString missing = heats::missingEventsMessage(made.missingEvents);
 
   if (!made.heats.isEmpty()) {
     FrmJLB& jlb = loadForm<FrmJLB>();
@@ -126,6 +127,7 @@ void FrmBP::CmdBP0_Click() {
     jlb.AdcM.requery();
   }
   setBusy(false);
+  if (!missing.isEmpty()) p.message(missing);
   unloadForm<FrmBP>();
 }
 

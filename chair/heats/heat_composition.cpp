@@ -1,11 +1,16 @@
 #include "chair/heats/heat_composition.h"
 
+#include <limits>
+
 #include "chair/meet/codes.h"
 #include "platform/text/basic.h"
 
 namespace chair::heats {
 
 namespace {
+
+// Capacity remembered for a code the events table lacks.
+constexpr int kNotListed = std::numeric_limits<int>::min();
 
 struct EventGroup {
   QString event;  // trimmed, with any "%" part
@@ -86,6 +91,16 @@ QVector<int> heatSizes(int n, int c) {
 
 int laneOffset(int capacity, int size) { return (capacity - size) / 2; }
 
+QString missingEventsMessage(const QVector<MissingEvent>& missing) {
+  if (missing.isEmpty()) return {};
+  QString text = QStringLiteral("以下项目不在项目表内，其报名未编入检录表：");
+  for (const MissingEvent& e : missing) {
+    const QString code = e.code.isEmpty() ? QStringLiteral("（空白项目码）") : e.code;
+    text += QStringLiteral("\n%1：%2 人次").arg(code).arg(e.entries);
+  }
+  return text;
+}
+
 CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const CapacityOf& capacityOf) {
   CompositionResult result;
 
@@ -94,6 +109,7 @@ CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const Capa
   QVector<EventGroup> groups;
   QHash<EventGroupKey, int> groupIndex;
   QHash<QString, int> capacities;  // by code, asked once each
+  QHash<QString, int> missingIndex;  // by code, into result.missingEvents
   for (int i = 0; i < entries.size(); ++i) {
     const EntryRow& e = entries[i];
     if (!e.event) {
@@ -104,8 +120,20 @@ CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const Capa
     const bool subEvent = isSubEntryCode(code);
     const QString capacityCode = subEvent ? basic::Trim(subEventOfSubEntry(code)) : code;
     auto known = capacities.constFind(capacityCode);
-    if (known == capacities.cend()) known = capacities.insert(capacityCode, capacityOf(capacityCode));
+    if (known == capacities.cend()) {
+      const std::optional<int> listed = capacityOf(capacityCode);
+      known = capacities.insert(capacityCode, listed ? *listed : kNotListed);
+    }
     const int capacity = *known;
+    if (capacity == kNotListed) {
+      auto m = missingIndex.constFind(capacityCode);
+      if (m == missingIndex.cend()) {
+        m = missingIndex.insert(capacityCode, result.missingEvents.size());
+        result.missingEvents.append({capacityCode, 0});
+      }
+      ++result.missingEvents[*m].entries;
+      continue;
+    }
     if (capacity <= 0) continue;
     const EventGroupKey key{code, trimmed(e.group)};
     auto it = groupIndex.constFind(key);

@@ -21,13 +21,15 @@ int groupIndex(const QString& code, const VozerModule& m) {
   return 0;
 }
 
-int heatSizeOf(const QString& code, const VozerModule& m) {
-  if (code.isEmpty()) return 0;
+std::optional<int> listedHeatSize(const QString& code, const VozerModule& m) {
+  if (code.isEmpty()) return std::nullopt;
   for (int i = 1; i <= m.eventCount && i < m.eventCodes.size(); ++i) {
     if (basic::Trim(m.eventCodes[i]) == code) return i < m.HeatSizeList.size() ? m.HeatSizeList[i] : 0;
   }
-  return 0;
+  return std::nullopt;
 }
+
+int heatSizeOf(const QString& code, const VozerModule& m) { return listedHeatSize(code, m).value_or(0); }
 
 int allRoundIndex(const QString& name, const VozerModule& m) {
   for (int k = 1; k <= m.allRoundCount && k < m.AllRoundDef.size(); ++k)

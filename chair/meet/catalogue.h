@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 #include "chair/vozer_module.h"
 
 namespace db {
@@ -22,6 +24,8 @@ int groupIndex(const QString& code, const VozerModule& m = vz());
 // (not trimmed); 0 for an empty code, an unknown code, or a capacity list not
 // built for that position.
 int heatSizeOf(const QString& code, const VozerModule& m = vz());
+// As heatSizeOf, but nothing when no catalogue event has that code.
+std::optional<int> listedHeatSize(const QString& code, const VozerModule& m = vz());
 // Position in AllRoundDef of the combined event whose trimmed name equals
 // `name` (not trimmed); 0 when none.
 int allRoundIndex(const QString& name, const VozerModule& m = vz());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 
 #include "chair/entries/FrmApply.h"
@@ -100,10 +101,15 @@ TEST_F(EntriesTest, DeletingAsksAndTheRowsLeaveTheDatabaseOnlyWithTheWrite) {
   EXPECT_EQ(w.Adodc1.recordCount(), 0);
   EXPECT_EQ(w.Label1->text(), "0");
 
-  // 恢复原序 under 运动员姓名 reads the table again even when it is empty.
+  // 恢复原序 under 运动员姓名 reads the table again even when it is empty,
+  // once the pending deletions are dropped.
+  prompts().clear();
   w.mnuOX_Click();
   EXPECT_EQ(w.Adodc1.recordCount(), 0);
+  EXPECT_TRUE(texts().isEmpty());
+  prompts().answerNo();
   w.mnuOldSort_Click();
+  EXPECT_EQ(texts(), QStringList{"报名表尚有未保存的修改，现在保存吗？"});
   EXPECT_EQ(working("ID"), (QStringList{"1", "2", "3"}));
 
   prompts().answerYes().answerYes();
@@ -149,8 +155,72 @@ TEST_F(EntriesTest, SortsStayAndRestoringDropsPendingChanges) {
   prompts().answerText("1");
   w.mnuAdd_Click();
   EXPECT_EQ(w.Adodc1.recordCount(), 3);
+  prompts().answerNo();
   w.mnuOX_Click();
   EXPECT_EQ(working("ID"), (QStringList{"2", "1"}));
+}
+
+// Both 恢复原序 commands read the table again; typed entries not yet written
+// are never dropped without asking.
+TEST_F(EntriesTest, RestoringTheOriginalOrderAsksAboutPendingChanges) {
+  entry("2", "乙", "男", "二中", "甲组", "跳远");
+  entry("1", "甲", "男", "一中", "甲组", "100米");
+  const QString question = QStringLiteral("报名表尚有未保存的修改，现在保存吗？");
+  FrmApply& w = apply();
+  using Restore = void (FrmApply::*)();
+  for (Restore restore : {&FrmApply::mnuOX_Click, &FrmApply::mnuOldSort_Click}) {
+    SCOPED_TRACE(restore == &FrmApply::mnuOX_Click ? "排序" : "运动员姓名");
+    w.mnuBYID_Click();
+    // A name still being typed in the grid counts as a change.
+    const QModelIndex cell = w.model->index(0, 1);
+    w.DataGrid1->setCurrentIndex(cell);
+    w.DataGrid1->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(w.DataGrid1->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("丙");
+
+    prompts().clear();
+    prompts().answerCancel();
+    (w.*restore)();
+    EXPECT_EQ(texts(), QStringList{question});
+    EXPECT_EQ(working("姓名"), (QStringList{"丙", "乙"}));  // still sorted, still typed
+    EXPECT_TRUE(w.Adodc1.hasPendingChanges());
+
+    prompts().clear();
+    prompts().answerNo();
+    (w.*restore)();
+    EXPECT_EQ(texts(), QStringList{question});
+    EXPECT_EQ(working("姓名"), (QStringList{"乙", "甲"}));
+    EXPECT_FALSE(w.Adodc1.hasPendingChanges());
+    EXPECT_EQ(stored("姓名"), (QStringList{"乙", "甲"}));
+
+    w.mnuBYID_Click();
+    w.Adodc1.moveFirst();
+    w.Adodc1.setValue(QStringLiteral("姓名"), QStringLiteral("丁"));
+    prompts().clear();
+    prompts().answerYes();
+    (w.*restore)();
+    EXPECT_EQ(texts(), QStringList{question});
+    EXPECT_EQ(working("姓名"), (QStringList{"乙", "丁"}));
+    EXPECT_EQ(stored("姓名"), (QStringList{"乙", "丁"}));
+    ASSERT_TRUE(db::Database::execute(chair::vz().connString,
+                                      "update 运动员 set 姓名 = '甲' where ID = '1'"));
+    w.Adodc1.requery();
+  }
+
+  // A write that fails is told as 刷新 tells it, and nothing is restored.
+  w.mnuBYID_Click();
+  w.Adodc1.moveFirst();
+  w.Adodc1.setValue(QStringLiteral("姓名"), QStringLiteral("戊"));
+  ASSERT_TRUE(db::Database::execute(chair::vz().connString, "drop table 运动员"));
+  prompts().clear();
+  prompts().answerYes();
+  w.mnuOX_Click();
+  ASSERT_EQ(texts().size(), 2);
+  EXPECT_EQ(texts()[0], question);
+  EXPECT_TRUE(texts()[1].startsWith("报名表未能写入数据库，修改仍保留在报名表中。"));
+  EXPECT_EQ(working("姓名"), (QStringList{"戊", "乙"}));
+  EXPECT_TRUE(w.Adodc1.hasPendingChanges());
 }
 
 TEST_F(EntriesTest, NumberingByEitherRuleThroughTheWindow) {

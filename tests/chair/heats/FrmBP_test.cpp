@@ -131,6 +131,23 @@ TEST_F(FrmBPTest, ComposesEveryEventAndGroupIntoTheCheckInTable) {
   EXPECT_EQ(chair::vz().HeatSizeList, (QVector<int>{0, 12, 8, 8, 0, 0, 0}));
 }
 
+TEST_F(FrmBPTest, SaysOnceWhichEventsMissingFromTheEventsTableLeftEntriesOut) {
+  events({{"100米", 8}, {"跳远", 0}, {"男子三项", 0}});
+  entry("男子三项%100米", "少年男子", "A", "一中", "0101");
+  entry("男子三项%跳高", "少年男子", "A", "一中", "0101");
+  entry("男子三项%跳高", "少年男子", "B", "一中", "0102");
+  entry("400米", "少年女子", "C", "二中", "0201");
+  entry("跳远", "少年男子", "D", "二中", "0202");
+  FrmBP& w = open();
+  prompts().answerYes();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().texts(),
+            (QStringList{kQuestion, "以下项目不在项目表内，其报名未编入检录表：\n400米：1 人次\n跳高：2 人次"}));
+  EXPECT_EQ(column(kFirst, "项目码"), QStringList{"男子三项%100米"});
+  settle();
+  EXPECT_EQ(chair::loadedForm<FrmBP>(), nullptr);
+}
+
 TEST_F(FrmBPTest, RefusesToWriteIntoATableThatFilledMeanwhile) {
   events({{"100米", 8}});
   entry("100米", "男", "张三", "一中", "0101");

@@ -231,3 +231,29 @@ TEST(HeatComposition, EntriesWithoutEventCodeAreCountedAndPassedOver) {
   EXPECT_EQ(r.heats[0].name(4), Text("b"));
   EXPECT_TRUE(composeFirstRound(entries, capacities({})).heats.isEmpty());
 }
+
+// Entries whose event, or whose sub-event, the events table lacks are left out
+// and counted per code; an event listed with a capacity that gives no heats
+// is not missing.
+TEST(HeatComposition, EntriesOfEventsNotInTheEventsTableAreCountedPerCode) {
+  const QMap<QString, int> table{{"100米", 8}, {"跳远", 0}, {"男子三项", 0}, {"铅球", 30}};
+  const CapacityOf listed = [table](const QString& code) -> std::optional<int> {
+    if (!table.contains(code)) return std::nullopt;
+    return table.value(code);
+  };
+  const QVector<EntryRow> entries{
+      entry("男子三项%100米", "男", "a", "u", "1"), entry("男子三项%跳高", "男", "a", "u", "1"),
+      entry("男子三项%跳高", "男", "b", "u", "2"),  entry("400米", "女", "c", "u", "3"),
+      entry("男子三项%跳高", "女", "d", "u", "4"),  entry("跳远", "男", "e", "u", "5"),
+      entry("铅球", "男", "f", "u", "6"),           entry(" 400米 ", "男", "g", "u", "7")};
+  const auto r = composeFirstRound(entries, listed);
+  ASSERT_EQ(r.heats.size(), 1);
+  EXPECT_EQ(r.heats[0].event(), Text("男子三项%100米"));
+  EXPECT_EQ(r.missingEvents, (QVector<MissingEvent>{{"跳高", 3}, {"400米", 2}}));
+  EXPECT_EQ(missingEventsMessage(r.missingEvents),
+            "以下项目不在项目表内，其报名未编入检录表：\n跳高：3 人次\n400米：2 人次");
+  EXPECT_EQ(missingEventsMessage({}), "");
+
+  // A capacity table that knows every code leaves nothing missing.
+  EXPECT_TRUE(composeFirstRound(entries, capacities({})).missingEvents.isEmpty());
+}
