@@ -269,10 +269,31 @@ ComposedFile composeUnitEntryFile(const QString& unit, const QVector<UnitEntry>&
   return out;
 }
 
+namespace {
+// Where the first line that is a bracketed marker begins (a line after the
+// first line end of `body`); -1 when there is none. No entry value can hold
+// a bracket, so such a line opens another block.
+qsizetype firstMarkerLine(const QString& body) {
+  qsizetype lineEnd = body.indexOf(QLatin1Char('\n'));
+  while (lineEnd >= 0) {
+    const qsizetype start = lineEnd + 1;
+    lineEnd = body.indexOf(QLatin1Char('\n'), start);
+    QStringView line = QStringView(body).mid(start, lineEnd < 0 ? -1 : lineEnd - start);
+    if (line.endsWith(u'\r')) line.chop(1);
+    if (line.size() > 2 && line.startsWith(u'[') && line.endsWith(u']')) return start;
+  }
+  return -1;
+}
+}  // namespace
+
 QStringList unitEntryItems(const QString& text, const QString& unit) {
   const QString marker = unitEntryMarker(unit);
   if (!text.contains(marker)) return {};
   QString body = sectionText(text, marker, marker);
+  // A block whose closing marker is missing ends where another unit's block
+  // opens; that marker line is never read as an entry.
+  const qsizetype next = firstMarkerLine(body);
+  if (next >= 0) body.truncate(next);
   body.remove(kCrLf);
   if (body.isEmpty()) return {};
   QStringList items = body.split(QLatin1Char(';'));

@@ -192,7 +192,9 @@ struct UnitEntry {
 ComposedFile composeUnitEntryFile(const QString& unit, const QVector<UnitEntry>& entries);
 
 // The items of a unit's entries in a text: between the first and second
-// unit marker (to the end when it occurs once), every CR LF pair removed,
+// unit marker (to the end when it occurs once, or up to a line that opens
+// another block, "[<another unit>]", when that comes first: a block whose
+// closing marker is missing), every CR LF pair removed,
 // split at ";" with the item after the last ";" dropped. Empty when the
 // marker is missing or nothing stands between the markers.
 QStringList unitEntryItems(const QString& text, const QString& unit);
