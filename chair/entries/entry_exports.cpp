@@ -92,13 +92,7 @@ workbook::Workbook matrixWorkbook(const QVector<QStringList>& grid) {
 }
 
 bool presentExport(const workbook::Workbook& book, const QString& name) {
-  QString error;
-  if (workbook::presentWorkbook(book, ui::programFolder(QStringLiteral("Vozer")), name, nullptr,
-                                &error))
-    return true;
-  ui::prompter().message(name + QStringLiteral("导出失败！") + QLatin1Char('\n') + error,
-                         ui::MessageKind::Warning);
-  return false;
+  return workbook::presentToUser(book, ui::programFolder(QStringLiteral("Vozer")), name);
 }
 
 }  // namespace chair::entries

@@ -104,11 +104,7 @@ void FrmDaoRu::CmdSave_Click() {
     if (!text.isEmpty()) sheet.setText(1, c + 1, text);
   }
   for (int r = 0; r <= 20; ++r) sheet.setText(r + 1, 1, gridText(Grid1, r, 0));
-  QString error;
-  if (!workbook::presentWorkbook(book, ui::programFolder(QStringLiteral("Vozer")), QStringLiteral("空白报名表"), nullptr,
-                                 &error)) {
-    ui::prompter().message(QStringLiteral("空白报名表导出失败：") + error);
-  }
+  workbook::presentToUser(book, ui::programFolder(QStringLiteral("Vozer")), QStringLiteral("空白报名表"));
 }
 
 void FrmDaoRu::CmdDaoRu_Click() {

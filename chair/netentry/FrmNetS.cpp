@@ -408,10 +408,7 @@ void FrmNetS::Command3_Click() {
   collected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   workbook::Workbook book;
   fillNetEntrySheet(book, readCollected(collected, catalogueList(m.unitNames, m.unitCount)).entries);
-  QString error;
-  if (!workbook::presentWorkbook(book, ui::programFolder(kProgram), QStringLiteral("网络报名表"), nullptr, &error)) {
-    p.message(QStringLiteral("网络报名表导出失败：") + error);
-  }
+  workbook::presentToUser(book, ui::programFolder(kProgram), QStringLiteral("网络报名表"));
 }
 
 void FrmNetS::Command1_Click() { hide(); }

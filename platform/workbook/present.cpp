@@ -5,8 +5,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "platform/workbook/xlsx_save.h"
 
@@ -40,13 +43,40 @@ static bool openAfterExport() {
   return ui::SettingsStore().value(QStringLiteral("exports/open"), true).toBool();
 }
 
-bool presentWorkbook(const Workbook& workbook, const QString& programFolder, const QString& baseName,
-                     QString* savedPath, QString* error, bool open) {
+namespace {
+
+WorkbookOpener& opener() {
+  static WorkbookOpener f;
+  return f;
+}
+
+// The desktop's program for .xlsx files. xdg-open hands a file over and
+// returns before anything has opened it, so where the desktop can be asked
+// which program takes workbooks, a machine with none is told apart here.
+bool openWithDesktop(const QString& path) {
+  const QString mime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (!xdgMime.isEmpty()) {
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit &&
+        query.exitCode() == 0 && query.readAllStandardOutput().trimmed().isEmpty())
+      return false;
+  }
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace
+
+void setWorkbookOpener(WorkbookOpener f) { opener() = std::move(f); }
+
+Presented present(const Workbook& workbook, const QString& programFolder, const QString& baseName,
+                  QString* savedPath, QString* error, bool open) {
   if (savedPath) savedPath->clear();
   const QString folder = QDir(programFolder).filePath(QStringLiteral("exports"));
   if (!QDir().mkpath(folder)) {
     if (error) *error = QStringLiteral("无法建立导出文件夹“%1”").arg(QDir::toNativeSeparators(folder));
-    return false;
+    return Presented::Failed;
   }
   const QString stem = safeFileBaseName(baseName) + u'_' +
                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
@@ -56,18 +86,43 @@ bool presentWorkbook(const Workbook& workbook, const QString& programFolder, con
                                  QStringLiteral(".xlsx"));
     bool existed = false;
     if (detail::saveXlsx(workbook, path, /*keepExisting=*/true, error, &existed)) break;
-    if (!existed || n >= 1000) return false;
+    if (!existed || n >= 1000) return Presented::Failed;
   }
   if (savedPath) *savedPath = path;
 
-  if (!open || !openAfterExport()) return true;
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-    if (error)
-      *error = QStringLiteral("工作簿已保存到“%1”，但无法用电子表格程序打开它")
-                   .arg(QDir::toNativeSeparators(path));
-    return false;
+  if (!open || !openAfterExport()) return Presented::Saved;
+  const bool opened = opener() ? opener()(path) : openWithDesktop(path);
+  return opened ? Presented::Opened : Presented::NotOpened;
+}
+
+bool presentWorkbook(const Workbook& workbook, const QString& programFolder, const QString& baseName,
+                     QString* savedPath, QString* error, bool open) {
+  return present(workbook, programFolder, baseName, savedPath, error, open) != Presented::Failed;
+}
+
+QString savedNotOpenedMessage(const QString& tableName, const QString& path) {
+  return QStringLiteral("%1已保存到“%2”。没有找到可以打开它的电子表格程序，请手工打开。")
+      .arg(tableName, QDir::toNativeSeparators(path));
+}
+
+bool presentToUser(const Workbook& workbook, const QString& programFolder, const QString& tableName,
+                   const QString& failureText) {
+  QString path, error;
+  switch (present(workbook, programFolder, tableName, &path, &error)) {
+    case Presented::Failed:
+      ui::prompter().message(
+          (failureText.isEmpty() ? tableName + QStringLiteral("导出失败！") : failureText) +
+              QLatin1Char('\n') + error,
+          ui::MessageKind::Warning);
+      return false;
+    case Presented::NotOpened:
+      ui::prompter().message(savedNotOpenedMessage(tableName, path), ui::MessageKind::Information);
+      return true;
+    case Presented::Saved:
+    case Presented::Opened:
+      return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace workbook

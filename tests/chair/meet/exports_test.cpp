@@ -11,6 +11,8 @@
 #include "chair/vozer_module.h"
 #include "platform/db/recordset.h"
 #include "meet_fixture.h"
+#include "platform/ui/prompter.h"
+#include "platform/workbook/present.h"
 #include "platform/workbook/workbook.h"
 #include "test_env.h"
 
@@ -178,5 +180,30 @@ TEST_F(Exports, AFailedExportSaysSo) {
   w.Command1_Click();
   qputenv("VOZER_FOLDER", saved);
   ASSERT_EQ(prompts().texts().size(), 2);
-  EXPECT_TRUE(prompts().texts()[1].startsWith("项目表导出失败！")) << prompts().texts()[1].toStdString();
+  EXPECT_TRUE(prompts().texts()[1].startsWith("项目表导出失败！\n")) << prompts().texts()[1].toStdString();
+  EXPECT_EQ(prompts().prompts()[1].icon, ui::MessageKind::Warning);
+}
+
+// A workbook that was written but that no spreadsheet program took is no
+// failure: the user is told where it is.
+TEST_F(Exports, ASavedExportNoProgramCouldOpenIsInformation) {
+  insert("项目", {"项目码"}, {"100米"});
+  FrmXiang& w = loadForm<FrmXiang>();
+  const QByteArray noOpen = qgetenv("MEET_EXPORT_NO_OPEN");
+  qunsetenv("MEET_EXPORT_NO_OPEN");
+  QStringList offered;
+  workbook::setWorkbookOpener([&offered](const QString& path) {
+    offered << path;
+    return false;
+  });
+  prompts().answerYes();
+  w.Command1_Click();
+  workbook::setWorkbookOpener({});
+  qputenv("MEET_EXPORT_NO_OPEN", noOpen);
+  const QString path = writtenFile();
+  EXPECT_EQ(offered, QStringList{path});
+  ASSERT_EQ(prompts().prompts().size(), 2);
+  EXPECT_EQ(prompts().texts()[1],
+            QStringLiteral("项目表已保存到“") + path + QStringLiteral("”。没有找到可以打开它的电子表格程序，请手工打开。"));
+  EXPECT_EQ(prompts().prompts()[1].icon, ui::MessageKind::Information);
 }

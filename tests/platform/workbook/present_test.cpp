@@ -48,6 +48,28 @@ TEST(Present, ReportsAFolderItCannotMake) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(Present, OpeningIsToldApartFromWriting) {
+  const QString program = testenv::freshDir("presentopen");
+  Workbook book;
+  book.addSheet("s");
+  const QByteArray noOpen = qgetenv("MEET_EXPORT_NO_OPEN");
+  qunsetenv("MEET_EXPORT_NO_OPEN");
+  bool opens = true;
+  setWorkbookOpener([&opens](const QString&) { return opens; });
+  QString path, error;
+  EXPECT_EQ(present(book, program, "x", &path, &error), Presented::Opened);
+  opens = false;
+  EXPECT_EQ(present(book, program, "x", &path, &error), Presented::NotOpened);
+  EXPECT_TRUE(QFileInfo(path).isFile());
+  EXPECT_TRUE(presentWorkbook(book, program, "x", &path, &error));  // written is success
+  EXPECT_EQ(present(book, program, "x", &path, &error, /*open=*/false), Presented::Saved);
+  setWorkbookOpener({});
+  qputenv("MEET_EXPORT_NO_OPEN", noOpen);
+  EXPECT_EQ(present(book, program, "x", &path, &error), Presented::Saved);
+  EXPECT_EQ(savedNotOpenedMessage(QStringLiteral("成绩表"), "/m/exports/a.xlsx"),
+            QStringLiteral("成绩表已保存到“/m/exports/a.xlsx”。没有找到可以打开它的电子表格程序，请手工打开。"));
+}
+
 TEST(Present, SafeFileBaseNames) {
   struct Case { QString in; QString out; };
   const Case cases[] = {
