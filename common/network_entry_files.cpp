@@ -130,6 +130,11 @@ bool entryFileUrl(const QString& server, const QString& school, const QString& f
   return true;
 }
 
+QString entryFileAddress(const QString& server, const QString& school, const QString& fileName) {
+  return QStringLiteral("http://") + server + QLatin1Char('/') + entryFolderName(school) + QLatin1Char('/') +
+         fileName;
+}
+
 QString indexPageUrl(const QString& server) {
   return QStringLiteral("http://") + server + QStringLiteral("/index.asp");
 }

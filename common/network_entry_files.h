@@ -103,6 +103,9 @@ QString serverAddressRefusal(const QString& address);
 // written in that encoding.
 bool entryFileUrl(const QString& server, const QString& school, const QString& fileName,
                   const QByteArray& encoding, QString* url, QString* error);
+// The same address as a user writes it, nothing percent-encoded: what
+// messages show.
+QString entryFileAddress(const QString& server, const QString& school, const QString& fileName);
 // "http://" + server + "/index.asp": the page the default server is probed with.
 QString indexPageUrl(const QString& server);
 // Segments of an upload into the entry folder: web root, folder, file.

@@ -51,7 +51,7 @@ size_t readSource(char* buf, size_t size, size_t n, void* user) {
 QString curlError(CURLcode code, const char* errbuf) {
   const QString detail = errbuf[0] ? QString::fromLocal8Bit(errbuf)
                                    : QString::fromLatin1(curl_easy_strerror(code));
-  return detail;
+  return detail.trimmed();
 }
 
 void commonOptions(CURL* h, char* errbuf, int timeoutSec) {
@@ -70,6 +70,46 @@ bool isBadSegment(const QString& s) {
 }
 
 }  // namespace
+
+QString failureReason(int curlCode, long httpStatus, const QString& libraryText) {
+  QString reason;
+  QString detail = libraryText;
+  if (curlCode == CURLE_OK) {
+    detail = QStringLiteral("HTTP %1").arg(httpStatus);
+    if (httpStatus == 404 || httpStatus == 410)
+      reason = QStringLiteral("服务器上没有这个文件");
+    else if (httpStatus == 401 || httpStatus == 403)
+      reason = QStringLiteral("服务器拒绝访问");
+    else
+      reason = QStringLiteral("服务器回答出错");
+  } else {
+    switch (curlCode) {
+      case CURLE_COULDNT_CONNECT:
+        reason = QStringLiteral("无法连接到服务器");
+        break;
+      case CURLE_OPERATION_TIMEDOUT:
+        reason = QStringLiteral("连接超时，服务器没有回应");
+        break;
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        reason = QStringLiteral("找不到服务器，请检查服务器地址");
+        break;
+      case CURLE_LOGIN_DENIED:
+        reason = QStringLiteral("服务器拒绝登录，请检查用户名和密码");
+        break;
+      case CURLE_REMOTE_ACCESS_DENIED:
+        reason = QStringLiteral("服务器拒绝访问");
+        break;
+      case CURLE_REMOTE_FILE_NOT_FOUND:
+        reason = QStringLiteral("服务器上没有这个文件");
+        break;
+      default:
+        reason = QStringLiteral("网络传输失败");
+        break;
+    }
+  }
+  return detail.isEmpty() ? reason : reason + QStringLiteral("（") + detail + QStringLiteral("）");
+}
 
 bool percentEncodeSegment(const QString& segment, const QByteArray& encoding, QByteArray* out,
                           QString* error) {
@@ -104,7 +144,7 @@ bool percentEncodeSegment(const QString& segment, const QByteArray& encoding, QB
   return true;
 }
 
-HttpResult httpGet(const QString& url, int timeoutSec) {
+HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl) {
   globalInit();
   HttpResult result;
   Easy e;
@@ -121,16 +161,17 @@ HttpResult httpGet(const QString& url, int timeoutSec) {
   curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &result.body);
   const CURLcode code = curl_easy_perform(e.h);
   curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &result.status);
+  const QString shown = shownUrl.isEmpty() ? QUrl::fromPercentEncoding(u) : shownUrl;
   if (code != CURLE_OK) {
-    result.error = QStringLiteral("下载 %1 失败: %2").arg(url, curlError(code, e.errbuf));
+    result.error = QStringLiteral("下载 %1 失败：%2").arg(shown, failureReason(code, 0, curlError(code, e.errbuf)));
   } else if (result.status >= 400) {
-    result.error = QStringLiteral("下载 %1 失败: 服务器回答 HTTP %2").arg(url).arg(result.status);
+    result.error = QStringLiteral("下载 %1 失败：%2").arg(shown, failureReason(CURLE_OK, result.status, {}));
   }
   return result;
 }
 
-QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec) {
-  return QtConcurrent::run([url, timeoutSec] { return httpGet(url, timeoutSec); });
+QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec, const QString& shownUrl) {
+  return QtConcurrent::run([url, timeoutSec, shownUrl] { return httpGet(url, timeoutSec, shownUrl); });
 }
 
 FtpResult ftpUpload(const QString& server, const QString& user, const QString& password,
@@ -139,7 +180,7 @@ FtpResult ftpUpload(const QString& server, const QString& user, const QString& p
   globalInit();
   FtpResult result;
   if (pathSegments.isEmpty()) {
-    result.error = QStringLiteral("上传失败: 没有给出文件名");
+    result.error = QStringLiteral("上传失败：没有给出文件名");
     return result;
   }
 
@@ -148,13 +189,13 @@ FtpResult ftpUpload(const QString& server, const QString& user, const QString& p
   QByteArray path;
   for (const QString& seg : pathSegments) {
     if (isBadSegment(seg)) {
-      result.error = QStringLiteral("上传失败: 路径中的名称\"%1\"无效").arg(seg);
+      result.error = QStringLiteral("上传失败：路径中的名称\"%1\"无效").arg(seg);
       return result;
     }
     QByteArray enc;
     QString why;
     if (!percentEncodeSegment(seg, options.encoding, &enc, &why)) {
-      result.error = QStringLiteral("上传失败: %1").arg(why);
+      result.error = QStringLiteral("上传失败：%1").arg(why);
       return result;
     }
     path += '/' + enc;
@@ -191,7 +232,7 @@ FtpResult ftpUpload(const QString& server, const QString& user, const QString& p
   curl_easy_setopt(e.h, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
   const CURLcode code = curl_easy_perform(e.h);
   if (code != CURLE_OK)
-    result.error = QStringLiteral("上传 %1 失败: %2").arg(shown, curlError(code, e.errbuf));
+    result.error = QStringLiteral("上传 %1 失败：%2").arg(shown, failureReason(code, 0, curlError(code, e.errbuf)));
   return result;
 }
 

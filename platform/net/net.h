@@ -18,9 +18,19 @@ struct HttpResult {
 };
 
 // GET of url; a status of 400 and above, a time-out or a failed connection is
-// an error. timeoutSec bounds the whole request.
-HttpResult httpGet(const QString& url, int timeoutSec);
-QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec);
+// an error. timeoutSec bounds the whole request. An error names the address
+// as `shownUrl` gives it (the address as the user would write it, its names
+// not percent-encoded); when that is empty, url decoded as UTF-8.
+HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl = {});
+QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec, const QString& shownUrl = {});
+
+// Why a transfer failed, in words a user reads: the reason in Chinese for the
+// common cases (no connection, time-out, host not found, login refused, no
+// such file on the server, any other HTTP error status) with the transfer
+// library's own text after it in brackets. `libraryText` is that text (for an
+// HTTP status, empty: "HTTP <status>" stands there). curlCode is libcurl's
+// result code, 0 when the transfer itself went through.
+QString failureReason(int curlCode, long httpStatus, const QString& libraryText);
 
 struct FtpOptions {
   int timeoutSec = 30;                // bounds the whole upload

@@ -94,7 +94,13 @@ TEST(HttpGet, FetchesAFileAndReportsMissingOnes) {
   const HttpResult missing = httpGet(base + "none.txt", 10);
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.status, 404);
-  EXPECT_TRUE(missing.error.contains("404")) << missing.error.toStdString();
+  EXPECT_EQ(missing.error, "下载 " + base + "none.txt 失败：服务器上没有这个文件（HTTP 404）");
+
+  // Messages name the address as given to show, never percent-encoded.
+  const HttpResult named = httpGet(base + "%E4%B8%80%E4%B8%AD.txt", 10);
+  EXPECT_EQ(named.error, "下载 " + base + "一中.txt 失败：服务器上没有这个文件（HTTP 404）");
+  const HttpResult shown = httpGet(base + "x%D2%BB.txt", 10, base + "x一.txt");
+  EXPECT_EQ(shown.error, "下载 " + base + "x一.txt 失败：服务器上没有这个文件（HTTP 404）");
 
   // The async form gives the same answer without holding the caller.
   const HttpResult async = httpGetAsync(base + "list.txt", 10).result();
@@ -110,10 +116,38 @@ TEST(HttpGet, SilentServerAndClosedPortFailWithinTheTimeOut) {
   EXPECT_LT(t.elapsed(), 4000);
   EXPECT_GE(t.elapsed(), 1500);
 
+  EXPECT_TRUE(r.error.contains("失败：连接超时，服务器没有回应（")) << r.error.toStdString();
+
   const testservers::ReservedPort closedPort;
-  const HttpResult closed = httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort.port()), 2);
+  const QString closedUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort.port());
+  const HttpResult closed = httpGet(closedUrl, 2);
   EXPECT_FALSE(closed.ok());
   EXPECT_EQ(closed.status, 0);
+  EXPECT_TRUE(closed.error.startsWith("下载 " + closedUrl + " 失败：无法连接到服务器（")) << closed.error.toStdString();
+
+  const HttpResult nowhere = httpGet("http://no-such-host.invalid/x", 2);
+  EXPECT_TRUE(nowhere.error.contains("失败：找不到服务器，请检查服务器地址（")) << nowhere.error.toStdString();
+}
+
+TEST(TransferFailures, ReasonsInChineseWithTheLibraryTextInBrackets) {
+  struct Case {
+    int code;
+    long status;
+    QString library, reason;
+  };
+  const Case cases[] = {
+      {7, 0, "Failed to connect to a port 21", "无法连接到服务器（Failed to connect to a port 21）"},
+      {28, 0, "Connection timed out", "连接超时，服务器没有回应（Connection timed out）"},
+      {6, 0, "Could not resolve host: a", "找不到服务器，请检查服务器地址（Could not resolve host: a）"},
+      {67, 0, "Access denied: 530", "服务器拒绝登录，请检查用户名和密码（Access denied: 530）"},
+      {78, 0, "RETR failed", "服务器上没有这个文件（RETR failed）"},
+      {0, 404, "", "服务器上没有这个文件（HTTP 404）"},
+      {0, 403, "", "服务器拒绝访问（HTTP 403）"},
+      {0, 500, "", "服务器回答出错（HTTP 500）"},
+      {56, 0, "Recv failure", "网络传输失败（Recv failure）"},
+      {56, 0, "", "网络传输失败"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failureReason(c.code, c.status, c.library), c.reason) << c.code;
 }
 
 class FtpServer : public ::testing::Test {
@@ -153,6 +187,8 @@ TEST_F(FtpServer, WrongPasswordFailsWithoutShowingIt) {
   const FtpResult r = ftpUpload(host_, "meet", "wrong-pw", {"x.txt"}, "data", {.timeoutSec = 10});
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.contains("wrong-pw"));
+  EXPECT_TRUE(r.error.startsWith("上传 ftp://" + host_ + "/x.txt 失败：服务器拒绝登录，请检查用户名和密码（"))
+      << r.error.toStdString();
   EXPECT_FALSE(QFile::exists(root_ + "/x.txt"));
 }
 
