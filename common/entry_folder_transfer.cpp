@@ -9,7 +9,8 @@ EntryFolderRead readEntryFolderFile(const EntryTransfer& t, const QString& schoo
   EntryFolderRead f;
   QString url;
   if (!entryFileUrl(t.server, school, fileName, t.pathEncoding, &url, &f.error)) return f;
-  const platform::net::HttpResult r = platform::net::httpGet(url, t.timeoutSec);
+  const platform::net::HttpResult r =
+      platform::net::httpGet(url, t.timeoutSec, entryFileAddress(t.server, school, fileName));
   // A reply that is not GBK text holds no marker of ours; it is shown as it
   // would look to the user.
   if (!decodeEntryFile(r.body, &f.text, nullptr)) f.text = QString::fromUtf8(r.body);
