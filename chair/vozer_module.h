@@ -40,6 +40,7 @@ struct VozerModule {
 
   QString heatPrintGrid[6][9];              // one heat laid out for printing
   int gridMouseY = 0;
+  int rotateSeconds = 0;                    // the results board's rotation, last answer
 };
 
 // The one instance for the running program.

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QTableView>
 
+#include "chair/awards/FrmGG.h"
+#include "chair/awards/FrmJiangZhang.h"
 #include "chair/data_control_bar.h"
 #include "chair/entries/FrmApply.h"
 #include "chair/entries/FrmJX.h"
@@ -206,7 +208,9 @@ QList<QAction*> FrmChair::workingMenus() const {
           mnuApply, mnuJX,    mnubmb,  mnujsj,  mnuHelp, mnuBrush, mnuSaici,
           // statistics-table commands
           mnuLockTable, mnuUnlock, mnuX1, mnuX2, mnuX4, mnuX3, mnuKSel, mnuKAll, mnuMerge,
-          mnuJF,    mnuHisJL, mnuBaoming};
+          mnuJF,    mnuHisJL, mnuBaoming,
+          // results board and certificates
+          mnuJSfen, mnuAward};
 }
 
 void FrmChair::enableMenus() {
@@ -395,7 +399,14 @@ void FrmChair::mnuYDY_Click() {}
 void FrmChair::mnuSC_Click() {}
 void FrmChair::mnuJLtj_Click() {}
 void FrmChair::mnuZF_Click() {}
-void FrmChair::mnuJSfen_Click() {}
-void FrmChair::mnuAward_Click() {}
+
+void FrmChair::mnuJSfen_Click() { showForm<FrmGG>(); }
+
+void FrmChair::mnuAward_Click() {
+  if (ui::prompter().question(QStringLiteral("以下进行个人或集体单项的奖状证书打印操作！继续吗？"),
+                              QStringLiteral("关于奖状证书")) != ui::Answer::Yes)
+    return;
+  showForm<FrmJiangZhang>();
+}
 
 }  // namespace chair

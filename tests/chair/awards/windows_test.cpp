@@ -1,0 +1,223 @@
+// The heat picker, the results board and the certificate window through
+// their handlers, on a meet database of their own.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "chair/awards/FrmGG.h"
+#include "chair/awards/FrmJiangZhang.h"
+#include "chair/awards/FrmggX.h"
+#include "chair/forms.h"
+#include "chair/vozer_module.h"
+#include "chair_fixture.h"
+#include "platform/db/database.h"
+#include "platform/workbook/workbook.h"
+
+using namespace chair;
+
+namespace {
+const QString kNoSelection = "请在左边下拉列表中选择要公告的竞赛小组";
+}
+
+class AwardsTest : public ChairTest {
+ protected:
+  AwardsTest() : ChairTest("awards", Databases::Chair) {}
+
+  void addHeat(const QString& heat, const QString& event, const QString& firstName, const QString& result) {
+    insert("比赛进程", {"小组序号", "项目码", "组码", "属性", "姓名1", "成绩1", "单位1", "编码1", "名次1", "名次2"},
+           {heat, event, "男甲", "决赛", firstName, result, " 一中", "0101", "1", "0"});
+  }
+};
+
+TEST_F(AwardsTest, BarListsEveryRowAndShowsAHeat) {
+  addHeat("001", "100米", "张三 ", " 12.5 ");
+  addHeat("2", "五项%跳远", "李四", "600");
+  addHeat("2", "跳高", "王五", "1.80");
+  FrmGG& bar = showForm<FrmGG>();
+  ASSERT_EQ(bar.CmbxiaozuHao->count(), 3);
+  EXPECT_EQ(bar.CmbxiaozuHao->itemText(0), "第001小组-----100米 男甲 决赛");
+  EXPECT_EQ(bar.CmbxiaozuHao->currentIndex(), -1);
+
+  // Nothing chosen: the message, no board, rotation off.
+  bar.Timer1.start(5000);
+  bar.Command1_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{kNoSelection});
+  EXPECT_FALSE(bar.Timer1.isActive());
+  EXPECT_EQ(loadedForm<FrmggX>(), nullptr);
+
+  bar.CmbxiaozuHao->setCurrentIndex(0);
+  bar.Command1_Click();
+  FrmggX* board = loadedForm<FrmggX>();
+  ASSERT_NE(board, nullptr);
+  EXPECT_TRUE(board->isVisible());
+  EXPECT_EQ(board->LblRem[0]->text(), "第 001 小组");
+  EXPECT_EQ(board->LblRem[1]->text(), "项目： 100米");
+  EXPECT_EQ(board->LblXm[0]->text(), "张三 ");
+  EXPECT_EQ(board->LblCj[0]->text(), "12.5");
+  EXPECT_EQ(board->LblDw[0]->text(), " 一中");
+  EXPECT_EQ(board->LblMc[1]->text(), "0");
+  EXPECT_EQ(board->LblXm[1]->text(), "");
+  EXPECT_EQ(board->LblDc[7]->text(), " 8");
+  EXPECT_EQ(board->Label2[0]->text(), "名次");
+  EXPECT_TRUE(board->Label1->isVisible());
+  EXPECT_FALSE(board->Frame1->isVisible());
+
+  // Both rows of heat 2 listed; either entry shows the first of them.
+  bar.CmbxiaozuHao->setCurrentIndex(2);
+  EXPECT_TRUE(bar.ggShow());
+  EXPECT_EQ(board->LblXm[0]->text(), "李四");
+  EXPECT_EQ(board->Label2[0]->text(), "评分");
+
+  // Text typed into the edit field is no selection.
+  bar.CmbxiaozuHao->setEditText("第9小组");
+  prompts().clear();
+  EXPECT_FALSE(bar.ggShow());
+  EXPECT_EQ(prompts().texts(), QStringList{kNoSelection});
+}
+
+TEST_F(AwardsTest, HeatGoneAndTableUnreadable) {
+  addHeat("1", "100米", "张三", "12.5");
+  FrmGG& bar = showForm<FrmGG>();
+  bar.CmbxiaozuHao->setCurrentIndex(0);
+  ASSERT_TRUE(bar.ggShow());
+  FrmggX* board = loadedForm<FrmggX>();
+  ASSERT_TRUE(db::Database::execute(vz().connString, "update 比赛进程 set 小组序号 = '5'"));
+  ASSERT_TRUE(bar.ggShow());
+  EXPECT_EQ(board->LblRem[0]->text(), "第 1 小组");
+  EXPECT_EQ(board->LblRem[1]->text(), "项目： ");
+  EXPECT_EQ(board->LblXm[0]->text(), "");
+  EXPECT_EQ(board->LblDc[0]->text(), " 1");
+
+  ASSERT_TRUE(db::Database::execute(vz().connString, "update 比赛进程 set 小组序号 = '1'"));
+  ASSERT_TRUE(bar.ggShow());
+  ASSERT_TRUE(db::Database::execute(vz().connString, "drop table 比赛进程"));
+  prompts().clear();
+  EXPECT_FALSE(bar.ggShow());
+  ASSERT_EQ(prompts().texts().size(), 1);
+  EXPECT_TRUE(prompts().texts().first().startsWith("比赛进程表无法读取："));
+  EXPECT_EQ(board->LblXm[0]->text(), "张三");  // the board as it was
+}
+
+TEST_F(AwardsTest, RotationIntervalAndWrap) {
+  addHeat("1", "100米", "甲", "1");
+  addHeat("2", "200米", "乙", "2");
+  FrmGG& bar = showForm<FrmGG>();
+  prompts().answerText("2.5");
+  bar.Command2_Click();
+  EXPECT_EQ(prompts().last().title, "轮显时间");
+  EXPECT_EQ(prompts().last().defaultText, "5");
+  EXPECT_EQ(prompts().last().text, "请输入轮流显示的时间间隔（以秒为单位）：");
+  EXPECT_TRUE(bar.Timer1.isActive());
+  EXPECT_EQ(bar.Timer1.interval(), 2000);
+  EXPECT_EQ(vz().rotateSeconds, 2);
+  EXPECT_EQ(loadedForm<FrmggX>(), nullptr);  // the first heat follows one interval later
+
+  bar.Timer1_Timer();
+  EXPECT_EQ(loadedForm<FrmggX>()->LblXm[0]->text(), "甲");
+  bar.Timer1_Timer();
+  EXPECT_EQ(loadedForm<FrmggX>()->LblXm[0]->text(), "乙");
+  bar.Timer1_Timer();
+  EXPECT_EQ(bar.CmbxiaozuHao->currentIndex(), 0);
+  EXPECT_EQ(loadedForm<FrmggX>()->LblXm[0]->text(), "甲");
+
+  // Refused: the rotation stays as it was.
+  prompts().clear();
+  prompts().answerText("40");
+  bar.Command2_Click();
+  EXPECT_EQ(prompts().texts().last(), "轮显时间间隔须在0到32秒之间！");
+  EXPECT_TRUE(bar.Timer1.isActive());
+  EXPECT_EQ(bar.Timer1.interval(), 2000);
+  EXPECT_EQ(vz().rotateSeconds, 2);
+
+  prompts().cancelText();
+  bar.Command2_Click();
+  EXPECT_FALSE(bar.Timer1.isActive());
+  EXPECT_EQ(vz().rotateSeconds, 0);
+}
+
+TEST_F(AwardsTest, EmptyListTickDoesNothingAndCloseKeepsBoard) {
+  FrmGG& bar = showForm<FrmGG>();
+  EXPECT_EQ(bar.CmbxiaozuHao->count(), 0);
+  bar.Timer1_Timer();
+  EXPECT_TRUE(prompts().texts().isEmpty());
+  bar.Command3_Click();
+  settle();
+  EXPECT_EQ(loadedForm<FrmGG>(), nullptr);
+
+  // A resize of the board while the bar is closed leaves the bar closed.
+  FrmggX& board = showForm<FrmggX>();
+  board.resize(900, 700);
+  EXPECT_EQ(loadedForm<FrmGG>(), nullptr);
+  EXPECT_TRUE(board.layout().laidOut);
+}
+
+TEST_F(AwardsTest, CertificateWindowDefaultsAndKeepsValues) {
+  FrmJiangZhang& w = showForm<FrmJiangZhang>();
+  EXPECT_EQ(w.windowTitle(), "奖状");
+  EXPECT_EQ(w.Text1->text(), "奖 状");
+  EXPECT_EQ(w.Text2->text(), "特发此状。");
+  EXPECT_EQ(w.Text3->text(), "");
+  EXPECT_EQ(w.CmbFont->currentText(), "");
+  ASSERT_EQ(w.CmbFont->count(), 4);
+  EXPECT_EQ(w.CmbFont->itemText(2), "楷体_GB2312");
+  EXPECT_EQ(w.CmbFont->itemText(3), "隶书");
+  w.Text3->setText("运动会");
+  EXPECT_EQ(&showForm<FrmJiangZhang>(), &w);
+  EXPECT_EQ(w.Text3->text(), "运动会");
+  w.Command2_Click();
+  settle();
+  EXPECT_EQ(showForm<FrmJiangZhang>().Text3->text(), "");
+}
+
+TEST_F(AwardsTest, CertificateRefusals) {
+  FrmJiangZhang& w = showForm<FrmJiangZhang>();
+  for (const char* answer : {"0", "7", "12", "123456", ""}) {
+    prompts().clear();
+    prompts().answerText(answer);
+    w.Cmd1_Click();
+    EXPECT_EQ(prompts().texts(), (QStringList{"当前选择的打印字体为空值！将使用默认字体，可能会影响版面的布置。",
+                                              "请输入要打印的名次：选择 1 2 3 4 5 6 ", "名次超出范围！"}));
+  }
+  exportsDir().removeRecursively();
+  w.CmbFont->setEditText("黑体");
+  prompts().clear();
+  prompts().answerText(" 1 ");
+  w.Cmd1_Click();
+  EXPECT_EQ(prompts().texts().last(), "运动员表为空！");
+  EXPECT_EQ(prompts().last().title, "");
+  EXPECT_EQ(prompts().prompts()[0].title, "1");
+  EXPECT_TRUE(newestExport().isEmpty());
+}
+
+TEST_F(AwardsTest, CertificateWorkbookReadBack) {
+  insert("运动员", {"ID", "姓名", "单位", "组码", "项目码", "名次"}, {"1", "李明", "一中", "男甲", "100米", "1"});
+  insert("运动员", {"ID", "姓名", "单位", "组码", "项目码", "名次"}, {"2", "王芳", "二中", "女甲", "跳远", "2"});
+  insert("运动员", {"ID", "姓名", "单位", "组码", "项目码", "名次"}, {"3", "李明", "三中", "男乙", "100米", "1"});
+  vz().eventCount = 2;
+  vz().eventCodes = {QString(), "100米", "跳远"};
+  exportsDir().removeRecursively();
+  FrmJiangZhang& w = showForm<FrmJiangZhang>();
+  w.Text3->setText(" 春季运动会 ");
+  w.Text4->setText("组委会");
+  w.Text5->setText("　五月 ");  // a full-width blank stays
+  w.CmbFont->setEditText(" 仿宋 ");
+  prompts().answerText("1");
+  w.Cmd1_Click();
+  const QString file = newestExport();
+  ASSERT_FALSE(file.isEmpty()) << prompts().texts().join('\n').toStdString();
+  workbook::WorkbookReader r;
+  ASSERT_TRUE(r.open(file));
+  ASSERT_EQ(r.sheetNames(), (QStringList{"跳远", "李明 (2)", "李明", "100米"}));
+  EXPECT_EQ(r.cell(2, 5, 9).toString(), "奖 状");
+  EXPECT_EQ(r.cell(2, 9, 4).toString(), "李明:");
+  EXPECT_EQ(r.cell(2, 11, 5).toString(), "在春季运动会 获得  100米  男甲  第一名。");
+  EXPECT_EQ(r.cell(1, 11, 5).toString(), "在春季运动会 获得  100米  男乙  第一名。");
+  EXPECT_EQ(r.cell(2, 13, 4).toString(), "特发此状。");
+  EXPECT_EQ(r.cell(2, 16, 11).toString(), "组委会");
+  EXPECT_EQ(r.cell(2, 17, 11).toString(), "　五月");
+  EXPECT_EQ(r.rowCount(0), 0);
+}
