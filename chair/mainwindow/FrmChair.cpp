@@ -24,6 +24,7 @@
 #include "chair/netentry/FrmINname.h"
 #include "chair/netentry/FrmNetS.h"
 #include "chair/qualification/FrmSaici.h"
+#include "chair/reports/FrmZF.h"
 #include "chair/results/FrmHisJL.h"
 #include "chair/results/FrmJFset.h"
 #include "chair/results/frmBaoming.h"
@@ -210,7 +211,9 @@ QList<QAction*> FrmChair::workingMenus() const {
           mnuLockTable, mnuUnlock, mnuX1, mnuX2, mnuX4, mnuX3, mnuKSel, mnuKAll, mnuMerge,
           mnuJF,    mnuHisJL, mnuBaoming,
           // results board and certificates
-          mnuJSfen, mnuAward};
+          mnuJSfen, mnuAward,
+          // reports
+          mnuZF};
 }
 
 void FrmChair::enableMenus() {
@@ -263,7 +266,7 @@ void FrmChair::Form_Load() {
   loadForm<frmBaoming>();
   // Then: FrmXiangZu.
   loadForm<FrmHisJL>();
-  // Then: FrmZF.
+  loadForm<FrmZF>();
   loadForm<FrmNetS>();
 
   QApplication::restoreOverrideCursor();
@@ -370,6 +373,8 @@ void FrmChair::mnuJX_Click() { showForm<FrmJX>(); }
 
 void FrmChair::mnuSaici_Click() { showForm<FrmSaici>(); }
 
+void FrmChair::mnuZF_Click() { showForm<FrmZF>(); }
+
 void FrmChair::mnuIN_Click() { showForm<FrmINname>(); }
 
 void FrmChair::mnuNetBM_Click() { showForm<FrmNetS>(); }
@@ -398,7 +403,6 @@ void FrmChair::mnuGao_Click() {}
 void FrmChair::mnuYDY_Click() {}
 void FrmChair::mnuSC_Click() {}
 void FrmChair::mnuJLtj_Click() {}
-void FrmChair::mnuZF_Click() {}
 
 void FrmChair::mnuJSfen_Click() { showForm<FrmGG>(); }
 

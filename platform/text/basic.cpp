@@ -84,6 +84,33 @@ double Val(const QString& text) {
 QString CStr(double value) { return basicDigits(value, 15, false); }
 QString CStr(float value) { return basicDigits(value, 7, true); }
 
+QString PlainDecimal(double value) {
+  if (std::isnan(value)) return QStringLiteral("NaN");
+  if (std::isinf(value)) return value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
+  if (value == 0) return QStringLiteral("0");
+  // Rounded to 15 significant digits first, then the point placed by hand, so
+  // neither a large nor a small value takes the exponent form.
+  char buf[64];
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+  const std::string s(buf, r.ptr);
+  const std::size_t e = s.find('e');
+  std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+  const int exponent = std::stoi(s.substr(e + 1));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out;
+  const int pointAfter = exponent + 1;  // digits before the decimal point
+  if (pointAfter <= 0) {
+    out = "0." + std::string(std::size_t(-pointAfter), '0') + digits;
+  } else if (std::size_t(pointAfter) >= digits.size()) {
+    out = digits + std::string(std::size_t(pointAfter) - digits.size(), '0');
+  } else {
+    out = digits.substr(0, std::size_t(pointAfter)) + "." + digits.substr(std::size_t(pointAfter));
+  }
+  if (value < 0) out.insert(out.begin(), '-');
+  return QString::fromLatin1(out.c_str());
+}
+
 QString Str(double value) {
   const QString s = CStr(value);
   return s.startsWith(u'-') ? s : u' ' + s;

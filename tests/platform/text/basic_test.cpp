@@ -44,6 +44,20 @@ TEST(Str, LeadingBlankForNonNegative) {
   EXPECT_EQ(basic::CStr(12.5), "12.5");
 }
 
+TEST(PlainDecimal, FifteenDigitsNoExponentLeadingZeroKept) {
+  struct Case { double in; const char* out; };
+  const Case cases[] = {
+      {0, "0"},          {-0.0, "0"},        {12.5, "12.5"},     {-12.5, "-12.5"},
+      {0.5, "0.5"},      {-0.25, "-0.25"},   {3, "3"},           {100, "100"},
+      {0.1 + 0.2, "0.3"},  {1.0 / 3, "0.333333333333333"},
+      {123456789012345.0, "123456789012345"}, {1e15, "1000000000000000"},
+      {1234567890123456.0, "1234567890123460"}, {0.00001, "0.00001"},
+      {-2.5e-7, "-0.00000025"}, {99.99999999999999, "100"},  {32768.75, "32768.75"},
+      {NAN, "NaN"},      {INFINITY, "Inf"},  {-INFINITY, "-Inf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(basic::PlainDecimal(c.in), QLatin1String(c.out)) << c.in;
+}
+
 TEST(CInt, RoundsHalfToEvenAndReportsOverflow) {
   struct Case { double in; std::optional<std::int16_t> out; };
   const Case cases[] = {

@@ -1,0 +1,196 @@
+#include "chair/report_grid.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
+
+#include <algorithm>
+
+#include "common/window_util.h"
+
+namespace chair {
+
+QVector<GridMerge> verticalMerges(const QVector<QStringList>& texts, int fixedRows,
+                                  const QVector<bool>& mergeCols, int mode) {
+  QVector<GridMerge> out;
+  if (mode == kMergeNever) return out;
+  const int rows = int(texts.size());
+  auto cell = [&](int r, int c) { return c < texts[r].size() ? texts[r][c] : QString(); };
+  auto joins = [&](int r, int c) {  // row r + 1 joins row r in column c
+    if (cell(r, c) != cell(r + 1, c)) return false;
+    if (mode == kMergeRestrictColumns)
+      for (int left = 0; left < c; ++left)
+        if (cell(r, left) != cell(r + 1, left)) return false;
+    return true;
+  };
+  for (int c = 0; c < mergeCols.size(); ++c) {
+    if (!mergeCols[c]) continue;
+    int start = fixedRows;
+    for (int r = fixedRows; r < rows; ++r) {
+      if (r + 1 < rows && joins(r, c)) continue;
+      if (r > start) out.append({c, start, r});
+      start = r + 1;
+    }
+  }
+  return out;
+}
+
+class ReportGridModel : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(texts.size()); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) {
+      const QStringList& row = texts[index.row()];
+      return index.column() < row.size() ? row[index.column()] : QString();
+    }
+    if (role == Qt::BackgroundRole && (index.row() < fixedRows || index.column() < fixedCols))
+      return QBrush(QPalette().color(QPalette::Button));
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return {};
+  }
+  void reset(QVector<QStringList> t, int c) {
+    beginResetModel();
+    texts = std::move(t);
+    cols = c;
+    for (QStringList& row : texts) row.resize(cols);
+    endResetModel();
+  }
+  QVector<QStringList> texts;
+  int cols = 0;
+  int fixedRows = 1, fixedCols = 1;
+};
+
+ReportGrid::ReportGrid(QWidget* parent) : QTableView(parent), model_(new ReportGridModel(this)) {
+  setModel(model_);
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A new grid has two rows and two columns, as the designer leaves it.
+  model_->reset(QVector<QStringList>(2), 2);
+}
+
+ReportGrid::~ReportGrid() = default;
+
+int ReportGrid::rows() const { return int(model_->texts.size()); }
+int ReportGrid::cols() const { return model_->cols; }
+
+void ReportGrid::setRows(int rows) {
+  QVector<QStringList> t = model_->texts;
+  t.resize(std::max(0, rows));
+  model_->reset(std::move(t), model_->cols);
+  reapplyWidths();
+  scheduleSpans();
+}
+
+void ReportGrid::setCols(int cols) {
+  model_->reset(model_->texts, std::max(0, cols));
+  mergeCols_.resize(model_->cols);
+  reapplyWidths();
+  scheduleSpans();
+}
+
+void ReportGrid::setFixedRows(int n) {
+  fixedRows_ = model_->fixedRows = n;
+  scheduleSpans();
+}
+
+void ReportGrid::setFixedCols(int n) { fixedCols_ = model_->fixedCols = n; }
+
+QString ReportGrid::text(int row, int col) const {
+  if (row < 0 || row >= rows() || col < 0 || col >= cols()) return {};
+  return model_->texts[row][col];
+}
+
+void ReportGrid::setText(int row, int col, const QString& text) {
+  if (row < 0 || row >= rows() || col < 0 || col >= cols()) return;
+  model_->texts[row][col] = text;
+  const QModelIndex i = model_->index(row, col);
+  emit model_->dataChanged(i, i);
+  scheduleSpans();
+}
+
+void ReportGrid::setTexts(const QVector<QStringList>& texts) {
+  int cols = 0;
+  for (const QStringList& r : texts) cols = std::max(cols, int(r.size()));
+  model_->reset(texts, cols);
+  mergeCols_.resize(cols);
+  reapplyWidths();
+  scheduleSpans();
+}
+
+void ReportGrid::reapplyWidths() {
+  for (auto it = widthsTw_.constBegin(); it != widthsTw_.constEnd(); ++it)
+    setColumnWidth(it.key(), common::tw(it.value()));
+}
+
+const QVector<QStringList>& ReportGrid::texts() const { return model_->texts; }
+
+void ReportGrid::clearTexts() {
+  QVector<QStringList> t(model_->texts.size());
+  model_->reset(std::move(t), model_->cols);
+  reapplyWidths();
+  scheduleSpans();
+}
+
+int ReportGrid::colWidth(int col) const {
+  // Kept in twips as set, so repeated widening does not lose to pixel rounding.
+  const auto it = widthsTw_.constFind(col);
+  return it != widthsTw_.constEnd() ? *it : columnWidth(col) * 15;
+}
+
+void ReportGrid::setColWidth(int col, int twips) {
+  widthsTw_[col] = twips;
+  setColumnWidth(col, common::tw(twips));
+}
+
+int ReportGrid::row() const { return currentIndex().isValid() ? currentIndex().row() : 0; }
+int ReportGrid::col() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+
+void ReportGrid::setCurrent(int row, int col) { setCurrentIndex(model_->index(row, col)); }
+
+QList<int> ReportGrid::selectedRows() const {
+  QList<int> out;
+  for (const QModelIndex& i : selectionModel()->selectedRows()) out << i.row();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void ReportGrid::setMergeMode(int mode) {
+  mergeMode_ = mode;
+  scheduleSpans();
+}
+
+bool ReportGrid::mergeCol(int col) const { return col >= 0 && col < mergeCols_.size() && mergeCols_[col]; }
+
+void ReportGrid::setMergeCol(int col, bool on) {
+  if (col < 0) return;
+  if (col >= mergeCols_.size()) mergeCols_.resize(col + 1);
+  mergeCols_[col] = on;
+  scheduleSpans();
+}
+
+QVector<GridMerge> ReportGrid::merges() const {
+  return verticalMerges(model_->texts, fixedRows_, mergeCols_, mergeMode_);
+}
+
+void ReportGrid::scheduleSpans() {
+  // Many cell writes in a row cost one recount of the merges, once the
+  // writer hands control back.
+  if (spansPending_) return;
+  spansPending_ = true;
+  QMetaObject::invokeMethod(this, &ReportGrid::refreshSpans, Qt::QueuedConnection);
+}
+
+void ReportGrid::refreshSpans() {
+  spansPending_ = false;
+  clearSpans();
+  for (const GridMerge& m : merges()) setSpan(m.row1, m.col, m.row2 - m.row1 + 1, 1);
+}
+
+}  // namespace chair
