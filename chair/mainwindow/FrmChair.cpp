@@ -24,6 +24,7 @@
 #include "chair/netentry/FrmINname.h"
 #include "chair/netentry/FrmNetS.h"
 #include "chair/qualification/FrmSaici.h"
+#include "chair/reports/FrmPJL.h"
 #include "chair/reports/FrmZF.h"
 #include "chair/results/FrmHisJL.h"
 #include "chair/results/FrmJFset.h"
@@ -213,7 +214,7 @@ QList<QAction*> FrmChair::workingMenus() const {
           // results board and certificates
           mnuJSfen, mnuAward,
           // reports
-          mnuZF};
+          mnuZF, mnuJLtj};
 }
 
 void FrmChair::enableMenus() {
@@ -374,6 +375,7 @@ void FrmChair::mnuJX_Click() { showForm<FrmJX>(); }
 void FrmChair::mnuSaici_Click() { showForm<FrmSaici>(); }
 
 void FrmChair::mnuZF_Click() { showForm<FrmZF>(); }
+void FrmChair::mnuJLtj_Click() { showForm<FrmPJL>(); }
 
 void FrmChair::mnuIN_Click() { showForm<FrmINname>(); }
 
@@ -402,7 +404,6 @@ void FrmChair::mnuYuan_Click() {}
 void FrmChair::mnuGao_Click() {}
 void FrmChair::mnuYDY_Click() {}
 void FrmChair::mnuSC_Click() {}
-void FrmChair::mnuJLtj_Click() {}
 
 void FrmChair::mnuJSfen_Click() { showForm<FrmGG>(); }
 
