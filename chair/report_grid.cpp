@@ -20,9 +20,10 @@ QVector<GridMerge> verticalMerges(const QVector<QStringList>& texts, int fixedRo
   auto cell = [&](int r, int c) { return c < texts[r].size() ? texts[r][c] : QString(); };
   auto joins = [&](int r, int c) {  // row r + 1 joins row r in column c
     if (cell(r, c) != cell(r + 1, c)) return false;
+    // Restricted: every merging column to the left must join here too.
     if (mode == kMergeRestrictColumns)
       for (int left = 0; left < c; ++left)
-        if (cell(r, left) != cell(r + 1, left)) return false;
+        if (mergeCols[left] && cell(r, left) != cell(r + 1, left)) return false;
     return true;
   };
   for (int c = 0; c < mergeCols.size(); ++c) {

@@ -21,12 +21,13 @@ struct GridMerge {
 
 // How neighbouring equal cells merge. Only vertical merging is offered:
 // kMergeRestrictColumns merges two cells of a column only where the cells to
-// their left are equal too, so one unit's total never joins the next unit's.
+// their left in the merging columns join too, so one unit's total never joins
+// the next unit's.
 enum GridMergeMode { kMergeNever = 0, kMergeFree = 1, kMergeRestrictColumns = 3 };
 
 // The merges the grid shows for these texts: in every merge column, each run
 // of two or more consecutive rows below the fixed rows with equal texts (and,
-// restricted by columns, equal texts in every column to the left).
+// restricted by columns, equal texts in every merging column to the left).
 QVector<GridMerge> verticalMerges(const QVector<QStringList>& texts, int fixedRows,
                                   const QVector<bool>& mergeCols, int mode);
 

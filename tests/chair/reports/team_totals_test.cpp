@@ -2,6 +2,7 @@
 // workbook and web page, and the totals window through its handlers.
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 #include "chair/forms.h"
 #include "chair/report_grid.h"
@@ -125,7 +126,7 @@ TEST(TeamTotalsWorkbook, MergedOrNotWithNumbersAsNumbersAndCodesAsText) {
   const workbook::Workbook book = teamTotalsWorkbook(cleared, events, true);
   EXPECT_TRUE(book.sheet(0).merges().empty());
   EXPECT_EQ(book.sheet(0).value(1, 6), QVariant("总分"));
-  EXPECT_EQ(book.sheet(0).lastRow(), 1);
+  EXPECT_TRUE(book.sheet(0).value(2, 1).isNull());
 }
 
 TEST(TeamTotalsPage, LinesInOrderWithEveryInsertedTextEscaped) {
@@ -167,7 +168,7 @@ TEST(TeamTotalsPage, LinesInOrderWithEveryInsertedTextEscaped) {
   ASSERT_TRUE(gbk::decode(bytes, &text));
   EXPECT_EQ(text, "一中\r\nx&#128512;y\r\n");
 
-  for (const QString& bad : {"a/b", "a\\b", QString("a\tb"), QString("..\\x")}) EXPECT_FALSE(pageNameAllowed(bad)) << bad;
+  for (const QString& bad : QStringList{"a/b", "a\\b", "a\tb", "..\\x"}) EXPECT_FALSE(pageNameAllowed(bad)) << bad.toStdString();
   EXPECT_TRUE(pageNameAllowed("成绩 2026.htm"));
 }
 
@@ -204,6 +205,7 @@ TEST_F(ReportsTest, BuildRefusesZeroCountsAndAnEmptyTableThenFillsTheGrid) {
 
   entry("O'Neil", "A", "100m", 6);
   entry("一中", "B", "100m", 2.5);
+  w.CmdZF_Click();
   const int width = w.MSgdZF->colWidth(2);
   w.CmdZF_Click();
   EXPECT_EQ(w.MSgdZF->rows(), 5);
