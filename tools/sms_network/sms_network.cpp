@@ -4,12 +4,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace tools {
@@ -65,8 +59,6 @@ SmsNetwork::SmsNetwork(const SmsNetworkOptions& options, QObject* parent)
 SmsNetwork::~SmsNetwork() {
   for (auto& s : stations_) {
     delete s->reader;
-    if (s->master >= 0) ::close(s->master);
-    if (s->slave >= 0) ::close(s->slave);
   }
 }
 
@@ -78,21 +70,12 @@ QString SmsNetwork::addStation(const QString& number) {
   }
   auto s = std::make_shared<Station>();
   s->number = n;
-  char name[256] = {0};
-  if (::openpty(&s->master, &s->slave, name, nullptr, nullptr) != 0) {
-    error_ = QStringLiteral("无法建立伪终端: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!s->device.open()) {
+    error_ = s->device.error();
     return QString();
   }
-  // A raw line from the start: no echo, no line editing, before any station
-  // has set the port up.
-  termios t{};
-  ::tcgetattr(s->slave, &t);
-  ::cfmakeraw(&t);
-  ::tcsetattr(s->slave, TCSANOW, &t);
-  ::fcntl(s->master, F_SETFL, ::fcntl(s->master, F_GETFL) | O_NONBLOCK);
-  ::fcntl(s->master, F_SETFD, FD_CLOEXEC);
-  ::fcntl(s->slave, F_SETFD, FD_CLOEXEC);
-  s->path = QString::fromLocal8Bit(name);
+  s->master = s->device.master();
+  s->path = s->device.path();
   s->reader = new QSocketNotifier(s->master, QSocketNotifier::Read);
   Station* raw = s.get();
   connect(s->reader, &QSocketNotifier::activated, this, [this, raw] { readStation(*raw); });

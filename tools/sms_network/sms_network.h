@@ -21,6 +21,8 @@
 #include <deque>
 #include <memory>
 
+#include "tools/pseudo_terminal/pseudo_terminal.h"
+
 class QSocketNotifier;
 class QTimer;
 
@@ -80,8 +82,8 @@ class SmsNetwork : public QObject {
   };
   struct Station {
     QString number;
-    int master = -1;
-    int slave = -1;  // kept open so the device outlives its station's port
+    PseudoTerminal device;
+    int master = -1;  // device.master()
     QString path;
     QSocketNotifier* reader = nullptr;
     QByteArray in;
