@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -153,6 +156,65 @@ TEST_F(AwardsTest, EmptyListTickDoesNothingAndCloseKeepsBoard) {
   board.resize(900, 700);
   EXPECT_EQ(loadedForm<FrmGG>(), nullptr);
   EXPECT_TRUE(board.layout().laidOut);
+}
+
+namespace {
+// Counts the raises a window receives.
+class RaiseCounter : public QObject {
+ public:
+  int raises = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::ZOrderChange) ++raises;
+    return false;
+  }
+};
+
+void waitMs(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+}  // namespace
+
+TEST_F(AwardsTest, BarRaisesAfterAShowingALayoutAndOnceWhenUncovered) {
+  addHeat("1", "100米", "甲", "1");
+  FrmGG& bar = showForm<FrmGG>();
+  RaiseCounter counter;
+  bar.installEventFilter(&counter);
+
+  // A showing and each board layout raise the bar at once.
+  bar.CmbxiaozuHao->setCurrentIndex(0);
+  ASSERT_TRUE(bar.ggShow());
+  const int afterShowing = counter.raises;
+  EXPECT_GE(afterShowing, 1);
+  loadedForm<FrmggX>()->resize(1000, 700);
+  EXPECT_EQ(counter.raises, afterShowing + 1);
+
+  // The repaint that our own raise causes raises nothing.
+  counter.raises = 0;
+  bar.repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.raises, 0);
+
+  // Uncovered later: one raise, after the paint, however many repaints came
+  // before it ran; and not again for the repaint that raise causes.
+  waitMs(400);
+  bar.repaint();
+  EXPECT_EQ(counter.raises, 0);
+  bar.repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.raises, 1);
+  bar.repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.raises, 1);
+
+  waitMs(400);
+  bar.repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.raises, 2);
+  bar.removeEventFilter(&counter);
 }
 
 TEST_F(AwardsTest, CertificateWindowDefaultsAndKeepsValues) {
