@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <optional>
 
 #include "common/window_util.h"
 
@@ -49,6 +50,10 @@ class ReportGridModel : public QAbstractTableModel {
       const QStringList& row = texts[index.row()];
       return index.column() < row.size() ? row[index.column()] : QString();
     }
+    if (role == Qt::BackgroundRole) {
+      const auto own = backgrounds.constFind({index.row(), index.column()});
+      if (own != backgrounds.constEnd()) return QBrush(*own);
+    }
     if (role == Qt::BackgroundRole && (index.row() < fixedRows || index.column() < fixedCols))
       return QBrush(QPalette().color(QPalette::Button));
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
@@ -62,6 +67,7 @@ class ReportGridModel : public QAbstractTableModel {
     endResetModel();
   }
   QVector<QStringList> texts;
+  QHash<QPair<int, int>, QColor> backgrounds;
   int cols = 0;
   int fixedRows = 1, fixedCols = 1;
 };
@@ -154,6 +160,48 @@ int ReportGrid::row() const { return currentIndex().isValid() ? currentIndex().r
 int ReportGrid::col() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
 
 void ReportGrid::setCurrent(int row, int col) { setCurrentIndex(model_->index(row, col)); }
+
+namespace {
+// The selected block holding the current cell, if any.
+std::optional<QItemSelectionRange> blockOf(const QTableView& view) {
+  const QModelIndex cur = view.currentIndex();
+  if (!cur.isValid() || !view.selectionModel()) return std::nullopt;
+  for (const QItemSelectionRange& r : view.selectionModel()->selection())
+    if (r.contains(cur)) return r;
+  return std::nullopt;
+}
+}  // namespace
+
+int ReportGrid::rowSel() const {
+  const auto b = blockOf(*this);
+  if (!b) return row();
+  return row() == b->top() ? b->bottom() : b->top();
+}
+
+int ReportGrid::colSel() const {
+  const auto b = blockOf(*this);
+  if (!b) return col();
+  return col() == b->left() ? b->right() : b->left();
+}
+
+void ReportGrid::setSelection(int row, int col, int rowSel, int colSel) {
+  const QModelIndex cur = model_->index(row, col);
+  selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+  const QItemSelection block(model_->index(qMin(row, rowSel), qMin(col, colSel)),
+                             model_->index(qMax(row, rowSel), qMax(col, colSel)));
+  selectionModel()->select(block, QItemSelectionModel::ClearAndSelect);
+}
+
+void ReportGrid::setCellBackground(int row, int col, const QColor& colour) {
+  if (colour.isValid())
+    model_->backgrounds.insert({row, col}, colour);
+  else
+    model_->backgrounds.remove({row, col});
+  const QModelIndex i = model_->index(row, col);
+  emit model_->dataChanged(i, i, {Qt::BackgroundRole});
+}
+
+QColor ReportGrid::cellBackground(int row, int col) const { return model_->backgrounds.value({row, col}); }
 
 QList<int> ReportGrid::selectedRows() const {
   QList<int> out;

@@ -3,6 +3,7 @@
 // of cell texts with fixed heading rows and columns, a current cell and a
 // selection, column widths in twips, and vertical merging of equal
 // neighbouring cells in the columns switched on for it.
+#include <QColor>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,16 @@ class ReportGrid : public QTableView {
   int col() const;
   void setCurrent(int row, int col);
   QList<int> selectedRows() const;
+  // The corner of the selected block opposite the current cell; the current
+  // cell itself when no block holds it.
+  int rowSel() const;
+  int colSel() const;
+  // Makes (row, col) current and selects the block from it to (rowSel, colSel).
+  void setSelection(int row, int col, int rowSel, int colSel);
+
+  // A cell's own background; an invalid colour gives the grid's default.
+  void setCellBackground(int row, int col, const QColor& colour);
+  QColor cellBackground(int row, int col) const;
 
   int mergeMode() const { return mergeMode_; }
   void setMergeMode(int mode);

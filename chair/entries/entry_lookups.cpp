@@ -29,6 +29,11 @@ QString idToUnit(db::Recordset& entries, const QString& id) {
   return unit ? basic::Trim(*unit) : QString();
 }
 
+QString idToName(db::Recordset& entries, const QString& id) {
+  const auto name = lookUp(entries, QStringLiteral("ID"), id, QStringLiteral("姓名"));
+  return name ? basic::Trim(*name) : QString();
+}
+
 QString nameToId(db::Recordset& entries, const QString& name) {
   const auto id = lookUp(entries, QStringLiteral("姓名"), name, QStringLiteral("ID"));
   return id ? basic::Trim(*id) : QStringLiteral("0");

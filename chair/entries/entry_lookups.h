@@ -16,6 +16,9 @@ namespace chair::entries {
 // The trimmed 单位 of the first row whose ID equals `id`; "" when the table is
 // empty, nothing matches or the unit is Null.
 QString idToUnit(db::Recordset& entries, const QString& id);
+// The trimmed 姓名 of the first row whose ID equals `id`; "" when the table is
+// empty, nothing matches or the name is Null.
+QString idToName(db::Recordset& entries, const QString& id);
 // The trimmed ID of the first row whose 姓名 equals `name`; "0" when the table
 // is empty, nothing matches or the ID is Null.
 QString nameToId(db::Recordset& entries, const QString& name);

@@ -11,6 +11,8 @@
 
 #include "chair/awards/FrmGG.h"
 #include "chair/awards/FrmJiangZhang.h"
+#include "chair/booklet/FrmCE.h"
+#include "chair/booklet/FrmSaiXu.h"
 #include "chair/data_control_bar.h"
 #include "chair/entries/FrmApply.h"
 #include "chair/entries/FrmJX.h"
@@ -214,7 +216,9 @@ QList<QAction*> FrmChair::workingMenus() const {
           // results board and certificates
           mnuJSfen, mnuAward,
           // reports
-          mnuZF, mnuJLtj};
+          mnuZF, mnuJLtj,
+          // programme booklet and schedule progress
+          mnuZhiXuCe, mnuSC};
 }
 
 void FrmChair::enableMenus() {
@@ -320,7 +324,7 @@ void FrmChair::Form_Unload() {
 
 void FrmChair::closeEvent(QCloseEvent* event) {
   // Entries not yet written are never dropped without asking.
-  if (loadOk_ && !unloading_ && !settleEntriesBeforeExit()) {
+  if (loadOk_ && !unloading_ && (!settleEntriesBeforeExit() || !settleBookletBeforeExit())) {
     event->ignore();
     return;
   }
@@ -398,12 +402,18 @@ void FrmChair::mnuFZ_Click() {}
 void FrmChair::mnuRs_Click() {}
 void FrmChair::mnuUZ_Click() {}
 void FrmChair::mnuRsUnit_Click() {}
-void FrmChair::mnuZhiXuCe_Click() {}
 void FrmChair::mnuTou_Click() {}
 void FrmChair::mnuYuan_Click() {}
 void FrmChair::mnuGao_Click() {}
 void FrmChair::mnuYDY_Click() {}
-void FrmChair::mnuSC_Click() {}
+
+void FrmChair::mnuZhiXuCe_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  showForm<FrmCE>();
+  QApplication::restoreOverrideCursor();
+}
+
+void FrmChair::mnuSC_Click() { showForm<FrmSaiXu>(); }
 
 void FrmChair::mnuJSfen_Click() { showForm<FrmGG>(); }
 
