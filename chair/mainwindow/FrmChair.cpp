@@ -27,6 +27,10 @@
 #include "chair/netentry/FrmNetS.h"
 #include "chair/qualification/FrmSaici.h"
 #include "chair/reports/FrmPJL.h"
+#include "chair/reports/FrmRS.h"
+#include "chair/reports/FrmRsUnit.h"
+#include "chair/reports/FrmUZ.h"
+#include "chair/reports/FrmXiangZu.h"
 #include "chair/reports/FrmZF.h"
 #include "chair/results/FrmHisJL.h"
 #include "chair/results/FrmJFset.h"
@@ -216,7 +220,7 @@ QList<QAction*> FrmChair::workingMenus() const {
           // results board and certificates
           mnuJSfen, mnuAward,
           // reports
-          mnuZF, mnuJLtj,
+          mnuZF, mnuJLtj, mnuFZ, mnuRs, mnuUZ, mnuRsUnit,
           // programme booklet and schedule progress
           mnuZhiXuCe, mnuSC};
 }
@@ -269,7 +273,7 @@ void FrmChair::Form_Load() {
   FrmUnit& unit = loadForm<FrmUnit>();
   FrmApply& entries = loadForm<FrmApply>();
   loadForm<frmBaoming>();
-  // Then: FrmXiangZu.
+  loadForm<FrmXiangZu>();
   loadForm<FrmHisJL>();
   loadForm<FrmZF>();
   loadForm<FrmNetS>();
@@ -380,6 +384,21 @@ void FrmChair::mnuSaici_Click() { showForm<FrmSaici>(); }
 
 void FrmChair::mnuZF_Click() { showForm<FrmZF>(); }
 void FrmChair::mnuJLtj_Click() { showForm<FrmPJL>(); }
+void FrmChair::mnuUZ_Click() { showForm<FrmUZ>(); }
+void FrmChair::mnuRsUnit_Click() { showForm<FrmRsUnit>(); }
+
+// These two read the entries while they load, which takes a moment on a large meet.
+void FrmChair::mnuRs_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  showForm<FrmRS>();
+  QApplication::restoreOverrideCursor();
+}
+
+void FrmChair::mnuFZ_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  showForm<FrmXiangZu>();
+  QApplication::restoreOverrideCursor();
+}
 
 void FrmChair::mnuIN_Click() { showForm<FrmINname>(); }
 
@@ -398,10 +417,6 @@ void FrmChair::mnujsj_Click() {
 // The commands below open windows that are not part of the program yet; their
 // menu items stay greyed (workingMenus) until they are.
 void FrmChair::mnuCount_Click() {}
-void FrmChair::mnuFZ_Click() {}
-void FrmChair::mnuRs_Click() {}
-void FrmChair::mnuUZ_Click() {}
-void FrmChair::mnuRsUnit_Click() {}
 void FrmChair::mnuTou_Click() {}
 void FrmChair::mnuYuan_Click() {}
 void FrmChair::mnuGao_Click() {}

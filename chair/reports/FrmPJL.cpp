@@ -1,6 +1,5 @@
 #include "chair/reports/FrmPJL.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QPushButton>
@@ -12,7 +11,7 @@
 #include "chair/report_grid.h"
 #include "chair/reports/grid_export.h"
 #include "chair/reports/records_medals.h"
-#include "chair/reports/report_rows.h"
+#include "chair/reports/report_window.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "platform/ui/prompter.h"
@@ -66,13 +65,7 @@ void FrmPJL::closeEvent(QCloseEvent* event) {
   unloadForm<FrmPJL>();
 }
 
-void FrmPJL::setBusy(bool busy) {
-  for (QPushButton* b : {CmdJL, Command2, Cmdtj, Cmdexl}) b->setEnabled(!busy);
-  if (busy)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
-}
+QList<QPushButton*> FrmPJL::buttons() const { return {CmdJL, Command2, Cmdtj, Cmdexl}; }
 
 void FrmPJL::CmdJL_Click() {
   const VozerModule& m = vz();
@@ -81,32 +74,21 @@ void FrmPJL::CmdJL_Click() {
     p.message(QStringLiteral("项目数和分组数不能为0！"));
     return;
   }
-  setBusy(true);
+  BusyScope busy(buttons());
   QString error;
   const std::optional<QVector<HistoryRecordRow>> history = readHistoryRecords(m.connString, &error);
   if (!history) {
-    setBusy(false);
+    busy.release();
     p.message(QStringLiteral("历史记录表读取失败：") + error, ui::MessageKind::Warning);
     return;
   }
   if (history->isEmpty()) {
-    setBusy(false);
+    busy.release();
     p.message(QStringLiteral("历史记录不能为空！请确认当前历史记录！"));
     return;
   }
-  const std::optional<QVector<entries::EntryRow>> rows = readAllEntries(m.connString, &error);
-  if (!rows) {
-    setBusy(false);
-    p.message(QStringLiteral("运动员表读取失败：") + error, ui::MessageKind::Warning);
-    return;
-  }
-  if (rows->isEmpty()) {
-    setBusy(false);
-    p.message(kNoEntries);
-    return;
-  }
-  MSGdPJL->setTexts(newRecordGrid(*history, *rows));
-  setBusy(false);
+  const std::optional<QVector<entries::EntryRow>> rows = readEntriesOrTell(m.connString, busy, kNoEntries);
+  if (rows) MSGdPJL->setTexts(newRecordGrid(*history, *rows));
 }
 
 void FrmPJL::Command2_Click() { gridToExcel(*MSGdPJL, kRecordSheet, GridStyle::Centred); }
@@ -118,19 +100,9 @@ void FrmPJL::Cmdtj_Click() {
     p.message(QStringLiteral("项目数,分组数,单位数不能为0！"));
     return;
   }
-  setBusy(true);
-  QString error;
-  const std::optional<QVector<entries::EntryRow>> rows = readAllEntries(m.connString, &error);
-  if (!rows) {
-    setBusy(false);
-    p.message(QStringLiteral("运动员表读取失败：") + error, ui::MessageKind::Warning);
-    return;
-  }
-  if (rows->isEmpty()) {
-    setBusy(false);
-    p.message(kNoEntries);
-    return;
-  }
+  BusyScope busy(buttons());
+  const std::optional<QVector<entries::EntryRow>> rows = readEntriesOrTell(m.connString, busy, kNoEntries);
+  if (!rows) return;
   MSGdJP->setTexts(medalGrid(*rows, m));
   // Every tally of one opening widens the event columns once more.
   for (int c = 2; c <= m.eventCount + 1; ++c)
@@ -138,7 +110,6 @@ void FrmPJL::Cmdtj_Click() {
   MSGdJP->setMergeMode(kMergeRestrictColumns);
   MSGdJP->setMergeCol(0, true);
   MSGdJP->setMergeCol(m.eventCount + 3, true);
-  setBusy(false);
 }
 
 void FrmPJL::Cmdexl_Click() {

@@ -37,7 +37,7 @@ class FrmPJL : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void setBusy(bool busy);
+  QList<QPushButton*> buttons() const;
 };
 
 }  // namespace chair

@@ -1,6 +1,5 @@
 #include "chair/reports/FrmZF.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -11,7 +10,7 @@
 
 #include "chair/forms.h"
 #include "chair/report_grid.h"
-#include "chair/reports/report_rows.h"
+#include "chair/reports/report_window.h"
 #include "chair/reports/team_totals.h"
 #include "chair/entries/entry_exports.h"
 #include "chair/vozer_module.h"
@@ -76,13 +75,7 @@ void FrmZF::closeEvent(QCloseEvent* event) {
   hide();
 }
 
-void FrmZF::setBusy(bool busy) {
-  for (QPushButton* b : {CmdZF, CmdPrint, CmdWeb, CmdClear, CmdClose}) b->setEnabled(!busy);
-  if (busy)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
-}
+QList<QPushButton*> FrmZF::buttons() const { return {CmdZF, CmdPrint, CmdWeb, CmdClear, CmdClose}; }
 
 void FrmZF::CmdZF_Click() {
   const VozerModule& m = vz();
@@ -91,19 +84,10 @@ void FrmZF::CmdZF_Click() {
     p.message(kZeroCounts);
     return;
   }
-  setBusy(true);
-  QString error;
-  const std::optional<QVector<entries::EntryRow>> rows = readAllEntries(m.connString, &error);
-  if (!rows) {
-    setBusy(false);
-    p.message(QStringLiteral("运动员表读取失败：") + error, ui::MessageKind::Warning);
-    return;
-  }
-  if (rows->isEmpty()) {
-    setBusy(false);
-    p.message(QStringLiteral("运动员成绩表不能为空！请确认当前成绩表！"));
-    return;
-  }
+  BusyScope busy(buttons());
+  const std::optional<QVector<entries::EntryRow>> rows =
+      readEntriesOrTell(m.connString, busy, QStringLiteral("运动员成绩表不能为空！请确认当前成绩表！"));
+  if (!rows) return;
   MSgdZF->setTexts(teamTotalsGrid(*rows, m));
   // Every build widens the event columns by another fifth.
   for (int c = 2; c <= m.eventCount + 1; ++c)
@@ -112,7 +96,6 @@ void FrmZF::CmdZF_Click() {
   MSgdZF->setMergeCol(0, true);
   MSgdZF->setMergeCol(m.eventCount + 3, true);
   built_ = true;
-  setBusy(false);
 }
 
 bool FrmZF::builtOrTold() {
@@ -130,9 +113,9 @@ void FrmZF::CmdPrint_Click() {
     return;
   const bool merge =
       p.question(QStringLiteral("是否按单位合并单元格？（如需在表格中按总分排名，请选择“否”）")) == ui::Answer::Yes;
-  setBusy(true);
+  std::optional<BusyScope> busy(std::in_place, buttons());
   const workbook::Workbook book = teamTotalsWorkbook(MSgdZF->texts(), vz().eventCodes.mid(0, vz().eventCount + 1), merge);
-  setBusy(false);
+  busy.reset();
   entries::presentExport(book, kTeamTotalsSheet);
 }
 

@@ -40,7 +40,7 @@ class FrmZF : public QWidget {
  private:
   // Refuses, with the notice, an export before any build in this run.
   bool builtOrTold();
-  void setBusy(bool busy);
+  QList<QPushButton*> buttons() const;
 
   bool built_ = false;
 };

@@ -47,6 +47,8 @@ void IntakeTest::addHeat(const QString& heat, const QString& event, const QStrin
 FrmChair& IntakeTest::loadChair() {
   FrmChair& w = loadForm<FrmChair>();
   EXPECT_TRUE(w.loadSucceeded());
+  // The start's notice of a catalogue without events or groups.
+  prompts().clear();
   return w;
 }
 

@@ -55,8 +55,10 @@ TEST_F(MainWindow, FirstRunLoadsTheCatalogueAndTheLists) {
   // The module tables take the stored counts (none stored: 1 each) ...
   EXPECT_EQ(vz().ScoreTable.size(), 2);
   EXPECT_EQ(vz().ScoreTable[1].size(), 2);
-  EXPECT_EQ(vz().entryCountTable.size(), 2);
-  // ... and the catalogue windows then count their tables.
+  // ... and the catalogue windows then count their tables, which the entry
+  // statistics window's hidden load then sizes its count table by.
+  EXPECT_EQ(vz().entryCountTable.size(), 6);
+  EXPECT_EQ(vz().entryCountTable[5].size(), 4);
   EXPECT_EQ(vz().eventCount, 5);
   EXPECT_EQ(vz().groupCount, 3);
   ASSERT_NE(loadedForm<FrmXiang>(), nullptr);
@@ -119,6 +121,8 @@ TEST_F(MainWindow, TheWholeMenuBarStandsAndOnlyWorkingItemsAreEnabled) {
 }
 
 TEST_F(MainWindow, MenusOpenTheMasterDataWindowsAndShowMessages) {
+  addEvents({"100米"});
+  addGroups({"少年男子"});
   FrmChair& w = loadForm<FrmChair>();
   FrmXiang* xiang = loadedForm<FrmXiang>();
   w.mnuXiang->trigger();
@@ -175,6 +179,7 @@ TEST_F(MainWindow, ShutdownWritesTheCountsThatTheNextStartReads) {
 
 TEST_F(MainWindow, ClosingTheWindowAsksNothing) {
   addEvents({"100米"});
+  addGroups({"少年男子"});
   FrmChair& w = loadForm<FrmChair>();
   w.show();
   w.close();

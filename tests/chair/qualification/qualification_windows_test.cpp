@@ -88,6 +88,7 @@ class Qualification : public ChairTest {
 
   FrmSaici& compiled(const QString& mask = QStringLiteral("00.00")) {
     loadForm<FrmChair>();
+    prompts().clear();  // the start's notice of a catalogue without events
     FrmSaici& w = loadForm<FrmSaici>();
     w.CmbXiang->setEditText("100m");
     w.CmbZu->setEditText("男甲");
