@@ -7,20 +7,28 @@
 
 namespace common {
 
-QString bibLookup(const db::Recordset& heats, const QString& bib, int (*valueColumn)(int lane)) {
+QString bibLookup(const db::Recordset& heats, const QString& bib, int (*bibColumn)(int lane),
+                  int (*valueColumn)(int lane), EmptyValue empty) {
   if (bib.trimmed().isEmpty() || !heats.isOpen()) return {};
-  if (heats.fieldCount() < heatrow::kColumns) return {};
+  for (int lane = 1; lane <= heatrow::kLanes; ++lane) {
+    if (qMax(bibColumn(lane), valueColumn(lane)) >= heats.fieldCount()) return {};
+  }
   const int rows = heats.recordCount();
   for (int r = 0; r < rows; ++r) {
     for (int lane = 1; lane <= heatrow::kLanes; ++lane) {
-      const QVariant laneBib = heats.valueAt(r, heatrow::bib(lane));
+      const QVariant laneBib = heats.valueAt(r, bibColumn(lane));
       if (laneBib.isNull() || !laneBib.toString().contains(bib)) continue;
       const QVariant value = heats.valueAt(r, valueColumn(lane));
-      if (value.isNull() || value.toString().isEmpty()) continue;
+      if (value.isNull()) continue;
+      if (empty == EmptyValue::PassedOver && value.toString().isEmpty()) continue;
       return value.toString();
     }
   }
   return {};
+}
+
+QString bibLookup(const db::Recordset& heats, const QString& bib, int (*valueColumn)(int lane)) {
+  return bibLookup(heats, bib, &heatrow::bib, valueColumn, EmptyValue::PassedOver);
 }
 
 QString BibToUnit(const db::Recordset& heats, const QString& bib) {

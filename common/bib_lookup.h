@@ -11,8 +11,17 @@ class Recordset;
 
 namespace common {
 
-// The value at column `valueColumn(lane)` of the first matching lane; empty
-// when the trimmed bib is empty, nothing matches, or the table is not open.
+// Whether a matching lane whose wanted value is an empty text ends the walk
+// with that empty text (the check-in desk) or is passed over like a Null one
+// (the field).
+enum class EmptyValue { PassedOver, Counts };
+
+// The value at column `valueColumn(lane)` of the first matching lane, whose
+// bib stands at `bibColumn(lane)`; empty when the trimmed bib is empty,
+// nothing matches, or the table is not open or too narrow.
+QString bibLookup(const db::Recordset& heats, const QString& bib, int (*bibColumn)(int lane),
+                  int (*valueColumn)(int lane), EmptyValue empty);
+// Over a heat result table (比赛进程), empty values passed over.
 QString bibLookup(const db::Recordset& heats, const QString& bib, int (*valueColumn)(int lane));
 
 // The unit of a bib (单位k of the lane whose 编码k matches).

@@ -56,7 +56,19 @@ CheckInListReading parseCheckInList(const QString& text) {
   const qsizetype n = text.size();
   auto isEnd = [](QChar c) { return c == u',' || c == u'\r' || c == u'\n'; };
   qsizetype i = 0;
+  bool lineStart = true;
   while (i < n) {
+    // A line of nothing but blanks carries no value: a blank line between
+    // records or after the last one adds nothing.
+    if (lineStart) {
+      qsizetype j = i;
+      while (j < n && text[j] == u' ') ++j;
+      if (j >= n) break;
+      if (text[j] == u'\r' || text[j] == u'\n') {
+        i = (text[j] == u'\r' && j + 1 < n && text[j + 1] == u'\n') ? j + 2 : j + 1;
+        continue;
+      }
+    }
     // One value: blanks before it are skipped.
     while (i < n && text[i] == u' ') ++i;
     if (i >= n) break;
@@ -74,34 +86,38 @@ CheckInListReading parseCheckInList(const QString& text) {
     }
     values << value;
     // The separator: a comma, or a line end (CR LF counts once).
+    lineStart = false;
     if (i < n) {
+      lineStart = text[i] != u',';
       if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
       ++i;
     }
   }
+  // A short last record means values went missing or slipped somewhere: the
+  // file is refused whole rather than imported shifted.
+  if (values.size() % kCheckInListValues != 0) {
+    r.error = QStringLiteral("文件内容不完整：最后一条记录只有 %1 个数值，应为28个，未导入任何记录。")
+                  .arg(values.size() % kCheckInListValues);
+    return r;
+  }
   for (qsizetype k = 0; k + kCheckInListValues <= values.size(); k += kCheckInListValues)
     r.records << values.mid(k, kCheckInListValues);
-  if (values.size() % kCheckInListValues != 0)
-    r.error = QStringLiteral("检录表文件的最后一行记录不完整（共 %1 个数据，每行应为 %2 个），未能读入。")
-                  .arg(values.size())
-                  .arg(kCheckInListValues);
   return r;
 }
 
 CheckInListReading readCheckInListFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  auto refused = [&](const QString& reason) {
     CheckInListReading r;
-    r.error = QStringLiteral("无法打开检录表文件：") + file.errorString();
+    r.error = QStringLiteral("无法读取检录文件：") + path + QStringLiteral("，") + reason;
     return r;
-  }
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return refused(file.errorString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return refused(file.errorString());
   QString text;
   gbk::Error error;
-  if (!gbk::decode(file.readAll(), &text, &error)) {
-    CheckInListReading r;
-    r.error = QStringLiteral("检录表文件不是有效的GBK文本：") + error.message;
-    return r;
-  }
+  if (!gbk::decode(bytes, &text, &error)) return refused(error.message);
   return parseCheckInList(text);
 }
 

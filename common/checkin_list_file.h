@@ -47,7 +47,9 @@ struct CheckInListReading {
 };
 // Reads values as the stations' import does: commas and line ends separate,
 // blanks around a value are dropped, a value that starts with a double quote
-// runs to the next double quote; every 28 values make a record.
+// runs to the next double quote, a blank line carries no value; every 28
+// values make a record. A file that cannot be read, is not GBK, or whose
+// values do not fill whole records is refused whole: error set, no records.
 CheckInListReading parseCheckInList(const QString& text);
 CheckInListReading readCheckInListFile(const QString& path);
 

@@ -18,3 +18,16 @@ constexpr int bib(int n) { return 27 + n; }
 constexpr int place(int n) { return 35 + n; }
 
 }  // namespace common::heatrow
+
+// The first-round heat list row (预备进程 at the chair and the check-in
+// desk): the four heat values, then the names, units and bibs of lanes 1 to 8.
+namespace common::heatlistrow {
+
+inline constexpr int kColumns = 28;
+inline constexpr int kLanes = 8;
+
+constexpr int name(int n) { return 3 + n; }
+constexpr int unit(int n) { return 11 + n; }
+constexpr int bib(int n) { return 19 + n; }
+
+}  // namespace common::heatlistrow

@@ -233,8 +233,10 @@ bool lineFromUnknownNumber(const QString& box, int pos) {
   return close > 0 && line.mid(close + 1, kUnknownMark.size()) == kUnknownMark;
 }
 
-QString unknownSenderQuestion() {
-  return QStringLiteral("所选内容来自未登记的号码，确认要读入栏目组吗？");
+QString unknownSenderQuestion() { return unknownSenderQuestion(QStringLiteral("读入栏目组")); }
+
+QString unknownSenderQuestion(const QString& action) {
+  return QStringLiteral("所选内容来自未登记的号码，确认要") + action + QStringLiteral("吗？");
 }
 
 }  // namespace common

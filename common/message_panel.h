@@ -100,7 +100,9 @@ QString addReceivedLine(const MessagePanelConfig& config, const QString& box, co
 // Whether the line of `box` on which position `pos` lies came from a number
 // that was not known.
 bool lineFromUnknownNumber(const QString& box, int pos);
-// The question asked before reading such a selection.
+// The question asked before reading such a selection: at the chair it is
+// read into the lane panel; the desk names its own action ("添入检录表").
 QString unknownSenderQuestion();
+QString unknownSenderQuestion(const QString& action);
 
 }  // namespace common

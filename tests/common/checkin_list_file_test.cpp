@@ -99,18 +99,41 @@ TEST(CheckInListFile, ReaderSeparatorsQuotesAndShortRecords) {
   EXPECT_EQ(r.records[0][14], "14");
   EXPECT_EQ(r.records[0][27], "a,b");
 
-  // A record short of values shifts the rest and leaves a short tail.
+  // A record short of values shifts the rest and leaves a short tail: the
+  // file is refused whole.
   r = common::parseCheckInList(QString(26, u',') + "\r\n" + QString(27, u',') + "\r\n");
-  EXPECT_EQ(r.records.size(), 1);
-  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.records.isEmpty());
+  EXPECT_EQ(r.error, "文件内容不完整：最后一条记录只有 27 个数值，应为28个，未导入任何记录。");
 
-  // Bytes that are not GBK are refused.
+  // Blank lines carry no values: an empty file, or blank lines between and
+  // after records, add nothing; a line that starts with a comma still does.
+  const QString record = QString(27, u',') + "\r\n";
+  const struct {
+    QString text;
+    int records;
+  } cases[] = {{QString(), 0},
+               {"\r\n", 0},
+               {record + "\r\n  \r\n", 1},
+               {"\r\n" + record + "\r\n" + record, 2},
+               {QString(13, u',') + "\r\n," + QString(12, u',') + "\r\n", 1}};
+  for (const auto& c : cases) {
+    r = common::parseCheckInList(c.text);
+    EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.records.size(), c.records) << c.text.toStdString();
+  }
+
+  // Bytes that are not GBK, and a file that is not there, are refused with
+  // the file's path.
   const QString path = testenv::freshDir("checkin-bad") + "/bad.txt";
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("\x81\x20,\r\n");
   f.close();
-  EXPECT_FALSE(common::readCheckInListFile(path).ok());
+  for (const QString& p : {path, path + ".missing"}) {
+    const common::CheckInListReading bad = common::readCheckInListFile(p);
+    EXPECT_TRUE(bad.records.isEmpty());
+    EXPECT_TRUE(bad.error.startsWith("无法读取检录文件：" + p + "，")) << bad.error.toStdString();
+  }
 }
 
 TEST(ResultSheetWriter, TrimsRefusesAndEndsWithTwoLineBreaks) {

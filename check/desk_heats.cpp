@@ -1,0 +1,164 @@
+#include "check/desk_heats.h"
+
+#include <QVariant>
+
+#include <cmath>
+
+#include "check/check_module.h"
+#include "common/bib_lookup.h"
+#include "common/heat_row.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/text/basic.h"
+
+namespace check {
+
+namespace lr = common::heatlistrow;
+
+void sortHeats(db::Recordset& heats) {
+  if (heats.isOpen() && heats.recordCount() > 0) heats.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
+}
+
+QString importDoneMessage(int count) {
+  return QStringLiteral("已完成 ") + QString::number(count) + QStringLiteral("条记录导入！");
+}
+
+ImportResult importHeatRows(const QString& connString, const QList<QStringList>& records,
+                            const std::function<void()>& progress) {
+  ImportResult result;
+  db::Database database;
+  if (!database.open(connString)) {
+    result.error = database.lastError();
+    return result;
+  }
+  QStringList columns;
+  for (const QVariant& name : database.select(QStringLiteral("select name from pragma_table_info(?) order by cid"),
+                                              {kHeatTable}))
+    columns << db::Database::quoteName(name.toList().value(0).toString());
+  if (columns.size() < lr::kColumns) {
+    result.error = QStringLiteral("数据库中的检录表") + kHeatTable + QStringLiteral("不完整。");
+    return result;
+  }
+  columns = columns.mid(0, lr::kColumns);
+  const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(db::Database::quoteName(kHeatTable), columns.join(QLatin1Char(',')),
+                                  QStringList(lr::kColumns, QStringLiteral("?")).join(QLatin1Char(',')));
+  if (!database.transaction()) {
+    result.error = database.lastError();
+    return result;
+  }
+  for (const QStringList& record : records) {
+    QVariantList values;
+    values.reserve(lr::kColumns);
+    for (int k = 0; k < lr::kColumns; ++k) values << record.value(k);
+    if (!database.exec(insert, values)) {
+      result.error = database.lastError();
+      database.rollback();
+      result.count = 0;
+      return result;
+    }
+    ++result.count;
+    if (progress) progress();
+  }
+  if (!database.commit()) {
+    result.error = database.lastError();
+    database.rollback();
+    result.count = 0;
+  }
+  return result;
+}
+
+QString deletionQuestion(int count) {
+  return QStringLiteral("请慎重考虑，确认要删除检录表中所选的 ") + QStringLiteral(" ") + QString::number(count) +
+         QStringLiteral(" 个运动员吗?");
+}
+
+QString IDtoName(const db::Recordset& heats, const QString& bib) {
+  return common::bibLookup(heats, bib, &lr::bib, &lr::name, common::EmptyValue::Counts);
+}
+
+QString IDtoUnit(const db::Recordset& heats, const QString& bib) {
+  return common::bibLookup(heats, bib, &lr::bib, &lr::unit, common::EmptyValue::Counts);
+}
+
+ReceivedHeat readReceivedHeat(const db::Recordset& heats, const QString& selection) {
+  ReceivedHeat out;
+  QString text = selection;
+  text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+  const common::HeatListReading r = common::readHeatList(text, common::HeatListReader::Desk);
+  if (!r.ok()) {
+    out.refusal = r.refusal;
+    return out;
+  }
+  if (heats.isOpen()) {
+    const int rows = heats.recordCount();
+    for (int p = 0; p < rows; ++p) {
+      if (basic::Trim(heats.valueAt(p, 0).toString()) == r.heatNumber) {
+        out.refusal = QStringLiteral("表内已有 ") + r.heatNumber + QStringLiteral(" 小组序号 请做修改处理后再添入！");
+        out.duplicatePosition = p;
+        return out;
+      }
+    }
+  }
+  out.round = r.round;
+  QVector<QVariant> row(lr::kColumns, QVariant(QString()));
+  row[0] = r.heatNumber;
+  row[1] = r.event;
+  row[2] = r.group;
+  row[3] = r.round;
+  for (int lane = 1; lane <= lr::kLanes; ++lane) {
+    const QString& bib = r.bibs[lane - 1];
+    row[lr::bib(lane)] = bib;
+    row[lr::name(lane)] = IDtoName(heats, bib);
+    row[lr::unit(lane)] = IDtoUnit(heats, bib);
+  }
+  out.row = QVariantList(row.begin(), row.end());
+  return out;
+}
+
+QString sendQuestion(const QString& heatBox) {
+  return QStringLiteral("确实要发送所选的第 ") + basic::Trim(heatBox) + QStringLiteral(" 小组名单吗？");
+}
+
+common::HeatListWrite sendText(const QString& heatBox, const QString& eventBox, const QString& groupBox,
+                               const QString& roundBox, const std::array<QString, 8>& bibBoxes) {
+  common::HeatListValues v;
+  v.heatNumber = heatBox;
+  v.event = eventBox;
+  v.group = groupBox;
+  v.round = roundBox;
+  v.bibs = bibBoxes;
+  return common::writeDeskHeatList(v);
+}
+
+QStringList currentHeatFields(const db::Recordset& heats) {
+  QStringList fields;
+  for (int k = 0; k < lr::kColumns; ++k) {
+    const QVariant v = heats.value(k);
+    fields << (v.isNull() ? QString() : v.toString());
+  }
+  return fields;
+}
+
+Show0Texts show0Texts(const QString& event, const QString& group, const QString& heat,
+                      const std::array<QString, 8>& names) {
+  Show0Texts t;
+  t.heading = event + QStringLiteral(" ") + group + QStringLiteral(" ") + heat + QStringLiteral(" 小组");
+  for (int n = 1; n <= 8; ++n) t.lanes[n - 1] = QString::number(n) + QStringLiteral("道:") + names[n - 1];
+  t.caption = QStringLiteral("放大显示：") + t.heading;
+  return t;
+}
+
+DeskRules deskRules(const DeskRuleInput& in) {
+  DeskRules r;
+  r.y3 = in.nameTop + (in.unitTop + in.unitHeight - in.nameTop) / 2;
+  r.y5 = in.unitTop + (in.numbTop + in.numbHeight - in.unitTop) / 2;
+  // A half goes to the even whole number (the default rounding mode).
+  r.y4 = std::nearbyint(in.numbTop + (in.zuTop + in.zuHeight - in.numbTop) / 2);
+  r.y0 = in.buttonTop + in.buttonHeight + in.gap;
+  r.lineRight = in.width * 19 / 20;
+  r.gridWidth = (in.width - in.adcWidth - in.adcLeft) * 29 / 30;
+  return r;
+}
+
+}  // namespace check
