@@ -1,9 +1,19 @@
 #include "common/window_util.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QWidget>
+
+#include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
+#include "platform/text/basic.h"
+#include "platform/ui/prompter.h"
 
 namespace common {
 
@@ -12,6 +22,62 @@ void placeTw(QWidget* w, int left, int top, int width, int height) {
 }
 
 void placeTw(QWidget* w, const TwRect& r) { placeTw(w, r.left, r.top, r.width, r.height); }
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRect& r, unsigned style) {
+  auto* l = control<QLabel>(parent, name, r, text);
+  if (style & kWrap) l->setWordWrap(true);
+  if (style & kRed) l->setStyleSheet(QStringLiteral("color: red;"));
+  if (style & kTopLeft) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const TwRect& r) {
+  return control<QPushButton>(parent, name, r, caption);
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const TwRect& r) {
+  return control<QGroupBox>(parent, name, r, title);
+}
+
+void reportWriteErrors(db::Recordset& rs, QWidget* owner) {
+  QObject::connect(&rs, &db::Recordset::errorOccurred, owner,
+                   [](const QString& text) { ui::prompter().message(text, ui::MessageKind::Warning); });
+}
+
+void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks) {
+  for (const qint64 bm : bookmarks) {
+    if (!rs.setBookmark(bm)) continue;
+    if (!rs.deleteCurrent()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+  }
+  if (!rs.requery()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+}
+
+bool confirmDeletion(int count, const QString& what, const QString& title) {
+  return ui::prompter().question(QStringLiteral("确认要删除所选的 ") + basic::Str(count) + QLatin1Char(' ') + what +
+                                     QStringLiteral("吗?"),
+                                 title) == ui::Answer::Yes;
+}
+
+void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what,
+                        const QString& title) {
+  const QList<db::Bookmark> rows = model.selectedBookmarks();
+  if (rows.isEmpty() || !confirmDeletion(rows.size(), what, title)) return;
+  deleteRows(rs, rows);
+}
+
+WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+QSize WrapButton::sizeHint() const { return QPushButton::sizeHint(); }
+
+void WrapButton::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  opt.text.clear();
+  p.drawControl(QStyle::CE_PushButton, opt);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
+}
 
 void centreOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

@@ -26,9 +26,13 @@ struct CheckPlan;
 enum class CatalogueField;
 }
 
+namespace common {
+class DataControlBar;
+}
+
 namespace chair {
 
-class DataControlBar;
+using common::DataControlBar;
 
 class FrmApply : public QMainWindow {
   Q_OBJECT

@@ -29,9 +29,13 @@ namespace db {
 class RecordsetModel;
 }
 
+namespace common {
+class DataControlBar;
+}
+
 namespace chair {
 
-class DataControlBar;
+using common::DataControlBar;
 
 class FrmChair : public QMainWindow {
   Q_OBJECT

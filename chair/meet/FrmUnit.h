@@ -15,9 +15,13 @@ namespace db {
 class RecordsetModel;
 }
 
+namespace common {
+class DataControlBar;
+}
+
 namespace chair {
 
-class DataControlBar;
+using common::DataControlBar;
 
 class FrmUnit : public QWidget {
   Q_OBJECT

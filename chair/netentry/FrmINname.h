@@ -14,9 +14,13 @@ namespace db {
 class RecordsetModel;
 }
 
+namespace common {
+class DataControlBar;
+}
+
 namespace chair {
 
-class DataControlBar;
+using common::DataControlBar;
 
 class FrmINname : public QWidget {
   Q_OBJECT

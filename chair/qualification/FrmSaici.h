@@ -20,9 +20,13 @@ namespace db {
 class RecordsetModel;
 }
 
+namespace common {
+class DataControlBar;
+}
+
 namespace chair {
 
-class DataControlBar;
+using common::DataControlBar;
 
 class FrmSaici : public QWidget {
   Q_OBJECT

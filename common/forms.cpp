@@ -1,10 +1,10 @@
-#include "chair/forms.h"
+#include "common/forms.h"
 
 #include <QObject>
 
 #include <vector>
 
-namespace chair {
+namespace common {
 
 namespace {
 struct Loaded {
@@ -60,4 +60,4 @@ bool mainWindowVisible() { return mainSlot() && mainSlot()->isVisible(); }
 void setMainWindow(QWidget* w) { mainSlot() = w; }
 QWidget* mainWindow() { return mainSlot().data(); }
 
-}  // namespace chair
+}  // namespace common

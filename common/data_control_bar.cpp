@@ -1,4 +1,4 @@
-#include "chair/data_control_bar.h"
+#include "common/data_control_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 
 #include "platform/db/recordset.h"
 
-namespace chair {
+namespace common {
 
 DataControlBar::DataControlBar(db::Recordset* rs, const QString& caption, QWidget* parent)
     : QWidget(parent), rs_(rs) {
@@ -57,4 +57,4 @@ void DataControlBar::setVertical() {
   }
 }
 
-}  // namespace chair
+}  // namespace common
