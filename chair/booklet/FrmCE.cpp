@@ -180,7 +180,7 @@ void FrmCE::formLoad() {
   MSgd1->setColWidth(0, int(std::lround(kHeaderColumnTw * 1.5)));
   if (MSgd1->rows() > 1 && MSgd1->cols() > 1) MSgd1->setSelection(1, 1, 1, 1);
   TabStrip1->setCurrentIndex(0);
-  FramML->raise();
+  TabStrip1_Click();
   unsetCursor();
 }
 
@@ -220,11 +220,15 @@ void FrmCE::showTexts(const GridTexts& texts) {
 }
 
 void FrmCE::TabStrip1_Click() {
+  QGroupBox* front = FramML;
   switch (TabStrip1->currentIndex()) {
-    case 1: Framface->raise(); break;
-    case 2: FramIn->raise(); break;
-    default: FramML->raise(); break;
+    case 1: front = Framface; break;
+    case 2: front = FramIn; break;
+    default: break;
   }
+  // The frames lie on one another: only the front one shows and takes the focus.
+  for (QGroupBox* f : {FramML, Framface, FramIn}) f->setVisible(f == front);
+  front->raise();
 }
 
 void FrmCE::Form_Resize() {

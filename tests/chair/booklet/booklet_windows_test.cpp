@@ -2,6 +2,9 @@
 // heats were made by the heat composition, through their handlers.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QDir>
 #include <QLabel>
@@ -383,4 +386,27 @@ TEST_F(BookletTest, ProgressRunColoursByFinalsAndRefusesASecondRun) {
   EXPECT_EQ(prompts().texts(),
             QStringList{"提示：当前全能项目数为0，如果有全能项目请先到项目表窗口重新确认。不需确认并继续吗"});
   EXPECT_EQ(chair::loadedForm<FrmSaiXu>(), nullptr);
+}
+
+TEST_F(BookletTest, TabsShowOneFrameAndAResizeFollowsOnlyInWidth) {
+  FrmCE& w = open();
+  w.show();
+  w.MSgd1->setSelection(2, 2, 2, 2);
+  w.TabStrip1->setCurrentIndex(2);
+  EXPECT_FALSE(w.FramIn->isHidden());
+  EXPECT_TRUE(w.FramML->isHidden());
+  w.TabStrip1->setCurrentIndex(0);
+  EXPECT_FALSE(w.FramML->isHidden());
+  EXPECT_TRUE(w.Framface->isHidden());
+  EXPECT_EQ(w.MSgd1->row(), 2);
+  EXPECT_EQ(w.MSgd1->text(2, 2), "1小组9人");
+
+  const QRect grid = w.MSgd1->geometry(), close = w.CmdClose->geometry();
+  w.resize(w.width() / 2, w.height() + 100);
+  QCoreApplication::processEvents();
+  EXPECT_LT(w.MSgd1->width(), grid.width() * 2 / 3);
+  EXPECT_EQ(w.MSgd1->height(), grid.height());
+  EXPECT_EQ(w.MSgd1->pos(), grid.topLeft());
+  EXPECT_EQ(w.CmdClose->geometry(), close);
+  EXPECT_LT(w.TabStrip1->width(), w.width());
 }
