@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QLineEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -409,4 +410,22 @@ TEST_F(BookletTest, TabsShowOneFrameAndAResizeFollowsOnlyInWidth) {
   EXPECT_EQ(w.MSgd1->pos(), grid.topLeft());
   EXPECT_EQ(w.CmdClose->geometry(), close);
   EXPECT_LT(w.TabStrip1->width(), w.width());
+}
+
+TEST_F(BookletTest, ABookletThatCannotBeSavedSaysSoAndStillCloses) {
+  FrmCE& w = open();
+  setFirst(w, 1, 1, {"05", "01", "08", "30"});
+  // A file where the exports folder should be: nothing can be saved.
+  QDir(exportsDir()).removeRecursively();
+  QFile blocker(exportsDir().absolutePath());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  prompts().answerYes();
+  w.CmdExcelCE_Click();
+  settle();
+  ASSERT_EQ(prompts().texts().size(), 2);
+  EXPECT_TRUE(prompts().texts()[1].startsWith("秩序册导出失败！\n")) << prompts().texts()[1].toStdString();
+  EXPECT_EQ(chair::loadedForm<FrmCE>(), nullptr);
+  EXPECT_EQ(column("赛次预时", "时间").first(), "预时05-01-08:30");
+  QFile::remove(exportsDir().absolutePath());  // the folder is the whole run's
 }
