@@ -12,16 +12,23 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "common/checkin_list_file.h"
 #include "common/heat_row.h"
 #include "common/proportional_layout.h"
 #include "common/window_util.h"
 #include "platform/db/recordset_model.h"
+#include "platform/print/print_choice.h"
+#include "platform/print/print_surface.h"
 #include "platform/serial/serial_port.h"
 #include "platform/text/basic.h"
 #include "platform/ui/app_setup.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
+#include "platform/workbook/present.h"
 #include "reravi/FrmQchk.h"
+#include "reravi/checkin_import.h"
+#include "reravi/field_print.h"
+#include "reravi/field_workbook.h"
 #include "reravi/heat_table.h"
 #include "reravi/reravi_module.h"
 
@@ -32,6 +39,7 @@ using common::control;
 using common::namedChild;
 using common::placeTw;
 using common::tw;
+using common::TwRect;
 
 namespace {
 
@@ -98,6 +106,7 @@ FrmAutoTimer::FrmAutoTimer() {
   buildMenus();
   buildLanes(body);
   buildButtons(body);
+  buildCalibrationPanel(body);
   resize(tw(11880), tw(8310));
   common::layoutSave(this, timerLayout());
 }
@@ -127,12 +136,8 @@ void FrmAutoTimer::buildMenus() {
   connect(mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
   connect(mnuMax, &QAction::triggered, this, [this] { mnuMax_Click(); });
   connect(mnuMin, &QAction::triggered, this, [this] { mnuMin_Click(); });
-  connect(mnuQchk, &QAction::triggered, this, [this] {
-    auto* w = new FrmQchk(Label15);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->Form_Load();
-    w->show();
-  });
+  connect(mnuPchk, &QAction::triggered, this, [this] { mnuPchk_Click(); });
+  connect(mnuQchk, &QAction::triggered, this, [this] { mnuQchk_Click(); });
 }
 
 void FrmAutoTimer::buildLanes(QWidget* body) {
@@ -253,6 +258,42 @@ void FrmAutoTimer::buildButtons(QWidget* body) {
   connect(CmdAdd, &QPushButton::clicked, this, [this] { CmdAdd_Click(); });
   connect(CmdDel, &QPushButton::clicked, this, [this] { CmdDel_Click(); });
   connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
+  connect(CmdDaoru, &QPushButton::clicked, this, [this] { CmdDaoru_Click(); });
+  connect(CmdOut, &QPushButton::clicked, this, [this] { CmdOut_Click(); });
+  connect(CmdPrint, &QPushButton::clicked, this, [this] { CmdPrint_Click(); });
+}
+
+void FrmAutoTimer::buildCalibrationPanel(QWidget* body) {
+  constexpr int kLeft = 1560, kTop = 600, kWidth = 9960, kHeight = 3720;
+  Frame0 = control<QFrame>(body, "Frame0", {kLeft, kTop, kWidth, kHeight});
+  Frame0->setStyleSheet(
+      QStringLiteral("QFrame#Frame0 { background: #FFFFE1; border: 1px solid #C0C0A0; border-radius: 16px; }"));
+  const int half = kWidth / 2;
+  auto step = [&](int k, const QString& text, const TwRect& r) {
+    Label14[k] = control<QLabel>(Frame0, arrayName("Label14", k).toLatin1().constData(), r, text);
+    Label14[k]->setWordWrap(true);
+    Label14[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  };
+  step(1, QStringLiteral("检校方法："), {240, 120, half - 360, 300});
+  step(0, QStringLiteral("1、关闭一切其他程序"), {240, 480, half - 360, 300});
+  step(2, QStringLiteral("2、点击下面启动按钮的同时按下秒表启动开关"), {240, 840, half - 360, 540});
+  CmdBegin = control<QPushButton>(Frame0, "CmdBegin", {240 + (half - 360 - 1200) / 2, 1440, 1200, 420},
+                                  QStringLiteral("启 动"));
+  step(3, QStringLiteral("3、等待若干时间后，分别接通若干个计时按钮（除1号按钮外），最后同时按下1号计时按钮和秒表暂停开关"),
+       {240, 1980, half - 360, 1080});
+  step(5, QStringLiteral("4、将秒表内的时间以秒为单位输入到下面框中"), {half + 120, 120, half - 360, 540});
+  TexJJ = control<QLineEdit>(Frame0, "TexJJ", {half + 120, 720, 1800, 375});
+  step(6, QStringLiteral("5、点击确定按钮完成检校"), {half + 120, 1260, 2640, 420});
+  CmdOk = control<QPushButton>(Frame0, "CmdOk", {half + 2880, 1200, 1320, 420}, QStringLiteral(" 确  定 "));
+  step(7, QStringLiteral("6、结束本次检校"), {half + 120, 1800, 2640, 420});
+  CmdClose = control<QPushButton>(Frame0, "CmdClose", {half + 2880, 1740, 1320, 420}, QStringLiteral("关 闭"));
+  step(4, QStringLiteral("注意：从启动到停止的时间应大致等于项目比赛的运动员平均用时。不同长度的项目比赛前都应进行检校。"),
+       {half + 120, 2400, half - 360, 900});
+  Label14[4]->setStyleSheet(QStringLiteral("color: red;"));
+  connect(CmdBegin, &QPushButton::clicked, this, [this] { CmdBegin_Click(); });
+  connect(CmdOk, &QPushButton::clicked, this, [this] { CmdOk_Click(); });
+  connect(CmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
+  Frame0->hide();
 }
 
 bool FrmAutoTimer::heatInProgress() const { return timing.heatInProgress(); }
@@ -301,7 +342,7 @@ void FrmAutoTimer::showTiming() {
 void FrmAutoTimer::CmdLoad_Click() {
   std::array<bool, 8> named{};
   for (int k = 0; k < 8; ++k) named[k] = !TexName[k]->text().trimmed().isEmpty();
-  const QString text = timing.arm(readContactLines(), named, false);
+  const QString text = timing.arm(readContactLines(), named, !Frame0->isHidden());
   showTiming();
   ui::prompter().message(text);
 }
@@ -609,6 +650,138 @@ void FrmAutoTimer::CmdClear_Click() {
   QString error;
   if (!clearHeatTable(AdcM, &error))
     ui::prompter().message(QStringLiteral("清空进程表失败，未删除任何行：") + error, ui::MessageKind::Critical);
+}
+
+void FrmAutoTimer::setCommandsEnabled(bool on) {
+  for (QPushButton* b : {CmdOut, CmdPrint, CmdClear, CmdDaoru, CmdAdd, CmdDel}) b->setEnabled(on);
+  for (QAction* a : {mnuCOMset, mnuPchk, mnuQchk, mnuClose}) a->setEnabled(on);
+  DGdm->setEnabled(on && timing.gridEnabled);
+  if (on) {
+    showTiming();
+  } else {
+    for (QPushButton* b : {CmdLoad, CmdSet0, CmdStart, CmdStop, CmdSave, Command1}) b->setEnabled(false);
+  }
+}
+
+void FrmAutoTimer::CmdDaoru_Click() {
+  const std::optional<QString> path =
+      ui::prompter().openFile(QStringLiteral("将文本文件内容输入到预备进程,请指定文本文件路径和文件名:"),
+                              QStringLiteral("文本文件(*.txt)"));
+  if (!path || path->isEmpty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!AdcM.isOpen() || AdcM.recordCount() > 0) {
+    QApplication::restoreOverrideCursor();
+    ui::prompter().message(QStringLiteral("先清空当前赛程表才能进行导入！"));
+    return;
+  }
+  setCommandsEnabled(false);
+  const common::CheckInListReading reading = common::readCheckInListFile(*path);
+  CheckInImport outcome;
+  if (reading.ok())
+    outcome = importCheckInRecords(AdcM.connString(), AdcM.tableName(), AdcM.fieldNames(), reading.records);
+  AdcM.requery();
+  AdcM.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
+  if (reading.ok() && outcome.ok()) rebuildHeatNoList(AdcM);
+  setCommandsEnabled(true);
+  QApplication::restoreOverrideCursor();
+  if (!reading.ok())
+    ui::prompter().message(reading.error, ui::MessageKind::Warning);
+  else if (!outcome.ok())
+    ui::prompter().message(QStringLiteral("检录文件导入失败，未导入任何记录：") + outcome.error,
+                           ui::MessageKind::Critical);
+  else
+    ui::prompter().message(checkInImportDoneText(outcome.records));
+}
+
+void FrmAutoTimer::CmdOut_Click() {
+  const ui::Answer way = ui::prompter().questionCancel(QStringLiteral(
+      "接下来将赛程表转换成EXCEL文档输出,也可以指定赛程表内某些小组导出EXCEL，点“是”则导出全表，点“否”则导出指定小组，点“取消”则退出。"));
+  if (way == ui::Answer::Cancel) return;
+  QString typed;
+  if (way == ui::Answer::No) {
+    typed = ui::prompter().input(QStringLiteral("请输入要导入的小组号，中间以 / 符分隔：")).value_or(QString());
+    if (typed.isEmpty()) return;
+  }
+  if (!AdcM.isOpen()) return;
+  // Rows of its own, in the grid's order: the timed heat stays current.
+  AdcM.update();
+  QList<QVariantList> rows;
+  rows.reserve(AdcM.recordCount());
+  for (int r = 0; r < AdcM.recordCount(); ++r) rows << AdcM.rowValues(r);
+  const QStringList names = AdcM.fieldNames();
+  const workbook::Workbook book =
+      way == ui::Answer::Yes ? wholeTableWorkbook(names, rows) : typedHeatsWorkbook(names, rows, typed);
+  workbook::presentToUser(book, rv().appPath, way == ui::Answer::Yes ? QStringLiteral("赛场全部小组表")
+                                                                      : QStringLiteral("指定小组表"));
+}
+
+void FrmAutoTimer::CmdPrint_Click() {
+  const ui::Answer answer = ui::prompter().questionCancel(
+      QStringLiteral("将按所选的行打印出表格,成绩栏内容是否打印?"), QStringLiteral("打印小组表"));
+  if (answer == ui::Answer::Cancel) return;
+  const QString typed =
+      ui::prompter()
+          .input(QStringLiteral("请输入备注内容:(默认情况下打印小组平均成绩作为备注,如果不需要打印备注则输入一个空格,如果需要打印总成绩则键入:总成绩)"),
+                 kAverageRemark, QStringLiteral("输入"))
+          .value_or(QString());
+  const QList<db::Bookmark> selected = AdcMModel ? AdcMModel->selectedBookmarks() : QList<db::Bookmark>();
+  QList<QVariantList> rows;
+  for (const db::Bookmark bm : selected) {
+    const int position = AdcM.positionOf(bm);
+    if (position >= 0) rows << AdcM.rowValues(position);
+  }
+  if (rows.isEmpty()) return;
+  const std::shared_ptr<platform::PrintSurface> surface = platform::choosePrintSurface(this, QStringLiteral("小组表.pdf"));
+  if (!surface) return;
+  printSurface_ = surface.get();
+  printFieldHeats(*surface, rows, answer == ui::Answer::Yes, typed, printGrid, printRemark,
+                  [this](float x0, float y0, float Wb, float Hb) { printb(x0, y0, Wb, Hb); });
+  printSurface_ = nullptr;
+  platform::finishPrintJob(*surface);
+  // The last heat printed becomes current, except while a heat is timed:
+  // 存档 writes into the current row then.
+  if (timing.pinned && timedRow != db::kNoBookmark) {
+    AdcM.setBookmark(timedRow);
+  } else {
+    AdcM.setBookmark(selected.last());
+  }
+}
+
+void FrmAutoTimer::printb(float x0, float y0, float Wb, float Hb) {
+  if (printSurface_) common::printb(*printSurface_, printGrid, x0, y0, Wb, Hb, printRemark);
+}
+
+// ---- calibration ----
+
+void FrmAutoTimer::mnuPchk_Click() {
+  Frame0->show();
+  Frame0->raise();
+}
+
+void FrmAutoTimer::mnuQchk_Click() {
+  auto* w = new FrmQchk(Label15);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->Form_Load();
+  w->show();
+}
+
+void FrmAutoTimer::CmdBegin_Click() {
+  const CalibrationAnswer a = calibration.begin(counter());
+  showTiming();
+  if (!a.text.isEmpty()) ui::prompter().message(a.text, ui::MessageKind::Plain, a.title);
+}
+
+void FrmAutoTimer::CmdOk_Click() {
+  const CalibrationAnswer a = calibration.confirm(TexJJ->text());
+  showTiming();
+  if (!a.text.isEmpty()) ui::prompter().message(a.text, ui::MessageKind::Plain, a.title);
+}
+
+void FrmAutoTimer::CmdClose_Click() {
+  const CalibrationAnswer a = calibration.close();
+  ui::prompter().message(a.text, ui::MessageKind::Plain, a.title);
+  showCorrFactor();
+  Frame0->hide();
 }
 
 }  // namespace reravi

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "common/printb.h"
 #include "platform/db/recordset.h"
+#include "reravi/calibration.h"
 #include "reravi/lane_timing.h"
 #include "reravi/reravi_module.h"
 
@@ -23,6 +25,7 @@ namespace db {
 class RecordsetModel;
 }
 namespace platform {
+class PrintSurface;
 class SerialPort;
 }
 
@@ -95,6 +98,19 @@ class FrmAutoTimer : public QMainWindow {
   // Shows the timing state in the lanes, lamps and buttons.
   void showTiming();
 
+  // ---- the calibration panel, hidden until 普通校正 ----
+  QFrame* Frame0;
+  QLabel* Label14[8];
+  QPushButton *CmdBegin, *CmdOk, *CmdClose;
+  QLineEdit* TexJJ;
+  Calibration calibration{rv(), timing};
+
+  void mnuPchk_Click();
+  void mnuQchk_Click();
+  void CmdBegin_Click();
+  void CmdOk_Click();
+  void CmdClose_Click();
+
   // ---- menus, in menu order ----
   QAction *mnuCOMset, *mnuCOM;
   QMenu* MnuTimerChk;
@@ -110,6 +126,15 @@ class FrmAutoTimer : public QMainWindow {
   void CmdAdd_Click();
   void CmdDel_Click();
   void CmdClear_Click();
+  void CmdDaoru_Click();
+  void CmdOut_Click();
+  void CmdPrint_Click();
+
+  // One heat's table from printGrid and printRemark on the page being
+  // printed, its box at (x0, y0), Wb wide and Hb high, in twips.
+  void printb(float x0, float y0, float Wb, float Hb);
+  common::HeatPrintGrid printGrid;
+  QString printRemark;
 
   // "当前计时校正系数：" and the coefficient as the label shows it.
   void showCorrFactor();
@@ -127,6 +152,11 @@ class FrmAutoTimer : public QMainWindow {
   void showCurrentRow();
   void bindBox(QLineEdit* box, int column);
   void placeSeparators();
+  void buildCalibrationPanel(QWidget* body);
+  // Every command of the window on or off (off while an import runs).
+  void setCommandsEnabled(bool on);
+
+  platform::PrintSurface* printSurface_ = nullptr;
 
   bool unloading_ = false;
 };

@@ -1,0 +1,44 @@
+#include "reravi/calibration.h"
+
+#include "platform/text/basic.h"
+#include "reravi/FrmQchk.h"
+
+namespace reravi {
+
+namespace {
+// Calibrating would overwrite the start and clear the finishes of the heat
+// being timed.
+const QString kHeatRunning = QStringLiteral("比赛进行中，不能进行计时检校！");
+}  // namespace
+
+CalibrationAnswer Calibration::begin(qint64 now) {
+  if (timing_.heatInProgress()) return {kHeatRunning, {}};
+  if (timing_.times[0] != QLatin1String("0")) return {QStringLiteral("1号计时标志尚未准备好！"), {}};
+  m_.startStamp = now;
+  timing_.startRed = true;
+  return {};
+}
+
+CalibrationAnswer Calibration::confirm(const QString& typed) {
+  if (timing_.heatInProgress()) return {kHeatRunning, {}};
+  const QString noSeconds = QStringLiteral("检校不能完成，请在时间框中输入校正时间的秒数！");
+  if (QString(typed).remove(QLatin1Char(' ')).isEmpty()) return {noSeconds, {}};
+  const float seconds = float(basic::Val(typed));
+  // A negative coefficient would turn every later time negative.
+  if (seconds < 0) return {noSeconds, {}};
+  // Without a lane 1 finish since 启动 there is no run to divide by.
+  if (m_.calibStamp <= m_.startStamp)
+    return {QStringLiteral("检校不能完成，启动后没有收到1号计时信号，请重新检校！"), {}};
+  const double readings = double(m_.calibStamp - m_.startStamp) / 10000.0;
+  m_.corrFactor = float(double(seconds) / readings);
+  timing_.times.fill(QStringLiteral("0"));
+  timing_.laneRed.fill(false);
+  return {QStringLiteral("计时校正已完成！可以关闭本校正窗口。"), {}};
+}
+
+CalibrationAnswer Calibration::close() const {
+  if (m_.corrFactor != 0.0f) return {coefficientText(m_.corrFactor), QStringLiteral("当前校正系数")};
+  return {QStringLiteral("计时检校尚未完成，请重新进行。"), {}};
+}
+
+}  // namespace reravi

@@ -1,0 +1,284 @@
+// The main window's calibration panel, import, export and print commands,
+// offscreen against a real vozevezo.db.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "common/checkin_list_file.h"
+#include "common/heat_row.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset_model.h"
+#include "platform/print/print_choice.h"
+#include "platform/ui/prompter.h"
+#include "platform/workbook/workbook.h"
+#include "reravi/FrmAutoTimer.h"
+#include "reravi/reravi_module.h"
+#include "test_env.h"
+
+using reravi::FrmAutoTimer;
+using reravi::rv;
+namespace hr = common::heatrow;
+
+namespace {
+
+constexpr qint64 kSecond = 3125000;
+
+class FieldCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testenv::freshDir(QStringLiteral("reravi-cmd"));
+    qputenv("RERAVI_FOLDER", folder_.toLocal8Bit());
+    for (int n = 1; n <= 9; ++n)
+      qputenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData(), "/nonexistent/tty");
+    QString error;
+    ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
+    rv().heatNoList.clear();
+    rv().heatListChanged = nullptr;
+  }
+
+  // A check-in list file as the chair writes it.
+  QString listFile(const QList<QStringList>& records) {
+    const common::CheckInListBytes bytes = common::checkInListBytes(records);
+    EXPECT_TRUE(bytes.ok()) << bytes.refusal.toStdString();
+    const QString path = QDir(folder_).filePath(QStringLiteral("检录表.txt"));
+    QString reason;
+    EXPECT_TRUE(common::writeCheckInListFile(path, bytes.bytes, &reason)) << reason.toStdString();
+    return path;
+  }
+
+  static QStringList record(const QString& heat, const QString& name1 = QStringLiteral("张三")) {
+    QStringList r{heat, QStringLiteral("100米"), QStringLiteral("男甲"), QStringLiteral("预赛")};
+    for (int k = 4; k < 28; ++k) r << QString();
+    r[4] = name1;
+    r[12] = QStringLiteral("一中");
+    r[20] = QStringLiteral("0101");
+    return r;
+  }
+
+  QList<QVariantList> stored() {
+    db::Database d;
+    EXPECT_TRUE(d.open(rv().connString));
+    return d.select(QStringLiteral("select * from 比赛进程 order by rowid"));
+  }
+
+  QString newestExport() const {
+    const QFileInfoList files =
+        QDir(folder_ + "/exports").entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+  }
+
+  // Times a heat on the current row up to 停止, lane 1 in 11 s.
+  static void timeHeat(FrmAutoTimer& w, qint64& now) {
+    w.CmdLoad_Click();
+    w.CmdSet0_Click();
+    w.CmdStart_Click();
+    now += 11 * kSecond;
+    w.LabDao_Click(0);
+  }
+
+  QString folder_;
+};
+
+}  // namespace
+
+TEST_F(FieldCommands, ImportFillsTheEmptyTableAndPooledHeatsComeTwice) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  QStringList handed;
+  rv().heatListChanged = [&](const QStringList& list) { handed = list; };
+  const QString path = listFile({record("002"), record("003SP", "S1"), record("001"), record("004")});
+  ui::ScopedPrompter sp;
+  sp->cancelFile();
+  w.CmdDaoru_Click();
+  EXPECT_EQ(sp->prompts().size(), 1);
+  EXPECT_EQ(sp->prompts()[0].text, "将文本文件内容输入到预备进程,请指定文本文件路径和文件名:");
+  EXPECT_EQ(sp->prompts()[0].filter, "文本文件(*.txt)");
+  EXPECT_TRUE(stored().isEmpty());
+
+  sp->clear();
+  sp->answerFile(path);
+  w.CmdDaoru_Click();
+  EXPECT_EQ(sp->texts().last(), "已完成 4条检录记录导入！已完成 0条编码记录导入！");
+  const QList<QVariantList> rows = stored();
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows[2][hr::kHeat], "003SS");
+  EXPECT_EQ(rows[2][hr::name(1)], "S1");
+  EXPECT_EQ(rows[0][hr::unit(1)], "一中");
+  EXPECT_EQ(rows[0][hr::bib(1)], "0101");
+  EXPECT_TRUE(rows[0][hr::result(1)].isNull());
+  EXPECT_TRUE(rows[0][hr::place(1)].isNull());
+  EXPECT_EQ(rv().heatNoList, (QStringList{"", "001", "002", "003SP", "003SS", "004", ""}));
+  EXPECT_EQ(handed, (QStringList{"001", "002", "003SP", "003SS", "004"}));
+  EXPECT_TRUE(w.CmdDaoru->isEnabled());
+  EXPECT_TRUE(w.CmdLoad->isEnabled());
+
+  // A table with rows is refused before the file is read.
+  sp->clear();
+  sp->answerFile(QStringLiteral("/nonexistent/x.txt"));
+  w.CmdDaoru_Click();
+  EXPECT_EQ(sp->texts().last(), "先清空当前赛程表才能进行导入！");
+  EXPECT_EQ(stored().size(), 5);
+}
+
+TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ui::ScopedPrompter sp;
+  const QString cut = QDir(folder_).filePath("cut.txt");
+  QFile f(cut);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QString(27, ',').toLatin1() + "\r\n" + "001,a,b\r\n");
+  f.close();
+  sp->answerFile(cut);
+  w.CmdDaoru_Click();
+  EXPECT_EQ(sp->texts().last(), "文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
+  sp->clear();
+  sp->answerFile(QDir(folder_).filePath("missing.txt"));
+  w.CmdDaoru_Click();
+  EXPECT_TRUE(sp->texts().last().startsWith("无法读取检录文件：" + QDir(folder_).filePath("missing.txt")));
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_TRUE(rv().heatNoList.isEmpty());
+  EXPECT_TRUE(w.CmdOut->isEnabled());
+}
+
+TEST_F(FieldCommands, ExportWritesTheChosenWorkbookAndReportsAFailure) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ui::ScopedPrompter sp;
+  sp->answerFile(listFile({record("001"), record("002")}));
+  w.CmdDaoru_Click();
+  w.AdcM.moveLast();
+
+  sp->clear();
+  sp->answerCancel();
+  w.CmdOut_Click();
+  EXPECT_TRUE(newestExport().isEmpty());
+
+  sp->clear();
+  sp->answer(ui::Answer::No).answerText("");
+  w.CmdOut_Click();
+  EXPECT_EQ(sp->texts().last(), "请输入要导入的小组号，中间以 / 符分隔：");
+  EXPECT_TRUE(newestExport().isEmpty());
+
+  sp->clear();
+  sp->answer(ui::Answer::No).answerText("001");
+  w.CmdOut_Click();
+  workbook::WorkbookReader r;
+  ASSERT_TRUE(r.open(newestExport()));
+  EXPECT_EQ(r.sheetNames().first(), "指定小组表");
+  EXPECT_EQ(r.rowCount(0), 2);
+  EXPECT_EQ(w.TexXZ->text(), "002");  // the current row stays
+
+  // A file where the exports folder should be.
+  QDir(folder_ + "/exports").removeRecursively();
+  QFile blocker(folder_ + "/exports");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  sp->clear();
+  sp->answerYes();
+  w.CmdOut_Click();
+  ASSERT_EQ(sp->texts().size(), 2);
+  EXPECT_TRUE(sp->texts().last().startsWith("赛场全部小组表导出失败！")) << sp->texts().last().toStdString();
+}
+
+TEST_F(FieldCommands, PrintSelectedHeatsAndComeBackToTheTimedRow) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ui::ScopedPrompter sp;
+  sp->answerFile(listFile({record("001"), record("002"), record("003")}));
+  w.CmdDaoru_Click();
+  qint64 now = 1000;
+  w.counter = [&] { return now; };
+  w.AdcM.moveFirst();
+  timeHeat(w, now);
+  ASSERT_TRUE(w.timing.pinned);
+
+  platform::ScopedPrintRecorder recorder;
+  sp->clear();
+  sp->answerCancel();
+  w.CmdPrint_Click();
+  EXPECT_EQ(sp->texts(), QStringList{"将按所选的行打印出表格,成绩栏内容是否打印?"});
+  EXPECT_EQ(recorder.jobs(), 0);
+
+  w.DGdm->setEnabled(true);
+  w.DGdm->selectRow(1);
+  w.DGdm->selectionModel()->select(w.DGdm->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  sp->clear();
+  sp->answerNo().answerText("第一天");
+  w.CmdPrint_Click();
+  EXPECT_EQ(sp->prompts()[1].defaultText, "平均成绩");
+  EXPECT_EQ(sp->prompts()[1].title, "输入");
+  EXPECT_EQ(recorder.jobs(), 1);
+  const QStringList texts = recorder->texts();
+  EXPECT_EQ(texts.count("第一天"), 2);
+  EXPECT_TRUE(texts.contains("002   "));
+  EXPECT_TRUE(texts.contains("003   "));
+  EXPECT_FALSE(texts.contains("001   "));
+  // The timed heat is current again, and 存档 writes into it.
+  EXPECT_EQ(w.TexXZ->text(), "001");
+  w.CmdStop_Click();
+  sp->clear();
+  w.CmdSave_Click();
+  EXPECT_TRUE(sp->texts().isEmpty());
+  EXPECT_EQ(stored()[0][hr::result(1)], "11.00");
+  EXPECT_TRUE(stored()[1][hr::result(1)].isNull());
+
+  // Out of a heat the last heat printed stays current.
+  sp->clear();
+  sp->answerYes().answerText("平均成绩");
+  w.CmdPrint_Click();
+  EXPECT_EQ(w.TexXZ->text(), "003");
+}
+
+TEST_F(FieldCommands, CalibrationPanel) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  qint64 now = 5000;
+  w.counter = [&] { return now; };
+  ui::ScopedPrompter sp;
+  EXPECT_TRUE(w.Frame0->isHidden());
+  w.mnuPchk_Click();
+  EXPECT_FALSE(w.Frame0->isHidden());
+  EXPECT_EQ(w.Label14[4]->text(),
+            "注意：从启动到停止的时间应大致等于项目比赛的运动员平均用时。不同长度的项目比赛前都应进行检校。");
+  EXPECT_EQ(w.CmdBegin->text(), "启 动");
+  EXPECT_EQ(w.CmdOk->text(), " 确  定 ");
+  EXPECT_EQ(w.CmdClose->text(), "关 闭");
+  // 就位 waits for the panel to close.
+  w.CmdLoad_Click();
+  EXPECT_EQ(sp->texts().last(), "请先关闭检校！");
+
+  sp->clear();
+  w.CmdBegin_Click();
+  EXPECT_TRUE(sp->texts().isEmpty());
+  now += 250 * 10000;
+  w.MSComm1_OnComm("1", {now * 320});
+  w.TexJJ->setText("2");
+  w.CmdOk_Click();
+  EXPECT_EQ(sp->texts().last(), "计时校正已完成！可以关闭本校正窗口。");
+  EXPECT_EQ(w.LabTime[0]->text(), "0");
+  w.CmdClose_Click();
+  EXPECT_EQ(sp->prompts().last().text, "0.008");
+  EXPECT_EQ(sp->prompts().last().title, "当前校正系数");
+  EXPECT_EQ(w.Label15->text(), "当前计时校正系数： .008");
+  EXPECT_TRUE(w.Frame0->isHidden());
+
+  // During a heat the panel refuses and the heat's finishes stay.
+  w.CmdLoad_Click();
+  w.CmdSet0_Click();
+  w.CmdStart_Click();
+  now += kSecond;
+  w.LabDao_Click(2);
+  w.mnuPchk_Click();
+  sp->clear();
+  w.CmdBegin_Click();
+  w.CmdOk_Click();
+  EXPECT_EQ(sp->texts(), (QStringList{"比赛进行中，不能进行计时检校！", "比赛进行中，不能进行计时检校！"}));
+  EXPECT_NE(w.LabTime[2]->text(), "0");
+}

@@ -1,0 +1,251 @@
+// The field's heat table in and out without a window: rows from check-in
+// list records, the result workbook read back from its file, and the heat
+// sheets through the print recorder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPointF>
+
+#include "common/heat_row.h"
+#include "platform/db/database.h"
+#include "platform/print/print_surface.h"
+#include "platform/workbook/workbook.h"
+#include "reravi/checkin_import.h"
+#include "reravi/field_print.h"
+#include "reravi/field_workbook.h"
+#include "reravi/reravi_module.h"
+#include "test_env.h"
+
+namespace hr = common::heatrow;
+using workbook::Line;
+using workbook::WorkbookReader;
+
+namespace {
+
+QStringList record(const QString& heat, const QString& event = QStringLiteral("100米")) {
+  QStringList r{heat, event, QStringLiteral("男甲"), QStringLiteral("预赛")};
+  for (int k = 0; k < 24; ++k) r << QStringLiteral("v%1").arg(k + 4);
+  return r;
+}
+
+QVariantList heatRow(const QString& heat, const QString& event, const QString& group, const QString& round) {
+  QVariantList row(hr::kColumns);
+  row[hr::kHeat] = heat;
+  row[hr::kEvent] = event;
+  row[hr::kGroup] = group;
+  row[hr::kRound] = round;
+  return row;
+}
+
+QStringList fieldNames() {
+  QStringList names{"小组序号", "项目码", "组码", "属性"};
+  for (const char* f : {"姓名%1", "成绩%1", "单位%1", "编码%1", "名次%1"})
+    for (int n = 1; n <= 8; ++n) names << QString::fromUtf8(f).arg(n);
+  return names;
+}
+
+QString saved(const workbook::Workbook& book, const QString& name) {
+  const QString path = QDir(testenv::freshDir(QStringLiteral("fieldbook"))).filePath(name);
+  QString error;
+  EXPECT_TRUE(book.save(path, &error)) << error.toStdString();
+  return path;
+}
+
+}  // namespace
+
+TEST(FieldImport, RecordsMapByPositionAndPooledHeatsComeTwice) {
+  const QList<QStringList> rows = reravi::heatRowsOfRecord(record(QStringLiteral("003SP")));
+  ASSERT_EQ(rows.size(), 2);
+  const QStringList& first = rows[0];
+  EXPECT_EQ(first[hr::kHeat], "003SP");
+  EXPECT_EQ(first[hr::name(1)], "v4");
+  EXPECT_EQ(first[hr::name(8)], "v11");
+  EXPECT_EQ(first[hr::unit(1)], "v12");
+  EXPECT_EQ(first[hr::bib(8)], "v27");
+  for (int n = 1; n <= 8; ++n) {
+    EXPECT_TRUE(first[hr::result(n)].isNull());
+    EXPECT_TRUE(first[hr::place(n)].isNull());
+  }
+  QStringList second = rows[1];
+  EXPECT_EQ(second[hr::kHeat], "003SS");
+  second[hr::kHeat] = first[hr::kHeat];
+  EXPECT_EQ(second, first);
+
+  struct Case {
+    const char* heat;
+    const char* second;  // "" for none
+  };
+  for (const Case c : {Case{"SP03", "SPSS"}, Case{" 12SP ", "12SS"}, Case{"003sp", ""}, Case{"012", ""}, Case{"SP", "SS"}}) {
+    const QList<QStringList> r = reravi::heatRowsOfRecord(record(QString::fromUtf8(c.heat)));
+    EXPECT_EQ(r.size(), *c.second ? 2 : 1) << c.heat;
+    if (r.size() == 2) EXPECT_EQ(r[1][hr::kHeat], QString::fromUtf8(c.second)) << c.heat;
+  }
+  EXPECT_EQ(reravi::checkInImportDoneText(12), "已完成 12条检录记录导入！已完成 0条编码记录导入！");
+}
+
+TEST(FieldImport, AFailedRowLeavesTheTableAsItWas) {
+  qputenv("RERAVI_FOLDER", testenv::freshDir(QStringLiteral("reravi-import")).toLocal8Bit());
+  QString error;
+  ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
+  const QString conn = reravi::rv().connString;
+  ASSERT_TRUE(db::Database::execute(conn, "create trigger refuse before insert on 比赛进程 when new.小组序号 = '005' "
+                                          "begin select raise(abort, '拒绝写入'); end"));
+  const QList<QStringList> records{record("001"), record("002SP"), record("005")};
+  reravi::CheckInImport out = reravi::importCheckInRecords(conn, QStringLiteral("比赛进程"), fieldNames(), records);
+  EXPECT_FALSE(out.ok());
+  EXPECT_TRUE(out.error.contains("拒绝写入")) << out.error.toStdString();
+  db::Database d;
+  ASSERT_TRUE(d.open(conn));
+  EXPECT_EQ(d.select("select count(*) from 比赛进程").value(0).value(0).toInt(), 0);
+
+  ASSERT_TRUE(db::Database::execute(conn, "drop trigger refuse"));
+  out = reravi::importCheckInRecords(conn, QStringLiteral("比赛进程"), fieldNames(), records);
+  EXPECT_TRUE(out.ok());
+  EXPECT_EQ(out.records, 3);
+  EXPECT_EQ(d.select("select count(*) from 比赛进程").value(0).value(0).toInt(), 4);
+}
+
+TEST(FieldWorkbook, WholeTableRunsReadBack) {
+  QList<QVariantList> rows{heatRow("001", "100米", "男甲", "预赛"), heatRow("002", "100米", "男甲", "预赛"),
+                           heatRow("003SP", "4*100", "女", "决赛"), heatRow("003SS", "4*100", "女", "决赛"),
+                           heatRow("004", "100米", "男甲", "预赛"), heatRow("005", {}, {}, {})};
+  rows[0][hr::bib(1)] = "01023";
+  rows[0][hr::result(1)] = "12.30";
+  rows[5][hr::kEvent] = QVariant();  // Null counts as empty text
+  WorkbookReader r;
+  QString error;
+  ASSERT_TRUE(r.open(saved(reravi::wholeTableWorkbook(fieldNames(), rows), "whole.xlsx"), &error))
+      << error.toStdString();
+  const QStringList names = r.sheetNames();
+  ASSERT_EQ(names.size(), 8);
+  // The last run's sheet first and active; a key that comes back gets a sheet of its own.
+  EXPECT_FALSE(names[0].isEmpty());
+  EXPECT_TRUE(names[1].startsWith("100米男甲预赛")) << names[1].toStdString();
+  EXPECT_NE(names[1], names[3]);
+  EXPECT_EQ(names[2], "4X100女决赛");
+  EXPECT_EQ(names[3], "100米男甲预赛");
+  EXPECT_EQ(names.mid(4), (QStringList{"赛场全部小组表", "sheet1", "sheet2", "sheet3"}));
+  EXPECT_EQ(r.activeSheet(), 0);
+  for (int s = 0; s < 8; ++s) EXPECT_EQ(r.sheetHidden(s), s >= 5) << s;
+
+  EXPECT_EQ(r.rowCount(3), 3);
+  EXPECT_EQ(r.cell(3, 3, 1), "002");
+  EXPECT_EQ(r.rowCount(2), 3);
+  EXPECT_EQ(r.cell(2, 3, 1), "003SS");
+  EXPECT_EQ(r.rowCount(1), 2);
+  EXPECT_EQ(r.cell(1, 2, 1), "004");
+  // Text cells, as stored.
+  EXPECT_EQ(r.cell(3, 2, hr::bib(1) + 1), QVariant(QStringLiteral("01023")));
+  EXPECT_EQ(r.cell(3, 2, hr::result(1) + 1), QVariant(QStringLiteral("12.30")));
+  EXPECT_TRUE(r.cell(3, 2, hr::name(1) + 1).isNull());
+  for (int c = 1; c <= hr::kColumns; ++c) EXPECT_EQ(r.cell(4, 1, c).toString(), fieldNames()[c - 1]);
+
+  // The whole-table sheet: every row in a block, a medium frame and thin lines inside.
+  const int all = 4;
+  EXPECT_EQ(r.rowCount(all), 7);
+  EXPECT_EQ(r.cell(all, 7, 1), "005");
+  using B = WorkbookReader::Borders;
+  EXPECT_EQ(r.cellBorders(all, 1, 1), (B{Line::Medium, Line::Thin, Line::Medium, Line::Thin}));
+  EXPECT_EQ(r.cellBorders(all, 7, 44), (B{Line::Thin, Line::Medium, Line::Thin, Line::Medium}));
+  EXPECT_EQ(r.cellBorders(all, 4, 20), (B{Line::Thin, Line::Thin, Line::Thin, Line::Thin}));
+  EXPECT_EQ(r.cellBorders(3, 2, 2), B{});
+}
+
+TEST(FieldWorkbook, EmptyTableIsAFramedHeaderAlone) {
+  WorkbookReader r;
+  ASSERT_TRUE(r.open(saved(reravi::wholeTableWorkbook(fieldNames(), {}), "empty.xlsx")));
+  EXPECT_EQ(r.sheetNames(), (QStringList{"赛场全部小组表", "sheet1", "sheet2", "sheet3"}));
+  EXPECT_EQ(r.rowCount(0), 1);
+  EXPECT_EQ(r.cellBorders(0, 1, 1).top, Line::Medium);
+  EXPECT_EQ(r.cellBorders(0, 1, 1).bottom, Line::Medium);
+}
+
+TEST(FieldWorkbook, TypedHeatsAreThoseInTheTypedText) {
+  QList<QVariantList> rows{heatRow("001", "a", "b", "c"), heatRow("002", "a", "b", "c"), heatRow("003", "a", "b", "c"),
+                           heatRow("1", "a", "b", "c"),   heatRow(" ", "a", "b", "c"),   heatRow("01", "a", "b", "c"),
+                           heatRow("x", "a", "b", "c")};
+  rows.append(heatRow({}, "a", "b", "c"));
+  rows.last()[hr::kHeat] = QVariant();  // no heat number at all: never exported
+  rows[0][hr::bib(2)] = "01023";
+  WorkbookReader r;
+  ASSERT_TRUE(r.open(saved(reravi::typedHeatsWorkbook(fieldNames(), rows, " 001/003 "), "typed.xlsx")));
+  EXPECT_EQ(r.sheetNames(), (QStringList{"指定小组表", "sheet1", "sheet2", "sheet3"}));
+  QStringList heats;
+  for (int row = 2; row <= r.rowCount(0); ++row) heats << r.cell(0, row, 1).toString();
+  EXPECT_EQ(heats, (QStringList{"001", "003", "1", " ", "01"}));
+  EXPECT_EQ(r.cell(0, 2, hr::bib(2) + 1), QVariant(QStringLiteral("01023")));
+  EXPECT_EQ(r.cellBorders(0, 2, 2), WorkbookReader::Borders{});
+}
+
+TEST(FieldPrint, GridRemarkAndPages) {
+  QVariantList row = heatRow(" 0012345 ", "100米跑步男", "男子甲组", "预赛");
+  row[hr::name(1)] = " 欧阳长名字选手 ";
+  row[hr::result(1)] = "12.30";
+  row[hr::result(2)] = "12.5";
+  row[hr::result(3)] = "0.00";
+  row[hr::result(4)] = "DNF";
+  row[hr::result(5)] = "123.45678";
+  row[hr::place(1)] = " 2 ";
+  row[hr::place(3)] = "0";
+  common::HeatPrintGrid g;
+  common::clearHeatGrid(g);
+  g[1][2] = QStringLiteral("旧值    ");
+  reravi::fillFieldPrintGrid(g, row, true);
+  EXPECT_EQ(g[0][1], "001234");
+  EXPECT_EQ(g[1][1], "欧阳长名字选");
+  EXPECT_EQ(g[1][2], "      ");
+  EXPECT_EQ(g[4][1], "12.3  ");
+  EXPECT_EQ(g[4][3], "      ");
+  EXPECT_EQ(g[4][4], "      ");
+  EXPECT_EQ(g[4][5], "123.45");  // cut, and counted as cut
+  EXPECT_EQ(g[5][1], "2     ");
+  EXPECT_EQ(g[5][3], "      ");
+  EXPECT_EQ(reravi::fieldPrintRemark(g, true, "总成绩"), "本小组总成绩为: 148.25");
+  row[hr::result(5)] = QVariant();
+  reravi::fillFieldPrintGrid(g, row, true);
+  EXPECT_EQ(reravi::fieldPrintRemark(g, true, "平均成绩"), "本小组平均成绩为: 12.4");
+
+  struct Case {
+    bool results;
+    const char* typed;
+    const char* remark;
+  };
+  const Case cases[] = {{false, "平均成绩", ""}, {false, "总成绩", ""}, {false, "第一天", "第一天"},
+                        {true, " 总成绩", " 总成绩"}, {true, " ", " "}, {true, "", ""}};
+  for (const Case& c : cases) {
+    reravi::fillFieldPrintGrid(g, row, c.results);
+    EXPECT_EQ(reravi::fieldPrintRemark(g, c.results, QString::fromUtf8(c.typed)), QString::fromUtf8(c.remark))
+        << c.typed;
+    if (!c.results) EXPECT_EQ(g[4][1] + g[5][1], QString(12, ' '));
+  }
+  // No result at all: no average.
+  reravi::fillFieldPrintGrid(g, heatRow("9", "a", "b", "c"), true);
+  EXPECT_EQ(reravi::fieldPrintRemark(g, true, "平均成绩"), "");
+
+  platform::RecordingSurface surface;
+  QList<QVariantList> rows;
+  for (int k = 1; k <= 7; ++k) rows << heatRow(QString::number(k), "a", "b", "c");
+  QString remark;
+  QList<QPointF> at;
+  QStringList remarks;
+  reravi::printFieldHeats(surface, rows, false, QStringLiteral("备注%1"), g, remark,
+                          [&](float x0, float y0, float, float) {
+                            at << QPointF(x0, y0);
+                            remarks << remark;
+                            surface.print(g[0][1]);
+                          });
+  ASSERT_EQ(at.size(), 7);
+  const double W = surface.scaleWidth(), H = surface.scaleHeight();
+  EXPECT_GT(W, H);  // landscape
+  const double fx[7] = {0.025, 0.025, 0.025, 0.525, 0.525, 0.525, 0.025};
+  const double fy[7] = {0.025, 0.35, 0.675, 0.025, 0.35, 0.675, 0.025};
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_NEAR(at[k].x(), fx[k] * W, 1) << k;
+    EXPECT_NEAR(at[k].y(), fy[k] * H, 1) << k;
+  }
+  EXPECT_EQ(remarks.first(), "备注%1");
+  const auto texts = surface.ops(platform::RecordingSurface::Kind::Text);
+  ASSERT_EQ(texts.size(), 7);
+  EXPECT_EQ(texts[5].page, texts[0].page);
+  EXPECT_EQ(texts[6].page, texts[0].page + 1);
+}
