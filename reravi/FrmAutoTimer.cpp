@@ -107,6 +107,7 @@ FrmAutoTimer::FrmAutoTimer() {
   buildLanes(body);
   buildButtons(body);
   buildCalibrationPanel(body);
+  common::clearHeatGrid(printGrid);
   resize(tw(11880), tw(8310));
   common::layoutSave(this, timerLayout());
 }
