@@ -27,6 +27,7 @@
 #include "chair/netentry/FrmNetS.h"
 #include "chair/qualification/FrmSaici.h"
 #include "chair/reports/FrmPJL.h"
+#include "chair/reports/FrmQurry.h"
 #include "chair/reports/FrmRS.h"
 #include "chair/reports/FrmRsUnit.h"
 #include "chair/reports/FrmUZ.h"
@@ -220,7 +221,7 @@ QList<QAction*> FrmChair::workingMenus() const {
           // results board and certificates
           mnuJSfen, mnuAward,
           // reports
-          mnuZF, mnuJLtj, mnuFZ, mnuRs, mnuUZ, mnuRsUnit,
+          mnuZF, mnuJLtj, mnuCount, mnuFZ, mnuRs, mnuUZ, mnuRsUnit,
           // programme booklet and schedule progress
           mnuZhiXuCe, mnuSC};
 }
@@ -384,6 +385,7 @@ void FrmChair::mnuSaici_Click() { showForm<FrmSaici>(); }
 
 void FrmChair::mnuZF_Click() { showForm<FrmZF>(); }
 void FrmChair::mnuJLtj_Click() { showForm<FrmPJL>(); }
+void FrmChair::mnuCount_Click() { showForm<FrmQurry>(); }
 void FrmChair::mnuUZ_Click() { showForm<FrmUZ>(); }
 void FrmChair::mnuRsUnit_Click() { showForm<FrmRsUnit>(); }
 
@@ -416,7 +418,6 @@ void FrmChair::mnujsj_Click() {
 
 // The commands below open windows that are not part of the program yet; their
 // menu items stay greyed (workingMenus) until they are.
-void FrmChair::mnuCount_Click() {}
 void FrmChair::mnuTou_Click() {}
 void FrmChair::mnuYuan_Click() {}
 void FrmChair::mnuGao_Click() {}
