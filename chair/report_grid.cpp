@@ -56,7 +56,7 @@ class ReportGridModel : public QAbstractTableModel {
     }
     if (role == Qt::BackgroundRole && (index.row() < fixedRows || index.column() < fixedCols))
       return QBrush(QPalette().color(QPalette::Button));
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole) return int(alignments.value(index.column(), Qt::AlignCenter));
     return {};
   }
   void reset(QVector<QStringList> t, int c) {
@@ -70,6 +70,7 @@ class ReportGridModel : public QAbstractTableModel {
   QHash<QPair<int, int>, QColor> backgrounds;
   int cols = 0;
   int fixedRows = 1, fixedCols = 1;
+  QHash<int, Qt::Alignment> alignments;
 };
 
 ReportGrid::ReportGrid(QWidget* parent) : QTableView(parent), model_(new ReportGridModel(this)) {
@@ -158,6 +159,12 @@ void ReportGrid::setColWidth(int col, int twips) {
 
 int ReportGrid::row() const { return currentIndex().isValid() ? currentIndex().row() : 0; }
 int ReportGrid::col() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+
+void ReportGrid::setColAlignment(int col, Qt::Alignment align) {
+  model_->alignments.insert(col, align);
+  if (rows() > 0 && col >= 0 && col < cols())
+    emit model_->dataChanged(model_->index(0, col), model_->index(rows() - 1, col), {Qt::TextAlignmentRole});
+}
 
 void ReportGrid::setCurrent(int row, int col) { setCurrentIndex(model_->index(row, col)); }
 

@@ -61,6 +61,9 @@ class ReportGrid : public QTableView {
   int colWidth(int col) const;
   void setColWidth(int col, int twips);
 
+  // How a column's texts sit in their cells; centred unless set.
+  void setColAlignment(int col, Qt::Alignment align);
+
   // Current cell and the selected rows (ascending).
   int row() const;
   int col() const;

@@ -70,6 +70,8 @@ void FrmRsUnit::Cmdtj_Click() {
   MSGd1->setMergeCol(0, true);
   MSGd1->setMergeCol(1, true);
   MSGd1->setColWidth(MSGd1->cols() - 1, kGridWidthTw);
+  // The names read from the left, where scrolling to the column shows them.
+  MSGd1->setColAlignment(MSGd1->cols() - 1, Qt::AlignLeft | Qt::AlignVCenter);
   Label1->setText(QStringLiteral("单位：人;注意本统计人数未计算含'*'的接力赛项目!"));
 }
 
