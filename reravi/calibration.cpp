@@ -7,12 +7,13 @@ namespace reravi {
 
 namespace {
 // Calibrating would overwrite the start and clear the finishes of the heat
-// being timed.
+// being timed; from 预备 on, its start lamp would also hide the start code.
 const QString kHeatRunning = QStringLiteral("比赛进行中，不能进行计时检校！");
+bool heatUnderWay(const LaneTiming& t) { return t.heatInProgress() || t.pinned; }
 }  // namespace
 
 CalibrationAnswer Calibration::begin(qint64 now) {
-  if (timing_.heatInProgress()) return {kHeatRunning, {}};
+  if (heatUnderWay(timing_)) return {kHeatRunning, {}};
   if (timing_.times[0] != QLatin1String("0")) return {QStringLiteral("1号计时标志尚未准备好！"), {}};
   m_.startStamp = now;
   timing_.startRed = true;
@@ -20,7 +21,7 @@ CalibrationAnswer Calibration::begin(qint64 now) {
 }
 
 CalibrationAnswer Calibration::confirm(const QString& typed) {
-  if (timing_.heatInProgress()) return {kHeatRunning, {}};
+  if (heatUnderWay(timing_)) return {kHeatRunning, {}};
   const QString noSeconds = QStringLiteral("检校不能完成，请在时间框中输入校正时间的秒数！");
   if (QString(typed).remove(QLatin1Char(' ')).isEmpty()) return {noSeconds, {}};
   const float seconds = float(basic::Val(typed));

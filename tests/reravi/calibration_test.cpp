@@ -109,6 +109,9 @@ TEST(Calibration, RefusedWhileAHeatIsTimed) {
   Rig r;
   r.timing.arm({}, {}, false);
   r.timing.getSet();
+  // Set but not started: a calibration start would hide the start code.
+  EXPECT_EQ(r.cal.begin(50).text, kHeatRunning);
+  EXPECT_FALSE(r.timing.startRed);
   r.timing.code('9', 100);
   r.timing.code('2', 100 + 2 * kSecond);
   ASSERT_TRUE(r.timing.heatInProgress());

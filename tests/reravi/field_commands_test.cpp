@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 
@@ -281,4 +282,39 @@ TEST_F(FieldCommands, CalibrationPanel) {
   w.CmdOk_Click();
   EXPECT_EQ(sp->texts(), (QStringList{"比赛进行中，不能进行计时检校！", "比赛进行中，不能进行计时检校！"}));
   EXPECT_NE(w.LabTime[2]->text(), "0");
+}
+
+TEST_F(FieldCommands, NoPrinterSavesAPdfAndAFailedPrintIsReported) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ui::ScopedPrompter sp;
+  QList<QStringList> records;
+  for (int i = 1; i <= 7; ++i) records << record(QStringLiteral("00%1").arg(i), QStringLiteral("选手%1").arg(i));
+  sp->answerFile(listFile(records));
+  w.CmdDaoru_Click();
+  w.DGdm->selectAll();
+  {
+    platform::setPrinterCheck([] { return false; });
+    const QString pdf = QDir(folder_).filePath("小组表.pdf");
+    sp->clear();
+    sp->answerYes().answerText("平均成绩").answerFile(pdf);
+    w.CmdPrint_Click();
+    platform::setPrinterCheck({});
+    EXPECT_EQ(sp->texts().value(2), "没有可用的打印机，将打印内容保存为PDF文件。");
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    for (int i = 1; i <= 6; ++i) EXPECT_TRUE(pages[0].contains(QStringLiteral("选手%1").arg(i))) << i;
+    EXPECT_TRUE(pages[1].contains("选手7"));
+    EXPECT_EQ(pages[0].count("备注:"), 6);
+  }
+  platform::ScopedPrintRecorder rec;
+  rec->failNextStep("打印机脱机");
+  sp->clear();
+  sp->answerNo().answerText("");
+  w.CmdPrint_Click();
+  EXPECT_EQ(sp->texts().last(), "打印失败：打印机脱机");
 }
