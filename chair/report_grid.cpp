@@ -191,7 +191,7 @@ int ReportGrid::colSel() const {
   return col() == b->left() ? b->right() : b->left();
 }
 
-void ReportGrid::setSelection(int row, int col, int rowSel, int colSel) {
+void ReportGrid::selectCells(int row, int col, int rowSel, int colSel) {
   const QModelIndex cur = model_->index(row, col);
   selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
   const QItemSelection block(model_->index(qMin(row, rowSel), qMin(col, colSel)),

@@ -74,7 +74,7 @@ class ReportGrid : public QTableView {
   int rowSel() const;
   int colSel() const;
   // Makes (row, col) current and selects the block from it to (rowSel, colSel).
-  void setSelection(int row, int col, int rowSel, int colSel);
+  void selectCells(int row, int col, int rowSel, int colSel);
 
   // A cell's own background; an invalid colour gives the grid's default.
   void setCellBackground(int row, int col, const QColor& colour);

@@ -178,7 +178,7 @@ void FrmCE::formLoad() {
   MSgd1->setFixedCols(1);
   for (int j = 1; j < MSgd1->cols(); ++j) MSgd1->setColWidth(j, int(std::lround(kGroupColumnTw * 1.2)));
   MSgd1->setColWidth(0, int(std::lround(kHeaderColumnTw * 1.5)));
-  if (MSgd1->rows() > 1 && MSgd1->cols() > 1) MSgd1->setSelection(1, 1, 1, 1);
+  if (MSgd1->rows() > 1 && MSgd1->cols() > 1) MSgd1->selectCells(1, 1, 1, 1);
   TabStrip1->setCurrentIndex(0);
   TabStrip1_Click();
   unsetCursor();
@@ -216,7 +216,7 @@ void FrmCE::showTexts(const GridTexts& texts) {
   const bool had = MSgd1->currentIndex().isValid();
   MSgd1->setTexts(texts);
   if (had && r < MSgd1->rows() && c < MSgd1->cols() && rs < MSgd1->rows() && cs < MSgd1->cols())
-    MSgd1->setSelection(r, c, rs, cs);
+    MSgd1->selectCells(r, c, rs, cs);
 }
 
 void FrmCE::TabStrip1_Click() {

@@ -41,7 +41,6 @@ HeatCount HeatCounts::of(const QString& code, const QString& group) const {
 }
 
 EntryCounts::EntryCounts(const QVector<entries::EntryRow>& rows) {
-  total_ = int(rows.size());
   for (const entries::EntryRow& row : rows)
     if (row.event && row.group) ++counts_[keyOf(*row.event, *row.group)];
 }

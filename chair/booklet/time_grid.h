@@ -50,11 +50,9 @@ class EntryCounts {
  public:
   explicit EntryCounts(const QVector<entries::EntryRow>& rows);
   int of(const QString& code, const QString& group) const;
-  bool empty() const { return total_ == 0; }
 
  private:
   QHash<QPair<QString, QString>, int> counts_;
-  int total_ = 0;
 };
 
 // "3小组20人"; on a sub-event row " 3小组20人"; empty without heats.

@@ -98,12 +98,12 @@ class BookletTest : public ChairTest {
     for (int i = 0; i < 4; ++i) boxes[i]->setEditText(parts[i]);
   }
   static void setFirst(FrmCE& w, int r, int c, const QStringList& parts) {
-    w.MSgd1->setSelection(r, c, r, c);
+    w.MSgd1->selectCells(r, c, r, c);
     times(w, parts);
     w.CmdWrite_Click();
   }
   static void setFinal(FrmCE& w, int r, int c, const QStringList& parts) {
-    w.MSgd1->setSelection(r, c, r, c);
+    w.MSgd1->selectCells(r, c, r, c);
     times(w, parts);
     w.Command4_Click();
   }
@@ -140,18 +140,18 @@ TEST_F(BookletTest, CountsTimesStoredAndRestoredAtTheNextOpening) {
   EXPECT_TRUE(prompts().texts().isEmpty());
 
   // Refusals: a header cell, a block, a cell without entries.
-  w.MSgd1->setSelection(0, 1, 0, 1);
+  w.MSgd1->selectCells(0, 1, 0, 1);
   w.CmdWrite_Click();
-  w.MSgd1->setSelection(2, 2, 1, 1);
+  w.MSgd1->selectCells(2, 2, 1, 1);
   w.Command4_Click();
-  w.MSgd1->setSelection(4, 2, 4, 2);
+  w.MSgd1->selectCells(4, 2, 4, 2);
   w.CmdWrite_Click();
   EXPECT_EQ(prompts().texts(), (QStringList{kNotInTable, kOneCellOnly, kNoEntriesCell}));
 
   // Cleared from a block selected upwards; No first changes nothing.
   prompts().clear();
   prompts().answerNo().answerYes();
-  w.MSgd1->setSelection(4, 1, 3, 1);
+  w.MSgd1->selectCells(4, 1, 3, 1);
   w.Command5_Click();
   EXPECT_EQ(w.MSgd1->text(3, 1), "3 人预时05-01-10:00");
   w.Command5_Click();
@@ -392,7 +392,7 @@ TEST_F(BookletTest, ProgressRunColoursByFinalsAndRefusesASecondRun) {
 TEST_F(BookletTest, TabsShowOneFrameAndAResizeFollowsOnlyInWidth) {
   FrmCE& w = open();
   w.show();
-  w.MSgd1->setSelection(2, 2, 2, 2);
+  w.MSgd1->selectCells(2, 2, 2, 2);
   w.TabStrip1->setCurrentIndex(2);
   EXPECT_FALSE(w.FramIn->isHidden());
   EXPECT_TRUE(w.FramML->isHidden());
