@@ -749,7 +749,15 @@ void FrmAutoTimer::CmdPrint_Click() {
 }
 
 void FrmAutoTimer::printb(float x0, float y0, float Wb, float Hb) {
-  if (printSurface_) common::printb(*printSurface_, printGrid, x0, y0, Wb, Hb, printRemark);
+  if (printSurface_) {
+    common::printb(*printSurface_, printGrid, x0, y0, Wb, Hb, printRemark);
+    return;
+  }
+  // Called on its own, outside 打印: one table is a job of its own.
+  const std::shared_ptr<platform::PrintSurface> surface = platform::choosePrintSurface(this, QStringLiteral("小组表.pdf"));
+  if (!surface) return;
+  common::printb(*surface, printGrid, x0, y0, Wb, Hb, printRemark);
+  platform::finishPrintJob(*surface);
 }
 
 // ---- calibration ----

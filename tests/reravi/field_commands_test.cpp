@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointF>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -317,4 +318,25 @@ TEST_F(FieldCommands, NoPrinterSavesAPdfAndAFailedPrintIsReported) {
   sp->answerNo().answerText("");
   w.CmdPrint_Click();
   EXPECT_EQ(sp->texts().last(), "打印失败：打印机脱机");
+}
+
+TEST_F(FieldCommands, PrintbDrawsTheGridAndItsRemark) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(w.printGrid[1][n], "      ");
+  common::setHeatCell(w.printGrid, 0, 1, QStringLiteral("007"));
+  common::setHeatCell(w.printGrid, 1, 3, QStringLiteral("李四"));
+  w.printRemark = QStringLiteral("本小组平均成绩为: 12.4");
+  platform::ScopedPrintRecorder rec;
+  w.printb(100, 200, 9000, 3300);
+  const auto texts = rec->ops(platform::RecordingSurface::Kind::Text);
+  auto at = [&](const QString& t) {
+    for (const auto& op : texts)
+      if (op.text == t) return QPointF(op.x, op.y);
+    return QPointF(-1, -1);
+  };
+  EXPECT_EQ(at("007   "), QPointF(100 + 1.75 * 1000, 200 + 2.25 * 300));
+  EXPECT_EQ(at("李四    "), QPointF(100 + 3.2 * 1000, 200 + (4 + 1.0 / 3) * 300));
+  EXPECT_EQ(at("本小组平均成绩为: 12.4"), QPointF(100 + 1.25 * 1000, 200 + (9 + 1.0 / 3) * 300));
+  EXPECT_EQ(rec->ops(platform::RecordingSurface::Kind::Line).size(), 17);
 }
