@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include "common/checkin_list_file.h"
+#include "common/forms.h"
 #include "common/heat_row.h"
 #include "common/proportional_layout.h"
 #include "common/window_util.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "platform/workbook/present.h"
+#include "reravi/FrmCOM.h"
 #include "reravi/FrmQchk.h"
 #include "reravi/checkin_import.h"
 #include "reravi/field_print.h"
@@ -112,7 +114,12 @@ FrmAutoTimer::FrmAutoTimer() {
   common::layoutSave(this, timerLayout());
 }
 
-FrmAutoTimer::~FrmAutoTimer() = default;
+FrmAutoTimer::~FrmAutoTimer() {
+  if (FrmCOM::timingWindow() == this) {
+    rv().heatListChanged = nullptr;
+    common::unloadForm<FrmCOM>();
+  }
+}
 
 void FrmAutoTimer::buildMenus() {
   QMenuBar* bar = menuBar();
@@ -122,8 +129,6 @@ void FrmAutoTimer::buildMenus() {
   };
   item(nullptr, bar, mnuCOMset, "mnuCOMset", QStringLiteral("串口设置"));
   item(nullptr, bar, mnuCOM, "mnuCOM", QStringLiteral("通迅和传输(&T)"));
-  // The message window comes later; until then its menu stays off.
-  mnuCOM->setEnabled(false);
   MnuTimerChk = bar->addMenu(QStringLiteral("计时器检校(&C)"));
   MnuTimerChk->setObjectName(QStringLiteral("MnuTimerChk"));
   item(MnuTimerChk, nullptr, mnuPchk, "mnuPchk", QStringLiteral("普通校正"));
@@ -424,6 +429,10 @@ bool FrmAutoTimer::eventFilter(QObject* watched, QEvent* event) {
 
 void FrmAutoTimer::Form_Load() {
   ReraviModule& m = rv();
+  // The message window reaches the heat table through the main window, and
+  // is loaded (hidden) when the heat list changes, so messages gather.
+  FrmCOM::setTimingWindow(this);
+  m.heatListChanged = [](const QStringList& heatNumbers) { common::loadForm<FrmCOM>().refillHeatList(heatNumbers); };
   m.corrFactor = kDefaultCorrFactor;
 
   MSComm1 = new platform::SerialPort(this);
@@ -581,6 +590,7 @@ void FrmAutoTimer::mnuCOM_Click() {
         QStringLiteral("比赛进行中，不能进行远程通迅！请在小组赛结束（成绩存档后）进行通信。"));
     return;
   }
+  common::showForm<FrmCOM>();
 }
 
 void FrmAutoTimer::mnuClose_Click() {
@@ -597,6 +607,7 @@ void FrmAutoTimer::Form_Unload() {
   if (unloading_) return;
   unloading_ = true;
   if (MSComm1 && MSComm1->portOpen()) MSComm1->setPortOpen(false);
+  common::unloadForm<FrmCOM>();
   AdcM.update();
   ui::removeSkin();
   hide();

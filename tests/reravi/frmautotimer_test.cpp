@@ -106,7 +106,7 @@ TEST_F(FieldWindow, FreshFolderGetsDatabaseAndWindowLoadsEmpty) {
   QStringList menus;
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"串口设置", "通迅和传输(&T)", "计时器检校(&C)", "关闭(&E)", "最大化(&M)", "最小化(&N)"}));
-  EXPECT_FALSE(w.mnuCOM->isEnabled());
+  EXPECT_TRUE(w.mnuCOM->isEnabled());
 }
 
 TEST_F(FieldWindow, LoadSortsAndMakesStoredHeatCurrent) {

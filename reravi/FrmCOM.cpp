@@ -1,0 +1,590 @@
+#include "reravi/FrmCOM.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "common/GSMControl.h"
+#include "common/forms.h"
+#include "common/message_panel.h"
+#include "common/proportional_layout.h"
+#include "common/window_util.h"
+#include "platform/text/basic.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/settings_store.h"
+#include "reravi/FrmAutoTimer.h"
+#include "reravi/heat_table.h"
+#include "reravi/reravi_module.h"
+
+namespace reravi {
+
+using common::control;
+using common::namedChild;
+using common::tw;
+
+namespace {
+
+const common::MessagePanelConfig& config() { return common::MessagePanelConfig::field(); }
+
+QByteArray arrayName(const char* base, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(k).toLatin1(); }
+
+common::LayoutSettings comLayout() {
+  common::LayoutSettings s;
+  s.recordSkip = {QStringLiteral("Mnu"), QStringLiteral("MSComm"), QStringLiteral("MNU"), QStringLiteral("CDg")};
+  s.applySkip = {QStringLiteral("Line"), QStringLiteral("Time"), QStringLiteral("mnu"), QStringLiteral("MSComm"),
+                 QStringLiteral("MNU"),  QStringLiteral("CDg")};
+  s.noHeight = {QStringLiteral("Cmb"), QStringLiteral("Comb")};
+  return s;
+}
+
+void setStateLabel(QLabel* label, const char* text, const QColor& colour) {
+  label->setText(QString::fromUtf8(text));
+  label->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255, 255, 192); color: %1; }")
+                           .arg(colour.name()));
+}
+
+// A wait that keeps the window live: received messages still show.
+void waitLive(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The text boxes keep line ends as LF; the station texts use CR LF.
+QString boxText(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return t;
+}
+
+QString stationText(const QString& box) {
+  QString t = box;
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return t;
+}
+
+QLabel* caption(QWidget* parent, const char* name, const QString& text, const common::TwRect& r) {
+  return control<QLabel>(parent, name, r, text);
+}
+
+// A lane row: a caption and eight boxes under the lane numbers.
+void laneRow(QWidget* frame, const char* base, const char* captionName, const QString& text, int top,
+             QLineEdit* (&boxes)[8], int left, int step, bool yellow = false) {
+  caption(frame, captionName, text, {60, top + 30, left - 90, 270});
+  for (int k = 0; k < 8; ++k) {
+    boxes[k] = control<QLineEdit>(frame, arrayName(base, k).constData(), {left + k * step, top, step - 30, 330});
+    if (yellow) boxes[k]->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 255, 192); }"));
+  }
+}
+
+void laneNumbers(QWidget* frame, const char* base, int top, int left, int step) {
+  for (int k = 0; k < 8; ++k) {
+    auto* l = control<QLabel>(frame, arrayName(base, k).constData(), {left + k * step, top, step - 30, 270},
+                              QString::number(k + 1));
+    l->setAlignment(Qt::AlignCenter);
+  }
+}
+
+}  // namespace
+
+FrmCOM::FrmCOM() {
+  setObjectName(QStringLiteral("FrmCOM"));
+  setWindowTitle(QStringLiteral("通迅与传输"));
+  // No close, minimise or maximise box: the menus close and minimise it.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+  auto* body = namedChild<QWidget>(this, "FrmCOMBody");
+  setCentralWidget(body);
+  mnuClose = menuBar()->addAction(QStringLiteral("关闭(&E)"));
+  mnuClose->setObjectName(QStringLiteral("mnuClose"));
+  mnuMIn = menuBar()->addAction(QStringLiteral("最小化"));
+  mnuMIn->setObjectName(QStringLiteral("mnuMIn"));
+  connect(mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
+  connect(mnuMIn, &QAction::triggered, this, [this] { mnuMIn_Click(); });
+  buildPanel(body);
+  buildHeatListFrame(body);
+  buildResultSheetFrame(body);
+  resize(tw(12180), tw(9030));
+  common::layoutSave(this, comLayout());
+}
+
+FrmCOM::~FrmCOM() = default;
+
+void FrmCOM::buildPanel(QWidget* body) {
+  const common::MessagePanelConfig& c = config();
+  Frame3 = control<QFrame>(body, "Frame3", {120, 0, 11595, 735});
+  Label13 = caption(Frame3, "Label13", QStringLiteral("对方号码："), {120, 420, 1320, 255});
+  txtTel = control<QLineEdit>(Frame3, "txtTel", {1200, 360, 2055, 264});
+  cmbComm = control<QComboBox>(Frame3, "cmbComm", {3780, 360, 825, 300});
+  for (int n = 1; n <= 9; ++n) cmbComm->addItem(QStringLiteral("COM%1").arg(n));
+  btnOpenComm = control<QPushButton>(Frame3, "btnOpenComm", {4680, 360, 1095, 285}, c.openCaptionAtStart);
+  lbCommState = control<QLabel>(Frame3, "lbCommState", {6000, 420, 1050, 225});
+  setStateLabel(lbCommState, common::kPortClosedState, QColor(0, 128, 0));
+
+  Label2 = caption(body, "Label2", QStringLiteral("接收区:"), {120, 750, 735, 255});
+  TexAccept = control<QPlainTextEdit>(body, "TexAccept", {150, 960, 3675, 3225});
+  TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  jlCmdPass = control<QPushButton>(body, "jlCmdPass", {150, 4200, 1425, 375}, QStringLiteral("接收小组名单"));
+  jlCmdPass->setToolTip(QStringLiteral(
+      "先在接收消息框内选择小组名单内容(从ZHU至END),再点击本按钮即可将名单收入下表内."));
+  Command6 = control<QPushButton>(body, "Command6", {1590, 4200, 675, 375}, c.clearReceiveCaption);
+
+  Line1 = control<QFrame>(body, "Line1", {0, 4800, 12180, 30});
+  Line1->setFrameShape(QFrame::HLine);
+  Line1->setFrameShadow(QFrame::Plain);
+  Line1->setLineWidth(2);
+  Line1->setStyleSheet(QStringLiteral("color: rgb(64, 64, 64);"));
+  Line2 = control<QFrame>(body, "Line2", {0, 4815, 12180, 30});
+  Line2->setFrameShape(QFrame::HLine);
+  Line2->setFrameShadow(QFrame::Plain);
+  Line2->setLineWidth(2);
+  Line2->setStyleSheet(QStringLiteral("color: white;"));
+
+  jlLabel1 = caption(body, "jlLabel1", QStringLiteral("发送区:"), {120, 5010, 915, 255});
+  Combo1 = control<QComboBox>(body, "Combo1", {780, 4980, 2025, 300});
+  Combo1->setEditable(true);
+  Combo1->addItems(c.phrases);
+  Combo1->setCurrentIndex(-1);
+  Combo1->setEditText(c.phraseComboText);
+  Command5 = control<QPushButton>(body, "Command5", {2880, 5010, 945, 300}, QStringLiteral("附加时间"));
+  TexSend = control<QPlainTextEdit>(body, "TexSend", {150, 5430, 3645, 2745});
+  TexSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Command2 = control<QPushButton>(body, "Command2", {30, 8280, 675, 400}, c.sendCaption);
+  Command4 = control<QPushButton>(body, "Command4", {690, 8280, 675, 400}, c.clearSendCaption);
+
+  // The device has no face of its own.
+  auto* deviceFrame = control<QFrame>(body, "FrameGSM", {0, 0, 300, 300});
+  deviceFrame->hide();
+  GSMControl1 = new common::GSMControl(deviceFrame);
+
+  connect(btnOpenComm, &QPushButton::clicked, this, [this] { btnOpenComm_Click(); });
+  connect(Combo1, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+  connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+  connect(jlCmdPass, &QPushButton::clicked, this, [this] { jlCmdPass_Click(); });
+  connect(GSMControl1, &common::GSMControl::HaveShortMessageIn, this, [this] { GSMControl1_HaveShortMessageIn(); });
+  connect(GSMControl1, &common::GSMControl::PortLost, this, [this] { showPortClosed(); });
+}
+
+void FrmCOM::buildHeatListFrame(QWidget* body) {
+  jlFrame1 = control<QGroupBox>(body, "jlFrame1", {3900, 840, 7815, 3525}, QStringLiteral("输入通讯"));
+  auto* inner = control<QGroupBox>(jlFrame1, "jlFrame2", {120, 240, 7575, 2580},
+                                   QStringLiteral("来自于检录处(或主席台)的小组名单"));
+  caption(inner, "jlLabel2", QStringLiteral("当前小组"), {60, 330, 780, 270});
+  jlTexXz = control<QLineEdit>(inner, "jlTexXz", {840, 300, 900, 330});
+  caption(inner, "jlLabel3", QStringLiteral("项目"), {1860, 330, 480, 270});
+  jlTexXiang = control<QLineEdit>(inner, "jlTexXiang", {2340, 300, 1500, 330});
+  caption(inner, "jlLabel4", QStringLiteral("分组"), {3960, 330, 480, 270});
+  jlTexZu = control<QLineEdit>(inner, "jlTexZu", {4440, 300, 1380, 330});
+  caption(inner, "jlLabel5", QStringLiteral("属性"), {5940, 330, 480, 270});
+  jlTexLei = control<QLineEdit>(inner, "jlTexLei", {6420, 300, 1050, 330});
+  constexpr int kLeft = 720, kStep = 840;
+  laneNumbers(inner, "jlLabLane", 840, kLeft, kStep);
+  laneRow(inner, "jlTexname", "jlLabel6", QStringLiteral("姓名"), 1170, jlTexname, kLeft, kStep);
+  laneRow(inner, "jlTexUnit", "jlLabel7", QStringLiteral("单位"), 1620, jlTexUnit, kLeft, kStep);
+  laneRow(inner, "jlTexNumb", "jlLabel8", QStringLiteral("编码"), 2070, jlTexNumb, kLeft, kStep);
+  jlCmdAdd = control<QPushButton>(jlFrame1, "jlCmdAdd", {1500, 2940, 1800, 420}, QStringLiteral("添入比赛进程"));
+  jlCmdCls = control<QPushButton>(jlFrame1, "jlCmdCls", {4500, 2940, 1200, 420}, QStringLiteral("清  除"));
+  connect(jlCmdAdd, &QPushButton::clicked, this, [this] { jlCmdAdd_Click(); });
+  connect(jlCmdCls, &QPushButton::clicked, this, [this] { jlCmdCls_Click(); });
+}
+
+void FrmCOM::buildResultSheetFrame(QWidget* body) {
+  Frame2 = control<QGroupBox>(body, "Frame2", {3900, 4920, 7815, 3885}, QStringLiteral("输出通迅"));
+  auto* inner = control<QGroupBox>(Frame2, "Frame1", {120, 240, 7575, 3000},
+                                   QStringLiteral("将发往主席台的小组成绩单"));
+  caption(inner, "Label1", QStringLiteral("选当前小组:"), {60, 330, 1020, 270});
+  CmbXiaoZu = control<QComboBox>(inner, "CmbXiaoZu", {1080, 300, 960, 300});
+  CmbXiaoZu->setEditable(true);
+  caption(inner, "Label3", QStringLiteral("项目"), {2160, 330, 480, 270});
+  TexXiang = control<QLineEdit>(inner, "TexXiang", {2640, 300, 1440, 330});
+  caption(inner, "Label4", QStringLiteral("分组"), {4200, 330, 480, 270});
+  TexZu = control<QLineEdit>(inner, "TexZu", {4680, 300, 1260, 330});
+  caption(inner, "Label5", QStringLiteral("属性"), {6000, 330, 480, 270});
+  TexXx = control<QLineEdit>(inner, "TexXx", {6480, 300, 1020, 330});
+  constexpr int kLeft = 720, kStep = 840;
+  laneNumbers(inner, "LabLane", 720, kLeft, kStep);
+  laneRow(inner, "Texname", "Label6", QStringLiteral("姓名"), 1020, Texname, kLeft, kStep);
+  laneRow(inner, "TexUnit", "Label7", QStringLiteral("单位"), 1410, TexUnit, kLeft, kStep, true);
+  laneRow(inner, "TexNumb", "Label8", QStringLiteral("编码"), 1800, TexNumb, kLeft, kStep);
+  laneRow(inner, "TexScode", "Label9", QStringLiteral("成绩"), 2190, TexScode, kLeft, kStep, true);
+  laneRow(inner, "TexSort", "Label10", QStringLiteral("名次"), 2580, TexSort, kLeft, kStep);
+  CmdAdd = control<QPushButton>(Frame2, "CmdAdd", {600, 3360, 1800, 420}, QStringLiteral("允许选择小组"));
+  CmdPass = control<QPushButton>(Frame2, "CmdPass", {2700, 3360, 2100, 420}, QStringLiteral("准备发送当前小组"));
+  CmdCls = control<QPushButton>(Frame2, "CmdCls", {5100, 3360, 1200, 420}, QStringLiteral("清  除"));
+  connect(CmdAdd, &QPushButton::clicked, this, [this] { CmdAdd_Click(); });
+  connect(CmdPass, &QPushButton::clicked, this, [this] { CmdPass_Click(); });
+  connect(CmdCls, &QPushButton::clicked, this, [this] { CmdCls_Click(); });
+  connect(CmbXiaoZu, &QComboBox::activated, this, [this] { CmbXiaoZu_Click(); });
+}
+
+// ---------------------------------------------------------------- life
+
+namespace {
+QPointer<FrmAutoTimer>& timingSlot() {
+  static QPointer<FrmAutoTimer> window;
+  return window;
+}
+}  // namespace
+
+void FrmCOM::setTimingWindow(FrmAutoTimer* window) { timingSlot() = window; }
+FrmAutoTimer* FrmCOM::timingWindow() { return timingSlot().data(); }
+
+FrmAutoTimer* FrmCOM::timer() const { return timingWindow(); }
+
+db::Recordset& FrmCOM::heats() const {
+  static db::Recordset none;
+  FrmAutoTimer* t = timer();
+  return t ? t->AdcM : none;
+}
+
+bool FrmCOM::heatBeingTimed() const {
+  const FrmAutoTimer* t = timer();
+  return t && (t->CmdStop->isEnabled() || t->CmdSave->isEnabled());
+}
+
+bool FrmCOM::rowPinned() const {
+  const FrmAutoTimer* t = timer();
+  return t && (t->timing.pinned || t->heatInProgress());
+}
+
+void FrmCOM::Form_Load() {
+  common::centreOnScreen(this);
+  CmbXiaoZu->clear();
+  const QStringList& list = rv().heatNoList;
+  if (heats().isOpen() && heats().recordCount() > 0)
+    for (qsizetype i = 1; i + 1 < list.size(); ++i) CmbXiaoZu->addItem(list[i]);
+  CmbXiaoZu->setEnabled(false);
+  cmbComm->setCurrentIndex(config().portAtLoad - 1);
+  txtTel->clear();
+  commSwitch(true);
+}
+
+void FrmCOM::Form_Unload() {
+  // The port is let go now, not when the window is destroyed later, so the
+  // next load can open it again.
+  GSMControl1->ClosePort();
+}
+
+void FrmCOM::mnuClose_Click() {
+  if (sending_) return;  // the second half of a long text is still to go
+  common::unloadForm<FrmCOM>();
+}
+
+void FrmCOM::mnuMIn_Click() { setWindowState(windowState() | Qt::WindowMinimized); }
+
+void FrmCOM::closeEvent(QCloseEvent* event) {
+  // The window system's close acts as 关闭(&E).
+  event->ignore();
+  mnuClose_Click();
+}
+
+void FrmCOM::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+void FrmCOM::Form_Resize() {
+  common::LayoutSettings s = comLayout();
+  s.after = [this](QWidget*) { placeSeparators(); };
+  common::layoutApply(this, s);
+}
+
+void FrmCOM::placeSeparators() {
+  const int y = (jlFrame1->geometry().bottom() + Frame2->y()) / 2;
+  Line1->move(Line1->x(), y - Line1->height() / 2);
+  Line2->move(Line2->x(), Line1->y() + 1);
+}
+
+void FrmCOM::refillHeatList(const QStringList& heatNumbers) {
+  const QString typed = CmbXiaoZu->currentText();
+  CmbXiaoZu->clear();
+  CmbXiaoZu->addItems(heatNumbers);
+  CmbXiaoZu->setEditText(typed);
+}
+
+// ---------------------------------------------------------------- the panel
+
+void FrmCOM::showPortClosed() {
+  btnOpenComm->setText(QString::fromUtf8(common::kOpenCaption));
+  setStateLabel(lbCommState, common::kPortClosedState, QColor(255, 127, 0));
+}
+
+void FrmCOM::commSwitch(bool open) {
+  if (!open) {
+    GSMControl1->ClosePort();
+    showPortClosed();
+    return;
+  }
+  const int port = cmbComm->currentIndex() + 1;
+  // The timing device holds its port: the SMS device is not tried there.
+  if (const FrmAutoTimer* t = timer(); t && port == t->timingPortNo) {
+    ui::prompter().message(basic::Str(port) +
+                           QStringLiteral(" 号端口已用于电脑计时，请重选新的端口号。或者 改变电脑计时的端口号！"));
+    return;
+  }
+  GSMControl1->setCommSettings(QStringLiteral("9600,N,8,1"));
+  GSMControl1->setCommPortName(port);
+  if (GSMControl1->OpenPort()) {
+    btnOpenComm->setText(QString::fromUtf8(common::kCloseCaption));
+    setStateLabel(lbCommState, common::kPortOpenState, QColor(0, 128, 0));
+    return;
+  }
+  ui::prompter().message(config().portFailure);
+  GSMControl1->ClosePort();
+}
+
+void FrmCOM::btnOpenComm_Click() { commSwitch(btnOpenComm->text() == QString::fromUtf8(common::kOpenCaption)); }
+
+void FrmCOM::Combo1_Click(int index) {
+  if (index < 0) return;
+  TexSend->setPlainText(boxText(common::appendPhrase(stationText(TexSend->toPlainText()), Combo1->itemText(index))));
+}
+
+void FrmCOM::Command5_Click() {
+  TexSend->setPlainText(boxText(common::appendTime(stationText(TexSend->toPlainText()), QDateTime::currentDateTime())));
+}
+
+QString FrmCOM::sendText() const { return stationText(TexSend->toPlainText()); }
+
+void FrmCOM::Command2_Click() {
+  if (sending_) return;
+  QString text = sendText();
+  const QString before = text;
+  common::MessageDevice device;
+  device.portIsOpen = [this] { return GSMControl1->PortIsOpen(); };
+  device.send = [this](bool telType, const QString& tel, const QString& type, const QString& message,
+                       const QString& id) { return GSMControl1->SendShortMessage(telType, tel, type, message, id); };
+  device.processEvents = [] { QCoreApplication::processEvents(); };
+  device.pause = waitLive;
+  // Sending waits while the first half of a long text is out; the window
+  // stays live, but nothing else goes meanwhile and the window stays open.
+  sending_ = true;
+  Command2->setEnabled(false);
+  mnuClose->setEnabled(false);
+  common::sendFromPanel(config(), &text, txtTel->text(), messID_, device);
+  sending_ = false;
+  Command2->setEnabled(true);
+  mnuClose->setEnabled(true);
+  if (text != before) TexSend->setPlainText(boxText(text));
+}
+
+void FrmCOM::Command4_Click() { TexSend->clear(); }
+
+void FrmCOM::Command6_Click() { TexAccept->clear(); }
+
+void FrmCOM::GSMControl1_HaveShortMessageIn() {
+  const QString number = GSMControl1->RecivedNum();
+  const ui::SettingsStore settings(kProgram);
+  const QStringList known =
+      common::knownNumbers(settings.text(QStringLiteral("Stations/KnownNumbers")), txtTel->text());
+  const QString line = common::receivedLine(QDateTime::currentDateTime(), number, GSMControl1->RecivedString(),
+                                            common::isKnownNumber(number, known));
+  TexAccept->setPlainText(
+      boxText(common::addReceivedLine(config(), stationText(TexAccept->toPlainText()), line)));
+}
+
+// ---------------------------------------------------------------- heat lists in
+
+HeatListFrame FrmCOM::heatListFrame() const {
+  HeatListFrame f;
+  f.heatNo = jlTexXz->text();
+  f.event = jlTexXiang->text();
+  f.group = jlTexZu->text();
+  f.round = jlTexLei->text();
+  for (int k = 0; k < 8; ++k) {
+    f.names[k] = jlTexname[k]->text();
+    f.units[k] = jlTexUnit[k]->text();
+    f.bibs[k] = jlTexNumb[k]->text();
+  }
+  return f;
+}
+
+void FrmCOM::showHeatListFrame(const HeatListFrame& f) {
+  jlTexXz->setText(f.heatNo);
+  jlTexXiang->setText(f.event);
+  jlTexZu->setText(f.group);
+  jlTexLei->setText(f.round);
+  for (int k = 0; k < 8; ++k) {
+    jlTexname[k]->setText(f.names[k]);
+    jlTexUnit[k]->setText(f.units[k]);
+    jlTexNumb[k]->setText(f.bibs[k]);
+  }
+}
+
+QString FrmCOM::IDtoName(const QString& bib) const { return nameOfBib(heats(), bib); }
+
+void FrmCOM::jlCmdPass_Click() {
+  QTextCursor cursor = TexAccept->textCursor();
+  QString selected = cursor.selectedText();
+  // A line break inside a selection comes as a paragraph separator.
+  selected.replace(QChar(0x2029), QStringLiteral("\r\n"));
+  if (!selected.isEmpty() && common::lineFromUnknownNumber(TexAccept->toPlainText(), cursor.selectionStart()) &&
+      ui::prompter().question(QStringLiteral("所选内容来自未登记的号码，确认要收入小组名单吗？")) != ui::Answer::Yes)
+    return;
+  HeatListFrame f = heatListFrame();
+  const QString refusal = receiveHeatList(selected, heats(), &f);
+  showHeatListFrame(f);
+  if (!refusal.isEmpty()) {
+    ui::prompter().message(refusal);
+    return;
+  }
+  cursor.clearSelection();
+  TexAccept->setTextCursor(cursor);
+}
+
+void FrmCOM::jlCmdCls_Click() {
+  HeatListFrame f = heatListFrame();
+  clearHeatListFrame(&f);
+  showHeatListFrame(f);
+}
+
+void FrmCOM::jlCmdAdd_Click() {
+  auto& p = ui::prompter();
+  const HeatListFrame f = heatListFrame();
+  if (p.question(addHeatQuestion(f)) != ui::Answer::Yes) return;
+  db::Recordset& table = heats();
+  if (const QString refusal = addHeatRefusal(f, table); !refusal.isEmpty()) {
+    p.message(refusal);
+    return;
+  }
+  QString error;
+  if (!table.isOpen() || !appendHeatRow(table.connString(), f, &error)) {
+    p.message(QStringLiteral("小组添加失败，比赛进程表未改变：") + error, ui::MessageKind::Critical);
+    return;
+  }
+  // Read again with the current row kept by its rowid: a heat being timed
+  // stays the main window's row.
+  table.requery();
+  rebuildHeatNoList(table);
+  p.message(QStringLiteral("已将 ") + basic::Trim(f.heatNo) + QStringLiteral(" 小组添加到比赛进程表内！"));
+}
+
+// ---------------------------------------------------------------- result sheets out
+
+ResultSheetFrame FrmCOM::resultSheetFrame() const {
+  ResultSheetFrame f;
+  f.event = TexXiang->text();
+  f.group = TexZu->text();
+  f.round = TexXx->text();
+  for (int k = 0; k < 8; ++k) {
+    f.names[k] = Texname[k]->text();
+    f.units[k] = TexUnit[k]->text();
+    f.bibs[k] = TexNumb[k]->text();
+    f.results[k] = TexScode[k]->text();
+    f.places[k] = TexSort[k]->text();
+  }
+  return f;
+}
+
+void FrmCOM::showResultSheetFrame(const ResultSheetFrame& f) {
+  TexXiang->setText(f.event);
+  TexZu->setText(f.group);
+  TexXx->setText(f.round);
+  for (int k = 0; k < 8; ++k) {
+    Texname[k]->setText(f.names[k]);
+    TexUnit[k]->setText(f.units[k]);
+    TexNumb[k]->setText(f.bibs[k]);
+    TexScode[k]->setText(f.results[k]);
+    TexSort[k]->setText(f.places[k]);
+  }
+}
+
+void FrmCOM::CmdAdd_Click() {
+  auto& p = ui::prompter();
+  db::Recordset& table = heats();
+  if (!table.isOpen() || table.recordCount() == 0) {
+    p.message(QStringLiteral("尚无比赛小组!"));
+    return;
+  }
+  if (p.question(QStringLiteral("如果正在小组比赛中,请等到该一小组完成后的间歇时段,再选择和发送小组数据!现在可以允许进行吗?")) !=
+      ui::Answer::Yes)
+    return;
+  if (heatBeingTimed()) {
+    p.message(QStringLiteral("比赛进行中，不能选择或变更小组！"));
+    return;
+  }
+  if (table.bof() || table.eof()) table.moveFirst();
+  savedTimingBookmark = table.bookmark();
+  CmbXiaoZu->setEnabled(true);
+}
+
+void FrmCOM::CmbXiaoZu_Click() {
+  auto& p = ui::prompter();
+  if (heatBeingTimed()) {
+    p.message(QStringLiteral("比赛进行中，不能选择或变更小组！"));
+    return;
+  }
+  const QString n = basic::Trim(CmbXiaoZu->currentText());
+  if (n.isEmpty()) {
+    p.message(QStringLiteral("请先在当前小组栏内输入要发送的小组号!"));
+    return;
+  }
+  ResultSheetFrame f = resultSheetFrame();
+  clearResultSheetLanes(&f);
+  showResultSheetFrame(f);
+  db::Recordset& table = heats();
+  if (!table.isOpen() || table.recordCount() == 0) {
+    p.message(QStringLiteral("赛场比赛进程表内无内容!"));
+    return;
+  }
+  const int row = findHeatRow(table, n);
+  // A heat set for timing keeps the main window on its row: the boxes are
+  // filled from the picked row without moving there.
+  if (!rowPinned()) {
+    if (row >= 0) {
+      table.setBookmark(table.bookmarkAt(row));
+    } else {
+      table.moveLast();
+      table.moveNext();
+    }
+  }
+  if (row < 0) {
+    p.message(QStringLiteral("已比赛进程范围无指定的小组号!"));
+    return;
+  }
+  fillResultSheetFrame(table, row, &f);
+  showResultSheetFrame(f);
+}
+
+void FrmCOM::CmdPass_Click() {
+  auto& p = ui::prompter();
+  const ResultSheetFrame f = resultSheetFrame();
+  const QString heatNo = CmbXiaoZu->currentText();
+  if (const QString refusal = resultSheetRefusal(heatNo, f); !refusal.isEmpty()) {
+    p.message(refusal);
+    return;
+  }
+  const common::HeatListWrite message = resultSheetMessage(heatNo, f);
+  if (message.ok()) {
+    TexSend->setPlainText(boxText(message.text));
+    p.message(QStringLiteral("准备完毕，数据已经写到发送区，请进行发送。"));
+  } else {
+    p.message(message.refusal);
+  }
+  // The choice ends here either way. A heat being timed keeps its row.
+  if (savedTimingBookmark != db::kNoBookmark && !rowPinned() && !heats().setBookmark(savedTimingBookmark))
+    p.message(QStringLiteral("通讯错误!"));
+  CmbXiaoZu->setEnabled(false);
+}
+
+void FrmCOM::CmdCls_Click() {
+  ResultSheetFrame f = resultSheetFrame();
+  clearResultSheetFrame(&f);
+  showResultSheetFrame(f);
+}
+
+}  // namespace reravi
