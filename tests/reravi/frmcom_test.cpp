@@ -15,11 +15,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "common/GSMControl.h"
 #include "common/forms.h"
 #include "common/heat_list_message.h"
 #include "common/heat_row.h"
+#include "common/message_panel.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
@@ -548,4 +550,35 @@ TEST_F(FieldMessages, TheTimedHeatKeepsTheMainWindowsRow) {
   w.CmdSave_Click();
   EXPECT_EQ(storedHeat(0, hr::kHeat), "001");
   EXPECT_FALSE(storedHeat(0, hr::result(1)).isEmpty());
+}
+
+TEST_F(FieldMessages, LongTextGoesInTwoPartsWhileTheWindowStaysLive) {
+  startNetwork();
+  timer();
+  FrmCOM& c = common::loadForm<FrmCOM>();
+  ASSERT_TRUE(c.GSMControl1->PortIsOpen());
+  c.txtTel->setText(kChair);
+  QStringList atChair;
+  QObject::connect(net_.get(), &tools::SmsNetwork::textForStation,
+                   [&](const QString&, const QString&, const QString& text) { atChair << text; });
+  const QString text = QString(45, u'甲') + QString(40, u'乙');
+  c.TexSend->setPlainText(text);
+  ui::ScopedPrompter sp;
+  sp->answerYes();
+  // During the pause before the second half: no second send, and what
+  // arrives is shown.
+  bool sendOff = false, shown = false;
+  QTimer::singleShot(2000, [&] {
+    sendOff = !c.Command2->isEnabled();
+    net_->sendAs(kChair, kField, "途中");
+  });
+  QTimer::singleShot(4000, [&] { shown = c.TexAccept->toPlainText().contains("途中"); });
+  c.Command2_Click();
+  EXPECT_EQ(sp->texts(), (QStringList{" 85 位数据超长!将以//符做间隔，分开发送。", "现在分开发送吗？",
+                                      "已完成发送前半内容，接着发送后后半内容。", "已完成发送。"}));
+  EXPECT_TRUE(sendOff);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(c.Command2->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return atChair.size() == 2; }, 5000));
+  EXPECT_EQ(atChair, common::twoParts(text));
 }
