@@ -99,9 +99,11 @@ TEST(TimingDevice, ScriptedWritesReachTheSerialPortAtTheirTimes) {
   const QVector<tools::TimingWrite> w = device.writes();
   ASSERT_EQ(w.size(), 3);
   EXPECT_EQ(w[1].bytes, "21");
-  // The script's spacing holds, and every byte was stamped after its write.
-  EXPECT_GE(w[1].ns - w[0].ns, 60'000'000);
-  EXPECT_GE(w[2].ns - w[0].ns, 120'000'000);
+  // No write before its time, and every byte stamped after its write.
+  const qint64 start = device.playStartNs();
+  EXPECT_GE(w[0].ns, start);
+  EXPECT_GE(w[1].ns - start, 60'000'000);
+  EXPECT_GE(w[2].ns - start, 120'000'000);
   const int writeOf[6] = {0, 1, 1, 2, 2, 2};
   for (int i = 0; i < 6; ++i) EXPECT_GE(stamps[i], w[writeOf[i]].ns) << i;
 

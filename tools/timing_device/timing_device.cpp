@@ -117,6 +117,10 @@ void TimingDevice::runScript(QVector<TimingStep> steps, unsigned generation) {
   std::stable_sort(steps.begin(), steps.end(),
                    [](const TimingStep& a, const TimingStep& b) { return a.atMs < b.atMs; });
   const auto t0 = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    playStartNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
+  }
   for (const TimingStep& step : steps) {
     {
       std::unique_lock lock(mutex_);
@@ -131,6 +135,11 @@ void TimingDevice::runScript(QVector<TimingStep> steps, unsigned generation) {
   std::lock_guard lock(mutex_);
   playing_ = false;
   wake_.notify_all();
+}
+
+qint64 TimingDevice::playStartNs() const {
+  std::lock_guard lock(mutex_);
+  return playStartNs_;
 }
 
 bool TimingDevice::playing() const {

@@ -87,6 +87,8 @@ class TimingDevice {
   // and returns at once. A script still running is stopped first.
   void play(const QVector<TimingStep>& steps);
   bool playing() const;
+  // The steady-clock time (ns) the last script's times count from.
+  qint64 playStartNs() const;
   // Waits until the script has run; false when `timeoutMs` passed first.
   bool waitPlayed(int timeoutMs = 60000);
   void stopPlaying();
@@ -121,6 +123,7 @@ class TimingDevice {
   std::thread player_;
   unsigned generation_ = 0;  // bumped to stop a running script
   bool playing_ = false;
+  qint64 playStartNs_ = 0;
   QVector<TimingWrite> writes_;
   TimingLines lines_{};
   QStringList linesFiles_;
