@@ -209,6 +209,8 @@ void FrmCOM::buildResultSheetFrame(QWidget* body) {
   caption(inner, "Label1", QStringLiteral("选当前小组:"), {60, 330, 1020, 270});
   CmbXiaoZu = control<QComboBox>(inner, "CmbXiaoZu", {1080, 300, 960, 300});
   CmbXiaoZu->setEditable(true);
+  // A typed number stays typed: it is not added to the list.
+  CmbXiaoZu->setInsertPolicy(QComboBox::NoInsert);
   caption(inner, "Label3", QStringLiteral("项目"), {2160, 330, 480, 270});
   TexXiang = control<QLineEdit>(inner, "TexXiang", {2640, 300, 1440, 330});
   caption(inner, "Label4", QStringLiteral("分组"), {4200, 330, 480, 270});
@@ -267,6 +269,7 @@ void FrmCOM::Form_Load() {
   const QStringList& list = rv().heatNoList;
   if (heats().isOpen() && heats().recordCount() > 0)
     for (qsizetype i = 1; i + 1 < list.size(); ++i) CmbXiaoZu->addItem(list[i]);
+  CmbXiaoZu->setCurrentIndex(-1);
   CmbXiaoZu->setEnabled(false);
   cmbComm->setCurrentIndex(config().portAtLoad - 1);
   txtTel->clear();
@@ -310,10 +313,9 @@ void FrmCOM::placeSeparators() {
 }
 
 void FrmCOM::refillHeatList(const QStringList& heatNumbers) {
-  const QString typed = CmbXiaoZu->currentText();
   CmbXiaoZu->clear();
   CmbXiaoZu->addItems(heatNumbers);
-  CmbXiaoZu->setEditText(typed);
+  CmbXiaoZu->setCurrentIndex(-1);
 }
 
 // ---------------------------------------------------------------- the panel
