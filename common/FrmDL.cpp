@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -65,6 +66,7 @@ FrmDL::FrmDL(const QString& title, const QString& station, std::function<QWidget
   setObjectName("FrmDL");
   setFixedSize(tw(11415), tw(5895));
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
 
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
@@ -155,6 +157,21 @@ bool FrmDL::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void FrmDL::keyPressEvent(QKeyEvent* event) {
+  const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enterKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    Image2_Click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FrmDL::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  activateWindow();
+  setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void FrmDL::mouseMoveEvent(QMouseEvent* event) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/window_util.h"
+
 namespace common {
 
 namespace {
@@ -27,6 +29,8 @@ void track(QWidget* w, std::function<void()> unload) {
   // A window destroyed by other means must not be unloaded twice.
   QObject::connect(w, &QObject::destroyed, [w] { untrack(w); });
 }
+
+void adopt(QWidget* w) { ownWindow(w, mainSlot().data()); }
 
 void untrack(QWidget* w) {
   auto& list = loaded();

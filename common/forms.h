@@ -24,6 +24,8 @@ QPointer<W>& slot() {
 // Remembers a loaded window and how to unload it, in load order.
 void track(QWidget* w, std::function<void()> unload);
 void untrack(QWidget* w);
+// Every window but the main one is owned by the main window.
+void adopt(QWidget* w);
 template <class W>
 void runUnload(W* w) {
   if constexpr (requires { w->Form_Unload(); }) w->Form_Unload();
@@ -43,6 +45,7 @@ W& loadForm() {
   if (!p) {
     W* w = new W();
     p = w;
+    forms_detail::adopt(w);
     forms_detail::track(w, [w] {
       // Untracked first: a Form_Unload that unloads every window must not
       // unload this one again.

@@ -1,14 +1,18 @@
 #include "common/window_util.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
@@ -86,6 +90,47 @@ void centreOnScreen(QWidget* window) {
   const QSize size = window->frameGeometry().size();
   window->move(area.left() + (area.width() - size.width()) / 2,
                area.top() + (area.height() - size.height()) / 2);
+}
+
+void centreOn(QWidget* window, const QWidget* owner) {
+  if (!owner) return centreOnScreen(window);
+  const QRect frame = owner->frameGeometry();
+  const QSize size = window->frameGeometry().size();
+  QPoint topLeft(frame.left() + (frame.width() - size.width()) / 2,
+                 frame.top() + (frame.height() - size.height()) / 2);
+  // Never pushed off the owner's screen.
+  if (QScreen* screen = owner->screen()) {
+    const QRect area = screen->availableGeometry();
+    topLeft.setX(qBound(area.left(), topLeft.x(), std::max(area.left(), area.right() + 1 - size.width())));
+    topLeft.setY(qBound(area.top(), topLeft.y(), std::max(area.top(), area.bottom() + 1 - size.height())));
+  }
+  window->move(topLeft);
+}
+
+namespace {
+// Places an owned window on its first show unless something placed it.
+class OwnedPlacement : public QObject {
+ public:
+  OwnedPlacement(QWidget* window, QWidget* owner) : QObject(window), window_(window), owner_(owner) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show && !window_->testAttribute(Qt::WA_Moved))
+      centreOn(window_, owner_);
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QPointer<QWidget> owner_;
+};
+}  // namespace
+
+void ownWindow(QWidget* window, QWidget* owner) {
+  if (!window || !owner || window == owner) return;
+  // The window's own type and hints stay; only its owner changes.
+  window->setParent(owner, window->windowFlags() | Qt::Window);
+  window->installEventFilter(new OwnedPlacement(window, owner));
 }
 
 BackgroundRun::BackgroundRun(QObject* owner, std::function<void(bool)> setBusy)

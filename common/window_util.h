@@ -108,6 +108,12 @@ void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, cons
 // Centres the window on its screen: top = (screen height - window height) / 2,
 // left likewise.
 void centreOnScreen(QWidget* window);
+// Centres the window on another one, kept on that one's screen.
+void centreOn(QWidget* window, const QWidget* owner);
+// Makes `owner` own the top-level `window`: the window stays above its owner,
+// goes with it, and when first shown without a place of its own (nothing moved
+// it) it opens centred on its owner.
+void ownWindow(QWidget* window, QWidget* owner);
 
 // Runs blocking work (a transfer) on Qt's thread pool and hands its result
 // to the window thread. While one runs the window is told it is busy, so it

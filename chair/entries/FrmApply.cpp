@@ -337,6 +337,7 @@ void FrmApply::mnuAdd_Click() {
   Adodc1.update();
   hideResultColumns();
   showRowCount();
+  model->showCurrentRow();
 }
 
 void FrmApply::mnudelAll_Click() {

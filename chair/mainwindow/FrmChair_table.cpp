@@ -400,7 +400,7 @@ void FrmChair::CmdAdd_Click() {
   if (ui::prompter().question(QStringLiteral(
           "你可以在统计表手动添加新行，也可以从来自于赛场的比赛结果成绩表EXCEL文件导入到统计表内。"
           "选择手动添加新行则点“是”，导入EXCEL成绩表则点“否”")) == ui::Answer::Yes) {
-    addHandRow(AdcM);
+    if (addHandRow(AdcM) && AdcMModel) AdcMModel->showCurrentRow();
     return;
   }
   netentry::guardedImport([this] { importFieldSheet(*this); });

@@ -14,13 +14,13 @@ QString handRowHeatNumber(const db::Recordset& table) {
   return basic::Trim(table.valueAt(rows - 1, heatrow::kHeat).toString()) + QStringLiteral("b");
 }
 
-void addHandRow(db::Recordset& table) {
+bool addHandRow(db::Recordset& table) {
   ui::Prompter& p = ui::prompter();
   if (p.question(QStringLiteral(
           "添加新行后，必须自行负责输入小组序号、项目码、组码等，统计表汇聚了所有小组赛结果，该表是成绩汇总的唯一依据，"
           "你确定要进行添加操作吗？编辑时请注意：表内的第一列“小组序号”栏目内容不能为空，也不能与已有的序号相同！")) !=
       ui::Answer::Yes)
-    return;
+    return false;
   const QString heat = handRowHeatNumber(table);
   const QString pending = QStringLiteral("待定");
   if (!table.addNew() || !table.setValue(heatrow::kHeat, heat) || !table.setValue(heatrow::kEvent, pending) ||
@@ -28,9 +28,10 @@ void addHandRow(db::Recordset& table) {
     const QString why = table.lastError();
     table.cancelBatch();
     p.message(QStringLiteral("添加失败，统计表未作改动：") + why, ui::MessageKind::Warning);
-    return;
+    return false;
   }
   table.resync();
+  return true;
 }
 
 QString sheetRefusal(const SheetCell& cell, const QStringList& events, const QStringList& groups,

@@ -15,8 +15,8 @@ namespace chair {
 // last row's (in the table's current order) trimmed number followed by "b".
 QString handRowHeatNumber(const db::Recordset& table);
 
-// Adds the row by hand after the two questions.
-void addHandRow(db::Recordset& table);
+// Adds the row by hand after the two questions; true when it was added.
+bool addHandRow(db::Recordset& table);
 
 // A cell's text (row and column from 1); "" for an empty one.
 using SheetCell = std::function<QString(int row, int col)>;

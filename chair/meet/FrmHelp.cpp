@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -104,6 +105,14 @@ void FrmHelp::paintEvent(QPaintEvent* event) {
       p.drawLine(QPoint(x, a.bottom()), QPoint(x, b.top()));
     }
   }
+}
+
+void FrmHelp::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void FrmHelp::closeEvent(QCloseEvent* event) {

@@ -20,6 +20,8 @@ class FrmHelp : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Esc closes the page.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct Link {

@@ -113,6 +113,7 @@ void FrmUnit::CmdAdd_Click() {
   Adodc1.addNew({kName, kCode}, {name, code});
   Adodc1.moveFirst();
   Adodc1.moveLast();
+  model->showCurrentRow();
 }
 
 void FrmUnit::CmdDel_Click() {
@@ -136,7 +137,9 @@ void FrmUnit::moveUnit(int direction) {
   QList<int> columns;
   for (int c = 0; c < Adodc1.fieldCount(); ++c) columns << c;
   QString error;
-  if (!exchangeWithNeighbour(Adodc1, direction, columns, &error) && !error.isEmpty())
+  if (exchangeWithNeighbour(Adodc1, direction, columns, &error))
+    model->showCurrentRow();
+  else if (!error.isEmpty())
     p.message(error, ui::MessageKind::Warning);
 }
 

@@ -109,7 +109,7 @@ void FrmXiang::CmdAdd_Click() {
   QList<QVariant> codes;
   for (int i = 0; i < Adodc1.recordCount(); ++i) codes << Adodc1.valueAt(i, Adodc1.fieldIndex(kCode));
   const QString code = newEventCode(codes);
-  Adodc1.addNew({kCode, kCapacity}, {code, 0});
+  if (Adodc1.addNew({kCode, kCapacity}, {code, 0})) model->showCurrentRow();
 }
 
 void FrmXiang::CmdIns_Click() {
@@ -154,7 +154,8 @@ void FrmXiang::CmdBz_Click() {
               QStringLiteral(" 不被认为是全能项目。"));
     return;
   }
-  Adodc1.setValue(kNote, noteWithSubEvent(note.isNull() ? QString() : note.toString(), name));
+  if (Adodc1.setValue(kNote, noteWithSubEvent(note.isNull() ? QString() : note.toString(), name)))
+    model->showCurrentRow();
 }
 
 void FrmXiang::CmdDel_Click() {

@@ -79,7 +79,7 @@ void FrmZu::CmdAdd_Click() {
     ui::prompter().message(QStringLiteral(" 已存在同名分组，不能添加！"));
     return;
   }
-  Adodc1.addNew({kCode}, {name});
+  if (Adodc1.addNew({kCode}, {name})) model->showCurrentRow();
 }
 
 void FrmZu::CmdDel_Click() {
@@ -88,8 +88,9 @@ void FrmZu::CmdDel_Click() {
 
 void FrmZu::moveGroup(int direction) {
   QString error;
-  if (!exchangeWithNeighbour(Adodc1, direction, {Adodc1.fieldIndex(kCode)}, &error) &&
-      !error.isEmpty())
+  if (exchangeWithNeighbour(Adodc1, direction, {Adodc1.fieldIndex(kCode)}, &error))
+    model->showCurrentRow();
+  else if (!error.isEmpty())
     ui::prompter().message(error, ui::MessageKind::Warning);
 }
 

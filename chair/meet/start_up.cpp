@@ -30,6 +30,8 @@ QWidget* enterMainWindow() {
     return nullptr;
   }
   main.show();
+  // The splash had the keyboard; it goes to the main window with it.
+  main.activateWindow();
   return &main;
 }
 

@@ -8,7 +8,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
+
+#include <algorithm>
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
@@ -49,6 +53,67 @@ QString localOptionsPath(const QString& school) {
   return ui::programFile(kProgram, common::localOptionsFileName(school));
 }
 
+// The five step captions do not fit side by side on one line at the window's
+// width, so each tab shows its caption on two lines: the step ("第一步：")
+// above what it does. The captions themselves stay whole.
+class StepTabBar : public QTabBar {
+ public:
+  explicit StepTabBar(QWidget* parent) : QTabBar(parent) {
+    setExpanding(true);
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideNone);
+    setDrawBase(false);
+  }
+
+  static QString twoLines(const QString& caption) {
+    const qsizetype colon = caption.indexOf(QChar(0xFF1A));  // "："
+    if (colon < 0 || colon + 1 >= caption.size()) return caption;
+    return caption.left(colon + 1) + QLatin1Char('\n') + caption.mid(colon + 1);
+  }
+
+  // The largest font, no larger than the window's, at which two lines fit
+  // the strip's height and all five tabs its width.
+  void fitFont() {
+    QFont f = font();
+    for (qreal size = f.pointSizeF(); size >= 6.0; size -= 0.5) {
+      f.setPointSizeF(size);
+      const QFontMetrics fm(f);
+      int total = 0;
+      for (int i = 0; i < count(); ++i) total += textWidth(fm, i) + 2 * kPad;
+      if (2 * fm.height() + 2 <= height() && total <= width()) break;
+    }
+    setFont(f);
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    return QSize(textWidth(fontMetrics(), index) + 2 * kPad, height());
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    for (int i = 0; i < count(); ++i) {
+      QStyleOptionTab opt;
+      initStyleOption(&opt, i);
+      const QString caption = twoLines(opt.text);
+      opt.text.clear();
+      p.drawControl(QStyle::CE_TabBarTab, opt);
+      p.setPen(opt.palette.color(isTabEnabled(i) ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+      p.drawText(opt.rect, Qt::AlignCenter, caption);
+    }
+  }
+
+ private:
+  static constexpr int kPad = 6;
+  int textWidth(const QFontMetrics& fm, int index) const {
+    int w = 0;
+    for (const QString& line : twoLines(tabText(index)).split(QLatin1Char('\n')))
+      w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+  }
+};
+
 }  // namespace
 
 FrmNetS::FrmNetS() {
@@ -71,12 +136,13 @@ FrmNetS::FrmNetS() {
     LabHint->setFont(small);
   }
 
-  TabStrip1 = control<QTabBar>(this, "TabStrip1", {120, 900, 9360, 420});
+  auto* steps = control<StepTabBar>(this, "TabStrip1", {120, 900, 9360, 420});
+  TabStrip1 = steps;
   for (const char* caption : {"第一步：输入报名限制", "第二步：本站拟定报名选项并上传", "第三步：查看已上传公布的报名选项",
                               "第四步：开启报名", "第五步：报名结果处理"}) {
     TabStrip1->addTab(QString::fromUtf8(caption));
   }
-  TabStrip1->setExpanding(false);
+  steps->fitFont();
   for (int i = 0; i < 5; ++i) {
     FrmNetBM[i] = new QFrame(this);
     FrmNetBM[i]->setObjectName(QStringLiteral("FrmNetBM%1").arg(i));

@@ -166,6 +166,24 @@ void RecordsetModel::clearSelection() {
   }
 }
 
+void RecordsetModel::showCurrentRow() {
+  if (!rs_) return;
+  const int p = rs_->absolutePosition();
+  clearSelection();
+  if (p < 0 || p >= rowCount()) return;
+  addToSelection(rs_->bookmarkAt(p));
+  if (!view_) return;
+  QItemSelectionModel* sm = view_->selectionModel();
+  // The current cell goes to a column the user can see.
+  int col = std::max(0, sm->currentIndex().column());
+  while (col < columnCount() - 1 && isColumnHidden(col)) ++col;
+  const QModelIndex target = index(p, col);
+  syncing_ = true;
+  sm->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+  syncing_ = false;
+  view_->scrollTo(target);
+}
+
 void RecordsetModel::onAboutToReset() { beginResetModel(); }
 
 void RecordsetModel::onReset() {

@@ -57,6 +57,10 @@ public:
   // Adds the bookmarked row to the selection (rows selected before stay).
   void addToSelection(Bookmark bm);
   void clearSelection();
+  // Shows the recordset's current row as the grid's current and only
+  // selected row, scrolled into view: after a command moved or added a row,
+  // the user sees which one changed.
+  void showCurrentRow();
 
 private:
   void onAboutToReset();

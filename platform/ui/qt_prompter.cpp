@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <memory>
+
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/prompter.h"
 
 namespace ui {
@@ -64,6 +67,15 @@ std::optional<QString> askText(const QString& prompt, const QString& defaultText
   return dlg.textValue();
 }
 
+std::optional<QString> pickFile(const QString& title, const QString& filter, const QString& folder,
+                                FileDialogMode mode) {
+  std::unique_ptr<QFileDialog> dialog(makeFileDialog(owner(), titleOr(title), filter, folder, mode));
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog->selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  return files.first();
+}
+
 }  // namespace
 
 void QtPrompter::message(const QString& text, MessageKind kind, const QString& title) {
@@ -92,16 +104,12 @@ std::optional<QString> QtPrompter::password(const QString& prompt, const QString
 
 std::optional<QString> QtPrompter::openFile(const QString& title, const QString& filter,
                                             const QString& folder) {
-  const QString path = QFileDialog::getOpenFileName(owner(), titleOr(title), folder, filter);
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  return pickFile(title, filter, folder, FileDialogMode::Open);
 }
 
 std::optional<QString> QtPrompter::saveFile(const QString& title, const QString& filter,
                                             const QString& folder) {
-  const QString path = QFileDialog::getSaveFileName(owner(), titleOr(title), folder, filter);
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  return pickFile(title, filter, folder, FileDialogMode::Save);
 }
 
 std::optional<int> QtPrompter::choose(const QString& prompt, const QStringList& items,

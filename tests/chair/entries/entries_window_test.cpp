@@ -55,6 +55,9 @@ TEST_F(EntriesTest, AddedRowsContinueTheTemporaryIdsAndStayPendingUntilWritten) 
   EXPECT_EQ(working("姓名").mid(3), (QStringList{"<null>", "<null>", "<null>"}));
   EXPECT_EQ(w.Label1->text(), "6");
   EXPECT_EQ(stored("ID").size(), 3);
+  // The last added row is the grid's current and selected row.
+  EXPECT_EQ(w.model->selectedPositions(), QList<int>{5});
+  EXPECT_EQ(w.DataGrid1->currentIndex().row(), 5);
 
   EXPECT_TRUE(w.mnuReset_Click());
   EXPECT_EQ(stored("ID"), (QStringList{"新7", "新12", "01001", "新13", "新14", "新15"}));

@@ -1,10 +1,13 @@
 // "添加": a row by hand, or the rows of a field result sheet.
 #include <gtest/gtest.h>
 
+#include <QTableView>
+
 #include "chair/mainwindow/sheet_rows.h"
 #include "chair/vozer_module.h"
 #include "intake_fixture.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset_model.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsx_save.h"
 #include "test_env.h"
@@ -52,6 +55,8 @@ TEST_F(SheetRowsTest, RowByHandTakesTheLastRowsNumber) {
   EXPECT_EQ(prompts().texts()[0], kChoice);
   EXPECT_TRUE(prompts().texts()[1].startsWith("添加新行后，必须自行负责输入小组序号、项目码、组码等"));
   EXPECT_EQ(heatRows().at(0).mid(0, 5), (QStringList{"1", "待定", "待定", "<null>", "<null>"}));
+  EXPECT_EQ(w.AdcMModel->selectedPositions(), QList<int>{0});
+  EXPECT_EQ(w.DGdm->currentIndex().row(), 0);
 
   addHeat("007b", "100米", "甲组", "预赛");
   addHeat("005 ", "跳远", "甲组", "预赛");

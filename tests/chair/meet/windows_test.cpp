@@ -30,6 +30,16 @@ void selectRows(db::RecordsetModel* model, db::Recordset& rs, const QList<int>& 
   model->clearSelection();
   for (int p : positions) model->addToSelection(rs.bookmarkAt(p));
 }
+
+// After a button moved or added a row, the grid shows it as its current and
+// only selected row, the current cell in a column the user sees.
+void expectShown(db::RecordsetModel* model, int row) {
+  EXPECT_EQ(model->selectedPositions(), QList<int>{row});
+  const QModelIndex current = model->view()->currentIndex();
+  EXPECT_EQ(current.row(), row);
+  EXPECT_FALSE(model->isColumnHidden(current.column())) << current.column();
+  EXPECT_TRUE(model->view()->selectionModel()->isRowSelected(row, QModelIndex()));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- events
@@ -76,6 +86,7 @@ TEST_F(EventsWindow, AddNumbersNewCodesAfterTheLargest) {
   FrmXiang& w = loadForm<FrmXiang>();
   w.CmdAdd_Click();
   w.CmdAdd_Click();
+  expectShown(w.model, 2);
   w.Adodc1.moveFirst();  // stores the new row
   EXPECT_EQ(column("项目", "项目码"), (QStringList{"项目3", "项目4", "项目5"}));
   EXPECT_EQ(column("项目", "小组容量"), (QStringList{"0", "0", "0"}));
@@ -119,10 +130,12 @@ TEST_F(EventsWindow, NoteButtonBuildsTheCombinedNote) {
   addEvent("跳远");
   FrmXiang& w = loadForm<FrmXiang>();
   w.Adodc1.setAbsolutePosition(0);
+  selectRows(w.model, w.Adodc1, {1});
   for (const char* name : {"100米栏", "100米", "100米栏"}) {
     chooseStandard(w, QString::fromUtf8(name));
     w.CmdBz_Click();
   }
+  expectShown(w.model, 0);
   // The third is refused: 100米栏 is held. 100米 was taken although 100米栏
   // already stood in the note.
   EXPECT_EQ(w.Adodc1.value("备注").toString(), "%100米栏%100米%");
@@ -264,6 +277,7 @@ TEST_F(GroupsWindow, AddRefusesEmptyAndRepeatedNames) {
 
   w.Combo1->setEditText(" O'Brien组 ");
   w.CmdAdd_Click();
+  expectShown(w.model, 2);
   w.Adodc1.moveFirst();
   EXPECT_EQ(column("分组", "组码"), (QStringList{"少年男子", "少年女子", "O'Brien组"}));
 }
@@ -272,15 +286,18 @@ TEST_F(GroupsWindow, MovesExchangeCodesAndFollowTheGroup) {
   for (const char* g : {"少年男子", "少年女子", "青年男子"}) insert("分组", {"组码", "备用1"}, {g, QString(g) + "x"});
   FrmZu& w = loadForm<FrmZu>();
   w.Adodc1.setAbsolutePosition(1);
+  selectRows(w.model, w.Adodc1, {0, 1});
   w.CmdDown_Click();
   EXPECT_EQ(column("分组", "组码"), (QStringList{"少年男子", "青年男子", "少年女子"}));
   EXPECT_EQ(column("分组", "备用1"), (QStringList{"少年男子x", "少年女子x", "青年男子x"}));
   EXPECT_EQ(w.Adodc1.absolutePosition(), 2);
+  expectShown(w.model, 2);
   w.CmdDown_Click();  // already last
   EXPECT_EQ(w.Adodc1.absolutePosition(), 2);
   w.CmdUP_Click();
   EXPECT_EQ(column("分组", "组码"), (QStringList{"少年男子", "少年女子", "青年男子"}));
   EXPECT_EQ(w.Adodc1.absolutePosition(), 1);
+  expectShown(w.model, 1);
   w.Adodc1.moveFirst();
   w.CmdUP_Click();
   EXPECT_EQ(w.Adodc1.absolutePosition(), 0);
@@ -356,6 +373,7 @@ TEST_F(UnitsWindow, AddRefusals) {
   w.CmdAdd_Click();
   EXPECT_TRUE(prompts().texts().isEmpty());
   EXPECT_EQ(w.Adodc1.absolutePosition(), 1);
+  expectShown(w.model, 1);
   EXPECT_EQ(rows("单位", {"单位名称", "代号"}),
             (QList<QVariantList>{{"第一中学", "01"}, {"实验中学", "02"}}));
 }
@@ -371,9 +389,11 @@ TEST_F(UnitsWindow, MovesCarryAllValuesTogether) {
   w.CmdDown_Click();
   EXPECT_EQ(rows("单位", all), (QList<QVariantList>{original[0], original[2], original[1]}));
   EXPECT_EQ(w.Adodc1.absolutePosition(), 2);
+  expectShown(w.model, 2);
   w.CmdUP_Click();
   EXPECT_EQ(rows("单位", all), original);
   EXPECT_EQ(w.Adodc1.absolutePosition(), 1);
+  expectShown(w.model, 1);
   EXPECT_TRUE(prompts().texts().isEmpty());
 
   w.Adodc1.setValue("单位名称", " ");
