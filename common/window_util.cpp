@@ -49,9 +49,17 @@ void reportWriteErrors(db::Recordset& rs, QWidget* owner) {
 }
 
 void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks) {
+  // One transaction for all the rows: a refused row stays and is told, the
+  // others go together, and thousands of rows take one write to disk.
+  const bool grouped = bookmarks.size() > 1 && rs.transaction();
   for (const qint64 bm : bookmarks) {
     if (!rs.setBookmark(bm)) continue;
     if (!rs.deleteCurrent()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+  }
+  if (grouped && !rs.commit()) {
+    const QString error = rs.lastError();
+    rs.rollback();
+    ui::prompter().message(QStringLiteral("删除失败，没有删除任何行：") + error, ui::MessageKind::Warning);
   }
   if (!rs.requery()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
 }

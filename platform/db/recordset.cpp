@@ -979,6 +979,22 @@ bool Recordset::deleteCurrent() {
   return true;
 }
 
+bool Recordset::transaction() {
+  if (!d->checkWritable()) return false;
+  if (!d->db.transaction()) return d->fail(d->db.lastError());
+  return true;
+}
+
+bool Recordset::commit() {
+  if (!d->db.commit()) return d->fail(d->db.lastError());
+  return true;
+}
+
+bool Recordset::rollback() {
+  if (!d->db.rollback()) return d->fail(d->db.lastError());
+  return true;
+}
+
 bool Recordset::update() {
   if (!d->checkWritable()) return false;
   if (d->lock == LockMode::Batch) return true;

@@ -194,6 +194,14 @@ public:
 
   QString lastError() const;
 
+  // ---- transactions (Immediate mode) ----
+  // Groups the writes that follow (deletes of many rows) into one
+  // transaction on the recordset's own connection. False when one cannot be
+  // started; the writes then go one by one.
+  bool transaction();
+  bool commit();
+  bool rollback();
+
 signals:
   // The view is about to be rebuilt / was rebuilt (open, filter, sort,
   // requery, resync, cancelBatch, close). Positions change wholesale.

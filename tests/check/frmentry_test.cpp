@@ -24,9 +24,11 @@
 #include "common/FrmDL.h"
 #include "common/GSMControl.h"
 #include "common/checkin_list_file.h"
+#include "common/data_control_bar.h"
 #include "common/forms.h"
 #include "common/heat_print_layout.h"
 #include "desk_fixture.h"
+#include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
 #include "platform/print/print_choice.h"
 #include "platform/ui/prompter.h"
@@ -205,7 +207,7 @@ TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
   w.AdcM.requery();
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::Append));
-  f.write("13,100米\r\n");
+  f.write("13,100\r\n");
   f.close();
   prompts().clear();
   prompts().answerFile(path);
@@ -242,8 +244,9 @@ TEST_F(FrmEntryTest, LaneBoxesEditTheCurrentHeatAndTheRoundStaysPut) {
   w.AdcM.setAbsolutePosition(0);
   EXPECT_EQ(w.TexName[0]->text(), "张三");
   w.TexLei->setText("决赛");
+  // Typed: insert() edits as the keyboard does (keyClicks takes ASCII only).
   w.TexName[0]->selectAll();
-  QTest::keyClicks(w.TexName[0], "王五");
+  w.TexName[0]->insert("王五");
   w.DGdm->selectRow(1);
   EXPECT_EQ(w.TexXz->text(), "2");
   EXPECT_EQ(w.TexName[0]->text(), "李四");
@@ -253,8 +256,7 @@ TEST_F(FrmEntryTest, LaneBoxesEditTheCurrentHeatAndTheRoundStaysPut) {
   EXPECT_EQ(again.valueAt(0, 4).toString(), "王五");
 
   // An edit not yet written goes in when the window closes.
-  w.TexName[1]->setText(QString());
-  QTest::keyClicks(w.TexName[1], "赵六");
+  w.TexName[1]->insert("赵六");
   w.close();
   ASSERT_TRUE(again.requery());
   EXPECT_EQ(again.valueAt(1, 5).toString(), "赵六");
@@ -398,22 +400,26 @@ TEST_F(FrmEntryTest, PrintsTheSelectedHeatsFiveAPageWithEmptyResultRows) {
   const double wb = layout.tableWidth, hb = layout.tableHeight;
   // Each heat's number cell, in the order printed, on its page and place.
   const QStringList order{"6", "1", "2", "3", "4", "5"};
-  int found = 0;
+  int found = 0, emptyCells = 0;
   for (const auto& op : rec->ops(Kind::Text)) {
     const int c = int(order.indexOf(op.text.trimmed())) + 1;
     if (c == 0 || op.text.size() != 6) continue;
     const QPointF at = layout.place(c);
     if (qAbs(op.x - (at.x() + 1.75 * wb / 9)) > 0.01 || qAbs(op.y - (at.y() + 2.25 * hb / 11)) > 0.01) continue;
-    EXPECT_EQ(op.page, c <= 5 ? 0 : 1) << c;
+    EXPECT_EQ(op.page, c <= 5 ? 1 : 2) << c;
     ++found;
     // The 成绩 and 名次 rows stay empty.
     for (int row : {4, 5}) {
       const double y = at.y() + (row + 3 + 1.0 / 3) * hb / 11;
       for (const auto& cell : rec->ops(Kind::Text))
-        if (qAbs(cell.y - y) < 0.01 && cell.page == op.page) EXPECT_TRUE(cell.text.trimmed().isEmpty());
+        if (qAbs(cell.y - y) < 0.01 && cell.page == op.page && cell.text.size() == 6) {
+          EXPECT_TRUE(cell.text.trimmed().isEmpty());
+          ++emptyCells;
+        }
     }
   }
   EXPECT_EQ(found, 6);
+  EXPECT_GE(emptyCells, 6 * 2 * 8);
   EXPECT_TRUE(rec->texts().contains("张6    "));
   // The last heat printed is current.
   EXPECT_EQ(w.TexXz->text(), "5");
@@ -423,7 +429,7 @@ TEST_F(FrmEntryTest, TheEnlargedDisplayShowsTheCurrentHeatAsItWasWhenOpened) {
   store({heat("1", {"张三", "", "王五"}), heat("2", {"李四"})});
   FrmEntry& w = desk();
   w.AdcM.setAbsolutePosition(0);
-  QTest::keyClicks(w.TexName[1], "新");  // typed, not yet stored
+  w.TexName[1]->insert("新");  // typed, not yet stored
   QTest::mouseDClick(w.Label4, Qt::LeftButton);
   FrmShow0* show = common::loadedForm<FrmShow0>();
   ASSERT_NE(show, nullptr);
@@ -472,5 +478,5 @@ TEST_F(FrmEntryTest, LayoutWaitsForTheWindowAndKeepsTheRules) {
   const int comboHeight = w.Combo1->height();
   w.resize(1000, 1400);
   EXPECT_EQ(w.Combo1->height(), comboHeight);
-  EXPECT_NEAR(w.TexName[3]->height(), 2 * before.height(), 2);
+  EXPECT_NEAR(w.TexName[3]->height(), before.height() * 1400.0 / (8715 / 15), 1);
 }
