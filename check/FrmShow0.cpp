@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 
 #include <array>
 
@@ -66,6 +67,8 @@ void FrmShow0::Form_Load() {
   const Show0Texts t = show0Texts(event, group, heat, names);
   Label1[0]->setText(t.heading);
   for (int n = 1; n <= 8; ++n) Label1[n]->setText(t.lanes[n - 1]);
+  // The whole screen, also where no window manager maximises.
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   setWindowState(Qt::WindowMaximized);
   setWindowTitle(t.caption);
 }

@@ -235,6 +235,22 @@ TEST_F(FrmEntryTest, DeletionAsksWithTheCountAndDeletesExactlyTheSelected) {
   w.CmdDel_Click();
   EXPECT_EQ(heatNumbers(), (QStringList{"1", "3"}));
   EXPECT_EQ(gridHeats(w), (QStringList{"1", "3"}));
+
+  // A row the database will not delete is told and stays; the others go.
+  store({heat("5"), heat("6")});
+  ASSERT_TRUE(db::Database::execute(conn, "create trigger keep before delete on 预备进程 when old.小组序号 = '5' "
+                                          "begin select raise(abort, 'kept'); end"));
+  w.AdcM.requery();
+  w.AdcMModel->clearSelection();
+  for (int p = 0; p < w.AdcM.recordCount(); ++p) w.AdcMModel->addToSelection(w.AdcM.bookmarkAt(p));
+  prompts().clear();
+  prompts().answerYes();
+  w.CmdDel_Click();
+  EXPECT_EQ(prompts().prompts()[0].text, "请慎重考虑，确认要删除检录表中所选的  4 个运动员吗?");
+  ASSERT_EQ(prompts().texts().size(), 2);
+  EXPECT_TRUE(prompts().texts()[1].contains("kept")) << prompts().texts()[1].toStdString();
+  EXPECT_EQ(heatNumbers(), QStringList{"5"});
+  EXPECT_EQ(gridHeats(w), QStringList{"5"});
 }
 
 TEST_F(FrmEntryTest, LaneBoxesEditTheCurrentHeatAndTheRoundStaysPut) {
