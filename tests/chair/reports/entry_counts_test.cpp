@@ -1,10 +1,14 @@
 // The four statistics tables from rows and catalogue, and their windows
 // through their handlers.
+#include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 
 #include "chair/forms.h"
+#include "chair/mainwindow/FrmChair.h"
+#include "chair/reports/FrmQurry.h"
 #include "chair/report_grid.h"
 #include "chair/reports/FrmRS.h"
 #include "chair/reports/FrmRsUnit.h"
@@ -278,4 +282,37 @@ TEST_F(StatisticsWindowTest, AthletesByUnitCountClearAndExport) {
   EXPECT_EQ(reader.cell(0, 3, 1), QVariant("一中"));
   EXPECT_EQ(reader.cell(0, 3, 2), QVariant(4.0));
   EXPECT_EQ(reader.cell(0, 2, 5), QVariant("/甲/乙/"));
+}
+
+class StatisticsMenuTest : public ChairTest {
+ protected:
+  StatisticsMenuTest() : ChairTest("statistics_menus", Databases::ChairAndScoring) {}
+};
+
+// The main window loads the event and group count hidden as it starts; the
+// five commands show their windows, loading them only the first time.
+TEST_F(StatisticsMenuTest, MenusShowTheWindowsAndTheStartCounts) {
+  insert("项目", {"项目码"}, {"100m"});
+  insert("分组", {"组码"}, {"A"});
+  insert("单位", {"单位名称"}, {"一中"});
+  insert("运动员", {"姓名", "单位", "组码", "项目码"}, {"甲", "一中", "A", "100m"});
+  chair::FrmChair& main = chair::loadForm<chair::FrmChair>();
+  ASSERT_TRUE(main.loadSucceeded());
+  chair::FrmXiangZu* counted = chair::loadedForm<chair::FrmXiangZu>();
+  ASSERT_NE(counted, nullptr);
+  EXPECT_FALSE(counted->isVisible());
+  EXPECT_EQ(counted->MSGd1->text(1, 1), " 1");
+  EXPECT_TRUE(prompts().texts().isEmpty());
+  for (QAction* a : {main.mnuCount, main.mnuFZ, main.mnuRs, main.mnuUZ, main.mnuRsUnit}) {
+    EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    a->trigger();
+  }
+  EXPECT_EQ(chair::loadedForm<chair::FrmXiangZu>(), counted);
+  for (QWidget* w : std::initializer_list<QWidget*>{counted, chair::loadedForm<chair::FrmQurry>(),
+                                                    chair::loadedForm<chair::FrmRS>(), chair::loadedForm<chair::FrmUZ>(),
+                                                    chair::loadedForm<chair::FrmRsUnit>()}) {
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible()) << w->windowTitle().toStdString();
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
