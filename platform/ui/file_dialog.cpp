@@ -2,23 +2,34 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace ui {
 namespace {
 
-// The file system model dates its files in the machine's locale; this shows
-// them in the program's.
-class LocalDates : public QIdentityProxyModel {
+// The file system model dates its files in the machine's locale and names
+// their types in English; this shows both in the program's language.
+class LocalTexts : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
 
   QVariant data(const QModelIndex& index, int role) const override {
-    constexpr int kModifiedColumn = 3;
-    if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
-      if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
-        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    constexpr int kTypeColumn = 2, kModifiedColumn = 3;
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == kModifiedColumn)
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      // The type names come untranslated from the desktop's icon provider.
+      if (index.column() == kTypeColumn) {
+        if (files->isDir(source)) return QStringLiteral("文件夹");
+        const QString suffix = files->fileInfo(source).suffix();
+        return suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件");
+      }
+    }
     return QIdentityProxyModel::data(index, role);
   }
 };
@@ -29,7 +40,10 @@ QFileDialog* makeFileDialog(QWidget* owner, const QString& title, const QString&
                             const QString& folder, FileDialogMode mode) {
   auto* dialog = new QFileDialog(owner, title, folder, filter);
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog->setProxyModel(new LocalDates(dialog));
+  dialog->setProxyModel(new LocalTexts(dialog));
+  // Room for a whole date.
+  if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+    list->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
   if (mode == FileDialogMode::Save) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

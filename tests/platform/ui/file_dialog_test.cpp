@@ -56,5 +56,7 @@ TEST(FileDialog, QtsOwnDialogInChineseWithChineseDates) {
     QTRY_VERIFY_WITH_TIMEOUT(
         !(shown = proxy->mapFromSource(files->index(f.fileName(), 3)).data().toString()).isEmpty(), 5000);
     EXPECT_EQ(shown, QLocale(QLocale::Chinese, QLocale::China).toString(stamp, QLocale::ShortFormat));
+    EXPECT_EQ(proxy->mapFromSource(files->index(f.fileName(), 2)).data().toString(), "xlsx 文件");
+    EXPECT_EQ(proxy->mapFromSource(files->index(folder, 2)).data().toString(), "文件夹");
   }
 }
