@@ -63,12 +63,83 @@ std::optional<CellRange> CellRange::parse(const QString& address) {
 
 // ---------------------------------------------------------------- Sheet
 
-Sheet::Cell& Sheet::at(int row, int col) { return cells_[{row, col}]; }
+std::size_t Sheet::StyleHash::operator()(const Style& s) const noexcept {
+  std::size_t h = 0;
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  auto flag = [](const std::optional<bool>& b) { return b ? (*b ? 2u : 1u) : 0u; };
+  mix(s.fontName ? qHash(*s.fontName) + 1 : 0);
+  mix(s.fontSize ? qHash(*s.fontSize) + 1 : 0);
+  mix(flag(s.bold) | flag(s.italic) << 2 | flag(s.underline) << 4 | flag(s.wrap) << 6 |
+      (s.hAlign ? unsigned(*s.hAlign) + 1 : 0u) << 8 | (s.vAlign ? unsigned(*s.vAlign) + 1 : 0u) << 12 |
+      unsigned(s.left) << 16 | unsigned(s.right) << 18 | unsigned(s.top) << 20 | unsigned(s.bottom) << 22);
+  mix(s.numberFormat ? qHash(*s.numberFormat) + 1 : 0);
+  return h;
+}
 
-template <typename F>
-void Sheet::forRange(const CellRange& range, F&& f) {
-  for (int r = range.row1; r <= range.row2; ++r)
-    for (int c = range.col1; c <= range.col2; ++c) f(r, c, at(r, c).style);
+std::uint32_t Sheet::intern(const Style& style) {
+  auto [it, added] = styleIds_.try_emplace(style, std::uint32_t(styles_.size()));
+  if (added) styles_.push_back(style);
+  return it->second;
+}
+
+// Rows and cells are mostly added in order, at the end.
+std::vector<Sheet::RowCells>::iterator Sheet::rowAt(int row) {
+  if (rows_.empty() || rows_.back().row < row) {
+    // A new row mostly holds as many cells as the one before it.
+    std::vector<Slot> cells;
+    if (!rows_.empty()) cells.reserve(rows_.back().cells.size());
+    rows_.push_back({row, std::move(cells)});
+    return rows_.end() - 1;
+  }
+  if (rows_.back().row == row) return rows_.end() - 1;
+  auto it = std::lower_bound(rows_.begin(), rows_.end(), row,
+                             [](const RowCells& r, int n) { return r.row < n; });
+  if (it != rows_.end() && it->row == row) return it;
+  return rows_.insert(it, RowCells{row, {}});
+}
+
+Sheet::Cell& Sheet::at(int row, int col) {
+  std::vector<Slot>& cells = rowAt(row)->cells;
+  if (cells.empty() || cells.back().col < col) return cells.emplace_back(Slot{col, Cell()}).cell;
+  auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const Slot& s, int n) { return s.col < n; });
+  if (it != cells.end() && it->col == col) return it->cell;
+  return cells.insert(it, Slot{col, Cell()})->cell;
+}
+
+const Sheet::Cell* Sheet::find(int row, int col) const {
+  auto r = std::lower_bound(rows_.begin(), rows_.end(), row, [](const RowCells& x, int n) { return x.row < n; });
+  if (r == rows_.end() || r->row != row) return nullptr;
+  auto c = std::lower_bound(r->cells.begin(), r->cells.end(), col, [](const Slot& s, int n) { return s.col < n; });
+  return c != r->cells.end() && c->col == col ? &c->cell : nullptr;
+}
+
+template <typename KindOf, typename Edit>
+void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
+  // (old style << 8 | kind) -> new style
+  std::unordered_map<std::uint64_t, std::uint32_t> done;
+  std::uint64_t lastKey = ~std::uint64_t(0);
+  std::uint32_t lastStyle = 0;
+  for (int r = range.row1; r <= range.row2; ++r) {
+    std::vector<Slot>& cells = rowAt(r)->cells;
+    auto slot = std::lower_bound(cells.begin(), cells.end(), range.col1,
+                                 [](const Slot& s, int n) { return s.col < n; });
+    for (int c = range.col1; c <= range.col2; ++c, ++slot) {
+      if (slot == cells.end() || slot->col != c) slot = cells.insert(slot, Slot{c, Cell()});
+      Cell& cell = slot->cell;
+      const std::uint64_t key = std::uint64_t(cell.style) << 8 | std::uint8_t(kindOf(r, c));
+      if (key != lastKey) {
+        auto it = done.find(key);
+        if (it == done.end()) {
+          Style s = styles_[cell.style];
+          edit(int(key & 0xff), s);
+          it = done.emplace(key, intern(s)).first;
+        }
+        lastKey = key;
+        lastStyle = it->second;
+      }
+      cell.style = lastStyle;
+    }
+  }
 }
 
 void Sheet::setText(int row, int col, const QString& text) {
@@ -132,10 +203,11 @@ bool Sheet::isPlainDecimal(const QString& text) {
   }
   if (i != n) return false;
   if (text == QLatin1String("-0")) return false;
-  QString digits = text;
-  digits.remove(u'-').remove(u'.');
-  while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
-  return digits.size() <= 15;
+  // Significant digits: all of them but the leading zeros ("0.25" has 2).
+  qsizetype digits = intLen + fracLen;
+  for (qsizetype k = intStart; k < n && digits > 1 && (text[k] == u'0' || text[k] == u'.'); ++k)
+    if (text[k] == u'0') --digits;
+  return digits <= 15;
 }
 
 void Sheet::setTextOrNumber(int row, int col, const QString& text) {
@@ -146,70 +218,79 @@ void Sheet::setTextOrNumber(int row, int col, const QString& text) {
 }
 
 void Sheet::clearValue(int row, int col) {
-  auto it = cells_.find({row, col});
-  if (it == cells_.end()) return;
-  if (it->second.style == Style()) {
-    cells_.erase(it);
+  auto r = std::lower_bound(rows_.begin(), rows_.end(), row, [](const RowCells& x, int n) { return x.row < n; });
+  if (r == rows_.end() || r->row != row) return;
+  auto c = std::lower_bound(r->cells.begin(), r->cells.end(), col, [](const Slot& s, int n) { return s.col < n; });
+  if (c == r->cells.end() || c->col != col) return;
+  if (c->cell.style == 0) {
+    r->cells.erase(c);
+    if (r->cells.empty()) rows_.erase(r);
   } else {
-    it->second.kind = Cell::Kind::Empty;
-    it->second.text.clear();
-    it->second.number = 0;
+    c->cell.kind = Cell::Kind::Empty;
+    c->cell.text.clear();
+    c->cell.number = 0;
   }
 }
 
 QVariant Sheet::value(int row, int col) const {
-  auto it = cells_.find({row, col});
-  if (it == cells_.end()) return {};
-  switch (it->second.kind) {
-    case Cell::Kind::Text: return it->second.text;
-    case Cell::Kind::Number: return it->second.number;
+  const Cell* cell = find(row, col);
+  if (!cell) return {};
+  switch (cell->kind) {
+    case Cell::Kind::Text: return cell->text;
+    case Cell::Kind::Number: return cell->number;
     default: return {};
   }
 }
 
 void Sheet::setFontName(const CellRange& range, const QString& name) {
-  forRange(range, [&](int, int, Style& s) { s.fontName = name; });
+  restyle(range, [&](Style& s) { s.fontName = name; });
 }
 void Sheet::setFontSize(const CellRange& range, double points) {
-  forRange(range, [&](int, int, Style& s) { s.fontSize = points; });
+  restyle(range, [&](Style& s) { s.fontSize = points; });
 }
 void Sheet::setBold(const CellRange& range, bool on) {
-  forRange(range, [&](int, int, Style& s) { s.bold = on; });
+  restyle(range, [&](Style& s) { s.bold = on; });
 }
 void Sheet::setItalic(const CellRange& range, bool on) {
-  forRange(range, [&](int, int, Style& s) { s.italic = on; });
+  restyle(range, [&](Style& s) { s.italic = on; });
 }
 void Sheet::setUnderline(const CellRange& range, bool on) {
-  forRange(range, [&](int, int, Style& s) { s.underline = on; });
+  restyle(range, [&](Style& s) { s.underline = on; });
 }
 void Sheet::setHAlign(const CellRange& range, HAlign align) {
-  forRange(range, [&](int, int, Style& s) { s.hAlign = align; });
+  restyle(range, [&](Style& s) { s.hAlign = align; });
 }
 void Sheet::setVAlign(const CellRange& range, VAlign align) {
-  forRange(range, [&](int, int, Style& s) { s.vAlign = align; });
+  restyle(range, [&](Style& s) { s.vAlign = align; });
 }
 void Sheet::setWrap(const CellRange& range, bool on) {
-  forRange(range, [&](int, int, Style& s) { s.wrap = on; });
+  restyle(range, [&](Style& s) { s.wrap = on; });
 }
 void Sheet::setNumberFormat(const CellRange& range, const QString& format) {
-  forRange(range, [&](int, int, Style& s) { s.numberFormat = format; });
+  restyle(range, [&](Style& s) { s.numberFormat = format; });
 }
 
 void Sheet::setBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal) {
   auto put = [](Line& side, Line line) {
     if (line != Line::None) side = line;
   };
-  forRange(range, [&](int r, int c, Style& s) {
-    put(s.top, r == range.row1 ? outline : insideHorizontal);
-    put(s.bottom, r == range.row2 ? outline : insideHorizontal);
-    put(s.left, c == range.col1 ? outline : insideVertical);
-    put(s.right, c == range.col2 ? outline : insideVertical);
-  });
+  // Bit 0: first row, 1: last row, 2: first column, 3: last column.
+  restyle(
+      range,
+      [&](int r, int c) {
+        return (r == range.row1) | (r == range.row2) << 1 | (c == range.col1) << 2 | (c == range.col2) << 3;
+      },
+      [&](int kind, Style& s) {
+        put(s.top, kind & 1 ? outline : insideHorizontal);
+        put(s.bottom, kind & 2 ? outline : insideHorizontal);
+        put(s.left, kind & 4 ? outline : insideVertical);
+        put(s.right, kind & 8 ? outline : insideVertical);
+      });
 }
 
 Style Sheet::style(int row, int col) const {
-  auto it = cells_.find({row, col});
-  return it == cells_.end() ? Style() : it->second.style;
+  const Cell* cell = find(row, col);
+  return cell ? styles_[cell->style] : Style();
 }
 
 bool Sheet::merge(const CellRange& range) {
@@ -247,14 +328,14 @@ void Sheet::setRepeatRows(int firstRow, int lastRow) {
 }
 
 int Sheet::lastRow() const {
-  int last = cells_.empty() ? 0 : cells_.rbegin()->first.first;
+  int last = rows_.empty() ? 0 : rows_.back().row;
   for (const CellRange& m : merges_) last = std::max(last, m.row2);
   return last;
 }
 
 int Sheet::lastCol() const {
   int last = 0;
-  for (const auto& [key, cell] : cells_) last = std::max(last, key.second);
+  for (const RowCells& r : rows_) last = std::max(last, r.cells.back().col);
   for (const CellRange& m : merges_) last = std::max(last, m.col2);
   return last;
 }

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -130,24 +132,63 @@ class Sheet {
   int lastRow() const;
   int lastCol() const;
 
-  // Cells in row-major order.
+  // A cell as stored: its value and the number of its style in the sheet's
+  // table of distinct styles (0 is the default Style). A sheet of a few
+  // hundred thousand cells holds each cell in place, without an allocation of
+  // its own, and each distinct style once.
   struct Cell {
-    enum class Kind { Empty, Text, Number } kind = Kind::Empty;
+    enum class Kind : std::uint8_t { Empty, Text, Number } kind = Kind::Empty;
+    std::uint32_t style = 0;
     QString text;
     double number = 0;
-    Style style;
   };
-  const std::map<std::pair<int, int>, Cell>& cells() const { return cells_; }
+  // Calls f(row, col, const Cell&) for every cell, row by row, left to right.
+  template <typename F>
+  void forEachCell(F&& f) const {
+    for (const RowCells& row : rows_)
+      for (const Slot& slot : row.cells) f(row.row, slot.col, slot.cell);
+  }
+  // The style numbered `id` (as Cell::style gives it).
+  const Style& styleAt(std::uint32_t id) const { return styles_[id]; }
+  // Distinct styles in use so far, the default Style first.
+  std::size_t styleCount() const { return styles_.size(); }
 
  private:
   friend class Workbook;
   explicit Sheet(QString name) : name_(std::move(name)) {}
+
+  struct Slot {
+    int col;
+    Cell cell;
+  };
+  struct RowCells {
+    int row;
+    std::vector<Slot> cells;  // by column
+  };
+  struct StyleHash {
+    std::size_t operator()(const Style& s) const noexcept;
+  };
+
   Cell& at(int row, int col);
-  template <typename F> void forRange(const CellRange& range, F&& f);
+  const Cell* find(int row, int col) const;
+  std::vector<RowCells>::iterator rowAt(int row);
+  std::uint32_t intern(const Style& style);
+  // Restyles every cell of the range: edit(kind, style) changes a copy of the
+  // cell's style, where kind = kindOf(row, col) tells apart the cells that
+  // the same edit treats differently. Each distinct (style, kind) pair is
+  // worked out once.
+  template <typename KindOf, typename Edit>
+  void restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit);
+  template <typename Edit>
+  void restyle(const CellRange& range, Edit&& edit) {
+    restyle(range, [](int, int) { return 0; }, [&](int, Style& s) { edit(s); });
+  }
 
   QString name_;
   bool hidden_ = false;
-  std::map<std::pair<int, int>, Cell> cells_;
+  std::vector<RowCells> rows_;  // by row
+  std::vector<Style> styles_{Style()};
+  std::unordered_map<Style, std::uint32_t, StyleHash> styleIds_{{Style(), 0}};
   std::vector<CellRange> merges_;
   std::map<int, double> columnWidths_;
   std::map<int, double> rowHeights_;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -55,20 +56,29 @@ QString styleKey(const Style& s) {
 
 // The file format reads "_xHHHH_" in a text as an escaped character; a text
 // that holds such a sequence literally gets its underscore escaped, so the
-// sequence reads back as written.
-QByteArray cellText(const QString& text) {
-  if (!text.contains(QLatin1String("_x"))) return text.toUtf8();
+// sequence reads back as written. The UTF-8 goes into `out`, which is reused
+// from cell to cell.
+const char* cellText(const QString& text, QByteArray& out) {
+  if (!text.contains(QLatin1String("_x"))) {
+    // Three bytes of UTF-8 at most for each UTF-16 unit, and the final nul.
+    out.resize(text.size() * 3 + 1);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    char* end = utf8.appendToBuffer(out.data(), text);
+    *end = '\0';
+    return out.constData();
+  }
   auto isHex = [](QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); };
-  QString out;
+  QString escaped;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) &&
         isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_') {
-      out += QLatin1String("_x005F_");
+      escaped += QLatin1String("_x005F_");
       continue;
     }
-    out += text[i];
+    escaped += text[i];
   }
-  return out.toUtf8();
+  out = escaped.toUtf8();
+  return out.constData();
 }
 
 // Builds the workbook through libxlsxwriter; every failing call is kept so
@@ -202,30 +212,43 @@ bool Writer::writeSheet(const Sheet& sheet, lxw_worksheet* ws, QString* error) {
       return false;
   }
 
-  for (const auto& [key, cell] : sheet.cells()) {
-    const auto [row, col] = key;
-    const QString cellWhere = where + QStringLiteral("的单元格 %1").arg(cellName(row, col));
+  // Each of the sheet's distinct styles is turned into a format once, at
+  // its first cell, so the formats come in the order the cells first use them.
+  std::vector<lxw_format*> formats(sheet.styleCount());
+  std::vector<bool> formatted(sheet.styleCount(), false);
+  QByteArray utf8;
+  bool ok = true;
+  sheet.forEachCell([&](int row, int col, const Sheet::Cell& cell) {
+    if (!ok) return;
+    auto cellWhere = [&] { return where + QStringLiteral("的单元格 %1").arg(cellName(row, col)); };
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols) {
       setError(error, QStringLiteral("%1的单元格（第 %2 行，第 %3 列）超出工作表范围").arg(where).arg(row).arg(col));
-      return false;
+      ok = false;
+      return;
     }
-    lxw_format* f = format(effective(cell.style));
+    if (!formatted[cell.style]) {
+      formats[cell.style] = format(effective(sheet.styleAt(cell.style)));
+      formatted[cell.style] = true;
+    }
+    lxw_format* f = formats[cell.style];
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(col - 1);
     lxw_error rc = LXW_NO_ERROR;
     switch (cell.kind) {
       case Sheet::Cell::Kind::Text:
         if (cell.text.size() > kMaxCellText) {
-          setError(error, QStringLiteral("%1的文字超过 %2 个字符").arg(cellWhere).arg(kMaxCellText));
-          return false;
+          setError(error, QStringLiteral("%1的文字超过 %2 个字符").arg(cellWhere()).arg(kMaxCellText));
+          ok = false;
+          return;
         }
         rc = cell.text.isEmpty() ? worksheet_write_blank(ws, r, c, f)
-                                 : worksheet_write_string(ws, r, c, cellText(cell.text).constData(), f);
+                                 : worksheet_write_string(ws, r, c, cellText(cell.text, utf8), f);
         break;
       case Sheet::Cell::Kind::Number:
         if (!std::isfinite(cell.number)) {
-          setError(error, QStringLiteral("%1的数值无效").arg(cellWhere));
-          return false;
+          setError(error, QStringLiteral("%1的数值无效").arg(cellWhere()));
+          ok = false;
+          return;
         }
         rc = worksheet_write_number(ws, r, c, cell.number, f);
         break;
@@ -235,8 +258,9 @@ bool Writer::writeSheet(const Sheet& sheet, lxw_worksheet* ws, QString* error) {
     }
     // A blank without a format is not written at all, which is no failure.
     if (rc == LXW_ERROR_NULL_PARAMETER_IGNORED) rc = LXW_NO_ERROR;
-    if (!check(rc, QStringLiteral("写入") + cellWhere, error)) return false;
-  }
+    if (!check(rc, QStringLiteral("写入") + cellWhere(), error)) ok = false;
+  });
+  if (!ok) return false;
 
   if (sheet.landscape()) worksheet_set_landscape(ws);
   const double* m = sheet.margins();
