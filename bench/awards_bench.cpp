@@ -4,14 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include "bench/bench_support.h"
 #include "bench/generated_meet.h"
 #include "chair/awards/certificates.h"
 #include "chair/entries/entry_rows.h"
-#include "data/delivered_db.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -24,25 +22,12 @@ const QString& meetFile() {
   static QTemporaryDir dir;
   static QString path;
   if (!path.isEmpty()) return path;
-  QString error;
-  data::ensureDeliveredDatabase(dir.path(), data::DeliveredDb::Chair, &error);
-  path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  fillMeet(path);
+  path = makeMeet(dir.path());
   db::Database::execute(path, "update 运动员 set 名次 = cast(rowid % 8 + 1 as text)");
   return path;
 }
 
-void ReadEntries(benchmark::State& state) {
-  meetFile();
-  bench::Timer t(state, bench::kReadEntries);
-  for (auto _ : state) {
-    t.start();
-    db::Recordset rs;
-    rs.open(meetFile(), QStringLiteral("运动员"), db::LockMode::ReadOnly);
-    benchmark::DoNotOptimize(rs.recordCount());
-    t.stop();
-  }
-}
+void ReadEntries(benchmark::State& state) { bench::timeReadEntries(state, meetFile(), db::LockMode::ReadOnly); }
 
 void CertificatesOfPlace1(benchmark::State& state) {
   const chair::VozerModule& m = catalogue();

@@ -17,6 +17,17 @@ Timer::~Timer() {
   if (state_.iterations() > 0) means()[name_] = total_ / double(state_.iterations());
 }
 
+void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode lock) {
+  Timer t(state, kReadEntries);
+  for (auto _ : state) {
+    t.start();
+    db::Recordset rs;
+    rs.open(path, QStringLiteral("运动员"), lock);
+    benchmark::DoNotOptimize(rs.recordCount());
+    t.stop();
+  }
+}
+
 void printAgainstRead(int entries) {
   const double read = means()[kReadEntries];
   std::printf("\n%d entries; times against one read of 运动员 (%.1f ms):\n", entries, read);

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/db/recordset.h"
+
 namespace db {
 class Database;
 }
@@ -43,6 +45,10 @@ class Timer {
 // The name under which a benchmark times one read of the entries table; the
 // closing table of printAgainstRead() sets every other mean against it.
 inline constexpr const char* kReadEntries = "read 运动员";
+
+// The benchmark of that name: one read of the 运动员 table of the database at
+// `path`, as a recordset opened in `lock` mode.
+void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode lock = db::LockMode::Batch);
 
 // Prints each mean in means() with its ratio to that of kReadEntries, for a
 // meet of `entries` entries.

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -22,7 +21,6 @@
 #include "chair/entries/working_copy.h"
 #include "chair/meet/codes.h"
 #include "chair/vozer_module.h"
-#include "data/delivered_db.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
@@ -40,10 +38,7 @@ const QString& meetFile() {
   static QTemporaryDir dir;
   static QString path;
   if (!path.isEmpty()) return path;
-  QString error;
-  data::ensureDeliveredDatabase(dir.path(), data::DeliveredDb::Chair, &error);
-  path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  fillMeet(path);
+  path = makeMeet(dir.path());
   return path;
 }
 
@@ -66,17 +61,7 @@ const db::Recordset& unitTable() {
   return units;
 }
 
-void ReadEntries(benchmark::State& state) {
-  meetFile();
-  bench::Timer t(state, bench::kReadEntries);
-  for (auto _ : state) {
-    t.start();
-    db::Recordset rs;
-    rs.open(meetFile(), QStringLiteral("运动员"), db::LockMode::Batch);
-    benchmark::DoNotOptimize(rs.recordCount());
-    t.stop();
-  }
-}
+void ReadEntries(benchmark::State& state) { bench::timeReadEntries(state, meetFile()); }
 
 void Numbering(benchmark::State& state) {
   bench::Timer t(state, "numbering (rule 1)");

@@ -1,10 +1,21 @@
 #include "bench/generated_meet.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 #include "bench/bench_support.h"
 #include "chair/meet/codes.h"
 #include "platform/db/database.h"
+
+namespace bench {
+
+QString deliveredFile(const QString& folder, data::DeliveredDb which) {
+  QString error;
+  if (!data::ensureDeliveredDatabase(folder, which, &error)) qFatal("%s", qPrintable(error));
+  return QDir(folder).filePath(data::deliveredFileName(which));
+}
+
+}  // namespace bench
 
 namespace bench::meet {
 
@@ -68,6 +79,12 @@ void fillMeet(const QString& path) {
     return bench::Entry{QStringLiteral("新%1").arg(athlete + 1), athleteName(athlete), bench::sexOfGroup(group),
                         bench::unitName((athlete * 7) % kUnits), groupCode(group), eventCode(eventOf(i))};
   });
+}
+
+QString makeMeet(const QString& folder) {
+  const QString path = deliveredFile(folder, data::DeliveredDb::Chair);
+  fillMeet(path);
+  return path;
 }
 
 }  // namespace bench::meet

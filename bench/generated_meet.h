@@ -5,6 +5,14 @@
 #include <QString>
 
 #include "chair/vozer_module.h"
+#include "data/delivered_db.h"
+
+namespace bench {
+
+// The delivered database `which` made in `folder`; its path.
+QString deliveredFile(const QString& folder, data::DeliveredDb which);
+
+}  // namespace bench
 
 namespace bench::meet {
 
@@ -32,5 +40,9 @@ const chair::VozerModule& catalogue();
 // Writes the units and the entries into the 运动员 and 单位 tables of the
 // delivered database at `path`.
 void fillMeet(const QString& path);
+
+// The delivered chair database made in `folder` and filled with the meet;
+// its path.
+QString makeMeet(const QString& folder);
 
 }  // namespace bench::meet

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QHash>
 #include <QPair>
 #include <QSqlQuery>
@@ -22,7 +21,6 @@
 #include "chair/meet/catalogue.h"
 #include "chair/results/results_run.h"
 #include "chair/results/results_steps.h"
-#include "data/delivered_db.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
@@ -92,10 +90,7 @@ const QString& meetFile() {
   static QTemporaryDir dir;
   static QString path;
   if (!path.isEmpty()) return path;
-  QString error;
-  data::ensureDeliveredDatabase(dir.path(), data::DeliveredDb::Chair, &error);
-  path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  fillMeet(path);
+  path = makeMeet(dir.path());
   {
     db::Recordset rs;
     rs.open(path, QStringLiteral("运动员"), db::LockMode::Batch);

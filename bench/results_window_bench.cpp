@@ -67,17 +67,7 @@ struct WorkingCopy {
   }
 };
 
-void ReadEntries(benchmark::State& state) {
-  meetFile();
-  bench::Timer t(state, bench::kReadEntries);
-  for (auto _ : state) {
-    t.start();
-    db::Recordset rs;
-    rs.open(meetFile(), QStringLiteral("运动员"), db::LockMode::Batch);
-    benchmark::DoNotOptimize(rs.recordCount());
-    t.stop();
-  }
-}
+void ReadEntries(benchmark::State& state) { bench::timeReadEntries(state, meetFile()); }
 
 // One benchmark per sort of the window's menu, named by its caption.
 void registerSorts() {
