@@ -369,10 +369,10 @@ QString Workbook::validSheetName(const QString& name) {
 
 QString Workbook::uniqueName(const QString& name, int skipIndex) const {
   const QString base = validSheetName(name);
+  const QString own = skipIndex >= 0 ? sheets_[size_t(skipIndex)]->name_.toCaseFolded() : QString();
   auto taken = [&](const QString& candidate) {
-    for (int i = 0; i < int(sheets_.size()); ++i)
-      if (i != skipIndex && sheets_[i]->name_.compare(candidate, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    const QString folded = candidate.toCaseFolded();
+    return foldedNames_.contains(folded) && !(skipIndex >= 0 && folded == own);
   };
   if (!taken(base)) return base;
   for (int n = 2;; ++n) {
@@ -389,6 +389,7 @@ Sheet& Workbook::addSheet(const QString& name) { return insertSheet(sheetCount()
 Sheet& Workbook::insertSheet(int index, const QString& name) {
   index = std::clamp(index, 0, sheetCount());
   std::unique_ptr<Sheet> sheet(new Sheet(uniqueName(name, -1)));
+  foldedNames_.insert(sheet->name_.toCaseFolded());
   Sheet& ref = *sheet;
   sheets_.insert(sheets_.begin() + index, std::move(sheet));
   return ref;
@@ -396,12 +397,17 @@ Sheet& Workbook::insertSheet(int index, const QString& name) {
 
 QString Workbook::renameSheet(int index, const QString& name) {
   Sheet& s = sheet(index);
-  s.name_ = uniqueName(name, index);
+  const QString given = uniqueName(name, index);
+  foldedNames_.remove(s.name_.toCaseFolded());
+  s.name_ = given;
+  foldedNames_.insert(given.toCaseFolded());
   return s.name_;
 }
 
 void Workbook::removeSheet(int index) {
-  if (index >= 0 && index < sheetCount()) sheets_.erase(sheets_.begin() + index);
+  if (index < 0 || index >= sheetCount()) return;
+  foldedNames_.remove(sheets_[size_t(index)]->name_.toCaseFolded());
+  sheets_.erase(sheets_.begin() + index);
 }
 
 int Workbook::sheetCount() const { return int(sheets_.size()); }

@@ -2,6 +2,7 @@
 // A workbook built in memory and written as .xlsx in one go, and a reader of
 // .xlsx and .xls files. Rows and columns count from 1, as the spreadsheet
 // program shows them; sheets count from 0.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -237,6 +238,9 @@ class Workbook {
  private:
   QString uniqueName(const QString& name, int skipIndex) const;
   std::vector<std::unique_ptr<Sheet>> sheets_;
+  // The sheets' names case-folded, so that a workbook of thousands of sheets
+  // finds a free name without comparing it with every other.
+  QSet<QString> foldedNames_;
 };
 
 // What a damaged or oversized workbook is refused with.
