@@ -1,6 +1,7 @@
 // "添加": a row by hand, or the rows of a field result sheet.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTableView>
 
 #include "chair/mainwindow/sheet_rows.h"
@@ -173,4 +174,38 @@ TEST_F(SheetRowsTest, RowLimitQuestionAndAllOrNothing) {
   EXPECT_TRUE(prompts().last().text.startsWith("导入失败，统计表未作改动：")) << prompts().last().text.toStdString();
   EXPECT_EQ(heatRows().size(), 0);
   EXPECT_EQ(w.AdcM.recordCount(), 0);
+}
+
+TEST_F(SheetRowsTest, ImportsAnOldXlsWorkbook) {
+  addCatalogue();
+  FrmChair& w = loadChair();
+  // Text cells, and number cells read as their text.
+  const QString xls = testenv::freshDir("field_xls") + "/场地成绩.xls";
+  const char* script = R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+book.add_sheet("说明").write(0, 0, "无关")
+s = book.add_sheet("成绩")
+s.write(0, 0, "小组序号")
+for r, (heat, result) in enumerate([("001", 11.5), ("002", 12)], start=1):
+    s.write(r, 0, heat); s.write(r, 1, "100米"); s.write(r, 2, "甲组"); s.write(r, 3, "决赛")
+    s.write(r, 4, "张三"); s.write(r, 12, result); s.write(r, 28, "007"); s.write(r, 43, 3)
+book.save(sys.argv[1])
+)";
+  QProcess py;
+  py.start(testenv::debianPython(), {"-c", QString::fromUtf8(script), xls});
+  ASSERT_TRUE(py.waitForFinished(30000));
+  ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+
+  prompts().answerNo().answerFile(xls).answerChoice(1).answerYes();
+  w.CmdAdd_Click();
+  EXPECT_EQ(prompts().prompts()[3].text, "您选的是： 成绩 现在导入吗？");
+  EXPECT_EQ(prompts().last().text, "已添加  2个记录，注意新加的记录小组号是否需要自己另行编号!");
+  const QList<QStringList> rows = heatRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].mid(0, 5), (QStringList{"新1", "100米", "甲组", "决赛", "张三"}));
+  EXPECT_EQ(rows[0][12], "11.5");
+  EXPECT_EQ(rows[1][12], "12");
+  EXPECT_EQ(rows[0][28], "007");
+  EXPECT_EQ(rows[0][43], "3");
 }
