@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <ctime>
 
 #include "platform/db/database.h"
 
@@ -13,8 +14,21 @@ std::map<std::string, double>& means() {
   return m;
 }
 
+std::map<std::string, double>& cpuMeans() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+double Timer::threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 Timer::~Timer() {
-  if (state_.iterations() > 0) means()[name_] = total_ / double(state_.iterations());
+  if (state_.iterations() <= 0) return;
+  means()[name_] = total_ / double(state_.iterations());
+  cpuMeans()[name_] = cpuTotal_ / double(state_.iterations());
 }
 
 void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode lock) {
@@ -30,9 +44,16 @@ void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode 
 
 void printAgainstRead(int entries) {
   const double read = means()[kReadEntries];
-  std::printf("\n%d entries; times against one read of 运动员 (%.1f ms):\n", entries, read);
-  for (const auto& [name, ms] : means())
-    std::printf("  %-32s %9.1f ms  %6.2f x\n", name.c_str(), ms, read > 0 ? ms / read : 0.0);
+  const double cpuRead = cpuMeans()[kReadEntries];
+  auto ratio = [](double ms, double base) { return base > 0 ? ms / base : 0.0; };
+  std::printf("\n%d entries; times against one read of 运动员 (%.1f ms, processor %.1f ms):\n", entries, read,
+              cpuRead);
+  std::printf("  %-32s %9s %7s %12s %7s\n", "", "time", "", "processor", "");
+  for (const auto& [name, ms] : means()) {
+    const double cpu = cpuMeans()[name];
+    std::printf("  %-32s %9.1f ms %6.2f x %9.1f ms %6.2f x\n", name.c_str(), ms, ratio(ms, read), cpu,
+                ratio(cpu, cpuRead));
+  }
 }
 
 QString unitName(int unit) { return QStringLiteral("第%1中学").arg(unit + 1); }

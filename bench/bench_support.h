@@ -18,11 +18,14 @@ class Database;
 
 namespace bench {
 
-// Mean milliseconds per iteration of each timed benchmark, by name.
+// Mean milliseconds per iteration of each timed benchmark, by name: the
+// time that passed, and the processor time of the benchmark's thread, which
+// other work on a shared machine does not stretch.
 std::map<std::string, double>& means();
+std::map<std::string, double>& cpuMeans();
 
 // Adds up the time between start() and stop() over the iterations; when the
-// benchmark ends its mean goes into means() under `name`.
+// benchmark ends its means go into means() and cpuMeans() under `name`.
 class Timer {
  public:
   Timer(benchmark::State& s, const char* name) : state_(s), name_(name) {}
@@ -30,16 +33,23 @@ class Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  void start() { t0_ = std::chrono::steady_clock::now(); }
+  void start() {
+    cpu0_ = threadCpuMs();
+    t0_ = std::chrono::steady_clock::now();
+  }
   void stop() {
     total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
+    cpuTotal_ += threadCpuMs() - cpu0_;
   }
 
  private:
+  static double threadCpuMs();
   benchmark::State& state_;
   const char* name_;
   std::chrono::steady_clock::time_point t0_;
+  double cpu0_ = 0;
   double total_ = 0;
+  double cpuTotal_ = 0;
 };
 
 // The name under which a benchmark times one read of the entries table; the
@@ -50,8 +60,8 @@ inline constexpr const char* kReadEntries = "read 运动员";
 // `path`, as a recordset opened in `lock` mode.
 void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode lock = db::LockMode::Batch);
 
-// Prints each mean in means() with its ratio to that of kReadEntries, for a
-// meet of `entries` entries.
+// Prints each mean in means() and cpuMeans() with its ratio to that of
+// kReadEntries, for a meet of `entries` entries.
 void printAgainstRead(int entries);
 
 // Names in the generated meets.

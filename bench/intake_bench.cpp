@@ -214,14 +214,17 @@ void Export(benchmark::State& state) {
 }
 
 // The whole table, without results, with the average remark, as "打印" prints
-// it when no row is selected.
+// it when no row is selected. The recorder stands in for the printer; it is
+// emptied between runs but keeps its room, as a printer keeps no record at
+// all.
 void PrintAll(benchmark::State& state) {
   db::Recordset table;
   table.open(meetFile(), QStringLiteral("比赛进程"), db::LockMode::ReadOnly);
   bench::Timer t(state, "print the whole table");
+  platform::RecordingSurface surface;
   int pages = 0;
   for (auto _ : state) {
-    platform::RecordingSurface surface;
+    surface.clear();
     common::HeatPrintGrid grid;
     t.start();
     QList<QVariantList> rows;

@@ -5,6 +5,8 @@
 namespace common {
 
 QString heatCell(const QString& text) {
+  // The grid's cells are already cut to size.
+  if (text.size() == kHeatCellWidth && !text.back().isHighSurrogate()) return text;
   QString cell = text.left(kHeatCellWidth);
   // Never keep half of a character that needs two code units.
   if (!cell.isEmpty() && cell.back().isHighSurrogate()) cell.chop(1);
@@ -35,14 +37,19 @@ void printb(platform::PrintSurface& surface, const HeatPrintGrid& grid, float le
   for (int k = 3; k <= 9; ++k) surface.line(left, top + k * r, left + width, top + k * r);
   for (int k = 0; k <= 9; ++k) surface.line(left + k * c, top + 3 * r, left + k * c, top + 9 * r);
 
-  static const char* const labels[] = {"小组序号:", "赛道", "姓名", "单位",
-                                       "编码",      "成绩", "名次", "备注:"};
-  for (int i = 0; i < 8; ++i) at(0.25, 2 + i + third, QString::fromUtf8(labels[i]));
+  // Made once: a whole table prints thousands of heats.
+  static const QString labels[] = {QStringLiteral("小组序号:"), QStringLiteral("赛道"), QStringLiteral("姓名"),
+                                   QStringLiteral("单位"),      QStringLiteral("编码"), QStringLiteral("成绩"),
+                                   QStringLiteral("名次"),      QStringLiteral("备注:")};
+  static const QString laneNumbers[] = {QStringLiteral(" 1"), QStringLiteral(" 2"), QStringLiteral(" 3"),
+                                        QStringLiteral(" 4"), QStringLiteral(" 5"), QStringLiteral(" 6"),
+                                        QStringLiteral(" 7"), QStringLiteral(" 8")};
+  for (int i = 0; i < 8; ++i) at(0.25, 2 + i + third, labels[i]);
 
   at(1.75, 2.25, heatCell(grid[0][1]));
   if (!remark.isEmpty()) at(1.25, 9 + third, remark);
 
-  for (int lane = 1; lane <= 8; ++lane) at(lane + third, 3 + third, QStringLiteral(" %1").arg(lane));
+  for (int lane = 1; lane <= 8; ++lane) at(lane + third, 3 + third, laneNumbers[lane - 1]);
 
   at(3.25, 2.25, QStringLiteral("项目:"));
   at(5.25, 2.25, QStringLiteral("分组:"));

@@ -304,10 +304,10 @@ bool RecordingSurface::takeFailure() {
 }
 
 RecordingSurface::Op& RecordingSurface::record(Kind k) {
-  Op op{k};
+  Op& op = ops_.emplaceBack();
+  op.kind = k;
   op.page = page();
-  ops_ << op;
-  return ops_.last();
+  return op;
 }
 
 RecordingSurface::Op& RecordingSurface::recordShape(Kind k, double x1, double y1, double x2, double y2,

@@ -259,3 +259,6 @@ class RecordingSurface : public PrintSurface {
 };
 
 }  // namespace platform
+
+// A recording of a long print grows by moving its steps, not copying them.
+Q_DECLARE_TYPEINFO(platform::RecordingSurface::Op, Q_RELOCATABLE_TYPE);
