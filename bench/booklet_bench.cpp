@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -49,10 +48,8 @@ const QString& meetFile() {
   static QTemporaryDir dir;
   static QString path;
   if (!path.isEmpty()) return path;
+  path = makeMeet(dir.path());
   QString error;
-  data::ensureDeliveredDatabase(dir.path(), data::DeliveredDb::Chair, &error);
-  path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  fillMeet(path);
   const chair::VozerModule& m = module();
 
   // The heats, composed from the entries sorted by event and group.
@@ -107,17 +104,7 @@ GridTexts openGrid(const QString& path, QVector<chair::heats::HeatRow>* heatsOut
   return grid;
 }
 
-void ReadEntries(benchmark::State& state) {
-  meetFile();
-  bench::Timer t(state, bench::kReadEntries);
-  for (auto _ : state) {
-    t.start();
-    db::Recordset rs;
-    rs.open(meetFile(), QStringLiteral("运动员"), db::LockMode::ReadOnly);
-    benchmark::DoNotOptimize(rs.recordCount());
-    t.stop();
-  }
-}
+void ReadEntries(benchmark::State& state) { bench::timeReadEntries(state, meetFile(), db::LockMode::ReadOnly); }
 
 void OpenTimeGrid(benchmark::State& state) {
   meetFile();
