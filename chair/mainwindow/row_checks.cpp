@@ -19,8 +19,17 @@ QString folded(const QString& s) {
 }
 
 QString key(std::initializer_list<QString> parts) {
+  qsizetype size = 0;
+  for (const QString& p : parts) size += p.size() + 1;
   QString k;
-  for (const QString& p : parts) k += folded(p) + kSep;
+  k.reserve(size);
+  for (const QString& p : parts) {
+    const qsizetype at = k.size();
+    k += p;
+    for (qsizetype i = at; i < k.size(); ++i)
+      if (const char16_t c = k.at(i).unicode(); c >= 'A' && c <= 'Z') k[i] = QChar(c + ('a' - 'A'));
+    k += kSep;
+  }
   return k;
 }
 
@@ -44,14 +53,21 @@ bool EntryIndex::load(const QString& connString, QString* error) {
     *error = d.lastError();
     return false;
   }
+  byName_.reserve(rows.size());
+  byUnit_.reserve(rows.size());
+  byBib_.reserve(rows.size());
+  // Each longer key extends the shorter one, built once per entry.
+  QString k;
   for (const QVariantList& r : rows) {
     if (r[0].isNull() || r[1].isNull() || r[2].isNull()) continue;
-    const QString e = r[0].toString(), g = r[1].toString(), n = r[2].toString();
-    ++byName_[key({e, g, n})];
+    k = key({r[0].toString(), r[1].toString(), r[2].toString()});
+    ++byName_[k];
     if (r[3].isNull()) continue;
-    ++byUnit_[key({e, g, n, r[3].toString()})];
+    k += key({r[3].toString()});
+    ++byUnit_[k];
     if (r[4].isNull()) continue;
-    ++byBib_[key({e, g, n, r[3].toString(), r[4].toString()})];
+    k += key({r[4].toString()});
+    ++byBib_[k];
   }
   return true;
 }
