@@ -36,7 +36,9 @@ frmBaoming::frmBaoming() {
   auto* central = namedChild<QWidget>(this, "frmBaomingClient");
   setCentralWidget(central);
   buildMenus();
-  resize(tw(11880), tw(8430));
+  // The designed height counts from below the menu bar, so the step buttons
+  // along the foot are inside the window when it opens.
+  resize(tw(11880), tw(8430) + menuBar()->sizeHint().height());
 
   DataGrid1 = control<QTableView>(central, "DataGrid1", {90, 30, 11475, 6900});
   labrs = label(central, "labrs", QString(), {120, 6945, 2295, 345});

@@ -377,7 +377,10 @@ TEST_F(ResultsWindowTest, LoadShowsEveryRowTheCountAndTheSteps) {
   EXPECT_EQ(w.model->columnWidth(3), qRound(W / 5 / 15));
   EXPECT_EQ(w.model->columnWidth(6), qRound(W / 14 / 15));
 
+  // The foot of the window holds every step button and the whole notice.
   w.show();
+  for (QWidget* c : {static_cast<QWidget*>(w.CmdQN), static_cast<QWidget*>(w.CmdZF), static_cast<QWidget*>(w.Label6)})
+    EXPECT_LE(c->geometry().bottom(), w.centralWidget()->height()) << c->objectName().toStdString();
   w.resize(1000, w.height());
   w.Form_Resize();
   EXPECT_EQ(w.DataGrid1->width(), 950);
