@@ -12,4 +12,4 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev \
   libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-wqy-microhei python3 python3-pyftpdlib python3-xlwt sqlite3 xvfb xauth poppler-utils \
-  libgl-dev libxkbcommon-dev
+  libgl-dev libxkbcommon-dev libxcb1-dev

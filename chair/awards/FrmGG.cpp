@@ -97,7 +97,11 @@ bool FrmGG::ggShow() {
     break;
   }
   rs.close();
-  FrmggX& board = showForm<FrmggX>();
+  // The board comes to the front without taking the activation: the bar
+  // keeps it, so the next heat can be picked at once.
+  FrmggX& board = loadForm<FrmggX>();
+  board.show();
+  board.raise();
   board.showTexts(awards::boardTexts(number, row));
   raiseBar();
   return true;

@@ -38,6 +38,8 @@ void place(QWidget* w, const awards::RectTw& r) {
 FrmggX::FrmggX() {
   setWindowTitle(QStringLiteral("公告"));
   setObjectName(QStringLiteral("FrmggX"));
+  // A display surface: showing it leaves the heat picker active.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   resize(tw(8850), tw(6390));
   setAutoFillBackground(true);
 

@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "chair/awards/FrmGG.h"
 #include "chair/awards/FrmJiangZhang.h"
@@ -215,6 +217,28 @@ TEST_F(AwardsTest, BarRaisesAfterAShowingALayoutAndOnceWhenUncovered) {
   QCoreApplication::processEvents();
   EXPECT_EQ(counter.raises, 2);
   bar.removeEventFilter(&counter);
+}
+
+// Under a real X server the picker has to win against the window system
+// too: the board's first showing maps a new window after the picker's raise.
+TEST(AwardsOnX, BarEndsAboveTheBoardAndActiveAfterEachShowing) {
+  const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("DISPLAY");
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", BOARD_ON_X});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(run.readAll()).split('\n'))
+    if (line.startsWith("ok ") || line.startsWith("FAILED ")) lines << line;
+  EXPECT_EQ(lines.join('\n').toStdString(),
+            "ok bar above board, first showing\nok bar active, first showing\nok board title in large type\n"
+            "ok bar above board, second showing\nok bar active, second showing\nok board title in large type");
+  EXPECT_EQ(run.exitCode(), 0);
 }
 
 TEST_F(AwardsTest, CertificateWindowDefaultsAndKeepsValues) {
