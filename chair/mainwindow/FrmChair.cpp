@@ -15,6 +15,8 @@
 #include "chair/booklet/FrmSaiXu.h"
 #include "chair/data_control_bar.h"
 #include "chair/entries/FrmApply.h"
+#include "chair/entries/entry_exports.h"
+#include "chair/field_sheets/score_sheet.h"
 #include "chair/entries/FrmJX.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
@@ -223,7 +225,9 @@ QList<QAction*> FrmChair::workingMenus() const {
           // reports
           mnuZF, mnuJLtj, mnuCount, mnuFZ, mnuRs, mnuUZ, mnuRsUnit,
           // programme booklet and schedule progress
-          mnuZhiXuCe, mnuSC};
+          mnuZhiXuCe, mnuSC,
+          // field score sheets
+          mnuTou, mnuYuan, mnuGao};
 }
 
 void FrmChair::enableMenus() {
@@ -416,11 +420,12 @@ void FrmChair::mnujsj_Click() {
   ui::prompter().message(QStringLiteral("点‘编辑’-‘检录进程表’ 在彻底完成检录表的生成后 点‘打印检录表’即可得。"));
 }
 
+void FrmChair::mnuTou_Click() { entries::presentExport(field_sheets::throwsBlankSheet(), QStringLiteral("投掷")); }
+void FrmChair::mnuYuan_Click() { entries::presentExport(field_sheets::longJumpBlankSheet(), QStringLiteral("跳远")); }
+void FrmChair::mnuGao_Click() { entries::presentExport(field_sheets::highJumpBlankSheet(), QStringLiteral("跳高")); }
+
 // The commands below open windows that are not part of the program yet; their
 // menu items stay greyed (workingMenus) until they are.
-void FrmChair::mnuTou_Click() {}
-void FrmChair::mnuYuan_Click() {}
-void FrmChair::mnuGao_Click() {}
 void FrmChair::mnuYDY_Click() {}
 
 void FrmChair::mnuZhiXuCe_Click() {

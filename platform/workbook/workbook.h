@@ -104,6 +104,9 @@ class Sheet {
   // (a cell's own vAlign wins).
   void setDefaultVAlign(VAlign align) { defaultVAlign_ = align; }
   std::optional<VAlign> defaultVAlign() const { return defaultVAlign_; }
+  // Horizontal alignment of every column of the sheet, the same way.
+  void setDefaultHAlign(HAlign align) { defaultHAlign_ = align; }
+  std::optional<HAlign> defaultHAlign() const { return defaultHAlign_; }
 
   // Widths in characters of the standard font, heights in points.
   static constexpr double kStandardColumnWidth = 8.43;
@@ -194,6 +197,7 @@ class Sheet {
   std::map<int, double> columnWidths_;
   std::map<int, double> rowHeights_;
   std::optional<VAlign> defaultVAlign_;
+  std::optional<HAlign> defaultHAlign_;
   bool landscape_ = false;
   double margins_[4] = {-1, -1, -1, -1};
   int repeatFirst_ = 0, repeatLast_ = 0;

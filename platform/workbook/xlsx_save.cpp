@@ -162,12 +162,14 @@ bool Writer::writeSheet(const Sheet& sheet, lxw_worksheet* ws, QString* error) {
   auto effective = [&](const Style& s) {
     Style e = s;
     if (!e.vAlign && sheet.defaultVAlign()) e.vAlign = sheet.defaultVAlign();
+    if (!e.hAlign && sheet.defaultHAlign()) e.hAlign = sheet.defaultHAlign();
     return e;
   };
 
-  // Columns: set widths, and carry the sheet's vertical alignment to every
-  // column so that empty cells follow it too. Ranges must not overlap.
-  lxw_format* colFormat = sheet.defaultVAlign() ? format(effective(Style())) : nullptr;
+  // Columns: set widths, and carry the sheet's alignments to every column so
+  // that empty cells follow them too. Ranges must not overlap.
+  lxw_format* colFormat =
+      sheet.defaultVAlign() || sheet.defaultHAlign() ? format(effective(Style())) : nullptr;
   int next = 1;
   for (const auto& [col, width] : sheet.columnWidths()) {
     if (col < 1 || col > kMaxCols) {
