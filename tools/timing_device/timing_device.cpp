@@ -122,11 +122,14 @@ void TimingDevice::runScript(QVector<TimingStep> steps, unsigned generation) {
     playStartNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
   }
   for (const TimingStep& step : steps) {
+    const auto due = t0 + std::chrono::milliseconds(step.atMs);
     {
       std::unique_lock lock(mutex_);
-      const auto due = t0 + std::chrono::milliseconds(step.atMs);
       if (wake_.wait_until(lock, due, [&] { return generation_ != generation; })) return;
     }
+    // A condition variable may give up a few microseconds early (its deadline can
+    // pass through another clock); a scripted write must never go out before its time.
+    while (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
     if (step.kind == TimingStep::Kind::Send)
       send(step.bytes);
     else
