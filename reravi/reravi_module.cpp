@@ -1,10 +1,6 @@
 #include "reravi/reravi_module.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include "data/delivered_db.h"
-#include "platform/ui/program_folder.h"
+#include "common/station_folder.h"
 
 namespace reravi {
 
@@ -14,15 +10,10 @@ ReraviModule& rv() {
 }
 
 bool prepareFolder(QString* error) {
-  const QString folder = ui::programFolder(kProgram);
-  const QFileInfo info(folder);
-  if (!info.isDir() || !info.isWritable()) {
-    *error = QStringLiteral("无法建立程序文件夹：") + folder;
-    return false;
-  }
-  if (!data::ensureDeliveredDatabase(folder, data::DeliveredDb::Field, error)) return false;
-  rv().appPath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-  rv().connString = QDir(folder).filePath(data::deliveredFileName(data::DeliveredDb::Field));
+  common::StationFolder folder;
+  if (!common::prepareStationFolder(kProgram, data::DeliveredDb::Field, &folder, error)) return false;
+  rv().appPath = folder.appPath;
+  rv().connString = folder.connString;
   return true;
 }
 
