@@ -53,11 +53,5 @@ BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(CertificatesOfPlace1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
 }

@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <QApplication>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -84,6 +85,16 @@ void insertEntries(db::Database& d, int count, const std::function<Entry(int row
     q.exec();
   }
   d.commit();
+}
+
+int runBenchmarks(int argc, char** argv, const std::function<void()>& report) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  report();
+  return 0;
 }
 
 }  // namespace bench

@@ -64,6 +64,11 @@ void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode 
 // kReadEntries, for a meet of `entries` entries.
 void printAgainstRead(int entries);
 
+// The whole of a benchmark program: runs the registered benchmarks under a
+// QApplication on the offscreen platform (windows and prints lay out text with
+// the application's fonts), then `report`, which prints the closing table.
+int runBenchmarks(int argc, char** argv, const std::function<void()>& report);
+
 // Names in the generated meets.
 // "第1中学" for unit 0, and on.
 QString unitName(int unit);

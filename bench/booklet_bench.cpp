@@ -160,11 +160,5 @@ BENCHMARK(BuildBooklet)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ProgressRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
 }

@@ -121,18 +121,14 @@ BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto& m = bench::means();
-  const auto ratio = [&](const char* name) {
-    std::printf("  %-40s %9.1f ms  %6.2f x %s (%.1f ms)\n", name, m[name],
-                m[kReadHeats] > 0 ? m[name] / m[kReadHeats] : 0.0, kReadHeats, m[kReadHeats]);
-  };
-  std::printf("\n%d entries, %d heats in the check-in list file:\n", kEntries, kHeats);
-  ratio(kImport);
-  ratio(kDeleteAll);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] {
+    auto& m = bench::means();
+    const auto ratio = [&](const char* name) {
+      std::printf("  %-40s %9.1f ms  %6.2f x %s (%.1f ms)\n", name, m[name],
+                  m[kReadHeats] > 0 ? m[name] / m[kReadHeats] : 0.0, kReadHeats, m[kReadHeats]);
+    };
+    std::printf("\n%d entries, %d heats in the check-in list file:\n", kEntries, kHeats);
+    ratio(kImport);
+    ratio(kDeleteAll);
+  });
 }

@@ -156,18 +156,15 @@ BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(PooledHeatSheet)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto& m = bench::means();
-  const auto ratio = [&](const char* name, const char* base) {
-    std::printf("  %-36s %9.1f ms  %6.2f x %s (%.1f ms)\n", name, m[name], m[base] > 0 ? m[name] / m[base] : 0.0,
-                base, m[base]);
-  };
-  std::printf("\n%d entries, %d first-round heats:\n", kEntries, kHeats);
-  ratio("check-in table workbook (written)", kReadHeats);
-  ratio("check-in table workbook (built only)", kReadHeats);
-  ratio("pooled-heat sheet (one kind)", bench::kReadEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] {
+    auto& m = bench::means();
+    const auto ratio = [&](const char* name, const char* base) {
+      std::printf("  %-36s %9.1f ms  %6.2f x %s (%.1f ms)\n", name, m[name], m[base] > 0 ? m[name] / m[base] : 0.0,
+                  base, m[base]);
+    };
+    std::printf("\n%d entries, %d first-round heats:\n", kEntries, kHeats);
+    ratio("check-in table workbook (written)", kReadHeats);
+    ratio("check-in table workbook (built only)", kReadHeats);
+    ratio("pooled-heat sheet (one kind)", bench::kReadEntries);
+  });
 }

@@ -153,11 +153,5 @@ BENCHMARK(ConsistencyChecks)->Unit(benchmark::kMillisecond);
 BENCHMARK(LimitChecks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
 }

@@ -156,13 +156,10 @@ BENCHMARK(ImportCheckInListFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WholeTableWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const double read = bench::means()[kReadHeats];
-  std::printf("\n%d entries in %d heats; times against one read of 比赛进程 (%.1f ms):\n", kEntries, kHeats, read);
-  for (const auto& [name, ms] : bench::means())
-    std::printf("  %-32s %9.1f ms  %6.2f x\n", name.c_str(), ms, read > 0 ? ms / read : 0.0);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] {
+    const double read = bench::means()[kReadHeats];
+    std::printf("\n%d entries in %d heats; times against one read of 比赛进程 (%.1f ms):\n", kEntries, kHeats, read);
+    for (const auto& [name, ms] : bench::means())
+      std::printf("  %-32s %9.1f ms  %6.2f x\n", name.c_str(), ms, read > 0 ? ms / read : 0.0);
+  });
 }

@@ -175,10 +175,5 @@ BENCHMARK(StoreHeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawAndStore)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
 }

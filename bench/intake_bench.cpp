@@ -246,12 +246,5 @@ BENCHMARK(Export)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  // The print lays out text with the application's fonts.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
 }

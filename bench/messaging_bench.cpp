@@ -117,10 +117,5 @@ BENCHMARK(WriteCheckInListFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildSendAllMessages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
 }

@@ -149,11 +149,5 @@ BENCHMARK(CountByEventAndGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(AthletesByUnit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
 }
