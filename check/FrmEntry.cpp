@@ -38,6 +38,8 @@ using common::namedChild;
 using common::placeTw;
 using common::tw;
 
+using common::waitLive;
+
 namespace {
 
 constexpr int kDesignWidth = 12120;
@@ -73,12 +75,6 @@ common::LayoutSettings entryLayout() {
   s.applySkip = s.recordSkip;
   s.noHeight = {QStringLiteral("Cmb"), QStringLiteral("Comb")};
   return s;
-}
-
-void waitLive(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
 }
 
 }  // namespace

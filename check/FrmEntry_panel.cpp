@@ -23,22 +23,12 @@ namespace check {
 
 using common::control;
 
+using common::boxText;
+using common::setStateLabel;
+
 namespace {
 
 const common::MessagePanelConfig& config() { return common::MessagePanelConfig::desk(); }
-
-void setStateLabel(QLabel* label, const char* text, const QColor& colour) {
-  label->setText(QString::fromUtf8(text));
-  label->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255, 255, 192); color: %1; }")
-                           .arg(colour.name()));
-}
-
-// The boxes keep line ends as LF; the panel's texts use CR LF.
-QString boxText(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return t;
-}
 
 }  // namespace
 

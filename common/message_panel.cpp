@@ -239,4 +239,10 @@ QString unknownSenderQuestion(const QString& action) {
   return QStringLiteral("所选内容来自未登记的号码，确认要") + action + QStringLiteral("吗？");
 }
 
+QString boxText(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return t;
+}
+
 }  // namespace common

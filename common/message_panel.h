@@ -97,6 +97,9 @@ bool isKnownNumber(const QString& number, const QStringList& known);
 QString receivedLine(const QDateTime& now, const QString& number, const QString& text, bool known);
 // The receive box with one more line, placed as the station places it.
 QString addReceivedLine(const MessagePanelConfig& config, const QString& box, const QString& line);
+// A panel text as its text box holds it: the boxes keep line ends as LF, the
+// panel's texts use CR LF.
+QString boxText(const QString& text);
 // Whether the line of `box` on which position `pos` lies came from a number
 // that was not known.
 bool lineFromUnknownNumber(const QString& box, int pos);

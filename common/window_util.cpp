@@ -1,6 +1,9 @@
 #include "common/window_util.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QEventLoop>
+#include <QTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -157,6 +160,18 @@ void BackgroundRun::setBusy(bool on) {
     QApplication::restoreOverrideCursor();
   }
   if (setBusy_) setBusy_(on);
+}
+
+void setStateLabel(QLabel* label, const char* text, const QColor& colour) {
+  label->setText(QString::fromUtf8(text));
+  label->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255, 255, 192); color: %1; }")
+                           .arg(colour.name()));
+}
+
+void waitLive(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace common

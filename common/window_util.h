@@ -107,6 +107,13 @@ void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, cons
 
 // Centres the window on its screen: top = (screen height - window height) / 2,
 // left likewise.
+// The port state label of a station's message panel: its text in `colour` on
+// the panel's pale yellow.
+void setStateLabel(QLabel* label, const char* text, const QColor& colour);
+
+// Waits `ms` while the window stays live (received messages still show).
+void waitLive(int ms);
+
 void centreOnScreen(QWidget* window);
 // Centres the window on another one, kept on that one's screen.
 void centreOn(QWidget* window, const QWidget* owner);

@@ -34,6 +34,10 @@ using common::control;
 using common::namedChild;
 using common::tw;
 
+using common::boxText;
+using common::setStateLabel;
+using common::waitLive;
+
 namespace {
 
 const common::MessagePanelConfig& config() { return common::MessagePanelConfig::field(); }
@@ -47,26 +51,6 @@ common::LayoutSettings comLayout() {
                  QStringLiteral("MNU"),  QStringLiteral("CDg")};
   s.noHeight = {QStringLiteral("Cmb"), QStringLiteral("Comb")};
   return s;
-}
-
-void setStateLabel(QLabel* label, const char* text, const QColor& colour) {
-  label->setText(QString::fromUtf8(text));
-  label->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255, 255, 192); color: %1; }")
-                           .arg(colour.name()));
-}
-
-// A wait that keeps the window live: received messages still show.
-void waitLive(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// The text boxes keep line ends as LF; the station texts use CR LF.
-QString boxText(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return t;
 }
 
 QString stationText(const QString& box) {

@@ -27,36 +27,20 @@
 #include "common/GSMControl.h"
 #include "common/checkin_list_file.h"
 #include "common/message_panel.h"
+#include "common/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 
 namespace chair {
 
+using common::boxText;
+using common::setStateLabel;
+using common::waitLive;
+
 namespace {
 
 const common::MessagePanelConfig& config() { return common::MessagePanelConfig::chair(); }
-
-void setStateLabel(QLabel* label, const char* text, const QColor& colour) {
-  label->setText(QString::fromUtf8(text));
-  label->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255, 255, 192); color: %1; }")
-                           .arg(colour.name()));
-}
-
-// A wait that keeps the window live.
-void waitLive(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// The text box keeps line ends as the user's platform does; the panel's
-// texts use CR LF, which the box shows as one line break.
-QString boxText(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return t;
-}
 
 }  // namespace
 
