@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 
@@ -93,6 +94,35 @@ void lampColour(QFrame* lamp, const char* colour) {
                           .arg(QLatin1String(colour))
                           .arg(qMin(lamp->width(), lamp->height()) / 2));
 }
+
+// A straight line between two points of its parent, drawn over what lies
+// below it (a lamp's hand): it covers the line's bounding box and lets
+// clicks through.
+class LineShape : public QWidget {
+ public:
+  LineShape(QWidget* parent, const char* name) : QWidget(parent) {
+    setObjectName(QLatin1String(name));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+  void setEnds(QPoint from, QPoint to) {
+    from_ = from;
+    to_ = to;
+    setGeometry(QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
+    raise();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(from_ - pos(), to_ - pos());
+  }
+
+ private:
+  QPoint from_, to_;
+};
 
 }  // namespace
 
@@ -200,6 +230,8 @@ void FrmAutoTimer::buildLanes(QWidget* body) {
   caption(body, "Label11", QStringLiteral("计时器："), kState, 420)->move(tw(kLaneLeft + 1440), tw(kState));
   Shp0 = control<QFrame>(body, "Shp0", {kLaneLeft + 2760, kState - 60, 720, 540});
   lampColour(Shp0, "lime");
+  Line5 = new LineShape(body, "Line5");
+  Line6 = new LineShape(body, "Line6");
   caption(body, "Label12", QStringLiteral("当前状态:"), kState, 420)->move(tw(kLaneLeft + 3720), tw(kState));
   for (int k = 0; k < 2; ++k) {
     ImgState[k] = control<QLabel>(body, arrayName("ImgState", k).toLatin1().constData(),
@@ -546,6 +578,10 @@ void FrmAutoTimer::placeSeparators() {
   pair(Line1[4], Line2[4], TexNumb[0], TexUnit[0]);
   pair(Line1[5], Line2[5], TexUnit[0], LabZu);
   pair(Line1[6], Line2[6], LabZu, TexXZ);
+  const QRect lamp = Shp0->geometry();
+  const QPoint centre(lamp.x() + lamp.width() / 2, lamp.y() + lamp.height() / 2);
+  static_cast<LineShape*>(Line5)->setEnds(centre, centre + QPoint(lamp.width() / 5, 0));
+  static_cast<LineShape*>(Line6)->setEnds(centre, lamp.topLeft() + QPoint(lamp.width() / 4, lamp.height() / 4));
   for (int k = 0; k < 8; ++k)
     if (LabTime[k]->y() < Line4->y()) LabTime[k]->move(LabTime[k]->x(), Line4->y() + tw(50));
 }

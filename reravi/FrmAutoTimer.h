@@ -55,6 +55,7 @@ class FrmAutoTimer : public QMainWindow {
   QLabel *LabZu, *LabXiang, *LabLei0;
   QLineEdit* TexXZ;
   QFrame* Shp0;
+  QWidget *Line5, *Line6;  // the start lamp's two hands
   QLabel* Label13;  // the caption "成 绩"
   QLabel* Label15;  // the coefficient
   QLabel* ImgState[2];

@@ -107,6 +107,19 @@ TEST_F(FieldWindow, FreshFolderGetsDatabaseAndWindowLoadsEmpty) {
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"串口设置", "通迅和传输(&T)", "计时器检校(&C)", "关闭(&E)", "最大化(&M)", "最小化(&N)"}));
   EXPECT_TRUE(w.mnuCOM->isEnabled());
+
+  // The start lamp's hands follow the lamp when the window is resized:
+  // both from its centre, one to the right, one up to the left.
+  w.show();
+  w.resize(1400, 900);
+  QCoreApplication::processEvents();
+  const QRect lamp = w.Shp0->geometry();
+  for (QWidget* hand : {w.Line5, w.Line6}) {
+    EXPECT_TRUE(lamp.adjusted(-1, -1, 1, 1).contains(hand->geometry())) << hand->objectName().toStdString();
+    EXPECT_TRUE(hand->geometry().contains(lamp.center()));
+  }
+  EXPECT_LE(w.Line5->height(), 3);
+  EXPECT_LT(w.Line6->geometry().top(), lamp.center().y() - lamp.height() / 5);
 }
 
 TEST_F(FieldWindow, LoadSortsAndMakesStoredHeatCurrent) {
