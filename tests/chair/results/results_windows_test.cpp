@@ -35,19 +35,6 @@ QStringList viewColumn(const db::Recordset& rs, const QString& field) {
   return out;
 }
 
-// Makes the row of an event and group current and sets one of its fields.
-void setAt(db::Recordset& rs, const QString& event, const QString& group, const QString& field,
-           const QVariant& value) {
-  for (int p = 0; p < rs.recordCount(); ++p) {
-    if (rs.valueAt(p, rs.fieldIndex("项目码")) == event && rs.valueAt(p, rs.fieldIndex("组码")) == group) {
-      rs.setAbsolutePosition(p);
-      rs.setValue(field, value);
-      return;
-    }
-  }
-  ADD_FAILURE() << "no row " << event.toStdString() << group.toStdString();
-}
-
 QStringList items(const QComboBox* box) {
   QStringList out;
   for (int i = 0; i < box->count(); ++i) out << box->itemText(i);

@@ -13,6 +13,7 @@
 #include "chair/vozer_module.h"
 #include "data/delivered_db.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/program_folder.h"
 #include "test_env.h"
 
@@ -104,4 +105,16 @@ QDir exportsDir() { return QDir(ui::programFolder(QStringLiteral("Vozer")) + QSt
 QString newestExport() {
   const QFileInfoList files = exportsDir().entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
   return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+void setAt(db::Recordset& rs, const QString& event, const QString& group, const QString& field,
+           const QVariant& value) {
+  for (int p = 0; p < rs.recordCount(); ++p) {
+    if (rs.valueAt(p, rs.fieldIndex("项目码")) == event && rs.valueAt(p, rs.fieldIndex("组码")) == group) {
+      rs.setAbsolutePosition(p);
+      rs.setValue(field, value);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no row " << event.toStdString() << group.toStdString();
 }

@@ -49,6 +49,14 @@ class ChairTest : public ::testing::Test {
   std::unique_ptr<ui::ScopedPrompter> prompter_;
 };
 
+namespace db {
+class Recordset;
+}
+// Makes the row of an event and group (项目码, 组码) current and sets one of
+// its fields, as typed into a grid.
+void setAt(db::Recordset& rs, const QString& event, const QString& group, const QString& field,
+           const QVariant& value);
+
 // The program folder's exports, where workbooks are written.
 QDir exportsDir();
 // The newest workbook written there; empty when none.
