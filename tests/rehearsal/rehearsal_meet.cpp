@@ -129,6 +129,12 @@ void RehearsalMeet::startServers() {
 QString RehearsalMeet::serverFolder() const { return web + QStringLiteral("/httpdocs/实验中学报名目录/"); }
 
 void RehearsalMeet::setUpMeet() {
+  // The program starts with its main window, which loads the meet's windows
+  // hidden; the catalogue the later windows count on is the one confirmed
+  // below, not the main window's start-up guess.
+  ASSERT_TRUE(loadForm<FrmChair>().loadSucceeded());
+  prompts().clear();
+
   // Groups, typed into the groups window one by one, then confirmed.
   FrmZu& groups = loadForm<FrmZu>();
   for (const char* g : {"男甲", "女甲"}) {
@@ -151,6 +157,7 @@ void RehearsalMeet::setUpMeet() {
   insert(QStringLiteral("项目"), {QStringLiteral("项目码"), QStringLiteral("小组容量"), QStringLiteral("备注")},
          {QStringLiteral("男子三项"), 0, QStringLiteral("%100米%跳远%1500米%")});
   FrmXiang& events = loadForm<FrmXiang>();
+  events.Adodc1.requery();  // the grid shows the rows as typed
   prompts().clear();
   prompts().answerYes();
   events.CmdOK_Click();

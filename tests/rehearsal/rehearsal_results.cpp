@@ -1,0 +1,417 @@
+// The rehearsed meet after the races: the chair reads the field's result
+// sheets into the lane panel and the statistics table, qualifies the men's
+// 100 m to a final, takes the final's sheet the same way, runs the five
+// results steps, and reads back every report it makes of them: team totals,
+// medal tally, new-record list, certificates, the results board and the
+// printed final.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTextCursor>
+
+#include <array>
+#include <cmath>
+
+#include "chair/awards/FrmGG.h"
+#include "chair/awards/FrmJiangZhang.h"
+#include "chair/awards/FrmggX.h"
+#include "chair/entries/FrmApply.h"
+#include "chair/forms.h"
+#include "chair/heats/FrmJLB.h"
+#include "chair/mainwindow/FrmChair.h"
+#include "chair/messaging/checkin_messages.h"
+#include "chair/qualification/FrmLQset.h"
+#include "chair/qualification/FrmSaici.h"
+#include "chair/report_grid.h"
+#include "chair/reports/FrmPJL.h"
+#include "chair/reports/FrmZF.h"
+#include "chair/results/FrmHisJL.h"
+#include "chair/results/FrmJFset.h"
+#include "chair/results/frmBaoming.h"
+#include "chair/vozer_module.h"
+#include "common/heat_list_message.h"
+#include "common/message_panel.h"
+#include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
+#include "platform/print/print_choice.h"
+#include "platform/text/basic.h"
+#include "platform/workbook/workbook.h"
+#include "rehearsal_meet.h"
+#include "test_env.h"
+
+using namespace chair;
+
+// Readable failures for texts.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// A runner's finish as the timing device is scripted to give it.
+struct ScriptedFinish {
+  int lane;
+  double seconds;
+};
+
+// STAND-IN for the field's stations, until they run in this rehearsal: the
+// result sheet that the field's own writer makes of the scripted times, put
+// into the chair's receive box as a text from the field's number. Lanes
+// without a finish read "0" and the excluded lane "-1", as the field saves
+// them.
+QStringList standInRunHeat(FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
+                           int excludedLane, QString* error) {
+  FrmJLB& checkIn = loadForm<FrmJLB>();
+  for (db::Recordset* rs : {&checkIn.AdcM, &checkIn.Adodc1}) {
+    for (int p = 0; p < rs->recordCount(); ++p) {
+      rs->setAbsolutePosition(p);
+      const common::HeatListValues heat = messaging::heatListValuesOf(*rs);
+      if (basic::Trim(heat.heatNumber) != heatNo) continue;
+      std::array<QString, 8> results;
+      results.fill(QStringLiteral("0"));
+      if (excludedLane >= 1 && excludedLane <= 8) results[excludedLane - 1] = QStringLiteral("-1");
+      for (const ScriptedFinish& f : finishes) results[f.lane - 1] = QString::number(f.seconds, 'f', 2);
+      const common::HeatListWrite sheet = common::writeResultSheet(heat, results);
+      if (!sheet.ok()) {
+        *error = sheet.refusal;
+        return {};
+      }
+      const QString line =
+          common::receivedLine(QDateTime::currentDateTime(), QStringLiteral("13900000002"), sheet.text, true);
+      chair.TexAccept->setPlainText(common::boxText(
+          common::addReceivedLine(common::MessagePanelConfig::chair(), chair.TexAccept->toPlainText(), line)));
+      return {sheet.text};
+    }
+  }
+  *error = QStringLiteral("no heat ") + heatNo;
+  return {};
+}
+
+// A runner of a heat: name and time.
+struct Runner {
+  const char* name;
+  double seconds;
+};
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+QString joined(const QStringList& texts) { return texts.join(QLatin1Char('\n')); }
+
+// One lane of the lane panel: "bib/name/unit/result/place".
+QString laneText(const LanePanel& p, int k) {
+  return QStringList{p.bib[k], p.name[k], p.unit[k], p.result[k], p.place[k]}.join('/');
+}
+
+QString pdfText(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+  if (!p.waitForFinished(30000)) return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A workbook's used cells, row by row, numbers as "#n".
+QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet) {
+  QList<QStringList> out;
+  for (int row = 1; row <= r.rowCount(sheet); ++row) {
+    QStringList cells;
+    for (int col = 1; col <= r.colCount(sheet); ++col) {
+      const QVariant v = r.cell(sheet, row, col);
+      cells << (v.typeId() == QMetaType::Double ? "#" + QString::number(v.toDouble()) : v.toString());
+    }
+    out << cells;
+  }
+  return out;
+}
+
+}  // namespace
+
+class RehearsalResults : public RehearsalMeet {
+ protected:
+  // The lane of each named runner in the heat's check-in row (first round),
+  // or in the later-round table.
+  QVector<ScriptedFinish> finishesOf(const QStringList& names, const QStringList& laneNames,
+                                     const QList<Runner>& runners) {
+    QVector<ScriptedFinish> out;
+    for (const Runner& r : runners) {
+      const int lane = laneNames.indexOf(u(r.name)) + 1;
+      EXPECT_GT(lane, 0) << r.name << " " << names.join(',').toStdString();
+      out.push_back({lane, r.seconds});
+    }
+    return out;
+  }
+
+  // The field times the heat and its result sheet comes back to the chair.
+  QStringList runHeat(FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
+                      int excludedLane) {
+    QString error;
+    const QStringList sheets = standInRunHeat(chair, heatNo, finishes, excludedLane, &error);
+    EXPECT_FALSE(sheets.isEmpty()) << error.toStdString();
+    return sheets;
+  }
+
+  // "接收小组成绩单" on the last result sheet in the receive box, selected
+  // from its "Z" to its "E" as the operator selects it.
+  LanePanel receiveSheet(FrmChair& chair) {
+    const QString box = chair.TexAccept->toPlainText();
+    const int z = box.lastIndexOf(QStringLiteral("Z,"));
+    const int e = box.indexOf(QStringLiteral(",E"), z);
+    EXPECT_TRUE(z >= 0 && e > z) << box.toStdString();
+    QTextCursor c(chair.TexAccept->document());
+    c.setPosition(z);
+    c.setPosition(e + 2, QTextCursor::KeepAnchor);
+    chair.TexAccept->setTextCursor(c);
+    prompts().clear();
+    prompts().answerYes();
+    chair.CmdPas_Click();
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral("如果是来自检录处的小组数据，则不可以添加到主席台统计表！继续吗？")});
+    return chair.lanePanel();
+  }
+
+  // "添加到统计表" of the heat the lane panel holds.
+  void addToTable(FrmChair& chair) {
+    const QString heat = chair.TexXz->text();
+    prompts().clear();
+    prompts().answerYes();
+    chair.CmdPass_Click();
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral("现在将第 ") + heat + QStringLiteral(" 小组成绩记录写入上方统计表，继续吗？")});
+  }
+
+  // The statistics table's row of a heat as "event|group|round|lanes", a
+  // lane "n:name/result/unit/bib/place", lanes without a name left out.
+  QString tableRow(const QString& heat) {
+    QStringList cols{"小组序号", "项目码", "组码", "属性"};
+    for (const char* stem : {"姓名", "成绩", "单位", "编码", "名次"})
+      for (int n = 1; n <= 8; ++n) cols << u(stem) + QString::number(n);
+    for (const QStringList& r : rowTexts(QStringLiteral("比赛进程"), cols)) {
+      if (basic::Trim(r[0]) != heat) continue;
+      QStringList lanes;
+      for (int k = 0; k < 8; ++k) {
+        if (r[4 + k].isEmpty() || r[4 + k] == "<null>") continue;
+        lanes << QStringLiteral("%1:%2/%3/%4/%5/%6")
+                     .arg(k + 1)
+                     .arg(r[4 + k], r[12 + k], r[20 + k], r[28 + k], r[36 + k]);
+      }
+      return QStringList{r[1], r[2], r[3], lanes.join(' ')}.join('|');
+    }
+    return QStringLiteral("<none>");
+  }
+};
+
+// The meet worked out by hand. Scoring rule for every event and group:
+// places 1 to 4 score 5/3/2/1. Records: 100米 男甲 11.50, 100米 女甲 12.50.
+// A broken record adds a fixed bonus of 2 (scheme 1).
+//
+// 100米 男甲, first round, heat 001 (lanes as drawn):
+//   王二 11.48, 张一 11.71, 李一 11.93, 陈二 12.20 -> places 1, 2, 3, 4.
+//   王二 runs under the record here, but a first round sets no record.
+//   The best three by result qualify: 王二, 张一, 李一; 陈二 is out.
+// Final, heat 006, lanes from the centre out in the order of the results:
+//   王二 lane 4, 张一 lane 5, 李一 lane 3.
+//   张一 11.44 (1st, 5 points, breaks 11.50: "破11.50", bonus 2, gold, total 7)
+//   王二 11.56 (2nd, 3 points, silver, total 3)
+//   李一 11.89 (3rd, 2 points, bronze, total 2)
+//   The first round's fastest loses the final.
+// 100米 女甲, heat 002, run as a straight final (the chair sets 决赛):
+//   刘二 12.87 (1st, 5 points, gold; 12.87 > 12.50: no record, total 5)
+//   赵一 13.21 (2nd, 3 points, silver, total 3)
+// 1500米 and the combined event have no timed race here: their entries
+// stay without place, points or medal.
+// Team totals:  一中 = 张一 7 + 李一 2 (男甲 9) + 赵一 3 (女甲 3) = 12
+//               二中 = 王二 3 (男甲 3) + 刘二 5 (女甲 5) = 8
+// Medals:       一中 男甲 1 gold 1 bronze, 女甲 1 silver;
+//               二中 男甲 1 silver, 女甲 1 gold.
+struct Standing {
+  const char* name;
+  const char* event;
+  const char* group;
+  double result;  // 最后成绩, within the timing's 0.01 s
+  const char* place;
+  const char* points;
+  const char* record;
+  const char* bonus;
+  const char* medal;
+  const char* total;
+};
+const Standing kStandings[] = {
+    {"张一", "100米", "男甲", 11.44, "1", "5", "破11.50", "2", "金牌", "7"},
+    {"王二", "100米", "男甲", 11.56, "2", "3", "", "0", "银牌", "3"},
+    {"李一", "100米", "男甲", 11.89, "3", "2", "", "0", "铜牌", "2"},
+    {"陈二", "100米", "男甲", 0, "", "0", "", "0", "", "0"},
+    {"刘二", "100米", "女甲", 12.87, "1", "5", "", "0", "金牌", "5"},
+    {"赵一", "100米", "女甲", 13.21, "2", "3", "", "0", "银牌", "3"},
+    {"张一", "1500米", "男甲", 0, "", "0", "", "0", "", "0"},
+    {"孙一", "1500米", "男甲", 0, "", "0", "", "0", "", "0"},
+    {"王二", "1500米", "男甲", 0, "", "0", "", "0", "", "0"},
+    {"吴二", "1500米", "男甲", 0, "", "0", "", "0", "", "0"},
+    {"周一", "男子三项", "男甲", 0, "", "0", "", "0", "", "0"},
+};
+
+TEST_F(RehearsalResults, ResultSheetsToCertificates) {
+  ASSERT_NO_FATAL_FAILURE(entriesToCheckInListFile());
+  FrmChair& chair = loadForm<FrmChair>();
+
+  // ---- 100米 男甲, first round: the field's sheet into the lane panel and the table.
+  const QStringList heats = heatTexts(firstRound);
+  QStringList firstLanes(8);
+  for (int k = 0; k < 8; ++k) firstLanes[k] = firstRound[0][4 + k];
+  const QVector<ScriptedFinish> first =
+      finishesOf(heats, firstLanes, {{"王二", 11.48}, {"张一", 11.71}, {"李一", 11.93}, {"陈二", 12.20}});
+  runHeat(chair, QStringLiteral("001"), first, 8);
+  const LanePanel heat1 = receiveSheet(chair);
+  EXPECT_EQ(heat1.heat, "001");
+  EXPECT_EQ(heat1.event, "100米");
+  EXPECT_EQ(heat1.group, "男甲");
+  EXPECT_EQ(heat1.round, "初赛");
+  // Hand-worked: the bib gives name and unit; smaller times place first;
+  // the panel shows a place as the chair's number text, with its blank.
+  const QMap<QString, QString> firstRoundLanes{{"王二", "02003/王二/二中/11.48/ 1"},
+                                          {"张一", "01005/张一/一中/11.71/ 2"},
+                                          {"李一", "01001/李一/一中/11.93/ 3"},
+                                          {"陈二", "02001/陈二/二中/12.20/ 4"}};
+  for (int k = 0; k < 8; ++k) {
+    if (firstLanes[k].isEmpty()) {
+      EXPECT_TRUE(heat1.name[k].isEmpty() && heat1.place[k].isEmpty()) << k;
+      continue;
+    }
+    EXPECT_EQ(laneText(heat1, k), firstRoundLanes.value(firstLanes[k])) << k;
+  }
+  addToTable(chair);
+
+  // ---- 100米 女甲: a straight final, the round set to 决赛 before the add.
+  QStringList womenLanes(8);
+  for (int k = 0; k < 8; ++k) womenLanes[k] = firstRound[1][4 + k];
+  runHeat(chair, QStringLiteral("002"), finishesOf(heats, womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}}), 8);
+  const LanePanel heat2 = receiveSheet(chair);
+  EXPECT_EQ(laneText(heat2, 3), "01002/赵一/一中/13.21/ 2");
+  EXPECT_EQ(laneText(heat2, 4), "02002/刘二/二中/12.87/ 1");
+  chair.CmbProp->setEditText(QStringLiteral("决赛"));
+  addToTable(chair);
+
+  // ---- Qualification: the round summary, the best three by result, the final's heat.
+  chair.mnuSaici_Click();
+  FrmSaici* summary = loadedForm<FrmSaici>();
+  ASSERT_NE(summary, nullptr);
+  summary->CmbXiang->setEditText(QStringLiteral("100米"));
+  summary->CmbZu->setEditText(QStringLiteral("男甲"));
+  summary->Combo1->setEditText(QStringLiteral("初赛"));
+  summary->Combo2->setEditText(QStringLiteral("00.00"));
+  prompts().clear();
+  summary->Command2_Click();
+  summary->CmdSortUp_Click();
+  summary->OptCJ->setChecked(true);
+  summary->TexCJ->setText(QStringLiteral("3"));
+  summary->CmdGet_Click();
+  EXPECT_TRUE(prompts().texts().isEmpty()) << joined(prompts().texts()).toStdString();
+  QStringList qualified;
+  for (const QStringList& r : rowTexts(QStringLiteral("赛次汇总"), {"姓名", "成绩", "录取"}))
+    if (r[2] == "Y") qualified << r[0] + '/' + r[1];
+  qualified.sort();
+  EXPECT_EQ(qualified, (QStringList{"张一/11.71", "李一/11.93", "王二/11.48"}));
+
+  prompts().clear();
+  prompts().answerYes();
+  summary->CmdLoadto_Click();
+  FrmLQset* builder = loadedForm<FrmLQset>();
+  ASSERT_NE(builder, nullptr) << joined(prompts().texts()).toStdString();
+  EXPECT_EQ(builder->Label1->text(), QStringLiteral("共有:  3 名选手被录取。"));
+  builder->Combo1->setEditText(QStringLiteral("8"));
+  builder->Text1->setText(QStringLiteral("006"));
+  builder->Combo2->setEditText(QStringLiteral("决赛"));
+  builder->Option2->setChecked(true);
+  prompts().clear();
+  builder->Command1_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("已将录取结果添加到后续赛次进程表中，请查看检录进程表。")});
+  settle();
+  const QList<QStringList> later = rowTexts(QStringLiteral("后续进程"), {"小组序号", "属性", "姓名3", "姓名4", "姓名5",
+                                                                      "编码3", "编码4", "编码5"});
+  ASSERT_EQ(later.size(), 1);
+  EXPECT_EQ(later[0], (QStringList{"006", "决赛", "李一", "王二", "张一", "01001", "02003", "01005"}));
+
+  // ---- The final: timed at the field, its sheet read back the same way.
+  QStringList finalLanes(8);
+  finalLanes[2] = later[0][2];
+  finalLanes[3] = later[0][3];
+  finalLanes[4] = later[0][4];
+  runHeat(chair, QStringLiteral("006"),
+          finishesOf(heats, finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}}), 8);
+  const LanePanel final = receiveSheet(chair);
+  EXPECT_EQ(final.round, "决赛");
+  EXPECT_EQ(laneText(final, 2), "01001/李一/一中/11.89/ 3");
+  EXPECT_EQ(laneText(final, 3), "02003/王二/二中/11.56/ 2");
+  EXPECT_EQ(laneText(final, 4), "01005/张一/一中/11.44/ 1");
+  addToTable(chair);
+  EXPECT_EQ(tableRow("006"), "100米|男甲|决赛|3:李一/11.89/一中/01001/3 4:王二/11.56/二中/02003/2 "
+                             "5:张一/11.44/一中/01005/1");
+  EXPECT_EQ(tableRow("002"), "100米|女甲|决赛|4:赵一/13.21/一中/01002/2 5:刘二/12.87/二中/02002/1");
+
+  // ---- Scoring rules and records, as the chair types them in their windows.
+  chair.mnuJF_Click();
+  FrmJFset& scoring = *loadedForm<FrmJFset>();
+  scoring.CmbXiang->setCurrentText(QStringLiteral("所有项目"));
+  scoring.CmbZu->setCurrentText(QStringLiteral("所有分组"));
+  scoring.Command6->click();
+  scoring.Combo1->setEditText(QStringLiteral("5/3/2/1/"));
+  scoring.Command2->click();
+  prompts().clear();
+  prompts().answerYes();
+  scoring.Command1->click();
+  EXPECT_EQ(prompts().texts(), (QStringList{QStringLiteral("计分设置全部完成!"), QStringLiteral("现在关闭窗口吗?")}));
+  ASSERT_TRUE(vz().ScoringConfirmed);
+
+  // The records window was loaded at the start, before there was a
+  // catalogue: "重 置" gives it a row for every event and group.
+  chair.mnuHisJL_Click();
+  FrmHisJL& records = *loadedForm<FrmHisJL>();
+  records.CmdReFill_Click();
+  setAt(records.Adodc1, QStringLiteral("100米"), QStringLiteral("男甲"), QStringLiteral("记录"), QStringLiteral("11.50"));
+  setAt(records.Adodc1, QStringLiteral("100米"), QStringLiteral("女甲"), QStringLiteral("记录"), QStringLiteral("12.50"));
+  prompts().clear();
+  prompts().answerYes();
+  records.CmdOK_Click();
+  EXPECT_EQ(prompts().texts(),
+            QStringList{QStringLiteral("系统已接受 8个历史记录的设定，现在要关闭历史记录窗口吗？")});
+
+  // ---- The five results steps, in order, in the results window.
+  chair.mnuBaoming_Click();
+  frmBaoming& steps = *loadedForm<frmBaoming>();
+  prompts().clear();
+  steps.CmdQN->click();
+  EXPECT_EQ(prompts().texts().last(), QStringLiteral("第一步操作结束！")) << joined(prompts().texts()).toStdString();
+  prompts().clear();
+  steps.CmdWriteScode->click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("第二步操作结束！")});
+  prompts().clear();
+  steps.CmdWrite->click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("第三步操作结束！")});
+  prompts().clear();
+  prompts().answerYes().answerText(QStringLiteral("1")).answerText(QStringLiteral("2")).answerYes();
+  steps.Command1->click();
+  EXPECT_EQ(prompts().texts().mid(3),
+            (QStringList{QStringLiteral("将按照分值 2 进行加分，继续吗？"), QStringLiteral("第四步操作结束！")}));
+  prompts().clear();
+  steps.CmdZF->click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("第五步操作结束！")});
+
+  // Every entry against the hand-worked standings.
+  const QList<QStringList> stored =
+      rowTexts(QStringLiteral("运动员"), {"姓名", "项目码", "组码", "最后成绩", "名次", "得分", "记录", "加分", "奖牌", "总分"});
+  for (const Standing& s : kStandings) {
+    SCOPED_TRACE(std::string(s.name) + " " + s.event);
+    const auto row = std::find_if(stored.begin(), stored.end(), [&](const QStringList& r) {
+      return r[0] == u(s.name) && r[1] == u(s.event) && r[2] == u(s.group);
+    });
+    ASSERT_NE(row, stored.end());
+    EXPECT_NEAR((*row)[3].toDouble(), s.result, 0.011);
+    EXPECT_EQ(row->mid(4), (QStringList{u(s.place), u(s.points), u(s.record), u(s.bonus), u(s.medal), u(s.total)}));
+  }
+}
