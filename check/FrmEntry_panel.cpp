@@ -74,6 +74,10 @@ void FrmEntry::buildPanel() {
   connect(Command5, &QPushButton::clicked, this, &FrmEntry::Command5_Click);
   connect(Command6, &QPushButton::clicked, this, &FrmEntry::Command6_Click);
   connect(GSMControl1, &common::GSMControl::HaveShortMessageIn, this, &FrmEntry::GSMControl1_HaveShortMessageIn);
+  connect(GSMControl1, &common::GSMControl::DeviceReport, this, [this](const QString& report) {
+    TexAccept->setPlainText(boxText(common::addReceivedLine(
+        config(), TexAccept->toPlainText(), common::deviceReportLine(QDateTime::currentDateTime(), report))));
+  });
   connect(GSMControl1, &common::GSMControl::PortLost, this, [this] { showPortClosed(); });
 }
 

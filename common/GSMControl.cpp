@@ -25,6 +25,7 @@ GSMControl::GSMControl(QWidget* parent) : QWidget(parent) {
     emit HaveShortMessageIn();
   };
   gatherer_.onDeviceReport = [this] { emit HaveSetCommandMessageIn(); };
+  gatherer_.onReport = [this](const QString& report) { emit DeviceReport(report); };
 
   connect(MSComm, &platform::SerialPort::received, this,
           [this](const QByteArray& bytes, const QVector<qint64>&) { MSComm_OnComm(bytes); });

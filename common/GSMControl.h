@@ -58,6 +58,9 @@ class GSMControl : public QWidget {
  signals:
   void HaveShortMessageIn();
   void HaveSetCommandMessageIn();
+  // The device reported on its own ("Z" frame): a message it could not
+  // deliver, for one. Raised before HaveSetCommandMessageIn.
+  void DeviceReport(const QString& report);
   // The port failed while open (device unplugged) and is closed now.
   void PortLost(const QString& error);
 

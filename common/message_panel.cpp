@@ -208,6 +208,10 @@ QString receivedLine(const QDateTime& now, const QString& number, const QString&
          QStringLiteral("]") + (known ? QString() : kUnknownMark) + text;
 }
 
+QString deviceReportLine(const QDateTime& now, const QString& report) {
+  return now.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("短信设备报告：") + report;
+}
+
 QString addReceivedLine(const MessagePanelConfig& config, const QString& box, const QString& line) {
   const QString crlf = QStringLiteral("\r\n");
   switch (config.placement) {

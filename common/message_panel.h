@@ -96,6 +96,10 @@ bool isKnownNumber(const QString& number, const QStringList& known);
 // marked "（未登记号码）" after the bracket.
 QString receivedLine(const QDateTime& now, const QString& number, const QString& text, bool known);
 // The receive box with one more line, placed as the station places it.
+// The line a device report adds to the receive box: the time of day, then
+// "短信设备报告：" and the report, so that a refused message is not taken
+// for sent.
+QString deviceReportLine(const QDateTime& now, const QString& report);
 QString addReceivedLine(const MessagePanelConfig& config, const QString& box, const QString& line);
 // A panel text as its text box holds it: the boxes keep line ends as LF, the
 // panel's texts use CR LF.

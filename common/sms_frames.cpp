@@ -185,6 +185,11 @@ void FrameGatherer::take(unsigned char b) {
 
 void FrameGatherer::ParseMessageFrame(const unsigned char* frame, int size) {
   if (frame[1] == 'Z') {
+    if (onReport) {
+      QString report;
+      for (int i = 5; i < size - 1; ++i) report += byteChar(frame[i]);
+      onReport(report);
+    }
     if (onDeviceReport) onDeviceReport();
     return;
   }

@@ -51,6 +51,9 @@ class FrameGatherer {
   // Called for everything else the device reports: a "Z" frame, a receipt or
   // an answer frame.
   std::function<void()> onDeviceReport;
+  // Called with the text of each "Z" frame (the device refusing a message,
+  // for one), before onDeviceReport.
+  std::function<void(const QString& report)> onReport;
 
   // Hands over one receive batch. False when the batch failed (a frame ran
   // past the buffer, a handler threw): the rest of the batch is dropped and

@@ -343,6 +343,11 @@ void FrmAutoTimer::connectPort(platform::SerialPort* port) {
           [this, port](const QByteArray& bytes, const QVector<qint64>& stamps) {
             if (port == MSComm1) MSComm1_OnComm(bytes, stamps);
           });
+  // A timing device pulled out mid-heat: the heat keeps what it has timed,
+  // and the operator must know that no more finishes can come in.
+  connect(port, &platform::SerialPort::failed, this, [this, port] {
+    if (port == MSComm1) MSComm1_PortLost();
+  });
 }
 
 ContactLines FrmAutoTimer::readContactLines() {
@@ -409,6 +414,12 @@ void FrmAutoTimer::LabTime_Click(int Index) {
 void FrmAutoTimer::MSComm1_OnComm(const QByteArray& bytes, const QVector<qint64>& stampsNs) {
   timing.deviceRead(bytes, stampsNs);
   showTiming();
+}
+
+void FrmAutoTimer::MSComm1_PortLost() {
+  ui::prompter().message(QStringLiteral("计时端口已关闭（计时设备断开），已记录的时间仍保留。"
+                                        "请接好设备后，用“串口设置”重新打开计时端口。"),
+                         ui::MessageKind::Warning);
 }
 
 void FrmAutoTimer::CmdStop_Click() {

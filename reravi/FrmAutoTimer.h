@@ -96,6 +96,8 @@ class FrmAutoTimer : public QMainWindow {
   void LabDao_Click(int Index);
   void LabTime_Click(int Index);
   void MSComm1_OnComm(const QByteArray& bytes, const QVector<qint64>& stampsNs);
+  // The timing port failed while open (device unplugged) and is closed now.
+  void MSComm1_PortLost();
   // Shows the timing state in the lanes, lamps and buttons.
   void showTiming();
 

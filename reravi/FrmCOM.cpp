@@ -160,6 +160,10 @@ void FrmCOM::buildPanel(QWidget* body) {
   connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
   connect(jlCmdPass, &QPushButton::clicked, this, [this] { jlCmdPass_Click(); });
   connect(GSMControl1, &common::GSMControl::HaveShortMessageIn, this, [this] { GSMControl1_HaveShortMessageIn(); });
+  connect(GSMControl1, &common::GSMControl::DeviceReport, this, [this](const QString& report) {
+    TexAccept->setPlainText(boxText(common::addReceivedLine(config(), stationText(TexAccept->toPlainText()),
+                                                            common::deviceReportLine(QDateTime::currentDateTime(), report))));
+  });
   connect(GSMControl1, &common::GSMControl::PortLost, this, [this] { showPortClosed(); });
 }
 

@@ -97,6 +97,12 @@ void FrmChair::buildMessagePanel(QWidget* body) {
   connect(Command9, &QPushButton::clicked, this, &FrmChair::Command9_Click);
   connect(CmdPas, &QPushButton::clicked, this, &FrmChair::CmdPas_Click);
   connect(GSMControl1, &common::GSMControl::HaveShortMessageIn, this, &FrmChair::GSMControl1_HaveShortMessageIn);
+  connect(GSMControl1, &common::GSMControl::DeviceReport, this, [this](const QString& report) {
+    TexAccept->setPlainText(boxText(common::addReceivedLine(
+        config(), TexAccept->toPlainText(), common::deviceReportLine(QDateTime::currentDateTime(), report))));
+    TexAccept->moveCursor(QTextCursor::End);
+    TexAccept->ensureCursorVisible();
+  });
   connect(GSMControl1, &common::GSMControl::PortLost, this, [this] { showPortClosed(); });
 }
 

@@ -35,6 +35,7 @@ struct Collected {
       else seen << "receipt|" + f.number;
     };
     g.onDeviceReport = [this] { ++reports; };
+    g.onReport = [this](const QString& r) { seen << "report|" + r; };
   }
 };
 
@@ -159,7 +160,7 @@ TEST(FrameGatherer, FramesAcrossAndWithinBatches) {
     // A "Z" report between two messages disturbs neither; answer frames neither.
     Collected c;
     c.g.feed(a + "~Z003abc^" + "~1000^" + "~^" + b);
-    EXPECT_EQ(c.seen, (QStringList{"unicode|139|第一", "unicode|138|第二"}));
+    EXPECT_EQ(c.seen, (QStringList{"unicode|139|第一", "report|abc", "unicode|138|第二"}));
     EXPECT_EQ(c.reports, 3);
   }
 }
