@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the programs and the tests need.
+# libxlsxwriter is only for the test that holds our .xlsx packages to its own.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
@@ -9,7 +10,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   build-essential cmake pkg-config ninja-build \
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
   qt6-serialport-dev libqt6serialport6 \
-  libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev \
+  zlib1g-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev \
   libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-wqy-microhei python3 python3-pyftpdlib python3-xlwt sqlite3 xvfb xauth poppler-utils \
   libgl-dev libxkbcommon-dev libxcb1-dev

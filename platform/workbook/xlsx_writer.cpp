@@ -1,0 +1,1336 @@
+#include "platform/workbook/xlsx_writer.h"
+
+#include <QHash>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <new>
+#include <ctime>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+#include <zlib.h>
+
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/xlsx_theme.h"
+
+namespace workbook::detail {
+
+namespace {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+constexpr int kMaxCellText = 32767;
+constexpr double kDefaultColumnWidth = 8.43;
+constexpr double kDefaultRowHeight = 15.0;
+// A format's font name and number format are kept to this many bytes, as
+// the spreadsheet program's format records keep them.
+constexpr std::size_t kFormatFieldBytes = 127;
+// The big parts are deflated in pieces of this size while they are built.
+constexpr std::size_t kChunk = 256 * 1024;
+// A fast deflate level: the sheet part of a big export is megabytes of very
+// repetitive XML, which this level still shrinks about sevenfold in a third
+// of the default level's time.
+constexpr int kDeflateLevel = 2;
+
+constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+void setError(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+// ---- text helpers ---------------------------------------------------------
+
+void appendInt(std::string& out, long long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// A number as the C format "%.16G" prints it: 16 significant digits, the
+// exponent form for very large and very small values.
+void appendDouble(std::string& out, double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+    if (v == 0 && std::signbit(v)) {
+      out += "-0";
+      return;
+    }
+    appendInt(out, static_cast<long long>(v));
+    return;
+  }
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
+  for (char* p = buf; p != r.ptr; ++p)
+    if (*p == 'e') *p = 'E';
+  out.append(buf, r.ptr);
+}
+
+// Element text: & < > escaped.
+void appendData(std::string& out, std::string_view s) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char* rep = nullptr;
+    switch (s[i]) {
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      default: continue;
+    }
+    out.append(s.data() + start, i - start);
+    out += rep;
+    start = i + 1;
+  }
+  out.append(s.data() + start, s.size() - start);
+}
+
+// Attribute values: the quote escaped as well.
+void appendAttr(std::string& out, std::string_view s) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char* rep = nullptr;
+    switch (s[i]) {
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      case '"': rep = "&quot;"; break;
+      default: continue;
+    }
+    out.append(s.data() + start, i - start);
+    out += rep;
+    start = i + 1;
+  }
+  out.append(s.data() + start, s.size() - start);
+}
+
+std::string utf8(const QString& s) {
+  std::string out;
+  out.resize(std::size_t(s.size()) * 3);
+  QStringEncoder enc(QStringEncoder::Utf8);
+  char* end = enc.appendToBuffer(out.data(), s);
+  out.resize(std::size_t(end - out.data()));
+  return out;
+}
+
+// Kept to kFormatFieldBytes, without splitting a character.
+std::string formatField(const QString& s) {
+  std::string out = utf8(s);
+  if (out.size() > kFormatFieldBytes) {
+    std::size_t n = kFormatFieldBytes;
+    while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;
+    out.resize(n);
+  }
+  return out;
+}
+
+class ColumnNames {
+ public:
+  const std::string& operator()(int col) {  // 1-based
+    if (names_.size() <= std::size_t(col)) names_.resize(std::size_t(col) + 1);
+    std::string& n = names_[std::size_t(col)];
+    if (n.empty()) {
+      for (int c = col; c > 0; c = (c - 1) / 26) n.insert(n.begin(), char('A' + (c - 1) % 26));
+    }
+    return n;
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+void appendCell(std::string& out, ColumnNames& cols, int row, int col) {
+  out += cols(col);
+  appendInt(out, row);
+}
+
+void appendRange(std::string& out, ColumnNames& cols, int r1, int c1, int r2, int c2) {
+  appendCell(out, cols, r1, c1);
+  if (r1 == r2 && c1 == c2) return;
+  out += ':';
+  appendCell(out, cols, r2, c2);
+}
+
+// ---- zip container ---------------------------------------------------------
+
+void put16(std::string& out, unsigned v) {
+  out += char(v & 0xFF);
+  out += char((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+// The package file: each part is deflated straight into it behind its local
+// header, which gets its checksum and sizes once the part is complete.
+class ZipWriter {
+ public:
+  explicit ZipWriter(const QByteArray& path) { file_ = std::fopen(path.constData(), "wb"); }
+  ~ZipWriter() {
+    if (file_) std::fclose(file_);
+  }
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+  bool opened() const { return file_ != nullptr; }
+
+  struct Entry {
+    std::string name;
+    std::uint32_t crc = 0;
+    std::uint64_t compressed = 0, size = 0, offset = 0;
+  };
+
+  bool begin(Entry& e) {
+    e.offset = offset_;
+    std::string header;
+    put32(header, 0x04034b50);
+    putCommon(header, e);
+    header += e.name;
+    return write(header);
+  }
+  bool end(Entry& e) {
+    if (e.size > 0xFFFFFFFFull || e.compressed > 0xFFFFFFFFull || e.offset > 0xFFFFFFFFull)
+      return fail("工作簿过大");
+    std::string fields;
+    put32(fields, e.crc);
+    put32(fields, std::uint32_t(e.compressed));
+    put32(fields, std::uint32_t(e.size));
+    if (std::fseek(file_, long(e.offset + 14), SEEK_SET) != 0 ||
+        std::fwrite(fields.data(), 1, fields.size(), file_) != fields.size() ||
+        std::fseek(file_, 0, SEEK_END) != 0)
+      return fail(std::strerror(errno));
+    entries_.push_back(e);
+    return true;
+  }
+  bool write(std::string_view bytes) {
+    if (!error_.isEmpty()) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return fail(std::strerror(errno));
+    offset_ += bytes.size();
+    return true;
+  }
+
+  bool close() {
+    std::string dir;
+    for (const Entry& e : entries_) {
+      put32(dir, 0x02014b50);
+      put16(dir, 20);  // made by: FAT file attributes, zip 2.0
+      putCommon(dir, e);
+      put16(dir, 0);   // comment length
+      put16(dir, 0);   // disk
+      put16(dir, 0);   // internal attributes
+      put32(dir, 0);   // external attributes
+      put32(dir, std::uint32_t(e.offset));
+      dir += e.name;
+    }
+    if (offset_ + dir.size() > 0xFFFFFFFFull) return fail("工作簿过大");
+    const std::uint32_t dirOffset = std::uint32_t(offset_);
+    std::string end;
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, unsigned(entries_.size()));
+    put16(end, unsigned(entries_.size()));
+    put32(end, std::uint32_t(dir.size()));
+    put32(end, dirOffset);
+    put16(end, 0);
+    if (!write(dir) || !write(end)) return false;
+    const int rc = std::fclose(file_);
+    file_ = nullptr;
+    if (rc != 0) return fail(std::strerror(errno));
+    return true;
+  }
+
+  const QString& error() const { return error_; }
+  bool fail(const char* why) {
+    if (error_.isEmpty()) error_ = QString::fromLocal8Bit(why);
+    return false;
+  }
+
+ private:
+  // The fields a local header and a directory entry share, from "version
+  // needed" to "extra field length".
+  static void putCommon(std::string& out, const Entry& e) {
+    put16(out, 20);      // version needed: deflate
+    put16(out, 0);       // flags
+    put16(out, 8);       // deflate
+    put16(out, 0);       // time 00:00:00
+    put16(out, 0x21);    // date 1980-01-01, as the spreadsheet program's packages carry
+    put32(out, e.crc);
+    put32(out, std::uint32_t(e.compressed));
+    put32(out, std::uint32_t(e.size));
+    put16(out, unsigned(e.name.size()));
+    put16(out, 0);       // extra field length
+  }
+
+  std::FILE* file_ = nullptr;
+  std::uint64_t offset_ = 0;
+  std::vector<Entry> entries_;
+  QString error_;
+};
+
+// One part being written: XML is appended to `text` and deflated into the
+// package in pieces, so a big sheet never sits in memory whole.
+class Part {
+ public:
+  Part(ZipWriter& zip, std::string name) : zip_(zip) {
+    entry_.name = std::move(name);
+    std::memset(&z_, 0, sizeof z_);
+    ok_ = deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    if (!ok_) zip_.fail("压缩失败");
+    ok_ = ok_ && zip_.begin(entry_);
+    text.reserve(kChunk + kChunk / 8);
+  }
+  ~Part() { deflateEnd(&z_); }
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+
+  std::string text;
+
+  // Deflates what `text` holds once it is large.
+  void flushIfLarge() {
+    if (text.size() >= kChunk) pump(false);
+  }
+  bool finish() {
+    pump(true);
+    return ok_ && zip_.end(entry_);
+  }
+
+ private:
+  void pump(bool last) {
+    if (!ok_) return;
+    entry_.crc = std::uint32_t(crc32_z(entry_.crc, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+    entry_.size += text.size();
+    z_.next_in = reinterpret_cast<Bytef*>(text.data());
+    z_.avail_in = uInt(text.size());
+    Bytef out[64 * 1024];
+    for (;;) {
+      z_.next_out = out;
+      z_.avail_out = sizeof out;
+      const int rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+      const std::size_t made = sizeof out - z_.avail_out;
+      entry_.compressed += made;
+      if (rc == Z_STREAM_ERROR || !zip_.write({reinterpret_cast<const char*>(out), made})) {
+        zip_.fail("压缩失败");
+        ok_ = false;
+        return;
+      }
+      if (last ? rc == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) break;
+    }
+    text.clear();
+  }
+
+  ZipWriter& zip_;
+  ZipWriter::Entry entry_;
+  z_stream z_;
+  bool ok_ = false;
+};
+
+// ---- formats -----------------------------------------------------------------
+
+// A cell format as the package records it. Styles that differ only in
+// settings the package cannot tell apart share one record.
+struct Xf {
+  std::string fontName;  // "" for the default font
+  double fontSize = 11;
+  bool bold = false, italic = false, underline = false, wrap = false;
+  std::uint8_t hAlign = 0;  // 0 none, 1 left, 2 centre, 3 right
+  std::uint8_t vAlign = 0;  // 0 none, 1 top, 2 centre, 3 bottom
+  std::uint8_t left = 0, right = 0, top = 0, bottom = 0;  // 0 none, 1 thin, 2 medium, 5 thick
+  std::uint16_t numFmt = 0;  // built-in number format, or the custom one's number once known
+  std::string numFormat;     // custom number format
+  bool operator==(const Xf&) const = default;
+};
+
+struct XfHash {
+  std::size_t operator()(const Xf& x) const noexcept {
+    std::size_t h = std::hash<std::string>()(x.fontName) ^ (std::hash<std::string>()(x.numFormat) << 1);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<double>()(x.fontSize));
+    mix(std::size_t(x.bold) | std::size_t(x.italic) << 1 | std::size_t(x.underline) << 2 | std::size_t(x.wrap) << 3 |
+        std::size_t(x.hAlign) << 4 | std::size_t(x.vAlign) << 6 | std::size_t(x.left) << 8 |
+        std::size_t(x.right) << 12 | std::size_t(x.top) << 16 | std::size_t(x.bottom) << 20);
+    mix(x.numFmt);
+    return h;
+  }
+};
+
+std::uint8_t lineCode(Line line) {
+  switch (line) {
+    case Line::Thin: return 1;
+    case Line::Medium: return 2;
+    case Line::Thick: return 5;
+    default: return 0;
+  }
+}
+
+Xf xfOf(const Style& s) {
+  Xf x;
+  if (s.fontName) x.fontName = formatField(*s.fontName);
+  if (s.fontSize && *s.fontSize >= 1 && *s.fontSize <= 409) x.fontSize = *s.fontSize;
+  x.bold = s.bold.value_or(false);
+  x.italic = s.italic.value_or(false);
+  x.underline = s.underline.value_or(false);
+  x.wrap = s.wrap.value_or(false);
+  if (s.hAlign) {
+    switch (*s.hAlign) {
+      case HAlign::Left: x.hAlign = 1; break;
+      case HAlign::Center: x.hAlign = 2; break;
+      case HAlign::Right: x.hAlign = 3; break;
+      case HAlign::General: break;
+    }
+  }
+  if (s.vAlign) {
+    switch (*s.vAlign) {
+      case VAlign::Top: x.vAlign = 1; break;
+      case VAlign::Center: x.vAlign = 2; break;
+      case VAlign::Bottom: x.vAlign = 3; break;
+    }
+  }
+  x.left = lineCode(s.left);
+  x.right = lineCode(s.right);
+  x.top = lineCode(s.top);
+  x.bottom = lineCode(s.bottom);
+  if (s.numberFormat) {
+    // The built-in text and two-decimal formats, as the spreadsheet program
+    // itself stores them.
+    if (*s.numberFormat == QLatin1String("@"))
+      x.numFmt = 49;
+    else if (*s.numberFormat == QLatin1String("0.00"))
+      x.numFmt = 2;
+    else
+      x.numFormat = formatField(*s.numberFormat);
+  }
+  return x;
+}
+
+// The workbook's cell formats, numbered in the order the sheets' XML first
+// uses them; the default format is number 0.
+class Formats {
+ public:
+  Formats() { index(Xf()); }
+  int index(const Xf& x) {
+    auto [it, added] = ids_.try_emplace(x, int(xfs_.size()));
+    if (added) xfs_.push_back(x);
+    return it->second;
+  }
+  std::string stylesXml() const;
+
+ private:
+  std::vector<Xf> xfs_;
+  std::unordered_map<Xf, int, XfHash> ids_;
+};
+
+std::string Formats::stylesXml() const {
+  // Fonts, number formats and borders, each numbered in the order of the
+  // formats that first use them.
+  struct Font {
+    std::string name;
+    double size;
+    bool bold, italic, underline;
+    bool operator==(const Font&) const = default;
+  };
+  std::vector<Font> fonts;
+  std::vector<int> fontOf(xfs_.size()), borderOf(xfs_.size()), numOf(xfs_.size());
+  std::vector<std::array<std::uint8_t, 4>> borders;
+  std::vector<std::string> numFormats;
+  for (std::size_t i = 0; i < xfs_.size(); ++i) {
+    const Xf& x = xfs_[i];
+    const Font f{x.fontName, x.fontSize, x.bold, x.italic, x.underline};
+    auto fi = std::find(fonts.begin(), fonts.end(), f);
+    fontOf[i] = int(fi - fonts.begin());
+    if (fi == fonts.end()) fonts.push_back(f);
+    const std::array<std::uint8_t, 4> b{x.left, x.right, x.top, x.bottom};
+    auto bi = std::find(borders.begin(), borders.end(), b);
+    borderOf[i] = int(bi - borders.begin());
+    if (bi == borders.end()) borders.push_back(b);
+    numOf[i] = x.numFmt;
+    if (x.numFmt == 0 && !x.numFormat.empty()) {
+      auto ni = std::find(numFormats.begin(), numFormats.end(), x.numFormat);
+      numOf[i] = 164 + int(ni - numFormats.begin());
+      if (ni == numFormats.end()) numFormats.push_back(x.numFormat);
+    }
+  }
+
+  std::string o = kXmlDeclaration;
+  o += "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  if (!numFormats.empty()) {
+    o += "<numFmts count=\"";
+    appendInt(o, long(numFormats.size()));
+    o += "\">";
+    for (std::size_t i = 0; i < numFormats.size(); ++i) {
+      o += "<numFmt numFmtId=\"";
+      appendInt(o, long(164 + i));
+      o += "\" formatCode=\"";
+      appendAttr(o, numFormats[i]);
+      o += "\"/>";
+    }
+    o += "</numFmts>";
+  }
+  o += "<fonts count=\"";
+  appendInt(o, long(fonts.size()));
+  o += "\">";
+  for (const Font& f : fonts) {
+    o += "<font>";
+    if (f.bold) o += "<b/>";
+    if (f.italic) o += "<i/>";
+    if (f.underline) o += "<u/>";
+    o += "<sz val=\"";
+    appendDouble(o, f.size);
+    o += "\"/><color theme=\"1\"/><name val=\"";
+    appendAttr(o, f.name.empty() ? std::string_view("Calibri") : std::string_view(f.name));
+    o += "\"/><family val=\"2\"/>";
+    if (f.name.empty() || f.name == "Calibri") o += "<scheme val=\"minor\"/>";
+    o += "</font>";
+  }
+  o += "</fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+       "<fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"";
+  appendInt(o, long(borders.size()));
+  o += "\">";
+  static const char* const kLine[] = {nullptr, "thin", "medium", nullptr, nullptr, "thick"};
+  for (const auto& b : borders) {
+    o += "<border>";
+    const char* sides[] = {"left", "right", "top", "bottom"};
+    for (int k = 0; k < 4; ++k) {
+      if (!b[std::size_t(k)]) {
+        o += '<';
+        o += sides[k];
+        o += "/>";
+        continue;
+      }
+      o += '<';
+      o += sides[k];
+      o += " style=\"";
+      o += kLine[b[std::size_t(k)]];
+      o += "\"><color auto=\"1\"/></";
+      o += sides[k];
+      o += '>';
+    }
+    o += "<diagonal/></border>";
+  }
+  o += "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+       "</cellStyleXfs><cellXfs count=\"";
+  appendInt(o, long(xfs_.size()));
+  o += "\">";
+  for (std::size_t i = 0; i < xfs_.size(); ++i) {
+    const Xf& x = xfs_[i];
+    o += "<xf numFmtId=\"";
+    appendInt(o, numOf[i]);
+    o += "\" fontId=\"";
+    appendInt(o, fontOf[i]);
+    o += "\" fillId=\"0\" borderId=\"";
+    appendInt(o, borderOf[i]);
+    o += "\" xfId=\"0\"";
+    if (numOf[i] > 0) o += " applyNumberFormat=\"1\"";
+    if (fontOf[i] > 0) o += " applyFont=\"1\"";
+    if (borderOf[i] > 0) o += " applyBorder=\"1\"";
+    const bool applyAlignment = x.hAlign || x.vAlign || x.wrap;
+    // Bottom is the spreadsheet program's own vertical default.
+    const bool hasAlignment = x.hAlign || (x.vAlign && x.vAlign != 3) || x.wrap;
+    if (applyAlignment) o += " applyAlignment=\"1\"";
+    if (!hasAlignment) {
+      o += "/>";
+      continue;
+    }
+    o += "><alignment";
+    static const char* const kH[] = {nullptr, "left", "center", "right"};
+    static const char* const kV[] = {nullptr, "top", "center", nullptr};
+    if (x.hAlign) {
+      o += " horizontal=\"";
+      o += kH[x.hAlign];
+      o += '"';
+    }
+    if (x.vAlign && kV[x.vAlign]) {
+      o += " vertical=\"";
+      o += kV[x.vAlign];
+      o += '"';
+    }
+    if (x.wrap) o += " wrapText=\"1\"";
+    o += "/></xf>";
+  }
+  o += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+       "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+       "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
+  return o;
+}
+
+// ---- shared strings ----------------------------------------------------------
+
+// The file format reads "_xHHHH_" in a text as an escaped character; a text
+// that holds such a sequence literally gets its underscore escaped, so the
+// sequence reads back as written.
+QString escapeLiteralEscapes(const QString& text) {
+  auto isHex = [](QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); };
+  QString escaped;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) &&
+        isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_') {
+      escaped += QLatin1String("_x005F_");
+      continue;
+    }
+    escaped += text[i];
+  }
+  return escaped;
+}
+
+// A text that is a value: the package's strings end at a nul character.
+bool isValueText(const QString& text) { return !text.isEmpty() && text.front() != QChar(0); }
+
+class SharedStrings {
+ public:
+  // The number of the text, adding it when new; -1 when it is too long.
+  int index(const QString& text) {
+    ++count_;
+    auto it = ids_.constFind(text);
+    if (it != ids_.constEnd()) return *it;
+    QString stored = text.contains(QLatin1String("_x")) ? escapeLiteralEscapes(text) : text;
+    if (stored.size() > kMaxCellText) {
+      qsizetype points = 0;
+      for (QChar c : stored) points += c.isLowSurrogate() ? 0 : 1;
+      if (points > kMaxCellText) return -1;
+    }
+    if (const qsizetype nul = stored.indexOf(QChar(0)); nul >= 0) stored.truncate(nul);
+    appendItem(utf8(stored));
+    const int id = int(ids_.size());
+    ids_.insert(text, id);
+    return id;
+  }
+  bool empty() const { return count_ == 0; }
+  std::string xml() const {
+    std::string h = kXmlDeclaration;
+    h.reserve(items_.size() + 200);
+    h += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"";
+    appendInt(h, count_);
+    h += "\" uniqueCount=\"";
+    appendInt(h, long(ids_.size()));
+    h += "\">";
+    h += items_;
+    h += "</sst>";
+    return h;
+  }
+
+ private:
+  void appendItem(const std::string& s) {
+    // Control characters other than tab and line feed are written as
+    // "_xHHHH_".
+    std::string esc;
+    const std::string* v = &s;
+    for (unsigned char c : s)
+      if (c < 0x20 && c != '\t' && c != '\n') {
+        esc.reserve(s.size() + 16);
+        for (unsigned char d : s) {
+          if (d < 0x20 && d != '\t' && d != '\n') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "_x%04X_", d);
+            esc += buf;
+          } else {
+            esc += char(d);
+          }
+        }
+        v = &esc;
+        break;
+      }
+    auto space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const bool preserve = !v->empty() && (space(v->front()) || space(v->back()));
+    items_ += preserve ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    appendData(items_, *v);
+    items_ += "</t></si>";
+  }
+
+  std::string items_;
+  QHash<QString, int> ids_;
+  long count_ = 0;
+};
+
+// ---- sheets ------------------------------------------------------------------
+
+struct Dims {
+  int rowMin = kMaxRows, rowMax = -1, colMin = kMaxCols, colMax = -1;  // 0-based, as the format counts
+  void row(int r) {
+    rowMin = std::min(rowMin, r);
+    rowMax = std::max(rowMax, r);
+  }
+  void col(int c) {
+    colMin = std::min(colMin, c);
+    colMax = std::max(colMax, c);
+  }
+  void cell(int r, int c) {
+    row(r);
+    col(c);
+  }
+};
+
+// The width the package records for a width in characters: whole pixels of
+// the standard font, as the spreadsheet program rounds them.
+double packageWidth(double width) {
+  if (width <= 0) return width;
+  if (width < 1)
+    return std::uint16_t(double(std::uint16_t(width * 12.0 + 0.5)) / 7.0 * 256.0) / 256.0;
+  return std::uint16_t(double(std::uint16_t(width * 7.0 + 0.5) + 5.0) / 7.0 * 256.0) / 256.0;
+}
+
+class Writer {
+ public:
+  Writer(const Workbook& book, const QByteArray& path) : book_(book), zip_(path) {}
+  bool run(QString* error);
+
+ private:
+  // What a sheet's style gives a cell. A cell whose effective style is the
+  // default one has no format at all: an empty cell without one is not
+  // written.
+  struct StyleInfo {
+    bool formatted = false;
+    Xf xf;
+    int id = -1;  // format number, given at its first use in the XML
+  };
+  // A sheet as found by the check before writing.
+  struct Plan {
+    std::vector<StyleInfo> styles;
+    Dims cells;  // of the cells written
+  };
+  struct Cell {
+    int col;
+    enum Kind : std::uint8_t { Blank, String, Number } kind;
+    StyleInfo* style;
+    double number;
+    int sst;
+  };
+  struct Row {
+    int row;
+    std::vector<Cell> cells;
+  };
+  bool check(const Sheet& sheet, QString* error);
+  bool writeSheet(const Sheet& sheet, int index, bool selected, QString* error);
+  int numberOf(StyleInfo& s) {
+    if (s.id < 0) s.id = formats_.index(s.xf);
+    return s.id;
+  }
+  void writeRows(std::string& o, const Row* rows, std::size_t count, const std::map<int, double>& heights);
+
+  const Workbook& book_;
+  ZipWriter zip_;
+  Formats formats_;
+  SharedStrings strings_;
+  ColumnNames cols_;
+  bool hasStrings_ = false;  // any text value in any sheet
+  std::vector<Plan> plans_;
+};
+
+Style effectiveStyle(const Sheet& sheet, const Style& s) {
+  Style e = s;
+  if (!e.vAlign && sheet.defaultVAlign()) e.vAlign = sheet.defaultVAlign();
+  if (!e.hAlign && sheet.defaultHAlign()) e.hAlign = sheet.defaultHAlign();
+  return e;
+}
+
+bool Writer::check(const Sheet& sheet, QString* error) {
+  const QString where = QStringLiteral("工作表“%1”").arg(sheet.name());
+  for (const auto& [col, width] : sheet.columnWidths()) {
+    if (col < 1 || col > kMaxCols) {
+      setError(error, QStringLiteral("%1的第 %2 列超出工作表范围").arg(where).arg(col));
+      return false;
+    }
+  }
+  for (const auto& [row, height] : sheet.rowHeights()) {
+    if (row < 1 || row > kMaxRows) {
+      setError(error, QStringLiteral("%1的第 %2 行超出工作表范围").arg(where).arg(row));
+      return false;
+    }
+  }
+  for (const CellRange& m : sheet.merges()) {
+    if (m.row1 < 1 || m.col1 < 1 || m.row2 > kMaxRows || m.col2 > kMaxCols) {
+      setError(error, QStringLiteral("%1的合并区域超出工作表范围").arg(where));
+      return false;
+    }
+  }
+  Plan plan;
+  plan.styles.resize(sheet.styleCount());
+  std::vector<bool> known(sheet.styleCount(), false);
+  bool ok = true;
+  sheet.forEachCell([&](int row, int col, const Sheet::Cell& cell) {
+    if (!ok) return;
+    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols) {
+      setError(error, QStringLiteral("%1的单元格（第 %2 行，第 %3 列）超出工作表范围").arg(where).arg(row).arg(col));
+      ok = false;
+      return;
+    }
+    bool value = true;
+    if (cell.kind == Sheet::Cell::Kind::Text) {
+      if (cell.text.size() > kMaxCellText) {
+        setError(error, QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText));
+        ok = false;
+        return;
+      }
+      value = isValueText(cell.text);
+      hasStrings_ = hasStrings_ || value;
+    } else if (cell.kind == Sheet::Cell::Kind::Number) {
+      if (!std::isfinite(cell.number)) {
+        setError(error, QStringLiteral("%1的单元格 %2的数值无效").arg(where, cellName(row, col)));
+        ok = false;
+        return;
+      }
+    } else {
+      value = false;
+    }
+    if (!known[cell.style]) {
+      known[cell.style] = true;
+      const Style e = effectiveStyle(sheet, sheet.styleAt(cell.style));
+      StyleInfo& s = plan.styles[cell.style];
+      s.formatted = !(e == Style());
+      s.xf = xfOf(e);
+    }
+    if (value || plan.styles[cell.style].formatted) plan.cells.cell(row - 1, col - 1);
+  });
+  if (!ok) return false;
+  const auto [rf, rl] = sheet.repeatRows();
+  if (rf >= 1 && rl > kMaxRows) {
+    setError(error, QStringLiteral("%1的标题行超出工作表范围").arg(where));
+    return false;
+  }
+  plans_.push_back(std::move(plan));
+  return true;
+}
+
+void Writer::writeRows(std::string& o, const Row* rows, std::size_t count, const std::map<int, double>& heights) {
+  // Each row of a block of 16 names the first and last column used in the
+  // whole block.
+  int spanMin = kMaxCols + 1, spanMax = 0;
+  for (std::size_t k = 0; k < count; ++k)
+    if (!rows[k].cells.empty()) {
+      spanMin = std::min(spanMin, rows[k].cells.front().col);
+      spanMax = std::max(spanMax, rows[k].cells.back().col);
+    }
+  for (std::size_t k = 0; k < count; ++k) {
+    const int r = rows[k].row;
+    const std::vector<Cell>& cells = rows[k].cells;
+    o += "<row r=\"";
+    appendInt(o, r);
+    o += '"';
+    if (!cells.empty()) {
+      o += " spans=\"";
+      appendInt(o, spanMin);
+      o += ':';
+      appendInt(o, spanMax);
+      o += '"';
+    }
+    if (auto h = heights.find(r); h != heights.end()) {
+      // A height of 0 hides the row.
+      const double height = h->second == 0 ? kDefaultRowHeight : h->second;
+      if (height != kDefaultRowHeight) {
+        o += " ht=\"";
+        appendDouble(o, height);
+        o += '"';
+      }
+      if (h->second == 0) o += " hidden=\"1\"";
+      if (height != kDefaultRowHeight) o += " customHeight=\"1\"";
+    }
+    if (cells.empty()) {
+      o += "/>";
+      continue;
+    }
+    o += '>';
+    for (const Cell& c : cells) {
+      const int xf = numberOf(*c.style);
+      o += "<c r=\"";
+      appendCell(o, cols_, r, c.col);
+      o += '"';
+      if (xf) {
+        o += " s=\"";
+        appendInt(o, xf);
+        o += '"';
+      }
+      switch (c.kind) {
+        case Cell::Number:
+          o += "><v>";
+          appendDouble(o, c.number);
+          o += "</v></c>";
+          break;
+        case Cell::String:
+          o += " t=\"s\"><v>";
+          appendInt(o, c.sst);
+          o += "</v></c>";
+          break;
+        case Cell::Blank:
+          o += "/>";
+          break;
+      }
+    }
+    o += "</row>";
+  }
+}
+
+bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* error) {
+  const QString where = QStringLiteral("工作表“%1”").arg(sheet.name());
+  Plan& plan = plans_[std::size_t(index)];
+  Dims dims = plan.cells;
+
+  // Columns: widths, and the sheet's alignments carried to every column so
+  // that empty cells follow them too.
+  const bool colFormatted = sheet.defaultVAlign() || sheet.defaultHAlign();
+  StyleInfo colStyle;
+  colStyle.xf = xfOf(effectiveStyle(sheet, Style()));
+  struct ColRange {
+    int first, last;
+    double width;
+  };
+  std::vector<ColRange> colRanges;
+  {
+    int next = 1;
+    for (const auto& [col, width] : sheet.columnWidths()) {
+      if (colFormatted && col > next) colRanges.push_back({next, col - 1, kDefaultColumnWidth});
+      colRanges.push_back({col, col, width});
+      next = col + 1;
+    }
+    if (colFormatted && next <= kMaxCols) colRanges.push_back({next, kMaxCols, kDefaultColumnWidth});
+    if (colFormatted)
+      for (const ColRange& c : colRanges) {
+        dims.col(c.first - 1);
+        dims.col(c.last - 1);
+      }
+  }
+  // Rows with a height of their own.
+  const auto& heights = sheet.rowHeights();
+  for (const auto& [row, height] : heights) dims.cell(row - 1, 0);
+
+  // The cells of a merged block that hold no value of their own carry the
+  // format of the block's first cell.
+  std::vector<StyleInfo> mergeStyles(sheet.merges().size());
+  std::map<int, std::map<int, StyleInfo*>> mergeFills;  // row -> col -> format
+  for (std::size_t k = 0; k < sheet.merges().size(); ++k) {
+    const CellRange& m = sheet.merges()[k];
+    dims.cell(m.row2 - 1, m.col2 - 1);
+    const Style e = effectiveStyle(sheet, sheet.style(m.row1, m.col1));
+    StyleInfo& f = mergeStyles[k];
+    f.formatted = !(e == Style());
+    f.xf = xfOf(e);
+    if (!f.formatted) continue;
+    for (int r = m.row1; r <= m.row2; ++r) {
+      auto& row = mergeFills[r];
+      for (int c = m.col1; c <= m.col2; ++c) row[c] = &f;
+      dims.cell(r - 1, m.col1 - 1);
+      dims.cell(r - 1, m.col2 - 1);
+    }
+  }
+
+  Part part(zip_, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml");
+  std::string& o = part.text;
+  o += kXmlDeclaration;
+  o += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"";
+  if (dims.rowMax < 0 && dims.colMax < 0)
+    o += "A1";
+  else if (dims.rowMax < 0)
+    appendRange(o, cols_, 1, dims.colMin + 1, 1, dims.colMax + 1);
+  else
+    appendRange(o, cols_, dims.rowMin + 1, dims.colMin + 1, dims.rowMax + 1, dims.colMax + 1);
+  o += "\"/><sheetViews><sheetView ";
+  if (selected) o += "tabSelected=\"1\" ";
+  o += "workbookViewId=\"0\"";
+  const auto& sel = sheet.selection();
+  if (sel && !(sel->row1 == 1 && sel->col1 == 1 && sel->row2 == 1 && sel->col2 == 1)) {
+    o += "><selection activeCell=\"";
+    appendCell(o, cols_, sel->row1, sel->col1);
+    o += "\" sqref=\"";
+    appendRange(o, cols_, sel->row1, sel->col1, sel->row2, sel->col2);
+    o += "\"/></sheetView></sheetViews>";
+  } else {
+    o += "/></sheetViews>";
+  }
+  o += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+  if (!colRanges.empty()) {
+    const int colXf = colFormatted ? numberOf(colStyle) : 0;
+    o += "<cols>";
+    for (const ColRange& c : colRanges) {
+      o += "<col min=\"";
+      appendInt(o, c.first);
+      o += "\" max=\"";
+      appendInt(o, c.last);
+      o += "\" width=\"";
+      appendDouble(o, packageWidth(c.width));
+      o += '"';
+      if (colXf) {
+        o += " style=\"";
+        appendInt(o, colXf);
+        o += '"';
+      }
+      if (c.width != kDefaultColumnWidth) o += " customWidth=\"1\"";
+      o += "/>";
+    }
+    o += "</cols>";
+  }
+
+  // The rows, gathered a block of 16 at a time from the cells, the merged
+  // blocks and the rows with heights, in row order.
+  bool anyRow = false;
+  std::vector<Row> block(16);
+  std::size_t inBlock = 0;
+  int blockNumber = -1;
+  Row* current = nullptr;
+  auto hIt = heights.begin();
+  auto mIt = mergeFills.begin();
+  auto flushBlock = [&] {
+    if (!inBlock) return;
+    if (!anyRow) {
+      o += "<sheetData>";
+      anyRow = true;
+    }
+    writeRows(o, block.data(), inBlock, heights);
+    inBlock = 0;
+    part.flushIfLarge();
+  };
+  auto beginRow = [&](int r) {
+    if ((r - 1) / 16 != blockNumber) {
+      flushBlock();
+      blockNumber = (r - 1) / 16;
+    }
+    current = &block[inBlock++];
+    current->row = r;
+    current->cells.clear();
+  };
+  auto finishRow = [&] {
+    if (!current) return;
+    if (mIt != mergeFills.end() && mIt->first == current->row) {
+      // Fill the merged cells that hold nothing of their own.
+      std::vector<Cell>& cells = current->cells;
+      const std::size_t own = cells.size();
+      for (const auto& [col, style] : mIt->second) {
+        const auto ownEnd = cells.begin() + std::ptrdiff_t(own);
+        const auto at = std::lower_bound(cells.begin(), ownEnd, col, [](const Cell& a, int c) { return a.col < c; });
+        const bool taken = at != ownEnd && at->col == col;
+        if (!taken) cells.push_back({col, Cell::Blank, style, 0, -1});
+      }
+      std::inplace_merge(cells.begin(), cells.begin() + std::ptrdiff_t(own), cells.end(),
+                         [](const Cell& a, const Cell& b) { return a.col < b.col; });
+      ++mIt;
+    }
+    if (hIt != heights.end() && hIt->first == current->row) ++hIt;
+    current = nullptr;
+  };
+  // Rows before `r` that have only a height or merged cells.
+  auto advanceTo = [&](int r) {
+    finishRow();
+    for (;;) {
+      int next = r;
+      if (hIt != heights.end()) next = std::min(next, hIt->first);
+      if (mIt != mergeFills.end()) next = std::min(next, mIt->first);
+      if (next >= r) return;
+      beginRow(next);
+      finishRow();
+    }
+  };
+  bool ok = true;
+  sheet.forEachCell([&](int row, int col, const Sheet::Cell& c) {
+    if (!ok) return;
+    StyleInfo& style = plan.styles[c.style];
+    Cell out{col, Cell::Blank, &style, 0, -1};
+    if (c.kind == Sheet::Cell::Kind::Number) {
+      out.kind = Cell::Number;
+      out.number = c.number;
+    } else if (c.kind == Sheet::Cell::Kind::Text && isValueText(c.text)) {
+      out.kind = Cell::String;
+      out.sst = strings_.index(c.text);
+      if (out.sst < 0) {
+        setError(error,
+                 QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText));
+        ok = false;
+        return;
+      }
+    } else if (!style.formatted) {
+      return;  // nothing to write
+    }
+    if (!current || current->row != row) {
+      advanceTo(row);
+      beginRow(row);
+    }
+    current->cells.push_back(out);
+  });
+  if (!ok) return false;
+  advanceTo(kMaxRows + 1);
+  flushBlock();
+  o += anyRow ? "</sheetData>" : "<sheetData/>";
+
+  if (!sheet.merges().empty()) {
+    o += "<mergeCells count=\"";
+    appendInt(o, long(sheet.merges().size()));
+    o += "\">";
+    for (const CellRange& m : sheet.merges()) {
+      o += "<mergeCell ref=\"";
+      appendRange(o, cols_, m.row1, m.col1, m.row2, m.col2);
+      o += "\"/>";
+    }
+    o += "</mergeCells>";
+  }
+  const double* m = sheet.margins();
+  const double margins[6] = {m[0] >= 0 ? m[0] : 0.7, m[1] >= 0 ? m[1] : 0.7, m[2] >= 0 ? m[2] : 0.75,
+                             m[3] >= 0 ? m[3] : 0.75, 0.3, 0.3};
+  static const char* const kMargin[] = {"left", "right", "top", "bottom", "header", "footer"};
+  o += "<pageMargins";
+  for (int k = 0; k < 6; ++k) {
+    o += ' ';
+    o += kMargin[k];
+    o += "=\"";
+    appendDouble(o, margins[k]);
+    o += '"';
+  }
+  o += "/>";
+  if (sheet.landscape()) o += "<pageSetup orientation=\"landscape\"/>";
+  o += "</worksheet>";
+  if (!part.finish()) {
+    setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
+    return false;
+  }
+  return true;
+}
+
+// How a sheet name stands in a reference: quoted, with its apostrophes
+// doubled, unless it is all letters, digits, "_" and ".".
+std::string quotedName(const std::string& name) {
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+  });
+  if (plain) return name;
+  std::string q = "'";
+  for (char c : name) {
+    if (c == '\'') q += '\'';
+    q += c;
+  }
+  return q + "'";
+}
+
+bool Writer::run(QString* error) {
+  if (!zip_.opened()) {
+    setError(error, QStringLiteral("无法建立工作簿"));
+    return false;
+  }
+  int firstVisible = -1;
+  for (int i = 0; i < book_.sheetCount(); ++i)
+    if (!book_.sheet(i).hidden()) {
+      firstVisible = i;
+      break;
+    }
+  if (book_.sheetCount() > 0 && firstVisible < 0) {
+    setError(error, QStringLiteral("工作簿中至少要有一个不隐藏的工作表"));
+    return false;
+  }
+  // The spreadsheet program refuses a sheet name that starts or ends with
+  // an apostrophe.
+  for (int i = 0; i < book_.sheetCount(); ++i) {
+    const QString& name = book_.sheet(i).name();
+    if (name.isEmpty() || name.startsWith(u'\'') || name.endsWith(u'\'')) {
+      setError(error, QStringLiteral("无法添加工作表“%1”").arg(name));
+      return false;
+    }
+  }
+  for (int i = 0; i < book_.sheetCount(); ++i)
+    if (!check(book_.sheet(i), error)) return false;
+
+  auto small = [&](const char* name, std::string text) {
+    Part part(zip_, name);
+    part.text = std::move(text);
+    if (part.finish()) return true;
+    setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
+    return false;
+  };
+
+  // The names, and the print titles as the workbook defines them.
+  const int sheetCount = book_.sheetCount();
+  std::vector<std::string> names;
+  for (int i = 0; i < sheetCount; ++i) names.push_back(utf8(book_.sheet(i).name()));
+  struct Title {
+    std::string key, app, formula;
+    int sheet;
+  };
+  std::vector<Title> titles;
+  for (int i = 0; i < sheetCount; ++i) {
+    const auto [rf, rl] = book_.sheet(i).repeatRows();
+    if (rf < 1) continue;
+    const std::string q = quotedName(names[std::size_t(i)]);
+    Title t{{}, q + "!Print_Titles", q + "!$" + std::to_string(rf) + ":$" + std::to_string(rl), i};
+    t.key = t.app;
+    for (char& c : t.key)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    titles.push_back(std::move(t));
+  }
+  std::stable_sort(titles.begin(), titles.end(), [](const Title& a, const Title& b) { return a.key < b.key; });
+
+  std::string o = kXmlDeclaration;
+  o += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/docProps/app.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+       "<Override PartName=\"/docProps/core.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+       "<Override PartName=\"/xl/styles.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+       "<Override PartName=\"/xl/theme/theme1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+  for (int i = 0; i < sheetCount; ++i) {
+    o += "<Override PartName=\"/xl/worksheets/sheet";
+    appendInt(o, i + 1);
+    o += ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+  }
+  if (hasStrings_)
+    o += "<Override PartName=\"/xl/sharedStrings.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+  o += "</Types>";
+  if (!small("[Content_Types].xml", std::move(o))) return false;
+
+  o = kXmlDeclaration;
+  o += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"xl/workbook.xml\"/>"
+       "<Relationship Id=\"rId2\" "
+       "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+       "Target=\"docProps/core.xml\"/>"
+       "<Relationship Id=\"rId3\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+       "Target=\"docProps/app.xml\"/></Relationships>";
+  if (!small("_rels/.rels", std::move(o))) return false;
+
+  o = kXmlDeclaration;
+  o += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  int rel = 0;
+  auto relationship = [&](const char* type, const std::string& target) {
+    o += "<Relationship Id=\"rId";
+    appendInt(o, ++rel);
+    o += "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    o += type;
+    o += "\" Target=\"";
+    o += target;
+    o += "\"/>";
+  };
+  for (int i = 0; i < sheetCount; ++i) relationship("worksheet", "worksheets/sheet" + std::to_string(i + 1) + ".xml");
+  relationship("theme", "theme/theme1.xml");
+  relationship("styles", "styles.xml");
+  if (hasStrings_) relationship("sharedStrings", "sharedStrings.xml");
+  o += "</Relationships>";
+  if (!small("xl/_rels/workbook.xml.rels", std::move(o))) return false;
+
+  for (int i = 0; i < sheetCount; ++i)
+    if (!writeSheet(book_.sheet(i), i, i == firstVisible, error)) return false;
+
+  o = kXmlDeclaration;
+  o += "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+       "<fileVersion appName=\"xl\" lastEdited=\"4\" lowestEdited=\"4\" rupBuild=\"4505\"/>"
+       "<workbookPr defaultThemeVersion=\"124226\"/><bookViews>"
+       "<workbookView xWindow=\"240\" yWindow=\"15\" windowWidth=\"16095\" windowHeight=\"9660\"";
+  if (firstVisible > 0) {
+    o += " firstSheet=\"";
+    appendInt(o, firstVisible);
+    o += "\" activeTab=\"";
+    appendInt(o, firstVisible);
+    o += '"';
+  }
+  o += "/></bookViews><sheets>";
+  for (int i = 0; i < sheetCount; ++i) {
+    o += "<sheet name=\"";
+    appendAttr(o, names[std::size_t(i)]);
+    o += "\" sheetId=\"";
+    appendInt(o, i + 1);
+    o += '"';
+    if (book_.sheet(i).hidden()) o += " state=\"hidden\"";
+    o += " r:id=\"rId";
+    appendInt(o, i + 1);
+    o += "\"/>";
+  }
+  o += "</sheets>";
+  if (!titles.empty()) {
+    o += "<definedNames>";
+    for (const Title& t : titles) {
+      o += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"";
+      appendInt(o, t.sheet);
+      o += "\">";
+      appendData(o, t.formula);
+      o += "</definedName>";
+    }
+    o += "</definedNames>";
+  }
+  o += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+  if (!small("xl/workbook.xml", std::move(o))) return false;
+
+  if (hasStrings_ && !small("xl/sharedStrings.xml", strings_.xml())) return false;
+  if (!small("xl/theme/theme1.xml", kThemeXml)) return false;
+  if (!small("xl/styles.xml", formats_.stylesXml())) return false;
+
+  char when[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  o = kXmlDeclaration;
+  o += "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+       "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+       "<dc:creator></dc:creator><cp:lastModifiedBy></cp:lastModifiedBy>"
+       "<dcterms:created xsi:type=\"dcterms:W3CDTF\">";
+  o += when;
+  o += "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">";
+  o += when;
+  o += "</dcterms:modified></cp:coreProperties>";
+  if (!small("docProps/core.xml", std::move(o))) return false;
+
+  o = kXmlDeclaration;
+  o += "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+       "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+       "<Application>Microsoft Excel</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>"
+       "<HeadingPairs><vt:vector size=\"";
+  appendInt(o, titles.empty() ? 2 : 4);
+  o += "\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>";
+  appendInt(o, sheetCount);
+  o += "</vt:i4></vt:variant>";
+  if (!titles.empty()) {
+    o += "<vt:variant><vt:lpstr>Named Ranges</vt:lpstr></vt:variant><vt:variant><vt:i4>";
+    appendInt(o, long(titles.size()));
+    o += "</vt:i4></vt:variant>";
+  }
+  o += "</vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"";
+  appendInt(o, long(sheetCount + int(titles.size())));
+  o += "\" baseType=\"lpstr\">";
+  for (const std::string& n : names) {
+    o += "<vt:lpstr>";
+    appendData(o, n);
+    o += "</vt:lpstr>";
+  }
+  for (const Title& t : titles) {
+    o += "<vt:lpstr>";
+    appendData(o, t.app);
+    o += "</vt:lpstr>";
+  }
+  o += "</vt:vector></TitlesOfParts><Company></Company><LinksUpToDate>false</LinksUpToDate>"
+       "<SharedDoc>false</SharedDoc><HyperlinksChanged>false</HyperlinksChanged><AppVersion>12.0000</AppVersion>"
+       "</Properties>";
+  if (!small("docProps/app.xml", std::move(o))) return false;
+
+  if (!zip_.close()) {
+    setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeXlsx(const Workbook& book, const QByteArray& path, QString* error) {
+  if (book.sheetCount() == 0) {
+    // A workbook has at least one sheet.
+    Workbook one;
+    one.addSheet(QStringLiteral("Sheet1"));
+    return Writer(one, path).run(error);
+  }
+  return Writer(book, path).run(error);
+}
+
+}  // namespace workbook::detail
