@@ -32,6 +32,11 @@ QTemporaryDir& folder() {
   return dir;
 }
 
+// Every entry's points and result, as the meet has them before "清除成绩".
+void giveResults(db::Database& d) {
+  d.exec(QStringLiteral("update 运动员 set 得分 = cast(rowid % 13 as text), 最后成绩 = rowid % 97"));
+}
+
 // The generated meet, made once per run: 10,000 athletes of two events each,
 // every entry with its points.
 const QString& meetFile() {
@@ -50,7 +55,7 @@ const QString& meetFile() {
                         bench::letteredGroupCode(group),
                         QStringLiteral("项目%1").arg((athlete * 3 + (i % 2) * 11) % kEvents + 1, 2, 10, QChar('0'))};
   });
-  d.exec(QStringLiteral("update 运动员 set 得分 = cast(rowid % 13 as text), 最后成绩 = rowid % 97"));
+  giveResults(d);
   return path;
 }
 
@@ -105,18 +110,27 @@ void Find(benchmark::State& state) {
   }
 }
 
+// Each run clears results that are there: the meet gets them back first.
 void ClearResults(benchmark::State& state) {
   bench::Timer edit(state, "清除成绩: edits");
   bench::Timer write(state, "清除成绩: batch write");
+  int written = 0;
   for (auto _ : state) {
+    {
+      db::Database d;
+      d.open(meetFile());
+      giveResults(d);
+    }
     WorkingCopy w;
     edit.start();
     chair::results::clearResults(w.rs);
     edit.stop();
+    written = w.rs.pendingCount();
     write.start();
     benchmark::DoNotOptimize(w.rs.updateBatch());
     write.stop();
   }
+  state.counters["rows written"] = written;
 }
 
 void ExportAll(benchmark::State& state) {
