@@ -16,6 +16,7 @@
 #include "chair/data_control_bar.h"
 #include "chair/entries/FrmApply.h"
 #include "chair/entries/entry_exports.h"
+#include "chair/field_sheets/FrmTSaiBiao.h"
 #include "chair/field_sheets/score_sheet.h"
 #include "chair/entries/FrmJX.h"
 #include "chair/forms.h"
@@ -226,8 +227,8 @@ QList<QAction*> FrmChair::workingMenus() const {
           mnuZF, mnuJLtj, mnuCount, mnuFZ, mnuRs, mnuUZ, mnuRsUnit,
           // programme booklet and schedule progress
           mnuZhiXuCe, mnuSC,
-          // field score sheets
-          mnuTou, mnuYuan, mnuGao};
+          // field score sheets and recording sheets
+          mnuTou, mnuYuan, mnuGao, mnuYDY};
 }
 
 void FrmChair::enableMenus() {
@@ -424,9 +425,11 @@ void FrmChair::mnuTou_Click() { entries::presentExport(field_sheets::throwsBlank
 void FrmChair::mnuYuan_Click() { entries::presentExport(field_sheets::longJumpBlankSheet(), QStringLiteral("跳远")); }
 void FrmChair::mnuGao_Click() { entries::presentExport(field_sheets::highJumpBlankSheet(), QStringLiteral("跳高")); }
 
-// The commands below open windows that are not part of the program yet; their
-// menu items stay greyed (workingMenus) until they are.
-void FrmChair::mnuYDY_Click() {}
+void FrmChair::mnuYDY_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  showForm<FrmTSaiBiao>();
+  QApplication::restoreOverrideCursor();
+}
 
 void FrmChair::mnuZhiXuCe_Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -30,6 +30,7 @@ enum class PromptKind {
   Message,        // OK button only
   Question,       // Yes / No
   QuestionCancel, // Yes / No / Cancel
+  OkCancel,       // 确定 / 取消
   Input,          // input box with a default text
   Password,       // masked input box
   OpenFile,       // open-file dialog
@@ -55,6 +56,11 @@ class Prompter {
   virtual Answer questionCancel(const QString& text, const QString& title = {},
                                 MessageKind kind = MessageKind::Plain,
                                 Answer defaultButton = Answer::Yes) = 0;
+
+  // Question with the buttons 确定 and 取消: Yes for 确定; Cancel for 取消,
+  // Escape and the close box.
+  virtual Answer okCancel(const QString& text, const QString& title = {},
+                          MessageKind kind = MessageKind::Plain) = 0;
 
   // Input box. The text as typed (OK), or nullopt when cancelled. Callers
   // that treat Cancel like an empty answer write `.value_or(QString())`.
@@ -101,6 +107,8 @@ class QtPrompter : public Prompter {
   Answer questionCancel(const QString& text, const QString& title = {},
                         MessageKind kind = MessageKind::Plain,
                         Answer defaultButton = Answer::Yes) override;
+  Answer okCancel(const QString& text, const QString& title = {},
+                  MessageKind kind = MessageKind::Plain) override;
   std::optional<QString> input(const QString& prompt, const QString& defaultText = {},
                                const QString& title = {}) override;
   std::optional<QString> password(const QString& prompt, const QString& title = {}) override;
@@ -115,7 +123,7 @@ class QtPrompter : public Prompter {
 // For tests: answers come from queues filled beforehand, every prompt is
 // recorded. Each kind of answer has its own queue, consumed in order:
 //   - questions: answerYes/No/Cancel (Cancel given to a Yes/No question
-//     counts as No); unscripted, a question gets defaultAnswer() (Yes unless
+//     counts as No; No given to an OK/Cancel question counts as Cancel); unscripted, a question gets defaultAnswer() (Yes unless
 //     changed), which is recorded like any other answer;
 //   - input and password boxes: answerText / cancelText; unscripted: cancel;
 //   - file dialogs: answerFile / cancelFile; unscripted: cancel;
@@ -168,6 +176,8 @@ class ScriptedPrompter : public Prompter {
   Answer questionCancel(const QString& text, const QString& title = {},
                         MessageKind kind = MessageKind::Plain,
                         Answer defaultButton = Answer::Yes) override;
+  Answer okCancel(const QString& text, const QString& title = {},
+                  MessageKind kind = MessageKind::Plain) override;
   std::optional<QString> input(const QString& prompt, const QString& defaultText = {},
                                const QString& title = {}) override;
   std::optional<QString> password(const QString& prompt, const QString& title = {}) override;

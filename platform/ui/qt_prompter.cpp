@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 
@@ -91,6 +92,15 @@ Answer QtPrompter::question(const QString& text, const QString& title, MessageKi
 Answer QtPrompter::questionCancel(const QString& text, const QString& title, MessageKind kind,
                                   Answer defaultButton) {
   return ask(text, title, kind, defaultButton, true);
+}
+
+Answer QtPrompter::okCancel(const QString& text, const QString& title, MessageKind kind) {
+  QMessageBox box(iconOf(kind), titleOr(title), text, QMessageBox::Ok | QMessageBox::Cancel, owner());
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok ? Answer::Yes : Answer::Cancel;
 }
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& defaultText,

@@ -113,6 +113,13 @@ Answer ScriptedPrompter::questionCancel(const QString& text, const QString& titl
   return a;
 }
 
+Answer ScriptedPrompter::okCancel(const QString& text, const QString& title, MessageKind kind) {
+  Answer a = nextAnswer();
+  if (a == Answer::No) a = Answer::Cancel;  // the box has no No
+  records_.push_back({PromptKind::OkCancel, kind, text, title, answerName(a), false});
+  return a;
+}
+
 std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& defaultText,
                                                const QString& title) {
   auto t = nextText();

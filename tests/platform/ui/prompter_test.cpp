@@ -130,6 +130,36 @@ TEST(QtPrompter, TitleDefaultsToTheDisplayNameAndEscapeAnswersNo) {
   EXPECT_EQ(title, "打印小组表");
 }
 
+TEST(ScriptedPrompter, OkCancelTakesNoAsCancelAndIsRecordedAsItsOwnKind) {
+  ui::ScopedPrompter sp;
+  sp->answerYes().answerNo().answerCancel();
+  auto& p = ui::prompter();
+  EXPECT_EQ(p.okCancel("继续吗？"), Answer::Yes);
+  EXPECT_EQ(p.okCancel("继续吗？"), Answer::Cancel);
+  EXPECT_EQ(p.okCancel("继续吗？"), Answer::Cancel);
+  ASSERT_EQ(sp->prompts().size(), 3);
+  for (const auto& r : sp->prompts()) EXPECT_EQ(r.kind, PromptKind::OkCancel);
+  EXPECT_EQ(sp->prompts()[0].answer, "Yes");
+  EXPECT_EQ(sp->prompts()[1].answer, "Cancel");
+}
+
+TEST(QtPrompter, OkCancelShowsItsTwoButtonsAndTheCloseBoxCancels) {
+  ui::QtPrompter p;
+  QStringList captions;
+  whenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons()) captions << b->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(p.okCancel("继续吗？"), Answer::Yes);
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"取消", "确定"}));
+
+  whenModal([](QWidget* w) { w->close(); });
+  EXPECT_EQ(p.okCancel("继续吗？"), Answer::Cancel);
+}
+
 TEST(QtPrompter, InputReturnsTypedTextMasksPasswordsAndCancelGivesNothing) {
   ui::QtPrompter p;
   whenModal([](QWidget* w) {
