@@ -51,6 +51,7 @@ namespace {
 
 const QString kChair = QStringLiteral("13900000001");
 const QString kField = QStringLiteral("13900000002");
+const QString kDesk = QStringLiteral("13900000003");
 const QString kStranger = QStringLiteral("13700000009");  // on the network, not a station
 const QString kNowhere = QStringLiteral("13800000000");   // not on the network
 
@@ -109,7 +110,7 @@ class FaultDrill : public ChairTest {
 TEST_F(FaultDrill, CutAndDelayedFramesArriveWholeUnknownNumbersAreRefusedAndStrangersMarked) {
   ASSERT_NO_FATAL_FAILURE(freshFieldFolder(QStringLiteral("drill_sms_field")));
   testservers::SmsNetworkProcess net;
-  ASSERT_TRUE(net.start({kChair, kField}, {kStranger}, {QStringLiteral("--pieces"), QStringLiteral("2"),
+  ASSERT_TRUE(net.start({kChair, kField, kDesk}, {kStranger}, {QStringLiteral("--pieces"), QStringLiteral("2"),
                                                         QStringLiteral("--pause"), QStringLiteral("400")}))
       << net.output().toStdString();
   net.mapCom(1, kChair);
@@ -164,6 +165,20 @@ TEST_F(FaultDrill, CutAndDelayedFramesArriveWholeUnknownNumbersAreRefusedAndStra
                               5000));
   EXPECT_TRUE(refusal.match(com->TexAccept->toPlainText().split(QLatin1Char('\n')).value(0)).hasMatch())
       << com->TexAccept->toPlainText().toStdString();
+  // And the check-in desk's, on its COM1.
+  qputenv("CHECK_FOLDER", testenv::freshDir(QStringLiteral("drill_sms_desk")).toLocal8Bit());
+  QString error;
+  ASSERT_TRUE(check::prepareFolder(&error)) << error.toStdString();
+  net.mapCom(1, kDesk);
+  check::FrmEntry& desk = common::loadForm<check::FrmEntry>();
+  ASSERT_TRUE(desk.GSMControl1->PortIsOpen());
+  desk.txtTel->setText(kNowhere);
+  desk.TexSend->setPlainText(QStringLiteral("运动员检录完毕"));
+  desk.Command2_Click();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return desk.TexAccept->toPlainText().contains(QStringLiteral("短信设备报告")); }, 5000));
+  EXPECT_TRUE(refusal.match(desk.TexAccept->toPlainText().split(QLatin1Char('\n')).value(0)).hasMatch())
+      << desk.TexAccept->toPlainText().toStdString();
 
   // A text from a number that is no station of the meet: marked.
   net.type(kStranger + QLatin1Char(',') + kChair + QStringLiteral(",Z,5,E"));
