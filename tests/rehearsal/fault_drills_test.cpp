@@ -274,6 +274,7 @@ TEST_F(FaultDrill, TimingDeviceUnpluggedMidHeatKeepsItsStampsSaysThePortClosedAn
   w.mnuCOMset_Click();
   EXPECT_EQ(prompts().texts().last(), "已打开  1 号端口用于电脑计时。");
   ASSERT_TRUE(w.MSComm1->portOpen());
+  QTest::qWait(150);  // lane 3 comes in a clear while after lane 2
   ASSERT_GT(device->send("3"), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.LabTime[2]->text() != "0"; }, 5000));
   EXPECT_EQ(rv().startStamp, start);
@@ -287,7 +288,7 @@ TEST_F(FaultDrill, TimingDeviceUnpluggedMidHeatKeepsItsStampsSaysThePortClosedAn
                t3 = rs.valueAt(0, hr::result(3)).toDouble();
   EXPECT_NEAR(t1, 0.3, 0.06);
   EXPECT_NEAR(t2, 0.4, 0.06);
-  EXPECT_GT(t3, t2);
+  EXPECT_GE(t3, t2 + 0.1);
   EXPECT_EQ(rs.valueAt(0, hr::place(3)).toString(), "3");
   w.MSComm1->setPortOpen(false);
   qputenv("MEET_COM1", "/nonexistent/tty");
