@@ -414,4 +414,164 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
     EXPECT_NEAR((*row)[3].toDouble(), s.result, 0.011);
     EXPECT_EQ(row->mid(4), (QStringList{u(s.place), u(s.points), u(s.record), u(s.bonus), u(s.medal), u(s.total)}));
   }
+
+
+  // The athletes' results workbook holds the same standings.
+  prompts().clear();
+  prompts().answerYes();
+  steps.mnuBig_Click();
+  workbook::WorkbookReader book;
+  ASSERT_TRUE(book.open(newestExport()));
+  ASSERT_EQ(book.sheetNames(), QStringList{QStringLiteral("运动员成绩表")});
+  const QList<QStringList> results = sheetRows(book, 0);
+  ASSERT_FALSE(results.isEmpty());
+  EXPECT_EQ(results[0], (QStringList{"ID", "姓名", "性别", "单位", "组码", "项目码", "全能成绩", "全能分", "最后成绩",
+                                     "名次", "得分", "加分", "记录", "奖牌", "总分"}));
+  EXPECT_EQ(results.size(), 1 + int(std::size(kStandings)) + 3);  // and the combined event's sub-entries
+  for (const Standing& s : kStandings) {
+    SCOPED_TRACE(std::string("workbook ") + s.name + " " + s.event);
+    const auto row = std::find_if(results.begin(), results.end(), [&](const QStringList& r) {
+      return r[1] == u(s.name) && r[5] == u(s.event) && r[4] == u(s.group);
+    });
+    ASSERT_NE(row, results.end());
+    EXPECT_NEAR((*row)[8].mid(1).toDouble(), s.result, 0.011);
+    const auto number = [](const char* v) { return *v ? QStringLiteral("#") + u(v) : QString(); };
+    EXPECT_EQ(row->mid(9), (QStringList{number(s.place), "#" + u(s.points), "#" + u(s.bonus), u(s.record), u(s.medal),
+                                        "#" + u(s.total)}));
+  }
+
+  // ---- Team totals (worked out above), in the window and its workbook.
+  chair.mnuZF_Click();
+  FrmZF& totals = *loadedForm<FrmZF>();
+  prompts().clear();
+  totals.CmdZF_Click();
+  EXPECT_TRUE(prompts().texts().isEmpty()) << joined(prompts().texts()).toStdString();
+  const QList<QStringList> kTotals{
+      {"一中", "男甲", "9", "", "", "", "9", "12"},
+      {"一中", "女甲", "3", "", "", "", "3", "12"},
+      {"二中", "男甲", "3", "", "", "", "3", "8"},
+      {"二中", "女甲", "5", "", "", "", "5", "8"},
+  };
+  const QVector<QStringList> grid = totals.MSgdZF->texts();
+  ASSERT_EQ(grid.size(), 1 + kTotals.size());
+  EXPECT_EQ(grid[0].mid(0, 8), (QStringList{"单位", "分组", "100米", "1500米", "跳远", "男子三项", "小计", "总计"}));
+  for (int r = 0; r < kTotals.size(); ++r) EXPECT_EQ(grid[r + 1].mid(0, 8), kTotals[r]) << r;
+  prompts().clear();
+  prompts().answerYes().answerNo();
+  totals.CmdPrint_Click();
+  ASSERT_TRUE(book.open(newestExport()));
+  EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("团体总分")});
+  const QList<QStringList> totalRows = sheetRows(book, 0);
+  ASSERT_EQ(totalRows.size(), 1 + kTotals.size());
+  EXPECT_EQ(totalRows[0], (QStringList{"单位", "分组", "100米", "1500米", "跳远", "男子三项", "小计", "总分", "名次"}));
+  for (int r = 0; r < kTotals.size(); ++r) {
+    QStringList expected = kTotals[r];
+    for (QString& v : expected)
+      if (!v.isEmpty() && v[0].isDigit()) v.prepend('#');
+    EXPECT_EQ(totalRows[r + 1].mid(0, 8), expected) << r;
+  }
+
+  // ---- The new-record list and the medal tally (worked out above).
+  chair.mnuJLtj_Click();
+  FrmPJL& tally = *loadedForm<FrmPJL>();
+  prompts().clear();
+  tally.CmdJL_Click();
+  tally.Cmdtj_Click();
+  EXPECT_TRUE(prompts().texts().isEmpty()) << joined(prompts().texts()).toStdString();
+  const QStringList newRecord{"男甲", "100米", "11.50", "11.44", "张一", "一中"};
+  const QVector<QStringList> recordGrid = tally.MSGdPJL->texts();
+  ASSERT_GE(recordGrid.size(), 3);
+  EXPECT_EQ(recordGrid[0].mid(0, 6), (QStringList{"分组", "项目", "原记录", "新记录", "创立者", "单位"}));
+  EXPECT_EQ(recordGrid[1].mid(0, 6), newRecord);
+  // The women's record stands: 12.87 is slower than 12.50.
+  EXPECT_EQ(recordGrid[2].mid(0, 6), (QStringList{"女甲", "100米", "12.50", "", "", ""}));
+  for (int r = 3; r < recordGrid.size(); ++r) EXPECT_EQ(recordGrid[r].mid(3, 3), QStringList(3, QString())) << r;
+  const QList<QStringList> kMedals{
+      {"一中", "男甲", "1金1铜", "", "", "", "1金0银1铜", "1金1银1铜"},
+      {"一中", "女甲", "1银", "", "", "", "0金1银0铜", "1金1银1铜"},
+      {"二中", "男甲", "1银", "", "", "", "0金1银0铜", "1金1银0铜"},
+      {"二中", "女甲", "1金", "", "", "", "1金0银0铜", "1金1银0铜"},
+  };
+  const QVector<QStringList> medalGrid = tally.MSGdJP->texts();
+  ASSERT_EQ(medalGrid.size(), 1 + kMedals.size());
+  for (int r = 0; r < kMedals.size(); ++r) EXPECT_EQ(medalGrid[r + 1].mid(0, 8), kMedals[r]) << r;
+
+  tally.Command2_Click();
+  ASSERT_TRUE(book.open(newestExport()));
+  EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("破记录统计表")});
+  ASSERT_GE(book.rowCount(0), 2);
+  EXPECT_EQ(sheetRows(book, 0)[1], (QStringList{"男甲", "100米", "11.50", "#11.44", "张一", "一中"}));
+  tally.Cmdexl_Click();
+  ASSERT_TRUE(book.open(newestExport()));
+  EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("奖牌统计表")});
+  EXPECT_EQ(sheetRows(book, 0).mid(1), kMedals);
+
+  // ---- Certificates of the winners: one sheet per event, one per winner.
+  prompts().clear();
+  prompts().answerYes();
+  chair.mnuAward_Click();
+  FrmJiangZhang* award = loadedForm<FrmJiangZhang>();
+  ASSERT_NE(award, nullptr);
+  award->Text3->setText(QStringLiteral("春季运动会"));
+  award->Text4->setText(QStringLiteral("运动会组委会"));
+  award->CmbFont->setEditText(QStringLiteral("黑体"));
+  prompts().clear();
+  prompts().answerText(QStringLiteral("1"));
+  award->Cmd1_Click();
+  ASSERT_TRUE(book.open(newestExport()));
+  // The sheets read right to left in the order they were made.
+  EXPECT_EQ(book.sheetNames(), (QStringList{"男子三项", "跳远", "1500米", "刘二", "张一", "100米"}));
+  const struct {
+    int sheet;
+    const char* name;
+    const char* line;
+  } kCertificates[] = {{4, "张一:", "在春季运动会 获得  100米  男甲  第一名。"},
+                       {3, "刘二:", "在春季运动会 获得  100米  女甲  第一名。"}};
+  for (const auto& c : kCertificates) {
+    EXPECT_EQ(book.cell(c.sheet, 9, 4).toString(), u(c.name));
+    EXPECT_EQ(book.cell(c.sheet, 11, 5).toString(), u(c.line));
+    EXPECT_EQ(book.cell(c.sheet, 16, 11).toString(), "运动会组委会");
+  }
+
+  // ---- The results board shows the final, lane by lane.
+  chair.mnuJSfen_Click();
+  FrmGG& bar = *loadedForm<FrmGG>();
+  const int finalItem = bar.CmbxiaozuHao->findText(QStringLiteral("第006小组-----100米 男甲 决赛"));
+  ASSERT_GE(finalItem, 0);
+  bar.CmbxiaozuHao->setCurrentIndex(finalItem);
+  prompts().clear();
+  bar.Command1_Click();
+  FrmggX* board = loadedForm<FrmggX>();
+  ASSERT_NE(board, nullptr) << joined(prompts().texts()).toStdString();
+  EXPECT_EQ(board->LblRem[0]->text(), "第 006 小组");
+  const QStringList kBoard{"3:李一/一中/11.89/3", "4:王二/二中/11.56/2", "5:张一/一中/11.44/1"};
+  QStringList shown;
+  for (int k = 0; k < 8; ++k)
+    if (!board->LblXm[k]->text().isEmpty())
+      shown << QStringLiteral("%1:%2/%3/%4/%5")
+                   .arg(k + 1)
+                   .arg(board->LblXm[k]->text(), board->LblDw[k]->text(), board->LblCj[k]->text(),
+                        board->LblMc[k]->text());
+  EXPECT_EQ(shown, kBoard);
+
+  // ---- The final's table printed (no printer here: a PDF file), read back.
+  const int finalRow = [&] {
+    for (int p = 0; p < chair.AdcM.recordCount(); ++p)
+      if (basic::Trim(chair.AdcM.valueAt(p, 0).toString()) == "006") return p;
+    return -1;
+  }();
+  ASSERT_GE(finalRow, 0);
+  chair.AdcMModel->clearSelection();
+  chair.AdcM.setAbsolutePosition(finalRow);
+  chair.AdcMModel->addToSelection(chair.AdcM.bookmarkAt(finalRow));
+  platform::setPrinterCheck([] { return false; });
+  const QString pdf = testenv::freshDir("printed") + QStringLiteral("/决赛.pdf");
+  prompts().clear();
+  prompts().answerYes().answerText(QStringLiteral("平均成绩")).answerFile(pdf);
+  chair.Command7_Click();
+  platform::setPrinterCheck({});
+  ASSERT_TRUE(QFile::exists(pdf)) << joined(prompts().texts()).toStdString();
+  const QString printed = pdfText(pdf);
+  for (const char* s : {"张一", "王二", "李一", "11.44", "11.56", "11.89", "一中", "二中"})
+    EXPECT_TRUE(printed.contains(u(s))) << s << "\n" << printed.toStdString();
 }
