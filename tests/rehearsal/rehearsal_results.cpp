@@ -84,11 +84,16 @@ QStringList standInRunHeat(FrmChair& chair, const QString& heatNo, const QVector
         *error = sheet.refusal;
         return {};
       }
-      const QString line =
-          common::receivedLine(QDateTime::currentDateTime(), QStringLiteral("13900000002"), sheet.text, true);
-      chair.TexAccept->setPlainText(common::boxText(
-          common::addReceivedLine(common::MessagePanelConfig::chair(), chair.TexAccept->toPlainText(), line)));
-      return {sheet.text};
+      // Longer than one message (70 characters): two parts, each its own line.
+      const QString sent = basic::Trim(sheet.text);
+      const QStringList parts = sent.size() > 70 ? common::twoParts(sent) : QStringList{sent};
+      for (const QString& part : parts) {
+        const QString line =
+            common::receivedLine(QDateTime::currentDateTime(), QStringLiteral("13900000002"), part, true);
+        chair.TexAccept->setPlainText(common::boxText(
+            common::addReceivedLine(common::MessagePanelConfig::chair(), chair.TexAccept->toPlainText(), line)));
+      }
+      return parts;
     }
   }
   *error = QStringLiteral("no heat ") + heatNo;
@@ -157,11 +162,22 @@ class RehearsalResults : public RehearsalMeet {
     return sheets;
   }
 
-  // "接收小组成绩单" on the last result sheet in the receive box, selected
-  // from its "Z" to its "E" as the operator selects it.
+  // "接收小组成绩单" on the last result sheet in the receive box. A sheet
+  // that came in two parts is first made whole as the operator does it:
+  // from the "//" that ends the first part's line up to and including the
+  // "//" after the second line's number is deleted. Then the sheet is
+  // selected from its "Z" to its "E".
   LanePanel receiveSheet(FrmChair& chair) {
-    const QString box = chair.TexAccept->toPlainText();
+    QString box = chair.TexAccept->toPlainText();
     const int z = box.lastIndexOf(QStringLiteral("Z,"));
+    const int lineEnd = box.indexOf(QLatin1Char('\n'), z);
+    if (z >= 0 && lineEnd > 0 && box.mid(lineEnd - 2, 2) == QStringLiteral("//") &&
+        !box.mid(z, lineEnd - z).contains(QStringLiteral(",E"))) {
+      const int second = box.indexOf(QStringLiteral("]//"), lineEnd);
+      EXPECT_GT(second, lineEnd) << box.toStdString();
+      box.remove(lineEnd - 2, second + 3 - (lineEnd - 2));
+      chair.TexAccept->setPlainText(box);
+    }
     const int e = box.indexOf(QStringLiteral(",E"), z);
     EXPECT_TRUE(z >= 0 && e > z) << box.toStdString();
     QTextCursor c(chair.TexAccept->document());
