@@ -12,6 +12,17 @@ QString freshDir(const QString& hint) {
   QDir().mkpath(path);
   return path;
 }
+
+namespace {
+StationMain& stationEntry() {
+  static StationMain entry = nullptr;
+  return entry;
+}
+}  // namespace
+
+void setStationMain(StationMain entry) { stationEntry() = entry; }
+StationMain stationMain() { return stationEntry(); }
+
 QString debianPython() {
   return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                            : QStringLiteral("python3");

@@ -6,6 +6,13 @@ namespace testenv {
 QString root();
 // A fresh empty folder under root(), for one test's files.
 QString freshDir(const QString& hint);
+// A test executable whose tests start stations of their own (one program
+// per child process, each with its own module state) registers the stations'
+// entry here; main() runs it for "--station <name>" in place of the tests,
+// offscreen, with the folders and settings the parent gave the child.
+using StationMain = int (*)(const QString& station);
+void setStationMain(StationMain entry);
+StationMain stationMain();
 // Debian's python3, which carries the packages the tests use (pyftpdlib,
 // xlwt); another python3 on PATH may lack them.
 QString debianPython();

@@ -6,12 +6,21 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstring>
+
+#include "test_env.h"
+
 #ifdef MEET_TEST_HAS_UI
 #include "platform/ui/prompter.h"
 #endif
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && std::strcmp(argv[1], "--station") == 0 && testenv::stationMain()) {
+    // A station started by a test: its folders and settings come from the parent.
+    QApplication app(argc, argv);
+    return testenv::stationMain()(QString::fromLocal8Bit(argv[2]));
+  }
   QTemporaryDir tmp;
   tmp.setAutoRemove(qEnvironmentVariableIsEmpty("MEET_KEEP_TEST_FILES"));
   const QByteArray root = tmp.path().toLocal8Bit();
