@@ -506,6 +506,26 @@ QJsonObject RehearsalStations::command(const QString& name, const QJsonObject& r
   return reply;
 }
 
+bool RehearsalStations::joinTwoParts(QPlainTextEdit* box) {
+  const QString text = box->toPlainText();
+  // The first part's line ends in "//"; the second's starts with its time,
+  // "来自[", the number, "]" and "//".
+  qsizetype cut = -1;
+  for (qsizetype i = text.indexOf(QStringLiteral("//\n")); i >= 0; i = text.indexOf(QStringLiteral("//\n"), i + 1)) {
+    const qsizetype next = i + 3;
+    const qsizetype close = text.indexOf(QStringLiteral("]//"), next);
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), next);
+    if (close >= 0 && (lineEnd < 0 || close < lineEnd) && text.mid(next + 8, 3) == u"来自[") cut = i;
+  }
+  if (cut < 0) return false;
+  const qsizetype end = text.indexOf(QStringLiteral("]//"), cut + 3) + 3;
+  QTextCursor c(box->document());
+  c.setPosition(int(cut));
+  c.setPosition(int(end), QTextCursor::KeepAnchor);
+  c.removeSelectedText();
+  return true;
+}
+
 QList<QStringList> RehearsalStations::received(const QString& name, QString* error) {
   const QJsonObject r = command(name, {{QStringLiteral("do"), QStringLiteral("received")}}, error);
   QList<QStringList> out;

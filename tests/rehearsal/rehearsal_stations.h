@@ -20,6 +20,8 @@
 
 #include <memory>
 
+class QPlainTextEdit;
+
 namespace chair {
 class FrmChair;
 }
@@ -91,6 +93,13 @@ class RehearsalStations {
   // The heat is copied from the chair's check-in table window (first round or later rounds).
   QStringList runHeat(chair::FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
                       int excludedLane, QString* error);
+  // The chair operator's edit before selecting a result sheet that came in
+  // two parts: in the receive box `box`, everything from the "//" that ends
+  // the last first-part line up to and including the "//" after the next
+  // line's number is deleted, so the message stands whole. False when the
+  // box holds no such pair.
+  static bool joinTwoParts(QPlainTextEdit* box);
+
   // Everything the last runHeat saw at each station (also after a failure, as far as it got).
   const HeatAtStations& lastHeat() const { return heat_; }
 

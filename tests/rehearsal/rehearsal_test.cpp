@@ -5,10 +5,13 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
+#include "chair/mainwindow/lane_panel.h"
 #include "chair/messaging/checkin_messages.h"
 #include "common/GSMControl.h"
 #include "common/heat_list_message.h"
@@ -119,5 +122,31 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   EXPECT_EQ(h.fieldSent, whole + QStringLiteral("\r\n\r\n"));
   EXPECT_EQ(sheet, common::twoParts(h.fieldSent)) << joined(sheet).toStdString();
   EXPECT_EQ(h.chairReceived, sheet);
+  // The chair's operator joins the two lines; the box then holds the sheet whole.
+  ASSERT_TRUE(RehearsalStations::joinTwoParts(chair.TexAccept));
+  QString shown = h.fieldSent;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QString box = chair.TexAccept->toPlainText();
+  EXPECT_TRUE(box.contains(shown)) << box.toStdString();
+  // Selected from its "Z" to its "E", it reads into the lane panel: the
+  // field's times beside the chair's bibs (the field's number is known).
+  const qsizetype z = box.lastIndexOf(QStringLiteral("Z,001,"));
+  const qsizetype e = box.indexOf(QStringLiteral(",E"), z);
+  ASSERT_TRUE(z >= 0 && e > z);
+  QTextCursor cursor(chair.TexAccept->document());
+  cursor.setPosition(int(z));
+  cursor.setPosition(int(e + 2), QTextCursor::KeepAnchor);
+  chair.TexAccept->setTextCursor(cursor);
+  prompts().clear();
+  prompts().answerYes();
+  chair.CmdPas_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("如果是来自检录处的小组数据，则不可以添加到主席台统计表！继续吗？")});
+  const LanePanel panel = chair.lanePanel();
+  EXPECT_EQ(panel.heat, QStringLiteral("001"));
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(panel.bib[k], heat[20 + k]);
+    EXPECT_EQ(panel.result[k], h.fieldRow.value(12 + k));
+  }
   stations.stop();
 }
