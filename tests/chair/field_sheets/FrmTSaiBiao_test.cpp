@@ -98,7 +98,8 @@ TEST_F(FieldGroupsWindow, OpensFromTheMenuRefusesExportsUntilCountedAndCountsAfr
   w.Cmd1EXL_Click();
   w.Cmd2EXL_Click();
   w.CmdShowTS_Click();
-  EXPECT_EQ(prompts().texts(), (QStringList{kNotCounted, kNotCounted, kNotCounted, "报名表为空！"}));
+  const QString refused = "表内项目组统计内容为空，请先点击“显示田赛项目组”按钮。";
+  EXPECT_EQ(prompts().texts(), (QStringList{refused, refused, refused, "报名表为空！"}));
   EXPECT_FALSE(w.fieldGroupsShown);
   EXPECT_TRUE(newestExport().isEmpty());
 
@@ -142,7 +143,7 @@ TEST_F(FieldGroupsWindow, OpensFromTheMenuRefusesExportsUntilCountedAndCountsAfr
   EXPECT_EQ(again.MSgd1->texts().value(0).value(1), "");
   prompts().clear();
   again.Cmd1EXL_Click();
-  EXPECT_EQ(prompts().texts(), QStringList{kNotCounted});
+  EXPECT_EQ(prompts().texts(), QStringList{refused});
 }
 
 TEST_F(FieldGroupsWindow, ACountStoppedByTheCatalogueKeepsTableAndFlag) {
@@ -205,9 +206,12 @@ TEST_F(FieldGroupsWindow, ExportsWriteTheirKindsAndTheExportOfBothListsByNameUnt
   prompts().answerYes();
   w.CmdExl_Click();
   ASSERT_EQ(prompts().prompts().size(), 4);
-  EXPECT_EQ(prompts().texts()[0], kCloseOpenWorkbooks);
+  EXPECT_EQ(prompts().texts()[0],
+            "提示：如果已有输出的EXCEL表处于激活状态，必须先关闭后，才能继续输出新的EXCEL表，否则，有可能输出错误！");
   EXPECT_EQ(prompts().prompts()[1].kind, ui::PromptKind::OkCancel);
-  EXPECT_EQ(prompts().texts()[1], kAllAtOnceQuestion);
+  EXPECT_EQ(prompts().texts()[1],
+            "   提醒：如果你的电脑配置较低，一次性导出全部田赛运动员表可能会有困难。"
+            "则可以按跳高类和非跳高类分两次导出运动员记录表；现在继续一次性导出全表吗吗？");
   auto all = newest(before);
   EXPECT_EQ(all->sheets, (QStringList{"男子十项%撑竿跳高男甲", "铅球女甲", "跳高男甲"}));
   const QStringList byName{"阿明明明", "王五  ", "张三  ", "<empty>"};
