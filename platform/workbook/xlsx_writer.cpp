@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <new>
 #include <ctime>
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ constexpr double kDefaultRowHeight = 15.0;
 // the spreadsheet program's format records keep them.
 constexpr std::size_t kFormatFieldBytes = 127;
 // The big parts are deflated in pieces of this size while they are built.
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = 512 * 1024;
 // A fast deflate level: the sheet part of a big export is megabytes of very
 // repetitive XML, which this level still shrinks about sevenfold in a third
 // of the default level's time.
@@ -278,60 +279,123 @@ class ZipWriter {
 };
 
 // One part being written: XML is appended to `text` and deflated into the
-// package in pieces, so a big sheet never sits in memory whole.
+// package in pieces, so a big sheet never sits in memory whole. The pieces
+// of a big part are deflated on other threads, a few at a time, while the
+// next piece is built; each starts from the last 32 KB of the one before, as
+// one deflate stream would, and ends on a byte boundary, so the pieces laid
+// end to end are one valid deflate stream.
 class Part {
  public:
   Part(ZipWriter& zip, std::string name) : zip_(zip) {
     entry_.name = std::move(name);
-    std::memset(&z_, 0, sizeof z_);
-    ok_ = deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    if (!ok_) zip_.fail("压缩失败");
-    ok_ = ok_ && zip_.begin(entry_);
+    ok_ = zip_.begin(entry_);
     text.reserve(kChunk + kChunk / 8);
   }
-  ~Part() { deflateEnd(&z_); }
+  ~Part() {
+    for (Slot& s : slots_)
+      if (s.job.valid()) s.job.wait();
+  }
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
 
   std::string text;
 
-  // Deflates what `text` holds once it is large.
+  // Hands what `text` holds to a deflating thread once it is large.
   void flushIfLarge() {
-    if (text.size() >= kChunk) pump(false);
+    if (text.size() >= kChunk) launch(false);
   }
   bool finish() {
-    pump(true);
+    launch(true);
+    while (inFlight_) collect();
     return ok_ && zip_.end(entry_);
   }
 
  private:
-  void pump(bool last) {
-    if (!ok_) return;
-    entry_.crc = std::uint32_t(crc32_z(entry_.crc, reinterpret_cast<const Bytef*>(text.data()), text.size()));
-    entry_.size += text.size();
-    z_.next_in = reinterpret_cast<Bytef*>(text.data());
-    z_.avail_in = uInt(text.size());
-    Bytef out[64 * 1024];
-    for (;;) {
-      z_.next_out = out;
-      z_.avail_out = sizeof out;
-      const int rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
-      const std::size_t made = sizeof out - z_.avail_out;
-      entry_.compressed += made;
-      if (rc == Z_STREAM_ERROR || !zip_.write({reinterpret_cast<const char*>(out), made})) {
-        zip_.fail("压缩失败");
-        ok_ = false;
-        return;
-      }
-      if (last ? rc == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) break;
+  static constexpr std::size_t kSlots = 3;
+  static constexpr std::size_t kWindow = 32 * 1024;
+
+  struct Slot {
+    Slot() { std::memset(&z, 0, sizeof z); }
+    ~Slot() {
+      if (ready) deflateEnd(&z);
     }
+    z_stream z;
+    bool started = false, ready = false;
+    std::string in, dictionary;
+    std::vector<Bytef> out;
+    std::size_t made = 0;
+    std::uint32_t crc = 0;
+    bool failed = false;
+    std::future<void> job;
+  };
+
+  // Deflates the slot's piece into its output.
+  static void deflatePiece(Slot& s, bool last) {
+    if (!s.started) {
+      s.started = true;
+      s.ready = deflateInit2(&s.z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    s.failed = !s.ready || deflateReset(&s.z) != Z_OK;
+    if (s.failed) return;
+    if (!s.dictionary.empty() &&
+        deflateSetDictionary(&s.z, reinterpret_cast<const Bytef*>(s.dictionary.data()), uInt(s.dictionary.size())) !=
+            Z_OK) {
+      s.failed = true;
+      return;
+    }
+    s.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(s.in.data()), s.in.size()));
+    s.out.resize(deflateBound(&s.z, uLong(s.in.size())) + 16);
+    s.z.next_in = reinterpret_cast<Bytef*>(s.in.data());
+    s.z.avail_in = uInt(s.in.size());
+    s.z.next_out = s.out.data();
+    s.z.avail_out = uInt(s.out.size());
+    const int rc = deflate(&s.z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    s.failed = last ? rc != Z_STREAM_END : (rc != Z_OK || s.z.avail_in != 0);
+    s.made = s.out.size() - s.z.avail_out;
+  }
+
+  void launch(bool last) {
+    if (inFlight_ == kSlots) collect();
+    Slot& s = slots_[(first_ + inFlight_) % kSlots];
+    ++inFlight_;
+    s.dictionary.assign(previousTail_);
+    previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
+    s.in.swap(text);
     text.clear();
+    if (text.capacity() < kChunk) text.reserve(kChunk + kChunk / 8);
+    const std::uint64_t length = s.in.size();
+    entry_.size += length;
+    lengths_[(first_ + inFlight_ - 1) % kSlots] = length;
+    if (last && inFlight_ == 1)
+      deflatePiece(s, true);  // a small part: no thread for it
+    else
+      s.job = std::async(std::launch::async, [&s, last] { deflatePiece(s, last); });
+  }
+
+  // Writes the oldest piece into the package once it is deflated.
+  void collect() {
+    Slot& s = slots_[first_];
+    if (s.job.valid()) s.job.get();
+    const std::uint64_t length = lengths_[first_];
+    first_ = (first_ + 1) % kSlots;
+    --inFlight_;
+    if (!ok_) return;
+    if (s.failed) {
+      ok_ = zip_.fail("压缩失败");
+      return;
+    }
+    entry_.crc = std::uint32_t(crc32_combine(entry_.crc, s.crc, z_off_t(length)));
+    entry_.compressed += s.made;
+    ok_ = zip_.write({reinterpret_cast<const char*>(s.out.data()), s.made});
   }
 
   ZipWriter& zip_;
   ZipWriter::Entry entry_;
-  z_stream z_;
   bool ok_ = false;
+  Slot slots_[kSlots];
+  std::uint64_t lengths_[kSlots] = {};
+  std::size_t first_ = 0, inFlight_ = 0;  // the oldest piece not yet written, and how many are out
+  std::string previousTail_;
 };
 
 // ---- formats -----------------------------------------------------------------

@@ -243,18 +243,19 @@ const std::vector<Case>& cases() {
          s.setBold(CellRange(50, 3, 50, 5));
          s.setRowHeight(50, 40);
        }},
+      // Big enough for its sheet to be deflated in several pieces.
       {"a results export",
        [](Workbook& b) {
          Sheet& s = b.addSheet(QStringLiteral("运动员成绩表"));
          s.setDefaultVAlign(VAlign::Center);
          for (int c = 1; c <= 15; ++c) s.setText(1, c, QStringLiteral("列%1").arg(c));
-         for (int r = 2; r <= 600; ++r)
+         for (int r = 2; r <= 4000; ++r)
            for (int c = 1; c <= 15; ++c) {
              if (c == 1) s.setNumber(r, c, 15700000 + r);
              else if (c % 4 == 0) s.setTextOrNumber(r, c, QString::number(r % 97));
              else if (c % 5 != 0) s.setText(r, c, QStringLiteral("选手%1").arg(r % 53, 5, 10, QChar('0')));
            }
-         const CellRange block(1, 1, 600, 15);
+         const CellRange block(1, 1, 4000, 15);
          s.setHAlign(block, HAlign::Center);
          s.setBorders(block, Line::Medium, Line::Thin, Line::Thin);
          s.setSelection(block);
