@@ -292,6 +292,9 @@ class StationDriver {
       w.DGdm->selectRow(row);
       if (basic::Trim(w.TexXZ->text()) != heatNo)
         return failed(QStringLiteral("当前小组是 ") + w.TexXZ->text() + QStringLiteral("，不是 ") + heatNo);
+      // The last heat's times are cleared first (清 零); then 就 位 and 预 备.
+      prompts_->answerYes();
+      w.Command1_Click();
       w.CmdLoad_Click();
       w.CmdSet0_Click();
       const int excluded = r.value(QStringLiteral("excluded")).toInt();

@@ -54,7 +54,7 @@ struct HeatAtStations {
   QString fieldReceived;          // the message as the field's device took it
   QStringList fieldTakePrompts;   // 收入 and 添加 (a heat already held from the file is refused, and shown)
   QStringList fieldRow;           // the field's row of the heat after saving (its 比赛进程 fields)
-  QStringList armPrompts;         // 预备 and 清零
+  QStringList armPrompts;         // 清 零, 就 位 and 预 备
   QStringList laneTimes;          // the eight lane times as the field shows them after 停止
   QStringList places;             // the eight places
   QString fieldSent;              // the result sheet as the field's send box held it

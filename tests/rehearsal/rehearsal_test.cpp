@@ -78,7 +78,9 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   // is excluded at the field (its finish still comes from the device).
   const QStringList heat = firstRound.value(0);
   ASSERT_EQ(heat.size(), 28);
-  const QVector<ScriptedFinish> finishes = {{4, 1.234}, {3, 1.468}, {5, 1.702}, {6, 1.811}};
+  // Times on the hundredths: a device write a few milliseconds late still
+  // shows the scripted time.
+  const QVector<ScriptedFinish> finishes = {{4, 1.23}, {3, 1.47}, {5, 1.70}, {6, 1.81}};
   const QStringList sheet = stations.runHeat(chair, QStringLiteral("001"), finishes, 6, &error);
   ASSERT_FALSE(sheet.isEmpty()) << error.toStdString();
   const HeatAtStations& h = stations.lastHeat();
@@ -104,7 +106,7 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   EXPECT_EQ(h.fieldTakePrompts.value(h.fieldTakePrompts.size() - 1), QStringLiteral("比赛进程表中已有 001 小组!"));
 
   // Timed: the scripted times, the excluded lane none; places by time.
-  const double expectedTimes[8] = {0, 0, 1.468, 1.234, 1.702, 0, 0, 0};
+  const double expectedTimes[8] = {0, 0, 1.47, 1.23, 1.70, 0, 0, 0};
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k + 1);
     EXPECT_NEAR(h.laneTimes.value(k).toDouble(), expectedTimes[k], 0.01);
