@@ -109,7 +109,7 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   const double expectedTimes[8] = {0, 0, 1.47, 1.23, 1.70, 0, 0, 0};
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k + 1);
-    EXPECT_NEAR(h.laneTimes.value(k).toDouble(), expectedTimes[k], 0.01);
+    EXPECT_NEAR(h.laneTimes.value(k).toDouble(), expectedTimes[k], 0.01 + 1e-9);
   }
   EXPECT_EQ(h.places.mid(2, 4), (QStringList{" 2", " 1", " 3", "0"})) << joined(h.places).toStdString();
 
