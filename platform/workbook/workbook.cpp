@@ -296,10 +296,32 @@ Style Sheet::style(int row, int col) const {
 bool Sheet::merge(const CellRange& range) {
   if (range.row1 < 1 || range.col1 < 1) return false;
   if (range.rows() == 1 && range.cols() == 1) return true;  // nothing to join
-  for (const CellRange& m : merges_) {
-    const bool apart = m.row2 < range.row1 || range.row2 < m.row1 || m.col2 < range.col1 || range.col2 < m.col1;
-    if (!apart) return m == range;
+  // Only the merges that share a row with the range can overlap it, so a
+  // sheet of thousands of athlete blocks does not compare each new merge
+  // with every earlier one. Tall blocks are few: they are kept apart and
+  // compared with every new merge, and a new tall block with every merge.
+  const auto overlaps = [&](const CellRange& m) {
+    return !(m.row2 < range.row1 || range.row2 < m.row1 || m.col2 < range.col1 || range.col2 < m.col1);
+  };
+  constexpr int kTall = 64;
+  const bool tall = range.rows() > kTall;
+  if (tall) {
+    for (const CellRange& m : merges_)
+      if (overlaps(m)) return m == range;
+  } else {
+    for (const std::size_t i : tallMerges_)
+      if (overlaps(merges_[i])) return merges_[i] == range;
+    for (int r = range.row1; r <= range.row2; ++r) {
+      const auto it = mergesByRow_.find(r);
+      if (it == mergesByRow_.end()) continue;
+      for (const std::size_t i : it->second)
+        if (overlaps(merges_[i])) return merges_[i] == range;
+    }
   }
+  if (tall)
+    tallMerges_.push_back(merges_.size());
+  else
+    for (int r = range.row1; r <= range.row2; ++r) mergesByRow_[r].push_back(merges_.size());
   merges_.push_back(range);
   return true;
 }

@@ -194,6 +194,10 @@ class Sheet {
   std::vector<Style> styles_{Style()};
   std::unordered_map<Style, std::uint32_t, StyleHash> styleIds_{{Style(), 0}};
   std::vector<CellRange> merges_;
+  // Where merges_ lie, for the overlap test: each block of up to 64 rows under
+  // every row it covers, taller blocks in a list of their own.
+  std::unordered_map<int, std::vector<std::size_t>> mergesByRow_;
+  std::vector<std::size_t> tallMerges_;
   std::map<int, double> columnWidths_;
   std::map<int, double> rowHeights_;
   std::optional<VAlign> defaultVAlign_;

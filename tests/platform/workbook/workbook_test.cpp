@@ -118,6 +118,19 @@ TEST(Cells, MergesMayNotOverlap) {
   EXPECT_TRUE(s.merge(*CellRange::parse("A3:A4")));
   EXPECT_TRUE(s.merge(CellRange(5, 5)));  // one cell: nothing to join
   EXPECT_EQ(s.merges().size(), 2u);
+
+  // Tall blocks and short ones meet wherever they overlap.
+  EXPECT_TRUE(s.merge(*CellRange::parse("C10:C200")));
+  EXPECT_TRUE(s.merge(*CellRange::parse("C10:C200")));
+  struct Case {
+    const char* range;
+    bool taken;
+  };
+  for (const Case& c : {Case{"B150:C151", false}, Case{"A5:D300", false}, Case{"A1:A9", false}, Case{"D150:D151", true},
+                        Case{"B150:B151", true}, Case{"A100:B400", false}, Case{"J1:J500", true}, Case{"J20:K21", false},
+                        Case{"A201:C202", true}})
+    EXPECT_EQ(s.merge(*CellRange::parse(c.range)), c.taken) << c.range;
+  EXPECT_EQ(s.merges().size(), 7u);
 }
 
 QString sheetXml(const QString& path, int n) {
