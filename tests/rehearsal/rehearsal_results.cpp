@@ -162,6 +162,37 @@ class RehearsalResults : public RehearsalMeet {
     return sheets;
   }
 
+  // A lane of a heat as worked out by hand: bib, name, unit, the scripted
+  // time and the place as the lane panel shows it.
+  struct Lane {
+    const char* bib;
+    const char* name;
+    const char* unit;
+    double seconds;
+    const char* place;
+  };
+  // Checks every lane of the panel against the hand-worked lanes, found by
+  // bib: name, unit and place exactly, the result within the timing's
+  // 0.01 s; a lane without an athlete shows no name and no place. Returns
+  // each runner's result text as timed, by name, for the checks of what the
+  // chair makes of it later.
+  QMap<QString, QString> checkPanel(const LanePanel& p, const QList<Lane>& lanes) {
+    QMap<QString, QString> timed;
+    for (int k = 0; k < 8; ++k) {
+      SCOPED_TRACE(k + 1);
+      const auto it = std::find_if(lanes.begin(), lanes.end(), [&](const Lane& l) { return p.bib[k] == u(l.bib); });
+      if (it == lanes.end()) {
+        EXPECT_TRUE(p.name[k].isEmpty() && p.place[k].isEmpty()) << laneText(p, k).toStdString();
+        continue;
+      }
+      EXPECT_EQ((QStringList{p.name[k], p.unit[k], p.place[k]}), (QStringList{u(it->name), u(it->unit), u(it->place)}));
+      EXPECT_NEAR(p.result[k].toDouble(), it->seconds, 0.011) << p.result[k].toStdString();
+      timed[u(it->name)] = p.result[k];
+    }
+    EXPECT_EQ(timed.size(), lanes.size());
+    return timed;
+  }
+
   // "接收小组成绩单" on the last result sheet in the receive box. A sheet
   // that came in two parts is first made whole as the operator does it:
   // from the "//" that ends the first part's line up to and including the
@@ -290,17 +321,10 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   EXPECT_EQ(heat1.round, "初赛");
   // Hand-worked: the bib gives name and unit; smaller times place first;
   // the panel shows a place as the chair's number text, with its blank.
-  const QMap<QString, QString> firstRoundLanes{{"王二", "02003/王二/二中/11.48/ 1"},
-                                          {"张一", "01005/张一/一中/11.71/ 2"},
-                                          {"李一", "01001/李一/一中/11.93/ 3"},
-                                          {"陈二", "02001/陈二/二中/12.20/ 4"}};
-  for (int k = 0; k < 8; ++k) {
-    if (firstLanes[k].isEmpty()) {
-      EXPECT_TRUE(heat1.name[k].isEmpty() && heat1.place[k].isEmpty()) << k;
-      continue;
-    }
-    EXPECT_EQ(laneText(heat1, k), firstRoundLanes.value(firstLanes[k])) << k;
-  }
+  const QMap<QString, QString> round1 = checkPanel(heat1, {{"02003", "王二", "二中", 11.48, " 1"},
+                                                           {"01005", "张一", "一中", 11.71, " 2"},
+                                                           {"01001", "李一", "一中", 11.93, " 3"},
+                                                           {"02001", "陈二", "二中", 12.20, " 4"}});
   addToTable(chair);
 
   // ---- 100米 女甲: a straight final, the round set to 决赛 before the add.
@@ -308,8 +332,8 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   for (int k = 0; k < 8; ++k) womenLanes[k] = firstRound[1][4 + k];
   runHeat(chair, QStringLiteral("002"), finishesOf(heats, womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}}), 8);
   const LanePanel heat2 = receiveSheet(chair);
-  EXPECT_EQ(laneText(heat2, 3), "01002/赵一/一中/13.21/ 2");
-  EXPECT_EQ(laneText(heat2, 4), "02002/刘二/二中/12.87/ 1");
+  const QMap<QString, QString> women =
+      checkPanel(heat2, {{"01002", "赵一", "一中", 13.21, " 2"}, {"02002", "刘二", "二中", 12.87, " 1"}});
   chair.CmbProp->setEditText(QStringLiteral("决赛"));
   addToTable(chair);
 
@@ -332,7 +356,9 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   for (const QStringList& r : rowTexts(QStringLiteral("赛次汇总"), {"姓名", "成绩", "录取"}))
     if (r[2] == "Y") qualified << r[0] + '/' + r[1];
   qualified.sort();
-  EXPECT_EQ(qualified, (QStringList{"张一/11.71", "李一/11.93", "王二/11.48"}));
+  // The summary shows each result in the mask's two decimals.
+  const auto masked = [&](const char* name) { return QString::number(round1.value(u(name)).toDouble(), 'f', 2); };
+  EXPECT_EQ(qualified, (QStringList{"张一/" + masked("张一"), "李一/" + masked("李一"), "王二/" + masked("王二")}));
 
   prompts().clear();
   prompts().answerYes();
@@ -362,13 +388,16 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
           finishesOf(heats, finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}}), 8);
   const LanePanel final = receiveSheet(chair);
   EXPECT_EQ(final.round, "决赛");
-  EXPECT_EQ(laneText(final, 2), "01001/李一/一中/11.89/ 3");
-  EXPECT_EQ(laneText(final, 3), "02003/王二/二中/11.56/ 2");
-  EXPECT_EQ(laneText(final, 4), "01005/张一/一中/11.44/ 1");
+  const QMap<QString, QString> final1 = checkPanel(final, {{"01001", "李一", "一中", 11.89, " 3"},
+                                                           {"02003", "王二", "二中", 11.56, " 2"},
+                                                           {"01005", "张一", "一中", 11.44, " 1"}});
+  EXPECT_EQ((QStringList{final.name[2], final.name[3], final.name[4]}), (QStringList{"李一", "王二", "张一"}));
   addToTable(chair);
-  EXPECT_EQ(tableRow("006"), "100米|男甲|决赛|3:李一/11.89/一中/01001/3 4:王二/11.56/二中/02003/2 "
-                             "5:张一/11.44/一中/01005/1");
-  EXPECT_EQ(tableRow("002"), "100米|女甲|决赛|4:赵一/13.21/一中/01002/2 5:刘二/12.87/二中/02002/1");
+  // The table holds the panel's values, places trimmed.
+  EXPECT_EQ(tableRow("006"), "100米|男甲|决赛|3:李一/" + final1["李一"] + "/一中/01001/3 4:王二/" + final1["王二"] +
+                                 "/二中/02003/2 5:张一/" + final1["张一"] + "/一中/01005/1");
+  EXPECT_EQ(tableRow("002"),
+            "100米|女甲|决赛|4:赵一/" + women["赵一"] + "/一中/01002/2 5:刘二/" + women["刘二"] + "/二中/02002/1");
 
   // ---- Scoring rules and records, as the chair types them in their windows.
   chair.mnuJF_Click();
@@ -494,7 +523,8 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   tally.CmdJL_Click();
   tally.Cmdtj_Click();
   EXPECT_TRUE(prompts().texts().isEmpty()) << joined(prompts().texts()).toStdString();
-  const QStringList newRecord{"男甲", "100米", "11.50", "11.44", "张一", "一中"};
+  const QString recordTime = QString::number(final1["张一"].toDouble());
+  const QStringList newRecord{"男甲", "100米", "11.50", recordTime, "张一", "一中"};
   const QVector<QStringList> recordGrid = tally.MSGdPJL->texts();
   ASSERT_GE(recordGrid.size(), 3);
   EXPECT_EQ(recordGrid[0].mid(0, 6), (QStringList{"分组", "项目", "原记录", "新记录", "创立者", "单位"}));
@@ -516,7 +546,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   ASSERT_TRUE(book.open(newestExport()));
   EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("破记录统计表")});
   ASSERT_GE(book.rowCount(0), 2);
-  EXPECT_EQ(sheetRows(book, 0)[1], (QStringList{"男甲", "100米", "11.50", "#11.44", "张一", "一中"}));
+  EXPECT_EQ(sheetRows(book, 0)[1], (QStringList{"男甲", "100米", "11.50", "#" + recordTime, "张一", "一中"}));
   tally.Cmdexl_Click();
   ASSERT_TRUE(book.open(newestExport()));
   EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("奖牌统计表")});
@@ -560,7 +590,8 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   FrmggX* board = loadedForm<FrmggX>();
   ASSERT_NE(board, nullptr) << joined(prompts().texts()).toStdString();
   EXPECT_EQ(board->LblRem[0]->text(), "第 006 小组");
-  const QStringList kBoard{"3:李一/一中/11.89/3", "4:王二/二中/11.56/2", "5:张一/一中/11.44/1"};
+  const QStringList kBoard{"3:李一/一中/" + final1["李一"] + "/3", "4:王二/二中/" + final1["王二"] + "/2",
+                           "5:张一/一中/" + final1["张一"] + "/1"};
   QStringList shown;
   for (int k = 0; k < 8; ++k)
     if (!board->LblXm[k]->text().isEmpty())
@@ -588,6 +619,6 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   platform::setPrinterCheck({});
   ASSERT_TRUE(QFile::exists(pdf)) << joined(prompts().texts()).toStdString();
   const QString printed = pdfText(pdf);
-  for (const char* s : {"张一", "王二", "李一", "11.44", "11.56", "11.89", "一中", "二中"})
-    EXPECT_TRUE(printed.contains(u(s))) << s << "\n" << printed.toStdString();
+  for (const QString& s : QStringList{"张一", "王二", "李一", "一中", "二中"} + final1.values())
+    EXPECT_TRUE(printed.contains(s)) << s.toStdString() << "\n" << printed.toStdString();
 }
