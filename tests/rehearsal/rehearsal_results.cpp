@@ -313,7 +313,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   for (int k = 0; k < 8; ++k) firstLanes[k] = firstRound[0][4 + k];
   const QVector<ScriptedFinish> first =
       finishesOf(heats, firstLanes, {{"王二", 11.48}, {"张一", 11.71}, {"李一", 11.93}, {"陈二", 12.20}});
-  runHeat(chair, QStringLiteral("001"), first, 8);
+  runHeat(chair, QStringLiteral("001"), first, 0);
   const LanePanel heat1 = receiveSheet(chair);
   EXPECT_EQ(heat1.heat, "001");
   EXPECT_EQ(heat1.event, "100米");
@@ -330,7 +330,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   // ---- 100米 女甲: a straight final, the round set to 决赛 before the add.
   QStringList womenLanes(8);
   for (int k = 0; k < 8; ++k) womenLanes[k] = firstRound[1][4 + k];
-  runHeat(chair, QStringLiteral("002"), finishesOf(heats, womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}}), 8);
+  runHeat(chair, QStringLiteral("002"), finishesOf(heats, womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}}), 0);
   const LanePanel heat2 = receiveSheet(chair);
   const QMap<QString, QString> women =
       checkPanel(heat2, {{"01002", "赵一", "一中", 13.21, " 2"}, {"02002", "刘二", "二中", 12.87, " 1"}});
@@ -385,7 +385,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   finalLanes[3] = later[0][3];
   finalLanes[4] = later[0][4];
   runHeat(chair, QStringLiteral("006"),
-          finishesOf(heats, finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}}), 8);
+          finishesOf(heats, finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}}), 0);
   const LanePanel final = receiveSheet(chair);
   EXPECT_EQ(final.round, "决赛");
   const QMap<QString, QString> final1 = checkPanel(final, {{"01001", "李一", "一中", 11.89, " 3"},
