@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +18,6 @@
 #include <QStandardPaths>
 #include <QTextCursor>
 
-#include <array>
 #include <cmath>
 
 #include "chair/awards/FrmGG.h"
@@ -27,9 +25,7 @@
 #include "chair/awards/FrmggX.h"
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
-#include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
-#include "chair/messaging/checkin_messages.h"
 #include "chair/qualification/FrmLQset.h"
 #include "chair/qualification/FrmSaici.h"
 #include "chair/report_grid.h"
@@ -39,14 +35,14 @@
 #include "chair/results/FrmJFset.h"
 #include "chair/results/frmBaoming.h"
 #include "chair/vozer_module.h"
-#include "common/heat_list_message.h"
-#include "common/message_panel.h"
+#include "common/GSMControl.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/print/print_choice.h"
 #include "platform/text/basic.h"
 #include "platform/workbook/workbook.h"
 #include "rehearsal_meet.h"
+#include "rehearsal_stations.h"
 #include "test_env.h"
 
 using namespace chair;
@@ -55,50 +51,6 @@ using namespace chair;
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-// A runner's finish as the timing device is scripted to give it.
-struct ScriptedFinish {
-  int lane;
-  double seconds;
-};
-
-// STAND-IN for the field's stations, until they run in this rehearsal: the
-// result sheet that the field's own writer makes of the scripted times, put
-// into the chair's receive box as a text from the field's number. Lanes
-// without a finish read "0" and the excluded lane "-1", as the field saves
-// them.
-QStringList standInRunHeat(FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
-                           int excludedLane, QString* error) {
-  FrmJLB& checkIn = loadForm<FrmJLB>();
-  for (db::Recordset* rs : {&checkIn.AdcM, &checkIn.Adodc1}) {
-    for (int p = 0; p < rs->recordCount(); ++p) {
-      rs->setAbsolutePosition(p);
-      const common::HeatListValues heat = messaging::heatListValuesOf(*rs);
-      if (basic::Trim(heat.heatNumber) != heatNo) continue;
-      std::array<QString, 8> results;
-      results.fill(QStringLiteral("0"));
-      if (excludedLane >= 1 && excludedLane <= 8) results[excludedLane - 1] = QStringLiteral("-1");
-      for (const ScriptedFinish& f : finishes) results[f.lane - 1] = QString::number(f.seconds, 'f', 2);
-      const common::HeatListWrite sheet = common::writeResultSheet(heat, results);
-      if (!sheet.ok()) {
-        *error = sheet.refusal;
-        return {};
-      }
-      // Longer than one message (70 characters): two parts, each its own line.
-      const QString sent = basic::Trim(sheet.text);
-      const QStringList parts = sent.size() > 70 ? common::twoParts(sent) : QStringList{sent};
-      for (const QString& part : parts) {
-        const QString line =
-            common::receivedLine(QDateTime::currentDateTime(), QStringLiteral("13900000002"), part, true);
-        chair.TexAccept->setPlainText(common::boxText(
-            common::addReceivedLine(common::MessagePanelConfig::chair(), chair.TexAccept->toPlainText(), line)));
-      }
-      return parts;
-    }
-  }
-  *error = QStringLiteral("no heat ") + heatNo;
-  return {};
-}
 
 // A runner of a heat: name and time.
 struct Runner {
@@ -153,14 +105,36 @@ class RehearsalResults : public RehearsalMeet {
     return out;
   }
 
-  // The field times the heat and its result sheet comes back to the chair.
-  QStringList runHeat(FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
-                      int excludedLane) {
+  // The check-in desk and the field as processes of their own; the chair
+  // opens its SMS port, and the desk and the field take the carried
+  // check-in list file.
+  void startStations(FrmChair& chair) {
     QString error;
-    const QStringList sheets = standInRunHeat(chair, heatNo, finishes, excludedLane, &error);
-    EXPECT_FALSE(sheets.isEmpty()) << error.toStdString();
-    return sheets;
+    ASSERT_TRUE(stations.start(testenv::freshDir("stations"), &error)) << error.toStdString();
+    chair.cmbComm[1]->setCurrentIndex(0);
+    prompts().clear();
+    chair.btnOpenComm_Click();
+    ASSERT_TRUE(chair.GSMControl1->PortIsOpen()) << joined(prompts().texts()).toStdString();
+    chair.txtTel->setText(RehearsalStations::kDeskNumber);
+    ASSERT_FALSE(stations.importCheckInList(listFile, &error).isEmpty()) << error.toStdString();
   }
+
+  // The chair sends the heat, the desk calls it and sends it on, the field
+  // times it and its result sheet comes back to the chair's receive box.
+  void runHeat(FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes) {
+    QString error;
+    const QStringList sheets = stations.runHeat(chair, heatNo, finishes, 0, &error);
+    ASSERT_FALSE(sheets.isEmpty()) << error.toStdString();
+    inTwoParts = sheets.size() == 2;
+  }
+
+  void TearDown() override {
+    stations.stop();
+    RehearsalMeet::TearDown();
+  }
+
+  RehearsalStations stations;
+  bool inTwoParts = false;  // the last result sheet came in two messages
 
   // A lane of a heat as worked out by hand: bib, name, unit, the scripted
   // time and the place as the lane panel shows it.
@@ -199,16 +173,10 @@ class RehearsalResults : public RehearsalMeet {
   // "//" after the second line's number is deleted. Then the sheet is
   // selected from its "Z" to its "E".
   LanePanel receiveSheet(FrmChair& chair) {
-    QString box = chair.TexAccept->toPlainText();
+    if (inTwoParts)
+      EXPECT_TRUE(RehearsalStations::joinTwoParts(chair.TexAccept)) << chair.TexAccept->toPlainText().toStdString();
+    const QString box = chair.TexAccept->toPlainText();
     const int z = box.lastIndexOf(QStringLiteral("Z,"));
-    const int lineEnd = box.indexOf(QLatin1Char('\n'), z);
-    if (z >= 0 && lineEnd > 0 && box.mid(lineEnd - 2, 2) == QStringLiteral("//") &&
-        !box.mid(z, lineEnd - z).contains(QStringLiteral(",E"))) {
-      const int second = box.indexOf(QStringLiteral("]//"), lineEnd);
-      EXPECT_GT(second, lineEnd) << box.toStdString();
-      box.remove(lineEnd - 2, second + 3 - (lineEnd - 2));
-      chair.TexAccept->setPlainText(box);
-    }
     const int e = box.indexOf(QStringLiteral(",E"), z);
     EXPECT_TRUE(z >= 0 && e > z) << box.toStdString();
     QTextCursor c(chair.TexAccept->document());
@@ -313,7 +281,8 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   for (int k = 0; k < 8; ++k) firstLanes[k] = firstRound[0][4 + k];
   const QVector<ScriptedFinish> first =
       finishesOf(heats, firstLanes, {{"王二", 11.48}, {"张一", 11.71}, {"李一", 11.93}, {"陈二", 12.20}});
-  runHeat(chair, QStringLiteral("001"), first, 0);
+  ASSERT_NO_FATAL_FAILURE(startStations(chair));
+  ASSERT_NO_FATAL_FAILURE(runHeat(chair, QStringLiteral("001"), first));
   const LanePanel heat1 = receiveSheet(chair);
   EXPECT_EQ(heat1.heat, "001");
   EXPECT_EQ(heat1.event, "100米");
@@ -330,7 +299,8 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   // ---- 100米 女甲: a straight final, the round set to 决赛 before the add.
   QStringList womenLanes(8);
   for (int k = 0; k < 8; ++k) womenLanes[k] = firstRound[1][4 + k];
-  runHeat(chair, QStringLiteral("002"), finishesOf(heats, womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}}), 0);
+  ASSERT_NO_FATAL_FAILURE(
+      runHeat(chair, QStringLiteral("002"), finishesOf(heats, womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}})));
   const LanePanel heat2 = receiveSheet(chair);
   const QMap<QString, QString> women =
       checkPanel(heat2, {{"01002", "赵一", "一中", 13.21, " 2"}, {"02002", "刘二", "二中", 12.87, " 1"}});
@@ -384,8 +354,8 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   finalLanes[2] = later[0][2];
   finalLanes[3] = later[0][3];
   finalLanes[4] = later[0][4];
-  runHeat(chair, QStringLiteral("006"),
-          finishesOf(heats, finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}}), 0);
+  ASSERT_NO_FATAL_FAILURE(runHeat(chair, QStringLiteral("006"),
+                                  finishesOf(heats, finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}})));
   const LanePanel final = receiveSheet(chair);
   EXPECT_EQ(final.round, "决赛");
   const QMap<QString, QString> final1 = checkPanel(final, {{"01001", "李一", "一中", 11.89, " 3"},
