@@ -140,7 +140,12 @@ FrmAutoTimer::FrmAutoTimer() {
   buildButtons(body);
   buildCalibrationPanel(body);
   common::clearHeatGrid(printGrid);
-  resize(tw(11880), tw(8310));
+  // The designed size cuts off the eighth lane's boxes and the side buttons
+  // below the menu bar; the window opens large enough to show every control,
+  // and the layout keeps that fit at any later size.
+  const QRect used = body->childrenRect();
+  resize(qMax(tw(11880), used.right() + tw(120)),
+         qMax(tw(8310), used.bottom() + tw(120)) + menuBar()->sizeHint().height());
   common::layoutSave(this, timerLayout());
 }
 

@@ -108,9 +108,16 @@ TEST_F(FieldWindow, FreshFolderGetsDatabaseAndWindowLoadsEmpty) {
   EXPECT_EQ(menus, (QStringList{"串口设置", "通迅和传输(&T)", "计时器检校(&C)", "关闭(&E)", "最大化(&M)", "最小化(&N)"}));
   EXPECT_TRUE(w.mnuCOM->isEnabled());
 
+  // Every control shows whole when the window opens: the eighth lane's boxes
+  // and the side buttons included.
+  w.show();
+  QCoreApplication::processEvents();
+  const QRect body = w.centralWidget()->rect();
+  for (QWidget* c : w.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (c->isVisible()) EXPECT_TRUE(body.contains(c->geometry())) << c->objectName().toStdString();
+
   // The start lamp's hands follow the lamp when the window is resized:
   // both from its centre, one to the right, one up to the left.
-  w.show();
   w.resize(1400, 900);
   QCoreApplication::processEvents();
   const QRect lamp = w.Shp0->geometry();
