@@ -65,9 +65,9 @@ QByteArray gbkOf(const QString& text) {
   return b;
 }
 
-QString joined(const QStringList& texts) { return texts.join(QLatin1Char('\n')); }
-
 }  // namespace
+
+QString joined(const QStringList& texts) { return texts.join(QLatin1Char('\n')); }
 
 QByteArray fileBytes(const QString& path) {
   QFile f(path);

@@ -25,6 +25,9 @@ class FrmUpBM;
 // The file's bytes; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
 
+// Prompt texts one a line, for failure messages.
+QString joined(const QStringList& texts);
+
 // The first-round heat rows as "number|event|group|round|lane texts", a lane
 // as "n:name/unit/bib", empty lanes left out.
 QStringList heatTexts(const QList<QStringList>& rows);

@@ -60,8 +60,6 @@ struct Runner {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-QString joined(const QStringList& texts) { return texts.join(QLatin1Char('\n')); }
-
 // One lane of the lane panel: "bib/name/unit/result/place".
 QString laneText(const LanePanel& p, int k) {
   return QStringList{p.bib[k], p.name[k], p.unit[k], p.result[k], p.place[k]}.join('/');
@@ -74,32 +72,17 @@ QString pdfText(const QString& path) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// A workbook's used cells, row by row, numbers as "#n".
-QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet) {
-  QList<QStringList> out;
-  for (int row = 1; row <= r.rowCount(sheet); ++row) {
-    QStringList cells;
-    for (int col = 1; col <= r.colCount(sheet); ++col) {
-      const QVariant v = r.cell(sheet, row, col);
-      cells << (v.typeId() == QMetaType::Double ? "#" + QString::number(v.toDouble()) : v.toString());
-    }
-    out << cells;
-  }
-  return out;
-}
-
 }  // namespace
 
 class RehearsalResults : public RehearsalMeet {
  protected:
-  // The lane of each named runner in the heat's check-in row (first round),
-  // or in the later-round table.
-  QVector<ScriptedFinish> finishesOf(const QStringList& names, const QStringList& laneNames,
-                                     const QList<Runner>& runners) {
+  // Each runner's finish in the lane the heat gives the runner's name
+  // (`laneNames`, lanes 1 to 8).
+  QVector<ScriptedFinish> finishesOf(const QStringList& laneNames, const QList<Runner>& runners) {
     QVector<ScriptedFinish> out;
     for (const Runner& r : runners) {
       const int lane = laneNames.indexOf(u(r.name)) + 1;
-      EXPECT_GT(lane, 0) << r.name << " " << names.join(',').toStdString();
+      EXPECT_GT(lane, 0) << r.name << " " << laneNames.join(',').toStdString();
       out.push_back({lane, r.seconds});
     }
     return out;
@@ -276,11 +259,10 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   FrmChair& chair = loadForm<FrmChair>();
 
   // ---- 100米 男甲, first round: the field's sheet into the lane panel and the table.
-  const QStringList heats = heatTexts(firstRound);
   QStringList firstLanes(8);
   for (int k = 0; k < 8; ++k) firstLanes[k] = firstRound[0][4 + k];
   const QVector<ScriptedFinish> first =
-      finishesOf(heats, firstLanes, {{"王二", 11.48}, {"张一", 11.71}, {"李一", 11.93}, {"陈二", 12.20}});
+      finishesOf(firstLanes, {{"王二", 11.48}, {"张一", 11.71}, {"李一", 11.93}, {"陈二", 12.20}});
   ASSERT_NO_FATAL_FAILURE(startStations(chair));
   ASSERT_NO_FATAL_FAILURE(runHeat(chair, QStringLiteral("001"), first));
   const LanePanel heat1 = receiveSheet(chair);
@@ -300,7 +282,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   QStringList womenLanes(8);
   for (int k = 0; k < 8; ++k) womenLanes[k] = firstRound[1][4 + k];
   ASSERT_NO_FATAL_FAILURE(
-      runHeat(chair, QStringLiteral("002"), finishesOf(heats, womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}})));
+      runHeat(chair, QStringLiteral("002"), finishesOf(womenLanes, {{"刘二", 12.87}, {"赵一", 13.21}})));
   const LanePanel heat2 = receiveSheet(chair);
   const QMap<QString, QString> women =
       checkPanel(heat2, {{"01002", "赵一", "一中", 13.21, " 2"}, {"02002", "刘二", "二中", 12.87, " 1"}});
@@ -355,7 +337,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   finalLanes[3] = later[0][3];
   finalLanes[4] = later[0][4];
   ASSERT_NO_FATAL_FAILURE(runHeat(chair, QStringLiteral("006"),
-                                  finishesOf(heats, finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}})));
+                                  finishesOf(finalLanes, {{"张一", 11.44}, {"王二", 11.56}, {"李一", 11.89}})));
   const LanePanel final = receiveSheet(chair);
   EXPECT_EQ(final.round, "决赛");
   const QMap<QString, QString> final1 = checkPanel(final, {{"01001", "李一", "一中", 11.89, " 3"},

@@ -26,7 +26,6 @@ namespace {
 
 class Rehearsal : public RehearsalMeet {};
 
-QString joined(const QStringList& texts) { return texts.join(QLatin1Char('\n')); }
 
 }  // namespace
 

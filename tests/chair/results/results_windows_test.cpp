@@ -40,20 +40,6 @@ QStringList items(const QComboBox* box) {
   for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
   return out;
 }
-
-// Every cell of a sheet's used area, row by row; numbers as "#<value>".
-QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet) {
-  QList<QStringList> out;
-  for (int row = 1; row <= r.rowCount(sheet); ++row) {
-    QStringList cells;
-    for (int col = 1; col <= r.colCount(sheet); ++col) {
-      const QVariant v = r.cell(sheet, row, col);
-      cells << (v.typeId() == QMetaType::Double ? "#" + QString::number(v.toDouble()) : v.toString());
-    }
-    out << cells;
-  }
-  return out;
-}
 }  // namespace
 
 // ---- scoring rules ------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "data/delivered_db.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/workbook/workbook.h"
 #include "platform/ui/program_folder.h"
 #include "test_env.h"
 
@@ -117,4 +118,17 @@ void setAt(db::Recordset& rs, const QString& event, const QString& group, const 
     }
   }
   ADD_FAILURE() << "no row " << event.toStdString() << group.toStdString();
+}
+
+QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet) {
+  QList<QStringList> out;
+  for (int row = 1; row <= r.rowCount(sheet); ++row) {
+    QStringList cells;
+    for (int col = 1; col <= r.colCount(sheet); ++col) {
+      const QVariant v = r.cell(sheet, row, col);
+      cells << (v.typeId() == QMetaType::Double ? "#" + QString::number(v.toDouble()) : v.toString());
+    }
+    out << cells;
+  }
+  return out;
 }

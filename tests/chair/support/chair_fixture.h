@@ -52,6 +52,9 @@ class ChairTest : public ::testing::Test {
 namespace db {
 class Recordset;
 }
+namespace workbook {
+class WorkbookReader;
+}
 // Makes the row of an event and group (项目码, 组码) current and sets one of
 // its fields, as typed into a grid.
 void setAt(db::Recordset& rs, const QString& event, const QString& group, const QString& field,
@@ -61,3 +64,7 @@ void setAt(db::Recordset& rs, const QString& event, const QString& group, const 
 QDir exportsDir();
 // The newest workbook written there; empty when none.
 QString newestExport();
+
+// A workbook sheet's used cells read back, row by row: numbers as "#n",
+// everything else as text.
+QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet);
