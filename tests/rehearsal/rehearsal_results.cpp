@@ -222,8 +222,12 @@ class RehearsalResults : public RehearsalMeet {
 // 100米 女甲, heat 002, run as a straight final (the chair sets 决赛):
 //   刘二 12.87 (1st, 5 points, gold; 12.87 > 12.50: no record, total 5)
 //   赵一 13.21 (2nd, 3 points, silver, total 3)
-// 1500米 and the combined event have no timed race here: their entries
-// stay without place, points or medal.
+// 1500米 and the combined event have no race here (the timing device runs
+// in real time, and the long jump has no station in this rehearsal): their
+// entries stay without place, points or medal.
+// No two runners share a time: the device stamps finishes to the
+// millisecond, so a scripted tie could round either way; the place rule's
+// shared places are pinned by its own tests.
 // Team totals:  一中 = 张一 7 + 李一 2 (男甲 9) + 赵一 3 (女甲 3) = 12
 //               二中 = 王二 3 (男甲 3) + 刘二 5 (女甲 5) = 8
 // Medals:       一中 男甲 1 gold 1 bronze, 女甲 1 silver;
