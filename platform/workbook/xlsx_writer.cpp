@@ -77,8 +77,8 @@ void appendDouble(std::string& out, double v) {
   out.append(buf, r.ptr);
 }
 
-// Element text: & < > escaped.
-void appendData(std::string& out, std::string_view s) {
+// XML text: & < > escaped, and the quote too inside an attribute value.
+void appendEscaped(std::string& out, std::string_view s, bool attribute) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char* rep = nullptr;
@@ -86,6 +86,10 @@ void appendData(std::string& out, std::string_view s) {
       case '&': rep = "&amp;"; break;
       case '<': rep = "&lt;"; break;
       case '>': rep = "&gt;"; break;
+      case '"':
+        if (!attribute) continue;
+        rep = "&quot;";
+        break;
       default: continue;
     }
     out.append(s.data() + start, i - start);
@@ -95,24 +99,8 @@ void appendData(std::string& out, std::string_view s) {
   out.append(s.data() + start, s.size() - start);
 }
 
-// Attribute values: the quote escaped as well.
-void appendAttr(std::string& out, std::string_view s) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char* rep = nullptr;
-    switch (s[i]) {
-      case '&': rep = "&amp;"; break;
-      case '<': rep = "&lt;"; break;
-      case '>': rep = "&gt;"; break;
-      case '"': rep = "&quot;"; break;
-      default: continue;
-    }
-    out.append(s.data() + start, i - start);
-    out += rep;
-    start = i + 1;
-  }
-  out.append(s.data() + start, s.size() - start);
-}
+void appendData(std::string& out, std::string_view s) { appendEscaped(out, s, false); }
+void appendAttr(std::string& out, std::string_view s) { appendEscaped(out, s, true); }
 
 std::string utf8(const QString& s) {
   std::string out;

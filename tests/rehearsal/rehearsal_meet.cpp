@@ -34,6 +34,8 @@ using teamentry::FrmUpBM;
 
 namespace {
 
+using testenv::waitIdle;
+
 const QString kSchool = QStringLiteral("实验中学");
 const QString kFtpUser = QStringLiteral("entry");
 const QString kFtpPassword = QStringLiteral("r37k52w19");
@@ -48,16 +50,6 @@ const QList<RehearsalMeet::Typed> kSecondUnit = {
     {"1500米", "王二", "男甲"}, {"1500米", "吴二", "男甲"},
 };
 
-template <class W>
-bool waitIdle(W& w) {
-  QElapsedTimer t;
-  t.start();
-  while (w.busy() && t.elapsed() < 60000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return !w.busy();
-}
 
 QByteArray gbkOf(const QString& text) {
   QByteArray b;

@@ -1,5 +1,8 @@
 #pragma once
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <QThread>
 
 namespace testenv {
 // Root of the temporary folder the test run owns (settings, program folders).
@@ -16,4 +19,16 @@ StationMain stationMain();
 // Debian's python3, which carries the packages the tests use (pyftpdlib,
 // xlwt); another python3 on PATH may lack them.
 QString debianPython();
+// Keeps the window live until its background work ends (at most a minute);
+// false when it is still busy then.
+template <class W>
+bool waitIdle(W& w) {
+  QElapsedTimer t;
+  t.start();
+  while (w.busy() && t.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return !w.busy();
+}
 }

@@ -28,6 +28,8 @@ using teamentry::SheetRow;
 
 namespace {
 
+using testenv::waitIdle;
+
 const QString kSchool = QStringLiteral("实验中学");
 const QString kServerPrompt =
     QStringLiteral("请输入你的服务器地址：（运动会使用自有服务器的，须输入该服务器的地址；留空则使用默认服务器）");
@@ -37,15 +39,6 @@ const QString kServerQuestion =
     QStringLiteral("运动会是否有自有的网站服务器？如果没有，可以使用默认服务器提供的免费上传服务（选“否”）。"
                    "须与运动会主站的选择相同，请按运动会组织者的通知选择。");
 
-bool waitIdle(FrmUpBM& w) {
-  QElapsedTimer t;
-  t.start();
-  while (w.busy() && t.elapsed() < 60000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return !w.busy();
-}
 
 QByteArray fileBytes(const QString& path) {
   QFile f(path);

@@ -38,18 +38,11 @@ using chair::loadForm;
 
 namespace {
 
+using testenv::waitIdle;
+
 const QString kSchool = QStringLiteral("实验中学");
 
 // Lets the worker finish and its outcome reach the window.
-bool waitIdle(FrmNetS& w) {
-  QElapsedTimer t;
-  t.start();
-  while (w.busy() && t.elapsed() < 60000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return !w.busy();
-}
 
 // Line ends as a text box gives them back.
 QString lf(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
