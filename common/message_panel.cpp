@@ -208,6 +208,11 @@ QString receivedLine(const QDateTime& now, const QString& number, const QString&
          QStringLiteral("]") + (known ? QString() : kUnknownMark) + text;
 }
 
+QString incomingLine(const QDateTime& now, const QString& number, const QString& text, const QString& knownSetting,
+                     const QString& tel) {
+  return receivedLine(now, number, text, isKnownNumber(number, knownNumbers(knownSetting, tel)));
+}
+
 QString deviceReportLine(const QDateTime& now, const QString& report) {
   return now.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("短信设备报告：") + report;
 }

@@ -95,6 +95,11 @@ bool isKnownNumber(const QString& number, const QStringList& known);
 // Time, "来自[", number, "]" and the text; a sender that is not known is
 // marked "（未登记号码）" after the bracket.
 QString receivedLine(const QDateTime& now, const QString& number, const QString& text, bool known);
+// The received line for a text that just came in: known is what the
+// station's setting "Stations/KnownNumbers" (read from `knownSetting`) and the
+// number typed in its panel (`tel`) name.
+QString incomingLine(const QDateTime& now, const QString& number, const QString& text, const QString& knownSetting,
+                     const QString& tel);
 // The receive box with one more line, placed as the station places it.
 // The line a device report adds to the receive box: the time of day, then
 // "短信设备报告：" and the report, so that a refused message is not taken

@@ -105,8 +105,6 @@ bool confirmDeletion(int count, const QString& what, const QString& title = QStr
 void deleteSelectedRows(const db::RecordsetModel& model, db::Recordset& rs, const QString& what,
                         const QString& title = QStringLiteral("Edit records"));
 
-// Centres the window on its screen: top = (screen height - window height) / 2,
-// left likewise.
 // The port state label of a station's message panel: its text in `colour` on
 // the panel's pale yellow.
 void setStateLabel(QLabel* label, const char* text, const QColor& colour);
@@ -114,6 +112,8 @@ void setStateLabel(QLabel* label, const char* text, const QColor& colour);
 // Waits `ms` while the window stays live (received messages still show).
 void waitLive(int ms);
 
+// Centres the window on its screen: top = (screen height - window height) / 2,
+// left likewise.
 void centreOnScreen(QWidget* window);
 // Centres the window on another one, kept on that one's screen.
 void centreOn(QWidget* window, const QWidget* owner);

@@ -377,12 +377,10 @@ void FrmCOM::Command4_Click() { TexSend->clear(); }
 void FrmCOM::Command6_Click() { TexAccept->clear(); }
 
 void FrmCOM::GSMControl1_HaveShortMessageIn() {
-  const QString number = GSMControl1->RecivedNum();
-  const ui::SettingsStore settings(kProgram);
-  const QStringList known =
-      common::knownNumbers(settings.text(QStringLiteral("Stations/KnownNumbers")), txtTel->text());
-  const QString line = common::receivedLine(QDateTime::currentDateTime(), number, GSMControl1->RecivedString(),
-                                            common::isKnownNumber(number, known));
+  const QString line = common::incomingLine(QDateTime::currentDateTime(), GSMControl1->RecivedNum(),
+                                            GSMControl1->RecivedString(),
+                                            ui::SettingsStore(kProgram).text(QStringLiteral("Stations/KnownNumbers")),
+                                            txtTel->text());
   TexAccept->setPlainText(
       boxText(common::addReceivedLine(config(), stationText(TexAccept->toPlainText()), line)));
 }

@@ -170,13 +170,10 @@ void FrmChair::Command4_Click() { TexSend->clear(); }
 void FrmChair::Command5_Click() { TexAccept->clear(); }
 
 void FrmChair::GSMControl1_HaveShortMessageIn() {
-  const QString number = GSMControl1->RecivedNum();
-  const QString text = GSMControl1->RecivedString();
-  const ui::SettingsStore settings;
-  const QStringList known =
-      common::knownNumbers(settings.text(QStringLiteral("Stations/KnownNumbers")), txtTel->text());
-  const QString line =
-      common::receivedLine(QDateTime::currentDateTime(), number, text, common::isKnownNumber(number, known));
+  const QString line = common::incomingLine(QDateTime::currentDateTime(), GSMControl1->RecivedNum(),
+                                            GSMControl1->RecivedString(),
+                                            ui::SettingsStore().text(QStringLiteral("Stations/KnownNumbers")),
+                                            txtTel->text());
   TexAccept->setPlainText(boxText(common::addReceivedLine(config(), TexAccept->toPlainText(), line)));
   TexAccept->moveCursor(QTextCursor::End);
   TexAccept->ensureCursorVisible();

@@ -20,6 +20,7 @@
 #include "platform/workbook/workbook.h"
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/reravi_module.h"
+#include "field_folder.h"
 #include "test_env.h"
 
 using reravi::FrmAutoTimer;
@@ -33,13 +34,7 @@ constexpr qint64 kSecond = 3125000;
 class FieldCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = testenv::freshDir(QStringLiteral("reravi-cmd"));
-    qputenv("RERAVI_FOLDER", folder_.toLocal8Bit());
-    for (int n = 1; n <= 9; ++n)
-      qputenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData(), "/nonexistent/tty");
-    QString error;
-    ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
-    rv().heatNoList.clear();
+    ASSERT_NO_FATAL_FAILURE(prepareFreshFieldFolder(QStringLiteral("reravi-cmd"), &folder_));
     rv().heatListChanged = nullptr;
   }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/settings_store.h"
 #include "reravi/reravi_module.h"
 #include "platform/db/database.h"
+#include "field_folder.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
@@ -60,13 +61,7 @@ class Pty {
 class FieldWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = testenv::freshDir(QStringLiteral("reravi"));
-    qputenv("RERAVI_FOLDER", folder_.toLocal8Bit());
-    for (int n = 1; n <= 9; ++n)
-      qputenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData(), "/nonexistent/tty");
-    QString error;
-    ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
-    rv().heatNoList.clear();
+    ASSERT_NO_FATAL_FAILURE(prepareFreshFieldFolder(QStringLiteral("reravi"), &folder_));
   }
 
   void addHeats(const QStringList& numbers) {

@@ -28,6 +28,7 @@
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/FrmCOM.h"
 #include "reravi/reravi_module.h"
+#include "field_folder.h"
 #include "test_env.h"
 #include "tools/sms_network/sms_network.h"
 
@@ -53,13 +54,7 @@ struct Heat {
 class FieldMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = testenv::freshDir(QStringLiteral("reravi_com"));
-    qputenv("RERAVI_FOLDER", folder_.toLocal8Bit());
-    for (int n = 1; n <= 9; ++n)
-      qputenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData(), "/nonexistent/tty");
-    QString error;
-    ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
-    rv().heatNoList.clear();
+    ASSERT_NO_FATAL_FAILURE(prepareFreshFieldFolder(QStringLiteral("reravi_com"), &folder_));
   }
   void TearDown() override {
     timer_.reset();  // unloads the message window too
