@@ -1,5 +1,6 @@
 #include "platform/net/net.h"
 
+#include <QDebug>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -47,11 +48,20 @@ size_t readSource(char* buf, size_t size, size_t n, void* user) {
   return take;
 }
 
-// libcurl's own words for a failure; the URL given to it holds no password.
-QString curlError(CURLcode code, const char* errbuf) {
-  const QString detail = errbuf[0] ? QString::fromLocal8Bit(errbuf)
-                                   : QString::fromLatin1(curl_easy_strerror(code));
-  return detail.trimmed();
+// libcurl's own words for a failure go to the program's log on standard
+// error, where a person can look them up; the message shown is Chinese only.
+// The URL given to libcurl holds no password, so neither does its text.
+void logFailure(const QString& what, CURLcode code, const char* errbuf, long httpStatus) {
+  QString detail;
+  if (code != CURLE_OK) {
+    detail = QStringLiteral("libcurl %1: %2")
+                 .arg(int(code))
+                 .arg(errbuf[0] ? QString::fromLocal8Bit(errbuf).trimmed()
+                                : QString::fromLatin1(curl_easy_strerror(code)));
+  } else {
+    detail = QStringLiteral("HTTP %1").arg(httpStatus);
+  }
+  qWarning().noquote() << what + QStringLiteral("：") + detail;
 }
 
 void commonOptions(CURL* h, char* errbuf, int timeoutSec) {
@@ -71,44 +81,46 @@ bool isBadSegment(const QString& s) {
 
 }  // namespace
 
-QString failureReason(int curlCode, long httpStatus, const QString& libraryText) {
-  QString reason;
-  QString detail = libraryText;
+QString failureReason(int curlCode, long httpStatus) {
   if (curlCode == CURLE_OK) {
-    detail = QStringLiteral("HTTP %1").arg(httpStatus);
-    if (httpStatus == 404 || httpStatus == 410)
-      reason = QStringLiteral("服务器上没有这个文件");
-    else if (httpStatus == 401 || httpStatus == 403)
-      reason = QStringLiteral("服务器拒绝访问");
-    else
-      reason = QStringLiteral("服务器回答出错");
-  } else {
-    switch (curlCode) {
-      case CURLE_COULDNT_CONNECT:
-        reason = QStringLiteral("无法连接到服务器");
-        break;
-      case CURLE_OPERATION_TIMEDOUT:
-        reason = QStringLiteral("连接超时，服务器没有回应");
-        break;
-      case CURLE_COULDNT_RESOLVE_HOST:
-      case CURLE_COULDNT_RESOLVE_PROXY:
-        reason = QStringLiteral("找不到服务器，请检查服务器地址");
-        break;
-      case CURLE_LOGIN_DENIED:
-        reason = QStringLiteral("服务器拒绝登录，请检查用户名和密码");
-        break;
-      case CURLE_REMOTE_ACCESS_DENIED:
-        reason = QStringLiteral("服务器拒绝访问");
-        break;
-      case CURLE_REMOTE_FILE_NOT_FOUND:
-        reason = QStringLiteral("服务器上没有这个文件");
-        break;
-      default:
-        reason = QStringLiteral("网络传输失败");
-        break;
-    }
+    if (httpStatus == 404 || httpStatus == 410) return QStringLiteral("服务器上没有这个文件");
+    if (httpStatus == 401 || httpStatus == 403) return QStringLiteral("服务器拒绝访问");
+    return QStringLiteral("服务器回答出错");
   }
-  return detail.isEmpty() ? reason : reason + QStringLiteral("（") + detail + QStringLiteral("）");
+  switch (curlCode) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return QStringLiteral("找不到服务器，请检查服务器地址");
+    case CURLE_URL_MALFORMAT:
+      return QStringLiteral("服务器地址有误，请检查服务器地址");
+    case CURLE_COULDNT_CONNECT:
+      return QStringLiteral("服务器拒绝连接，请检查服务器地址和端口，以及服务器是否已开启");
+    case CURLE_OPERATION_TIMEDOUT:
+      return QStringLiteral("连接超时，服务器没有回应");
+    case CURLE_LOGIN_DENIED:
+      return QStringLiteral("服务器拒绝登录，请检查用户名和密码");
+    case CURLE_REMOTE_ACCESS_DENIED:
+      return QStringLiteral("服务器上没有这个目录，或服务器拒绝访问");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+      return QStringLiteral("服务器上没有这个文件");
+    case CURLE_UPLOAD_FAILED:
+      return QStringLiteral("服务器拒绝存入文件，请检查FTP用户的写入权限");
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+      return QStringLiteral("传输中断，服务器断开了连接");
+    // What answers on the port speaks another protocol: the two ports
+    // swapped, or the address of another service.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+      return QStringLiteral("无法识别服务器的回答，请检查服务器地址和端口");
+    default:
+      return QStringLiteral("网络传输失败");
+  }
 }
 
 bool percentEncodeSegment(const QString& segment, const QByteArray& encoding, QByteArray* out,
@@ -162,10 +174,10 @@ HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl) 
   const CURLcode code = curl_easy_perform(e.h);
   curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &result.status);
   const QString shown = shownUrl.isEmpty() ? QUrl::fromPercentEncoding(u) : shownUrl;
-  if (code != CURLE_OK) {
-    result.error = QStringLiteral("下载 %1 失败：%2").arg(shown, failureReason(code, 0, curlError(code, e.errbuf)));
-  } else if (result.status >= 400) {
-    result.error = QStringLiteral("下载 %1 失败：%2").arg(shown, failureReason(CURLE_OK, result.status, {}));
+  if (code != CURLE_OK || result.status >= 400) {
+    const QString what = QStringLiteral("下载 %1 失败").arg(shown);
+    result.error = what + QStringLiteral("：") + failureReason(code, code == CURLE_OK ? result.status : 0);
+    logFailure(what, code, e.errbuf, result.status);
   }
   return result;
 }
@@ -231,8 +243,11 @@ FtpResult ftpUpload(const QString& server, const QString& user, const QString& p
   curl_easy_setopt(e.h, CURLOPT_READDATA, &src);
   curl_easy_setopt(e.h, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
   const CURLcode code = curl_easy_perform(e.h);
-  if (code != CURLE_OK)
-    result.error = QStringLiteral("上传 %1 失败：%2").arg(shown, failureReason(code, 0, curlError(code, e.errbuf)));
+  if (code != CURLE_OK) {
+    const QString what = QStringLiteral("上传 %1 失败").arg(shown);
+    result.error = what + QStringLiteral("：") + failureReason(code, 0);
+    logFailure(what, code, e.errbuf, 0);
+  }
   return result;
 }
 

@@ -24,13 +24,13 @@ struct HttpResult {
 HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl = {});
 QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec, const QString& shownUrl = {});
 
-// Why a transfer failed, in words a user reads: the reason in Chinese for the
-// common cases (no connection, time-out, host not found, login refused, no
-// such file on the server, any other HTTP error status) with the transfer
-// library's own text after it in brackets. `libraryText` is that text (for an
-// HTTP status, empty: "HTTP <status>" stands there). curlCode is libcurl's
-// result code, 0 when the transfer itself went through.
-QString failureReason(int curlCode, long httpStatus, const QString& libraryText);
+// Why a transfer failed, in words a user reads: the reason in Chinese by what
+// failed (server not found, connection refused, time-out, login refused, no
+// such file or folder, transfer cut off, ...), never the transfer library's
+// text or an error number; those go with the address to the program's log on
+// standard error. curlCode is libcurl's result code, 0 when the transfer
+// itself went through and the HTTP status (400 and above) tells the failure.
+QString failureReason(int curlCode, long httpStatus);
 
 struct FtpOptions {
   int timeoutSec = 30;                // bounds the whole upload

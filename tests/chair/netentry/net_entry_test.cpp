@@ -146,11 +146,8 @@ TEST(NetEntryTransfers, UploadReadBackAndCollectInGbk) {
   EXPECT_EQ(fileBytes(root + QStringLiteral("/httpdocs/实验 中学报名目录/chairDB.txt")), bytes);
   // A refused login names the file as the user would write it and why, in Chinese.
   const QString refused = uploadOptions(up, QStringLiteral("entry"), QStringLiteral("wrong"), school, bytes);
-  EXPECT_TRUE(refused.startsWith(QStringLiteral("上传 ftp://") + ftp.hostPort() +
-                                 QStringLiteral("/httpdocs/实验 中学报名目录/chairDB.txt 失败：服务器拒绝登录，请检查用户名和密码（")))
-      << refused.toStdString();
-  EXPECT_TRUE(refused.endsWith(QStringLiteral("）")));
-  EXPECT_FALSE(refused.contains(QStringLiteral("wrong")));
+  EXPECT_EQ(refused, QStringLiteral("上传 ftp://") + ftp.hostPort() +
+                         QStringLiteral("/httpdocs/实验 中学报名目录/chairDB.txt 失败：服务器拒绝登录，请检查用户名和密码"));
 
   Transfer down{QStringLiteral("www.meet.localhost:%1").arg(http.port()), "GBK", 10};
   ReadResult r = readOptionsFile(down, school);
@@ -177,9 +174,9 @@ TEST(NetEntryTransfers, UploadReadBackAndCollectInGbk) {
       down, school, {QStringLiteral("一中"), QStringLiteral("二\r\n中"), QStringLiteral("三 中")});
   EXPECT_EQ(gone.failedUnits, (QStringList{QStringLiteral("一中"), QStringLiteral("二中"), QStringLiteral("三 中")}));
   EXPECT_TRUE(gone.text.isEmpty());
-  EXPECT_TRUE(gone.firstError.startsWith(QStringLiteral("下载 http://") + down.server +
-                                         QStringLiteral("/实验 中学报名目录/一中.txt 失败：无法连接到服务器（")))
-      << gone.firstError.toStdString();
+  EXPECT_EQ(gone.firstError, QStringLiteral("下载 http://") + down.server +
+                                QStringLiteral("/实验 中学报名目录/一中.txt 失败：服务器拒绝连接，请检查服务器地址和端口，"
+                                               "以及服务器是否已开启"));
   EXPECT_EQ(collectFailureMessage(gone),
             QStringLiteral("以下单位的报名文件未能读取：一中、二中、三 中\n") + gone.firstError);
 }

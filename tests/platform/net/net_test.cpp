@@ -5,9 +5,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +41,65 @@ struct SilentListener {
   ~SilentListener() { ::close(fd); }
   int fd = -1;
   int port = 0;
+};
+
+// A server on 127.0.0.1 that answers every connection with `reply` (after
+// the client's first words when readFirst) and hangs up: a transfer cut off
+// half-way.
+class HangUpServer {
+ public:
+  HangUpServer(QByteArray reply, bool readFirst) : reply_(std::move(reply)), readFirst_(readFirst) {
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~HangUpServer() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return listener_.port; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd p{listener_.fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int c = ::accept(listener_.fd, nullptr, nullptr);
+      if (c < 0) continue;
+      if (readFirst_) {
+        char buf[4096];
+        pollfd q{c, POLLIN, 0};
+        if (::poll(&q, 1, 2000) > 0) (void)::recv(c, buf, sizeof buf, 0);
+      }
+      if (!reply_.isEmpty()) (void)::send(c, reply_.constData(), size_t(reply_.size()), MSG_NOSIGNAL);
+      ::close(c);
+    }
+  }
+  SilentListener listener_;
+  QByteArray reply_;
+  bool readFirst_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// What the program writes to its log (standard error) while the object lives.
+class LogCatcher {
+ public:
+  LogCatcher() { previous_ = qInstallMessageHandler(&LogCatcher::catchLine); }
+  ~LogCatcher() { qInstallMessageHandler(previous_); }
+  static QString take() {
+    QMutexLocker lock(&mutex_);
+    const QString all = lines_.join(QLatin1Char('\n'));
+    lines_.clear();
+    return all;
+  }
+
+ private:
+  static void catchLine(QtMsgType, const QMessageLogContext&, const QString& line) {
+    QMutexLocker lock(&mutex_);
+    lines_ << line;
+  }
+  QtMessageHandler previous_;
+  static inline QMutex mutex_;
+  static inline QStringList lines_;
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -94,60 +159,97 @@ TEST(HttpGet, FetchesAFileAndReportsMissingOnes) {
   const HttpResult missing = httpGet(base + "none.txt", 10);
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.status, 404);
-  EXPECT_EQ(missing.error, "下载 " + base + "none.txt 失败：服务器上没有这个文件（HTTP 404）");
+  EXPECT_EQ(missing.error, "下载 " + base + "none.txt 失败：服务器上没有这个文件");
 
   // Messages name the address as given to show, never percent-encoded.
   const HttpResult named = httpGet(base + "%E4%B8%80%E4%B8%AD.txt", 10);
-  EXPECT_EQ(named.error, "下载 " + base + "一中.txt 失败：服务器上没有这个文件（HTTP 404）");
+  EXPECT_EQ(named.error, "下载 " + base + "一中.txt 失败：服务器上没有这个文件");
   const HttpResult shown = httpGet(base + "x%D2%BB.txt", 10, base + "x一.txt");
-  EXPECT_EQ(shown.error, "下载 " + base + "x一.txt 失败：服务器上没有这个文件（HTTP 404）");
+  EXPECT_EQ(shown.error, "下载 " + base + "x一.txt 失败：服务器上没有这个文件");
 
   // The async form gives the same answer without holding the caller.
   const HttpResult async = httpGetAsync(base + "list.txt", 10).result();
   EXPECT_EQ(async.body, kPayload);
 }
 
-TEST(HttpGet, SilentServerAndClosedPortFailWithinTheTimeOut) {
+TEST(HttpGet, SilentServerFailsWithinTheTimeOut) {
   SilentListener silent;
   QElapsedTimer t;
   t.start();
   const HttpResult r = httpGet(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.port), 2);
   EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.status, 0);
   EXPECT_LT(t.elapsed(), 4000);
   EXPECT_GE(t.elapsed(), 1500);
-
-  EXPECT_TRUE(r.error.contains("失败：连接超时，服务器没有回应（")) << r.error.toStdString();
-
-  const testservers::ReservedPort closedPort;
-  const QString closedUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort.port());
-  const HttpResult closed = httpGet(closedUrl, 2);
-  EXPECT_FALSE(closed.ok());
-  EXPECT_EQ(closed.status, 0);
-  EXPECT_TRUE(closed.error.startsWith("下载 " + closedUrl + " 失败：无法连接到服务器（")) << closed.error.toStdString();
-
-  const HttpResult nowhere = httpGet("http://no-such-host.invalid/x", 2);
-  EXPECT_TRUE(nowhere.error.contains("失败：找不到服务器，请检查服务器地址（")) << nowhere.error.toStdString();
 }
 
-TEST(TransferFailures, ReasonsInChineseWithTheLibraryTextInBrackets) {
+// Each failure is told in Chinese by what failed, after the address as the
+// user wrote it: no text of the transfer library and no error number in the
+// message. The library's detail goes to the log, where a person can look it up.
+TEST(TransferFailures, ToldInChineseWithTheDetailInTheLog) {
+  const QString web = testenv::freshDir("failures-web");
+  const QString ftpRoot = testenv::freshDir("failures-ftp");
+  testservers::HttpServer http;
+  ASSERT_TRUE(http.start(web)) << http.output().toStdString();
+  testservers::FtpServer ftp;
+  ASSERT_TRUE(ftp.start(ftpRoot, "meet", "s3cret")) << ftp.output().toStdString();
+  const testservers::ReservedPort closed;
+  SilentListener silent;
+  HangUpServer hangsUpAtOnce({}, false);
+  HangUpServer cutsTheBody("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc", true);
+
+  const auto at = [](int port) { return QStringLiteral("127.0.0.1:%1").arg(port); };
+  const auto get = [](const QString& url, int timeoutSec = 10) {
+    return [=] { return httpGet(url, timeoutSec).error; };
+  };
+  const auto put = [](const QString& server, const QString& password, bool makeFolders = true) {
+    return [=] {
+      FtpOptions o;
+      o.timeoutSec = 10;
+      o.createMissingDirs = makeFolders;
+      return ftpUpload(server, "meet", password, {"报名", "x.txt"}, "data", o).error;
+    };
+  };
+  const QString intoFolder = QStringLiteral("/报名/x.txt 失败：");
   struct Case {
-    int code;
-    long status;
-    QString library, reason;
+    QString failure;
+    std::function<QString()> run;
+    QString message;
+    QString logged;  // how the log's detail begins
   };
   const Case cases[] = {
-      {7, 0, "Failed to connect to a port 21", "无法连接到服务器（Failed to connect to a port 21）"},
-      {28, 0, "Connection timed out", "连接超时，服务器没有回应（Connection timed out）"},
-      {6, 0, "Could not resolve host: a", "找不到服务器，请检查服务器地址（Could not resolve host: a）"},
-      {67, 0, "Access denied: 530", "服务器拒绝登录，请检查用户名和密码（Access denied: 530）"},
-      {78, 0, "RETR failed", "服务器上没有这个文件（RETR failed）"},
-      {0, 404, "", "服务器上没有这个文件（HTTP 404）"},
-      {0, 403, "", "服务器拒绝访问（HTTP 403）"},
-      {0, 500, "", "服务器回答出错（HTTP 500）"},
-      {56, 0, "Recv failure", "网络传输失败（Recv failure）"},
-      {56, 0, "", "网络传输失败"},
+      {"server not found", get("http://no-such-host.invalid/x", 2),
+       "下载 http://no-such-host.invalid/x 失败：找不到服务器，请检查服务器地址", "libcurl 6: "},
+      {"connection refused", put(at(closed.port()), "s3cret"),
+       "上传 ftp://" + at(closed.port()) + intoFolder + "服务器拒绝连接，请检查服务器地址和端口，以及服务器是否已开启",
+       "libcurl 7: "},
+      {"time-out", get("http://" + at(silent.port) + "/x", 1),
+       "下载 http://" + at(silent.port) + "/x 失败：连接超时，服务器没有回应", "libcurl 28: "},
+      {"login refused", put(ftp.hostPort(), "wrong-pw"),
+       "上传 ftp://" + ftp.hostPort() + intoFolder + "服务器拒绝登录，请检查用户名和密码", "libcurl 67: "},
+      {"file not found", get("http://" + http.hostPort() + "/none.txt"),
+       "下载 http://" + http.hostPort() + "/none.txt 失败：服务器上没有这个文件", "HTTP 404"},
+      {"folder not found", put(ftp.hostPort(), "s3cret", false),
+       "上传 ftp://" + ftp.hostPort() + intoFolder + "服务器上没有这个目录，或服务器拒绝访问", "libcurl 9: "},
+      {"cut off before the greeting", put(at(hangsUpAtOnce.port()), "s3cret"),
+       "上传 ftp://" + at(hangsUpAtOnce.port()) + intoFolder + "传输中断，服务器断开了连接", "libcurl 56: "},
+      {"cut off in the body", get("http://" + at(cutsTheBody.port()) + "/x"),
+       "下载 http://" + at(cutsTheBody.port()) + "/x 失败：传输中断，服务器断开了连接", "libcurl 18: "},
+      {"another protocol on the port", get("http://" + ftp.hostPort() + "/x"),
+       "下载 http://" + ftp.hostPort() + "/x 失败：无法识别服务器的回答，请检查服务器地址和端口", "libcurl 1: "},
   };
-  for (const Case& c : cases) EXPECT_EQ(failureReason(c.code, c.status, c.library), c.reason) << c.code;
+  const LogCatcher log;
+  for (const Case& c : cases) {
+    LogCatcher::take();
+    EXPECT_EQ(c.run().toStdString(), c.message.toStdString()) << c.failure.toStdString();
+    const QString logged = LogCatcher::take();
+    const QString address = c.message.left(c.message.indexOf(QStringLiteral("：")));
+    EXPECT_TRUE(logged.startsWith(address + QStringLiteral("：") + c.logged)) << logged.toStdString();
+    // libcurl's own words follow its code.
+    if (c.logged.startsWith(QStringLiteral("libcurl")))
+      EXPECT_GT(logged.size(), address.size() + c.logged.size() + 1) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("wrong-pw"))) << logged.toStdString();
+  }
 }
 
 class FtpServer : public ::testing::Test {
@@ -183,12 +285,9 @@ TEST_F(FtpServer, UploadCreatesMissingFoldersAndKeepsBytes) {
   EXPECT_EQ(fileBytes(root_ + "/up/a/b.txt"), kPayload);
 }
 
-TEST_F(FtpServer, WrongPasswordFailsWithoutShowingIt) {
+TEST_F(FtpServer, WrongPasswordWritesNothing) {
   const FtpResult r = ftpUpload(host_, "meet", "wrong-pw", {"x.txt"}, "data", {.timeoutSec = 10});
   EXPECT_FALSE(r.ok());
-  EXPECT_FALSE(r.error.contains("wrong-pw"));
-  EXPECT_TRUE(r.error.startsWith("上传 ftp://" + host_ + "/x.txt 失败：服务器拒绝登录，请检查用户名和密码（"))
-      << r.error.toStdString();
   EXPECT_FALSE(QFile::exists(root_ + "/x.txt"));
 }
 
