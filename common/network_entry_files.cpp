@@ -92,16 +92,15 @@ bool breaksEntryFile(const QString& value) {
 }
 
 NetEntrySettings netEntrySettings(const ui::SettingsStore& store) {
+  const NetEntrySettings defaults;
   NetEntrySettings s;
-  // The shipped default server is a placeholder: a meet that uses a default
-  // server sets its address, user and index-page marker here.
-  s.defaultServer = store.text(kDefaultServerKey, QStringLiteral("www.example.com"));
-  s.defaultFtpUser = store.text(kDefaultFtpUserKey, QStringLiteral("entry"));
-  s.defaultFtpPassword = store.text(kDefaultFtpPasswordKey, QStringLiteral("r37k52w19"));
-  s.indexMarker = store.text(kIndexMarkerKey, QStringLiteral("运动会网络报名"));
-  s.pathEncoding = store.text(kPathEncodingKey, QStringLiteral("GBK")).toLatin1();
-  s.timeoutSec = store.number(kTimeoutKey, 30);
-  if (s.timeoutSec <= 0) s.timeoutSec = 30;
+  s.defaultServer = store.text(kDefaultServerKey, defaults.defaultServer);
+  s.defaultFtpUser = store.text(kDefaultFtpUserKey, defaults.defaultFtpUser);
+  s.defaultFtpPassword = store.text(kDefaultFtpPasswordKey, defaults.defaultFtpPassword);
+  s.indexMarker = store.text(kIndexMarkerKey, defaults.indexMarker);
+  s.pathEncoding = store.text(kPathEncodingKey, QString::fromLatin1(defaults.pathEncoding)).toLatin1();
+  s.timeoutSec = store.number(kTimeoutKey, defaults.timeoutSec);
+  if (s.timeoutSec <= 0) s.timeoutSec = defaults.timeoutSec;
   s.httpPort = store.number(kHttpPortKey, 0);
   s.ftpPort = store.number(kFtpPortKey, 0);
   return s;
@@ -136,7 +135,7 @@ QString entryFileAddress(const QString& server, const QString& school, const QSt
 }
 
 QString indexPageUrl(const QString& server) {
-  return QStringLiteral("http://") + server + QStringLiteral("/index.asp");
+  return QStringLiteral("http://") + server + QLatin1Char('/') + kIndexPage;
 }
 
 QStringList entryFilePath(const QString& school, const QString& fileName) {

@@ -70,12 +70,16 @@ bool breaksEntryFile(const QString& value);
 // The settings of the default server and of every transfer, kept in the
 // program's settings store under "netentry/...". The passwords a user types
 // for a server of the meet's own are never stored.
+// The values given here are what a program uses while its settings file has
+// none; the shipped default server is a placeholder: a meet that uses a
+// default server sets its address, user and index-page marker.
 struct NetEntrySettings {
-  QString defaultServer;    // host, optionally ":port"
-  QString defaultFtpUser;
-  QString defaultFtpPassword;
-  QString indexMarker;      // text that the default server's index page carries
-  QByteArray pathEncoding;  // encoding of path names on the server
+  QString defaultServer = QStringLiteral("www.example.com");  // host, optionally ":port"
+  QString defaultFtpUser = QStringLiteral("entry");
+  QString defaultFtpPassword = QStringLiteral("r37k52w19");
+  // Text that the default server's index page carries.
+  QString indexMarker = QStringLiteral("运动会网络报名");
+  QByteArray pathEncoding = "GBK";  // encoding of path names on the server
   int timeoutSec = 30;      // bound of one transfer
   // Ports of a server whose address names none: 0 for the protocol's own.
   int httpPort = 0;
@@ -106,7 +110,9 @@ bool entryFileUrl(const QString& server, const QString& school, const QString& f
 // The same address as a user writes it, nothing percent-encoded: what
 // messages show.
 QString entryFileAddress(const QString& server, const QString& school, const QString& fileName);
-// "http://" + server + "/index.asp": the page the default server is probed with.
+// The page of the web root that the default server is probed with.
+inline const QString kIndexPage = QStringLiteral("index.asp");
+// "http://" + server + "/index.asp".
 QString indexPageUrl(const QString& server);
 // Segments of an upload into the entry folder: web root, folder, file.
 QStringList entryFilePath(const QString& school, const QString& fileName);

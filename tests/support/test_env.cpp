@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include "tools/web_server/web_server.h"
+
 namespace testenv {
 QString root() { return QString::fromLocal8Bit(qgetenv("MEET_TEST_ROOT")); }
 
@@ -23,8 +25,5 @@ StationMain& stationEntry() {
 void setStationMain(StationMain entry) { stationEntry() = entry; }
 StationMain stationMain() { return stationEntry(); }
 
-QString debianPython() {
-  return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                           : QStringLiteral("python3");
-}
+QString debianPython() { return tools::python3(); }
 }  // namespace testenv
