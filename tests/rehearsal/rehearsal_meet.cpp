@@ -37,8 +37,6 @@ namespace {
 using testenv::waitIdle;
 
 const QString kSchool = QStringLiteral("实验中学");
-const QString kFtpUser = QStringLiteral("entry");
-const QString kFtpPassword = QStringLiteral("r37k52w19");
 
 // The two units' entry sheets.
 const QList<RehearsalMeet::Typed> kFirstUnit = {
@@ -98,23 +96,17 @@ void RehearsalMeet::TearDown() {
   netentry::netServer() = {};
 }
 
-// The meet's web server: FTP into root, HTTP from root/httpdocs, both
-// reading path names as GBK, reached by both programs as the default server.
+// The meet's web server as the README starts it, its printed [netentry]
+// lines copied into the settings that both programs read (they share one
+// settings store in this process).
 void RehearsalMeet::startServers() {
   web = testenv::freshDir("web");
-  QDir().mkpath(web + QStringLiteral("/httpdocs"));
-  ASSERT_TRUE(ftp.start(web, kFtpUser, kFtpPassword, "gbk")) << ftp.output().toStdString();
-  ASSERT_TRUE(http.start(web + QStringLiteral("/httpdocs"), "gbk")) << http.output().toStdString();
-  QFile index(web + QStringLiteral("/httpdocs/index.asp"));
-  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-  index.write(gbkOf(QStringLiteral("<html>运动会网络报名</html>")));
-  index.close();
+  ASSERT_TRUE(webServer.start(web)) << webServer.output().toStdString();
+  const QMap<QString, QString> printed = webServer.settings();
+  ASSERT_TRUE(printed.contains(QStringLiteral("defaultServer"))) << webServer.output().toStdString();
   ui::SettingsStore s;
-  s.setValue(common::kDefaultServerKey, QStringLiteral("www.meet.localhost"));
-  s.setValue(common::kDefaultFtpUserKey, kFtpUser);
-  s.setValue(common::kIndexMarkerKey, QStringLiteral("运动会网络报名"));
-  s.setValue(common::kHttpPortKey, http.port());
-  s.setValue(common::kFtpPortKey, ftp.port());
+  for (auto it = printed.begin(); it != printed.end(); ++it)
+    s.setValue(QStringLiteral("netentry/") + it.key(), it.value());
   s.setValue(common::kTimeoutKey, 10);
 }
 
@@ -211,9 +203,10 @@ void RehearsalMeet::fill(FrmUpBM& w, int r, int c, const QString& text) {
 }
 
 // One unit's officer: 初始化, a wrong password, the sheet typed, saved,
-// opened again from the disk, submitted.
+// opened again from the disk, submitted (after a failed submission, when
+// asked for).
 void RehearsalMeet::unitEnters(const QString& unit, const QString& password, const QString& wrongPassword,
-                               const QList<Typed>& sheet) {
+                               const QList<Typed>& sheet, bool wrongFtpPasswordFirst) {
   const size_t N = size_t(sheet.size());
   FrmUpBM w;
   w.TexXiaoMing->setText(kSchool);
@@ -264,6 +257,25 @@ void RehearsalMeet::unitEnters(const QString& unit, const QString& password, con
   w.Command2_Click();
   EXPECT_EQ(w.sheetRows(), typed);
 
+  if (wrongFtpPasswordFirst) {
+    // Submitted to the server as the meet's own, with a wrong FTP password:
+    // refused in Chinese, naming the file, and nothing lands on the server.
+    const QMap<QString, QString> server = webServer.settings();
+    prompts().clear();
+    prompts().answerYes().answerYes();
+    prompts().answerText(server.value(QStringLiteral("defaultServer")))
+        .answerText(server.value(QStringLiteral("defaultFtpUser")))
+        .answerText(QStringLiteral("wrong-pw"));
+    w.Command5_Click();
+    ASSERT_TRUE(waitIdle(w));
+    EXPECT_EQ(prompts().texts().size(), 6) << joined(prompts().texts()).toStdString();
+    const QString refused =
+        QStringLiteral("上传 ftp://%1:%2/httpdocs/实验中学报名目录/%3.txt 失败：服务器拒绝登录，请检查用户名和密码")
+            .arg(server.value(QStringLiteral("defaultServer")), server.value(QStringLiteral("ftpPort")), unit);
+    EXPECT_EQ(prompts().last().text.toStdString(), teamentry::uploadFailedMessage(unit, refused).toStdString());
+    EXPECT_FALSE(QFile::exists(serverFolder() + unit + QStringLiteral(".txt")));
+  }
+
   // Submitted to the default server.
   prompts().clear();
   prompts().answerYes().answerNo();
@@ -282,8 +294,8 @@ void RehearsalMeet::entriesToCheckInListFile() {
   ASSERT_NO_FATAL_FAILURE(publish());
 
   // 2. Each unit enters over the web server (a wrong password first: the
-  // other unit's).
-  ASSERT_NO_FATAL_FAILURE(unitEnters(QStringLiteral("一中"), unitPasswords[0], unitPasswords[1], kFirstUnit));
+  // other unit's); the first unit's first submission meets a wrong FTP password.
+  ASSERT_NO_FATAL_FAILURE(unitEnters(QStringLiteral("一中"), unitPasswords[0], unitPasswords[1], kFirstUnit, true));
   ASSERT_NO_FATAL_FAILURE(unitEnters(QStringLiteral("二中"), unitPasswords[1], unitPasswords[0], kSecondUnit));
 
   // 3. The chair collects both units' files and adds them to the entries.

@@ -5,8 +5,9 @@
 // collects, numbers, checks, composes and draws the first round and writes
 // the check-in list file that is carried to the check-in desk and the field.
 // Every station is driven through the handlers its buttons and menus call,
-// with the prompts answered by script; the web server is a real local HTTP
-// and FTP server. Each step checks its station's texts as it goes.
+// with the prompts answered by script; the web server is the rehearsal's
+// own (tools/web_server), run as the README tells, its printed settings put
+// into the programs' settings. Each step checks its station's texts as it goes.
 //
 // The chair and the unit client keep distinct module objects and distinct
 // program folders, so both stations run in the test's own process.
@@ -16,7 +17,7 @@
 #include <QStringList>
 
 #include "chair_fixture.h"
-#include "test_servers.h"
+#include "web_server_process.h"
 
 namespace teamentry {
 class FrmUpBM;
@@ -57,15 +58,14 @@ class RehearsalMeet : public ChairTest {
   void setUpMeet();
   void publish();
   void unitEnters(const QString& unit, const QString& password, const QString& wrongPassword,
-                  const QList<Typed>& sheet);
+                  const QList<Typed>& sheet, bool wrongFtpPasswordFirst = false);
 
   QString serverFolder() const;
 
   QString unitFolder;
   QString web;
   QStringList unitPasswords;
-  testservers::FtpServer ftp;
-  testservers::HttpServer http;
+  testservers::WebServerProcess webServer;
 
   // The check-in list file as the chair's menu wrote it, and its records.
   QString listFile;
