@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     if (!ok || httpPort < 0 || httpPort > 65535 || ftpPort < 0 || ftpPort > 65535 || value.isEmpty())
       return usage();
   }
+  if (httpPort != 0 && httpPort == ftpPort) return usage();
   dir = QDir(dir).absolutePath();
   const QString webRoot = dir + QLatin1Char('/') + common::kWebRoot;
   QString error;
