@@ -203,7 +203,8 @@ void RecordsetModel::showCurrentRow() {
 }
 
 bool RecordsetModel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != view_ || event->type() != QEvent::KeyPress) return false;
+  // A view may have been handed to another model since.
+  if (watched != view_ || view_->model() != this || event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
   if (key->key() != Qt::Key_Space || (mods != Qt::ShiftModifier && mods != Qt::ControlModifier)) return false;
