@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <optional>
@@ -73,14 +74,97 @@ class ReportGridModel : public QAbstractTableModel {
   QHash<int, Qt::Alignment> alignments;
 };
 
-ReportGrid::ReportGrid(QWidget* parent) : QTableView(parent), model_(new ReportGridModel(this)) {
+ReportGrid::ReportGrid(QWidget* parent)
+    : QTableView(parent), model_(new ReportGridModel(this)), frozen_(new QTableView(this)) {
   setModel(model_);
   horizontalHeader()->hide();
   verticalHeader()->hide();
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Pixel steps: by whole columns, a column would slide under the fixed ones
+  // and stay out of reach.
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+  // The fixed columns: a second view of the same cells and selection, laid
+  // over the left of the grid, scrolling up and down with it only.
+  frozen_->setObjectName(QStringLiteral("fixedColumns"));
+  frozen_->setModel(model_);
+  frozen_->setSelectionModel(selectionModel());
+  frozen_->setFocusPolicy(Qt::NoFocus);
+  frozen_->horizontalHeader()->hide();
+  frozen_->verticalHeader()->hide();
+  frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  frozen_->setFrameShape(QFrame::NoFrame);
+  frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frozen_->setVerticalScrollMode(verticalScrollMode());
+  viewport()->stackUnder(frozen_);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+    if (col < fixedCols_) {
+      frozen_->setColumnWidth(col, size);
+      placeFrozen();
+    }
+  });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this,
+          [this](int row, int, int size) { frozen_->setRowHeight(row, size); });
+  connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+          &QAbstractSlider::setValue);
+  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+          &QAbstractSlider::setValue);
+
   // A new grid has two rows and two columns, as the designer leaves it.
   model_->reset(QVector<QStringList>(2), 2);
+  syncFrozen();
+}
+
+int ReportGrid::frozenWidth() const {
+  int w = 0;
+  for (int c = 0; c < std::min(fixedCols_, cols()); ++c) w += columnWidth(c);
+  return w;
+}
+
+void ReportGrid::syncFrozen() {
+  // A reset of the cells forgets which columns the second view hid.
+  for (int c = 0; c < cols(); ++c) {
+    frozen_->setColumnHidden(c, c >= fixedCols_);
+    if (c < fixedCols_) frozen_->setColumnWidth(c, columnWidth(c));
+  }
+  placeFrozen();
+}
+
+void ReportGrid::placeFrozen() {
+  const bool shown = fixedCols_ > 0 && fixedCols_ < cols();
+  frozen_->setVisible(shown);
+  if (!shown) return;
+  const QRect port = viewport()->geometry();
+  frozen_->setGeometry(port.x(), port.y(), std::min(frozenWidth(), port.width()), port.height());
+  frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void ReportGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  placeFrozen();
+}
+
+void ReportGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  placeFrozen();
+}
+
+QModelIndex ReportGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = QTableView::moveCursor(action, modifiers);
+  // Moving left onto a column under the fixed ones brings it out.
+  if (action == MoveLeft && current.column() >= fixedCols_ && frozen_->isVisible()) {
+    const int hidden = frozenWidth() - visualRect(current).left();
+    if (hidden > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+  }
+  return current;
+}
+
+void ReportGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // The fixed columns are always in view; scrolling to them would move the others.
+  if (index.column() >= fixedCols_ || !frozen_->isVisible()) QTableView::scrollTo(index, hint);
 }
 
 ReportGrid::~ReportGrid() = default;
@@ -108,7 +192,10 @@ void ReportGrid::setFixedRows(int n) {
   scheduleSpans();
 }
 
-void ReportGrid::setFixedCols(int n) { fixedCols_ = model_->fixedCols = n; }
+void ReportGrid::setFixedCols(int n) {
+  fixedCols_ = model_->fixedCols = n;
+  syncFrozen();
+}
 
 QString ReportGrid::text(int row, int col) const {
   if (row < 0 || row >= rows() || col < 0 || col >= cols()) return {};
@@ -135,6 +222,7 @@ void ReportGrid::setTexts(const QVector<QStringList>& texts) {
 void ReportGrid::reapplyWidths() {
   for (auto it = widthsTw_.constBegin(); it != widthsTw_.constEnd(); ++it)
     setColumnWidth(it.key(), common::tw(it.value()));
+  syncFrozen();
 }
 
 const QVector<QStringList>& ReportGrid::texts() const { return model_->texts; }
@@ -246,7 +334,11 @@ void ReportGrid::scheduleSpans() {
 void ReportGrid::refreshSpans() {
   spansPending_ = false;
   clearSpans();
-  for (const GridMerge& m : merges()) setSpan(m.row1, m.col, m.row2 - m.row1 + 1, 1);
+  frozen_->clearSpans();
+  for (const GridMerge& m : merges()) {
+    setSpan(m.row1, m.col, m.row2 - m.row1 + 1, 1);
+    if (m.col < fixedCols_) frozen_->setSpan(m.row1, m.col, m.row2 - m.row1 + 1, 1);
+  }
 }
 
 }  // namespace chair

@@ -32,6 +32,8 @@ enum GridMergeMode { kMergeNever = 0, kMergeFree = 1, kMergeRestrictColumns = 3 
 QVector<GridMerge> verticalMerges(const QVector<QStringList>& texts, int fixedRows,
                                   const QVector<bool>& mergeCols, int mode);
 
+// The fixed heading columns stay in view while the other columns scroll
+// sideways, so a row always shows whose it is.
 class ReportGrid : public QTableView {
   Q_OBJECT
  public:
@@ -86,12 +88,26 @@ class ReportGrid : public QTableView {
   void setMergeCol(int col, bool on);
   QVector<GridMerge> merges() const;
 
+  // The view that shows the fixed columns over the scrolling ones (hidden
+  // when nothing is fixed or nothing else to scroll).
+  QTableView* fixedColumnsView() const { return frozen_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
  private:
+  void syncFrozen();
+  void placeFrozen();
+  int frozenWidth() const;
   void refreshSpans();
   void reapplyWidths();
   void scheduleSpans();
 
   ReportGridModel* model_;
+  QTableView* frozen_;
   int fixedRows_ = 1, fixedCols_ = 1;
   int mergeMode_ = kMergeNever;
   QVector<bool> mergeCols_;

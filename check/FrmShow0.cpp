@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -83,6 +84,15 @@ void FrmShow0::resizeEvent(QResizeEvent* event) {
 void FrmShow0::closeEvent(QCloseEvent* event) {
   event->accept();
   common::unloadForm<FrmShow0>();
+}
+
+void FrmShow0::keyPressEvent(QKeyEvent* event) {
+  // Over the whole screen its close box is easily out of reach.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace check

@@ -67,6 +67,8 @@ void FrmJFset::bind() {
   if (!model) {
     model = new db::RecordsetModel(&AdcJF, this);
     model->attach(DGDjf);
+    // The points column is named for the program, not for the official.
+    model->setColumnCaption(kPointsColumn, QStringLiteral("分值"));
   }
 }
 

@@ -11,7 +11,6 @@ namespace chair::results {
 namespace {
 const QString kColEvent = QStringLiteral("项目码");
 const QString kColGroup = QStringLiteral("组码");
-constexpr int kPointsColumn = 3;  // the points string is addressed by position
 constexpr int kMaxScoredPlace = 15;
 }  // namespace
 

@@ -20,6 +20,7 @@ namespace chair::results {
 
 inline const QString kScoringTable = QStringLiteral("计分值表");
 inline const QString kColPoints = QStringLiteral("pointsString");
+inline constexpr int kPointsColumn = 3;  // the points string is addressed by position
 inline const QString kDefaultPoints = QStringLiteral("7/5/4/3/2/1/");
 inline const QString kAllEvents = QStringLiteral("所有项目");
 inline const QString kAllGroups = QStringLiteral("所有分组");

@@ -2,14 +2,18 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 
 namespace db {
 
 namespace {
-// Pixels of the row headers, by which whole rows are picked.
-constexpr int kRecordSelectorWidth = 16;
+// Pixels of the row headers, by which whole rows are picked: wide enough to
+// hit at a glance.
+constexpr int kRecordSelectorWidth = 26;
 }  // namespace
+
+const QString RecordsetModel::kCurrentRowMark = QStringLiteral("▶");
 
 RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs) {
   connect(rs, &Recordset::aboutToReset, this, &RecordsetModel::onAboutToReset);
@@ -62,9 +66,21 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (role != Qt::DisplayRole || !rs_) return {};
-  if (o == Qt::Horizontal) return rs_->fieldName(section);
-  return {};
+  if (!rs_) return {};
+  if (o == Qt::Vertical) {
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role == Qt::DisplayRole) return section == rs_->absolutePosition() ? kCurrentRowMark : QString();
+    return {};
+  }
+  if (role != Qt::DisplayRole) return {};
+  const QString caption = captions_.value(section);
+  return caption.isEmpty() ? rs_->fieldName(section) : caption;
+}
+
+void RecordsetModel::setColumnCaption(int column, const QString& caption) {
+  if (caption.isEmpty()) captions_.remove(column);
+  else captions_.insert(column, caption);
+  if (column >= 0 && column < columnCount()) emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void RecordsetModel::setReadOnly(bool ro) { readOnly_ = ro; }
@@ -114,9 +130,11 @@ void RecordsetModel::attach(QTableView* view) {
   // headers, which is what counts as a selected row.
   view->setSelectionBehavior(QAbstractItemView::SelectItems);
   view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  // The row headers carry no text; without a width of their own they shrink
-  // to a hairline that no one can click.
+  // The row headers carry no more than the mark; without a width of their
+  // own they shrink to a strip that is hard to hit.
+  view->verticalHeader()->setVisible(true);
   view->verticalHeader()->setMinimumWidth(kRecordSelectorWidth);
+  view->installEventFilter(this);
   connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& cur, const QModelIndex&) { onViewCurrentRowChanged(cur); });
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -184,6 +202,26 @@ void RecordsetModel::showCurrentRow() {
   view_->scrollTo(target);
 }
 
+bool RecordsetModel::eventFilter(QObject* watched, QEvent* event) {
+  // A view may have been handed to another model since.
+  if (watched != view_ || view_->model() != this || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  if (key->key() != Qt::Key_Space || (mods != Qt::ShiftModifier && mods != Qt::ControlModifier)) return false;
+  QItemSelectionModel* sm = view_->selectionModel();
+  const int row = sm ? sm->currentIndex().row() : -1;
+  // Taken either way, so that the space never opens the cell for editing.
+  if (row < 0) return true;
+  const QModelIndex at = index(row, 0);
+  if (mods == Qt::ShiftModifier)
+    sm->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  else if (sm->isRowSelected(row, QModelIndex()))
+    sm->select(at, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+  else
+    sm->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  return true;
+}
+
 void RecordsetModel::onAboutToReset() { beginResetModel(); }
 
 void RecordsetModel::onReset() {
@@ -208,6 +246,14 @@ void RecordsetModel::onReset() {
 }
 
 void RecordsetModel::onCurrentChanged(int position) {
+  // The mark moves to the new current row, whoever moved it.
+  if (position != markedRow_) {
+    const int old = markedRow_;
+    markedRow_ = position;
+    const int rows = rowCount();
+    for (int r : {old, position})
+      if (r >= 0 && r < rows) emit headerDataChanged(Qt::Vertical, r, r);
+  }
   if (!view_ || syncing_) return;
   QItemSelectionModel* sm = view_->selectionModel();
   if (!sm) return;

@@ -34,6 +34,10 @@ public:
   // Only these columns editable (empty list: all columns).
   void setEditableColumns(const QList<int>& columns);
 
+  // The header shown over `column` in place of its field name; the field
+  // keeps its name. An empty caption shows the name again.
+  void setColumnCaption(int column, const QString& caption);
+
   // Column layout kept by the model and applied to the attached view; a
   // width of 0 hides the column, as a zero-width grid column does.
   void setColumnHidden(int column, bool hidden);
@@ -46,7 +50,10 @@ public:
   // Binds `view` to this model: extended selection where a row counts as
   // selected when it is selected whole (through its row header, or by
   // addToSelection), layout applied, current row synchronised both ways,
-  // selection order tracked.
+  // selection order tracked. The row headers are the record selectors: the
+  // current row is marked in them, a click selects the row, and from the
+  // keyboard Shift+Space selects the current row alone and Ctrl+Space adds it
+  // to the selection or takes it out.
   void attach(QTableView* view);
   QTableView* view() const { return view_; }
 
@@ -62,6 +69,12 @@ public:
   // the user sees which one changed.
   void showCurrentRow();
 
+  // The record selector's mark of the current row.
+  static const QString kCurrentRowMark;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void onAboutToReset();
   void onReset();
@@ -75,6 +88,8 @@ private:
   QSet<int> editable_;
   QSet<int> hidden_;
   QHash<int, int> widths_;
+  QHash<int, QString> captions_;
+  int markedRow_ = -1;  // the row whose selector shows the mark
   QList<Bookmark> selection_;  // in selection order
   bool syncing_ = false;
 };

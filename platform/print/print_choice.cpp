@@ -40,9 +40,9 @@ std::shared_ptr<PrintSurface> choosePrintSurface(QWidget* parent, const QString&
     return std::shared_ptr<PrintSurface>(std::move(printer));
   }
   ui::prompter().message(QStringLiteral("没有可用的打印机，将打印内容保存为PDF文件。"));
-  const std::optional<QString> path =
-      ui::prompter().saveFile(QStringLiteral("保存为PDF文件"), QStringLiteral("PDF 文件 (*.pdf)"),
-                              QDir::home().filePath(pdfName));
+  // Nothing else asks before an earlier print is replaced: the dialog does.
+  const std::optional<QString> path = ui::prompter().saveFile(
+      QStringLiteral("保存为PDF文件"), QStringLiteral("PDF 文件 (*.pdf)"), pdfName, true);
   if (!path || path->trimmed().isEmpty()) return nullptr;
   QString file = *path;
   if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)

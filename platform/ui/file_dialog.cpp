@@ -1,11 +1,17 @@
 #include "platform/ui/file_dialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QTreeView>
+
+#include "platform/ui/program_folder.h"
 
 namespace ui {
 namespace {
@@ -34,23 +40,55 @@ class LocalTexts : public QIdentityProxyModel {
   }
 };
 
+QHash<QString, QString>& lastFolders() {
+  static QHash<QString, QString> folders;
+  return folders;
+}
+
 }  // namespace
+
+QString dialogStartPath(const QString& title, const QString& suggested, FileDialogMode mode) {
+  const QString last = lastFolders().value(title);
+  const bool lastStands = !last.isEmpty() && QFileInfo(last).isDir();
+  // A file the caller names is its own memory of the last choice; a folder
+  // it names is only where to begin.
+  if (!suggested.isEmpty() && QDir::isAbsolutePath(suggested))
+    return lastStands && QFileInfo(suggested).isDir() ? last : suggested;
+  QString folder = last;
+  if (!lastStands) {
+    folder = programFolder(QCoreApplication::applicationName());
+    if (mode != FileDialogMode::Open) {
+      const QString exports = QDir(folder).filePath(QStringLiteral("exports"));
+      if (QDir().mkpath(exports)) folder = exports;
+    }
+  }
+  return suggested.isEmpty() ? folder : QDir(folder).filePath(suggested);
+}
+
+void rememberDialogChoice(const QString& title, const QString& chosen) {
+  if (chosen.isEmpty()) return;
+  lastFolders().insert(title, QFileInfo(chosen).absolutePath());
+}
 
 QFileDialog* makeFileDialog(QWidget* owner, const QString& title, const QString& filter,
                             const QString& folder, FileDialogMode mode) {
-  auto* dialog = new QFileDialog(owner, title, folder, filter);
+  auto* dialog = new QFileDialog(owner, title, dialogStartPath(title, folder, mode), filter);
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
   dialog->setProxyModel(new LocalTexts(dialog));
   // Room for a whole date.
   if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
     list->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-  if (mode == FileDialogMode::Save) {
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-  } else {
+  if (mode == FileDialogMode::Open) {
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
+  } else {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // One question before replacing a file, never two.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == FileDialogMode::Save);
   }
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                   [title](const QString& file) { rememberDialogChoice(title, file); });
   return dialog;
 }
 

@@ -71,15 +71,19 @@ class Prompter {
   virtual std::optional<QString> password(const QString& prompt, const QString& title = {}) = 0;
 
   // Open-file dialog. `filter` in Qt form, e.g. "Excel 文件 (*.xlsx *.xls);;所有文件 (*)".
-  // `folder` is where the dialog starts (a folder, or a file path to preselect).
+  // `folder` is where the dialog starts (a folder, or a file path to preselect);
+  // empty or relative, the program's folder or the one last chosen in a
+  // dialog of the same title (see ui::dialogStartPath).
   // The chosen path, or nullopt when cancelled or no name was given.
   virtual std::optional<QString> openFile(const QString& title, const QString& filter,
                                           const QString& folder = {}) = 0;
 
-  // Save-file dialog; `folder` may hold a suggested file name. The dialog
-  // itself asks before replacing an existing file. nullopt when cancelled.
+  // Save-file dialog; `folder` may hold a suggested file name. The caller asks
+  // before replacing an existing file, unless `dialogAsksBeforeReplacing`
+  // has the dialog ask. nullopt when cancelled.
   virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
-                                          const QString& folder = {}) = 0;
+                                          const QString& folder = {},
+                                          bool dialogAsksBeforeReplacing = false) = 0;
 
   // Lets the user pick one of `items` (e.g. a workbook's sheets); `current`
   // is preselected. The index picked, or nullopt when cancelled.
@@ -115,7 +119,8 @@ class QtPrompter : public Prompter {
   std::optional<QString> openFile(const QString& title, const QString& filter,
                                   const QString& folder = {}) override;
   std::optional<QString> saveFile(const QString& title, const QString& filter,
-                                  const QString& folder = {}) override;
+                                  const QString& folder = {},
+                                  bool dialogAsksBeforeReplacing = false) override;
   std::optional<int> choose(const QString& prompt, const QStringList& items, int current = 0,
                             const QString& title = {}) override;
 };
@@ -184,7 +189,8 @@ class ScriptedPrompter : public Prompter {
   std::optional<QString> openFile(const QString& title, const QString& filter,
                                   const QString& folder = {}) override;
   std::optional<QString> saveFile(const QString& title, const QString& filter,
-                                  const QString& folder = {}) override;
+                                  const QString& folder = {},
+                                  bool dialogAsksBeforeReplacing = false) override;
   std::optional<int> choose(const QString& prompt, const QStringList& items, int current = 0,
                             const QString& title = {}) override;
 

@@ -118,8 +118,9 @@ std::optional<QString> QtPrompter::openFile(const QString& title, const QString&
 }
 
 std::optional<QString> QtPrompter::saveFile(const QString& title, const QString& filter,
-                                            const QString& folder) {
-  return pickFile(title, filter, folder, FileDialogMode::Save);
+                                            const QString& folder, bool dialogAsksBeforeReplacing) {
+  return pickFile(title, filter, folder,
+                  dialogAsksBeforeReplacing ? FileDialogMode::SaveAskingFirst : FileDialogMode::Save);
 }
 
 std::optional<int> QtPrompter::choose(const QString& prompt, const QStringList& items,

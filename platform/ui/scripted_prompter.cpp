@@ -145,7 +145,7 @@ std::optional<QString> ScriptedPrompter::openFile(const QString& title, const QS
 }
 
 std::optional<QString> ScriptedPrompter::saveFile(const QString& title, const QString& filter,
-                                                  const QString& folder) {
+                                                  const QString& folder, bool) {
   auto f = nextFile();
   records_.push_back({PromptKind::SaveFile, MessageKind::Plain, title, title,
                       f.value_or(QString()), !f.has_value(), QString(), filter, folder});

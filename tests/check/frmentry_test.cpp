@@ -470,6 +470,13 @@ TEST_F(FrmEntryTest, TheEnlargedDisplayShowsTheCurrentHeatAsItWasWhenOpened) {
   EXPECT_EQ(common::loadedForm<FrmShow0>()->Label1[1]->text(), "1道:李四");
   EXPECT_EQ(common::loadedForm<FrmShow0>()->Label1[0]->text(), "100米 男子甲组 2 小组");
 
+  // Esc closes it, as Alt+F4 does.
+  QTest::keyClick(common::loadedForm<FrmShow0>(), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(common::loadedForm<FrmShow0>(), nullptr);
+  QTest::mouseDClick(w.Label4, Qt::LeftButton);
+  ASSERT_NE(common::loadedForm<FrmShow0>(), nullptr);
+
   // "关  闭" closes both windows.
   w.Command3_Click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,5 +1,9 @@
 // The new-record list, the medal tally, the statistics grid workbook, and the
 // records and medals window through its handlers.
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QScrollBar>
+
 #include "chair/forms.h"
 #include "chair/report_grid.h"
 #include "chair/reports/FrmPJL.h"
@@ -160,4 +164,28 @@ TEST_F(RecordsWindowTest, RefusalsThenListAndTallyAndExports) {
   EXPECT_EQ(reader.cell(0, 2, 5), QVariant("张三"));
   EXPECT_EQ(w.MSGdPJL->row(), 1);
   EXPECT_EQ(w.MSGdPJL->col(), 5);
+
+  // Scrolled right as far as it goes, the record grid still shows, at its
+  // left, the group and event (its fixed columns) of each row.
+  w.show();
+  chair::ReportGrid& grid = *w.MSGdPJL;
+  grid.resize(grid.columnWidth(0) + grid.columnWidth(1) + 60, grid.height());
+  QCoreApplication::processEvents();
+  QScrollBar* sideways = grid.horizontalScrollBar();
+  ASSERT_GT(sideways->maximum(), 0);
+  sideways->setValue(sideways->maximum());
+  QCoreApplication::processEvents();
+  auto cellSeenAt = [&](int x, int row) {
+    const QPoint at(grid.viewport()->x() + x, grid.viewport()->y() + grid.rowViewportPosition(row) + 2);
+    QWidget* top = grid.childAt(at);
+    auto* view = top ? qobject_cast<QAbstractItemView*>(top->parentWidget()) : nullptr;
+    if (!view) return QModelIndex();
+    return view->indexAt(view->viewport()->mapFrom(&grid, at));
+  };
+  for (int row : {0, 1}) {
+    EXPECT_EQ(cellSeenAt(2, row).column(), 0) << row;
+    EXPECT_EQ(cellSeenAt(grid.columnWidth(0) + 2, row).column(), 1) << row;
+    EXPECT_EQ(cellSeenAt(grid.columnWidth(0) + 2, row).data().toString(), grid.text(row, 1));
+  }
+  EXPECT_EQ(cellSeenAt(grid.viewport()->width() - 3, 1).column(), grid.cols() - 1);
 }

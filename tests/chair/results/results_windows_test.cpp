@@ -57,6 +57,9 @@ TEST_F(ResultsTest, ScoringRulesLoadMakesARowForEveryEventAndGroup) {
   EXPECT_EQ(w.Combo1->currentText(), "7/5/4/3/2/1/");
   EXPECT_EQ(w.Combo1->count(), 11);
   EXPECT_TRUE(w.model->isColumnHidden(0));
+  // The official reads a Chinese header over the points; the column keeps its name.
+  EXPECT_EQ(w.DGDjf->model()->headerData(3, Qt::Horizontal).toString(), "分值");
+  EXPECT_EQ(w.AdcJF.fieldName(3), "pointsString");
   EXPECT_EQ(viewColumn(w.AdcJF, "项目码"), (QStringList{"100米", "100米", "100米", "跳远", "跳远", "跳远"}));
   const QStringList captions{w.Command2->text(), w.Command3->text(), w.CmdDelAll->text(), w.Command1->text(),
                              w.Command6->text(), w.Command7->text(), w.Command4->text(), w.Command5->text()};

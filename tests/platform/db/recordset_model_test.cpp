@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 #include "db_fixture.h"
 #include "platform/db/recordset_model.h"
@@ -96,10 +99,70 @@ TEST(RecordsetModel, ColumnLayoutAndSelectionOrder) {
   }
   EXPECT_EQ(model.selectedCount(), 0);
   EXPECT_EQ(model.rowCount(), 3);
+}
 
-  // The row headers are wide enough to be clicked.
+TEST(RecordsetModel, RecordSelectorsMarkTheCurrentRowAndSelectRows) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  RecordsetModel model(&rs);
+  QTableView view;
+  view.verticalHeader()->hide();
+  model.attach(&view);
+  view.setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
   view.resize(400, 300);
   view.show();
   QCoreApplication::processEvents();
-  EXPECT_GE(view.verticalHeader()->width(), 12);
+  QHeaderView* selectors = view.verticalHeader();
+  EXPECT_TRUE(selectors->isVisible());
+  EXPECT_GE(selectors->width(), 24);
+
+  // The mark follows the current row, however it moves.
+  auto marked = [&] {
+    QList<int> rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+      if (model.headerData(r, Qt::Vertical).toString() == RecordsetModel::kCurrentRowMark) rows << r;
+    return rows;
+  };
+  rs.moveFirst();
+  EXPECT_EQ(marked(), QList<int>{0});
+  QSignalSpy repaint(&model, &QAbstractItemModel::headerDataChanged);
+  rs.moveNext();
+  EXPECT_EQ(marked(), QList<int>{1});
+  EXPECT_GE(repaint.count(), 1);
+  view.setCurrentIndex(model.index(3, 1));
+  EXPECT_EQ(marked(), QList<int>{3});
+
+  // A click on a selector selects its row; with Ctrl, adds it.
+  auto clickSelector = [&](int row, Qt::KeyboardModifiers mods) {
+    const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, mods, at);
+  };
+  clickSelector(2, {});
+  EXPECT_EQ(model.selectedPositions(), QList<int>{2});
+  clickSelector(4, Qt::ControlModifier);
+  EXPECT_EQ(model.selectedPositions(), (QList<int>{2, 4}));
+
+  // From the keyboard: Shift+Space selects the current row alone, Ctrl+Space
+  // adds it or takes it out; no cell opens for editing.
+  view.setCurrentIndex(model.index(1, 1));
+  QTest::keyClick(&view, Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_EQ(model.selectedPositions(), QList<int>{1});
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+  ASSERT_EQ(view.currentIndex().row(), 5);
+  QTest::keyClick(&view, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(model.selectedPositions(), (QList<int>{1, 5}));
+  QTest::keyClick(&view, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(model.selectedPositions(), QList<int>{1});
+  EXPECT_EQ(view.viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST(RecordsetModel, ACaptionStandsOverTheColumnInPlaceOfItsName) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  RecordsetModel model(&rs);
+  model.setColumnCaption(2, "所在单位");
+  EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "所在单位");
+  EXPECT_EQ(rs.fieldName(2), "单位");
+  model.setColumnCaption(2, "");
+  EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "单位");
 }

@@ -29,7 +29,8 @@ TEST(PrintChoice, WithoutAPrinterTheJobGoesToThePdfTheUserNames) {
   EXPECT_EQ(sp->prompts()[0].kind, ui::PromptKind::Message);
   EXPECT_EQ(sp->prompts()[0].text, "没有可用的打印机，将打印内容保存为PDF文件。");
   EXPECT_EQ(sp->prompts()[1].kind, ui::PromptKind::SaveFile);
-  EXPECT_TRUE(sp->prompts()[1].folder.endsWith("小组表.pdf"));
+  // Named only: the dialog starts where the program's dialogs start, not in the home folder.
+  EXPECT_EQ(sp->prompts()[1].folder, "小组表.pdf");
   surface->print("甲组");
   EXPECT_TRUE(finishPrintJob(*surface));
   // The ending is added when the name was given without it.
