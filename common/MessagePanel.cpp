@@ -1,0 +1,236 @@
+#include "common/MessagePanel.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+#include "common/GSMControl.h"
+#include "common/control_fit.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/settings_store.h"
+
+namespace common {
+namespace {
+
+// The area round every control of the panel that sits in the window's body.
+QRect areaOf(const MessagePanelPlaces& p) {
+  QRect area;
+  const bool portInFrame = p.portFrame.name != nullptr;
+  const bool boxesInFrame = p.boxFrame.name != nullptr;
+  auto take = [&](const PanelPlace& c, bool inFrame) {
+    if (!c.name || inFrame) return;
+    area |= QRect(c.place.left, c.place.top, c.place.width, c.place.height);
+  };
+  take(p.portFrame, false);
+  take(p.boxFrame, false);
+  for (const PanelPlace* c : {&p.telCaption, &p.tel, &p.port, &p.portButton, &p.portState})
+    take(*c, portInFrame);
+  for (const PanelPlace* c : {&p.sendCaption, &p.phrases, &p.timeButton, &p.pasteButton, &p.sendBox,
+                              &p.sendButton, &p.clearSendButton, &p.receiveCaption, &p.receiveBox,
+                              &p.clearReceiveButton})
+    take(*c, boxesInFrame);
+  return area;
+}
+
+}  // namespace
+
+MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, const MessagePanelPlaces& p)
+    : QWidget(body), config_(config), pauseBetweenParts(waitLive) {
+  setObjectName(QStringLiteral("MessagePanel"));
+  // The panel is placed in pixels from its area's corner so that each
+  // control lands on the very pixel its twips give in the window.
+  const QRect area = areaOf(p);
+  const QPoint origin(tw(area.left()), tw(area.top()));
+  setGeometry(origin.x(), origin.y(), tw(area.right() + 1) - origin.x(), tw(area.bottom() + 1) - origin.y());
+  auto put = [&](QWidget* w, const PanelPlace& c, QWidget* frame) {
+    w->setObjectName(QString::fromLatin1(c.name));
+    const QPoint shift = frame ? QPoint() : origin;
+    w->setGeometry(tw(c.place.left) - shift.x(), tw(c.place.top) - shift.y(), tw(c.place.width),
+                   tw(c.place.height));
+  };
+  auto make = [&]<class W>(W* w, const PanelPlace& c, QWidget* frame) {
+    put(w, c, frame);
+    return w;
+  };
+  auto box = [&](const PanelPlace& c) -> QFrame* {
+    if (!c.name) return nullptr;
+    auto* f = make(new QFrame(this), c, nullptr);
+    f->setFrameShape(QFrame::Box);
+    return f;
+  };
+  portFrame = box(p.portFrame);
+  boxFrame = box(p.boxFrame);
+  QWidget* portParent = portFrame ? static_cast<QWidget*>(portFrame) : this;
+  QWidget* boxParent = boxFrame ? static_cast<QWidget*>(boxFrame) : this;
+  QWidget* portShift = portFrame;
+  QWidget* boxShift = boxFrame;
+
+  telCaption = make(new QLabel(p.telCaptionText, portParent), p.telCaption, portShift);
+  txtTel = make(new QLineEdit(portParent), p.tel, portShift);
+  cmbComm = make(new QComboBox(portParent), p.port, portShift);
+  for (int n = 1; n <= 9; ++n) cmbComm->addItem(QStringLiteral("COM%1").arg(n));
+  btnOpenComm = make(new QPushButton(config.openCaptionAtStart, portParent), p.portButton, portShift);
+  lbCommState = make(new QLabel(portParent), p.portState, portShift);
+  setStateLabel(lbCommState, kPortClosedState, QColor(0, 128, 0));
+
+  sendCaption = make(new QLabel(p.sendCaptionText, boxParent), p.sendCaption, boxShift);
+  Combo1 = make(new QComboBox(boxParent), p.phrases, boxShift);
+  Combo1->setEditable(true);
+  Combo1->addItems(config.phrases);
+  Combo1->setCurrentIndex(-1);
+  Combo1->setEditText(config.phraseComboText);
+  timeButton = make(new QPushButton(QStringLiteral("附加时间"), boxParent), p.timeButton, boxShift);
+  if (config.hasPasteButton)
+    CmdNext = make(new QPushButton(QStringLiteral("粘贴赛次数据"), boxParent), p.pasteButton, boxShift);
+  TexSend = make(new QPlainTextEdit(boxParent), p.sendBox, boxShift);
+  if (p.sendBoxScrollBar) TexSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  if (!p.sendBoxTip.isEmpty()) TexSend->setToolTip(p.sendBoxTip);
+  Command2 = make(new QPushButton(config.sendCaption, boxParent), p.sendButton, boxShift);
+  Command4 = make(new QPushButton(config.clearSendCaption, boxParent), p.clearSendButton, boxShift);
+  receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption, boxShift);
+  TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox, boxShift);
+  TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  if (!p.receiveBoxTip.isEmpty()) TexAccept->setToolTip(p.receiveBoxTip);
+  clearReceiveButton =
+      make(new QPushButton(config.clearReceiveCaption, boxParent), p.clearReceiveButton, boxShift);
+
+  // Every caption the port row can show must show whole with the
+  // program's fonts.
+  fitControls(this, {{btnOpenComm, {QString::fromUtf8(kOpenCaption), QString::fromUtf8(kCloseCaption),
+                                    config.openCaptionAtStart}},
+                     {lbCommState, {QString::fromUtf8(kPortOpenState), QString::fromUtf8(kPortClosedState)}}});
+
+  // The device has no face of its own.
+  GSMControl1 = new GSMControl(this);
+
+  connect(btnOpenComm, &QPushButton::clicked, this, [this] { btnOpenComm_Click(); });
+  connect(Combo1, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+  connect(timeButton, &QPushButton::clicked, this, [this] { timeButton_Click(); });
+  if (CmdNext) connect(CmdNext, &QPushButton::clicked, this, [this] { CmdNext_Click(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(clearReceiveButton, &QPushButton::clicked, this, [this] { clearReceiveButton_Click(); });
+  connect(GSMControl1, &GSMControl::HaveShortMessageIn, this, [this] { GSMControl1_HaveShortMessageIn(); });
+  connect(GSMControl1, &GSMControl::DeviceReport, this, [this](const QString& report) {
+    addLine(deviceReportLine(QDateTime::currentDateTime(), report));
+  });
+  connect(GSMControl1, &GSMControl::MessageDropped, this, [this](const QString& number) {
+    addLine(droppedMessageLine(QDateTime::currentDateTime(), number));
+  });
+  connect(GSMControl1, &GSMControl::PortLost, this, [this] { showPortClosed(); });
+}
+
+MessagePanel::~MessagePanel() = default;
+
+void MessagePanel::load() {
+  messID_ = 0;
+  cmbComm->setCurrentIndex(config_.portAtLoad - 1);
+  txtTel->clear();
+  commSwitch(true);
+}
+
+void MessagePanel::showPortClosed() {
+  btnOpenComm->setText(QString::fromUtf8(kOpenCaption));
+  setStateLabel(lbCommState, kPortClosedState, QColor(255, 127, 0));
+}
+
+void MessagePanel::commSwitch(bool open) {
+  if (!open) {
+    GSMControl1->ClosePort();
+    showPortClosed();
+    return;
+  }
+  const int port = cmbComm->currentIndex() + 1;
+  if (portRefusal) {
+    if (const QString refusal = portRefusal(port); !refusal.isEmpty()) {
+      ui::prompter().message(refusal);
+      return;
+    }
+  }
+  GSMControl1->setCommSettings(QStringLiteral("9600,N,8,1"));
+  GSMControl1->setCommPortName(port);
+  if (GSMControl1->OpenPort()) {
+    btnOpenComm->setText(QString::fromUtf8(kCloseCaption));
+    setStateLabel(lbCommState, kPortOpenState, QColor(0, 128, 0));
+    return;
+  }
+  ui::prompter().message(config_.portFailure);
+  GSMControl1->ClosePort();
+}
+
+// Only an open port closes: after a failed open at start the desk's button
+// still reads "打开串口连接", and one press opens.
+void MessagePanel::btnOpenComm_Click() { commSwitch(btnOpenComm->text() != QString::fromUtf8(kCloseCaption)); }
+
+QString MessagePanel::sendText() const {
+  QString t = TexSend->toPlainText();
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return t;
+}
+
+void MessagePanel::setSendText(const QString& text) { TexSend->setPlainText(boxText(text)); }
+
+void MessagePanel::Combo1_Click(int index) {
+  if (index < 0) return;
+  setSendText(appendPhrase(sendText(), Combo1->itemText(index)));
+}
+
+void MessagePanel::timeButton_Click() { setSendText(appendTime(sendText(), QDateTime::currentDateTime())); }
+
+void MessagePanel::CmdNext_Click() { setSendText(pasteIntoSendBox(QGuiApplication::clipboard()->text())); }
+
+void MessagePanel::Command2_Click() {
+  if (sending_) return;
+  QString text = sendText();
+  const QString before = text;
+  MessageDevice device;
+  device.portIsOpen = [this] { return GSMControl1->PortIsOpen(); };
+  device.send = [this](bool telType, const QString& tel, const QString& type, const QString& message,
+                       const QString& id) { return GSMControl1->SendShortMessage(telType, tel, type, message, id); };
+  device.processEvents = [] { QCoreApplication::processEvents(); };
+  device.pause = [this](int ms) {
+    if (pauseBetweenParts) pauseBetweenParts(ms);
+  };
+  // While the first half of a long text is out the window stays live, but
+  // nothing else is sent meanwhile.
+  sending_ = true;
+  const bool sendEnabled = Command2->isEnabled();
+  Command2->setEnabled(false);
+  emit sendingChanged(true);
+  sendFromPanel(config_, &text, txtTel->text(), messID_, device);
+  sending_ = false;
+  Command2->setEnabled(sendEnabled);
+  emit sendingChanged(false);
+  if (text != before) setSendText(text);
+}
+
+void MessagePanel::Command4_Click() { TexSend->clear(); }
+
+void MessagePanel::clearReceiveButton_Click() { TexAccept->clear(); }
+
+void MessagePanel::addLine(const QString& line) {
+  QString box = TexAccept->toPlainText();
+  box.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  TexAccept->setPlainText(boxText(addReceivedLine(config_, box, line)));
+  // Where lines are appended, the newest is brought into view.
+  if (config_.placement == MessagePanelConfig::LinePlacement::Append) {
+    TexAccept->moveCursor(QTextCursor::End);
+    TexAccept->ensureCursorVisible();
+  }
+}
+
+void MessagePanel::GSMControl1_HaveShortMessageIn() {
+  const ui::SettingsStore settings =
+      settingsProgram.isEmpty() ? ui::SettingsStore() : ui::SettingsStore(settingsProgram);
+  addLine(incomingLine(QDateTime::currentDateTime(), GSMControl1->RecivedNum(), GSMControl1->RecivedString(),
+                       settings.text(QStringLiteral("Stations/KnownNumbers")), txtTel->text()));
+}
+
+}  // namespace common
