@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "common/GSMControl.h"
 #include "common/control_fit.h"
 #include "platform/ui/prompter.h"
@@ -101,11 +104,27 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
   clearReceiveButton =
       make(new QPushButton(config.clearReceiveCaption, boxParent), p.clearReceiveButton, boxShift);
 
+  // A caption's text starts at its top: the box below may cover the
+  // caption's lower part.
+  for (QLabel* caption : {telCaption, sendCaption, receiveCaption}) caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
   // Every caption the port row can show must show whole with the
   // program's fonts.
   fitControls(this, {{btnOpenComm, {QString::fromUtf8(kOpenCaption), QString::fromUtf8(kCloseCaption),
                                     config.openCaptionAtStart}},
                      {lbCommState, {QString::fromUtf8(kPortOpenState), QString::fromUtf8(kPortClosedState)}}});
+
+  // A frame under the port row starts below it, so that its line runs
+  // through none of the row's controls.
+  if (boxFrame && !portFrame) {
+    int rowBottom = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{telCaption, txtTel, cmbComm, btnOpenComm, lbCommState})
+      rowBottom = std::max(rowBottom, w->geometry().bottom());
+    if (const int overlap = rowBottom + 2 - boxFrame->y(); overlap > 0) {
+      boxFrame->move(boxFrame->x(), boxFrame->y() + overlap);
+      resize(width(), height() + overlap);
+    }
+  }
 
   // The device has no face of its own.
   GSMControl1 = new GSMControl(this);

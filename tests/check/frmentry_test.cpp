@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
@@ -17,13 +19,13 @@
 #include <map>
 #include <memory>
 
-#include "common/MessagePanel.h"
 #include "check/FrmEntry.h"
 #include "check/FrmShow0.h"
 #include "check/check_module.h"
 #include "check/start_up.h"
 #include "common/FrmDL.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/checkin_list_file.h"
 #include "common/data_control_bar.h"
 #include "common/forms.h"
@@ -35,6 +37,7 @@
 #include "platform/ui/prompter.h"
 #include "sms_network_process.h"
 #include "test_env.h"
+#include "text_fit.h"
 
 using check::FrmEntry;
 using check::FrmShow0;
@@ -364,7 +367,7 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
   bool sendingDuringPause = true;
   w.msgPanel->pauseBetweenParts = [&](int ms) {
     EXPECT_EQ(ms, 9999);
-    sendingDuringPause = w.msgPanel->Command2->isEnabled();
+    sendingDuringPause = w.msgPanel->Command2->isEnabled() || w.CmdPass->isEnabled();
     EXPECT_EQ(field_->SendShortMessage(false, kDesk, "unicode", "收到，谢谢", "000"), "OK");
     QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("收到，谢谢"); }, 8000);
   };
@@ -386,6 +389,45 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
   const QStringList lines = w.msgPanel->TexAccept->toPlainText().split('\n');
   EXPECT_TRUE(lines[0].endsWith("来自[" + kField + "]运动员检录完毕")) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].endsWith("来自[" + kField + "]收到，谢谢")) << lines[1].toStdString();
+}
+
+// A message the device cut short is dropped, and the receive box says so:
+// with the sender's number once it had come whole.
+TEST_F(FrmEntryTest, AMessageCutShortIsToldInTheReceiveBox) {
+  FrmEntry& w = desk();
+  common::GSMControl& device = *w.msgPanel->GSMControl1;
+  QSignalSpy messages(&device, &common::GSMControl::HaveShortMessageIn);
+  device.MSComm_OnComm("~9026" "8" "11" "13900000001" "\x6d");  // cut inside the text
+  device.Timer1_Timer();
+  device.MSComm_OnComm("~9026" "8" "11" "139");  // cut inside the number
+  device.Timer1_Timer();
+  device.Timer1_Timer();  // nothing more to drop
+  EXPECT_EQ(messages.count(), 0);
+  const QStringList lines = w.msgPanel->TexAccept->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 3) << w.msgPanel->TexAccept->toPlainText().toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d短信接收不完整，已丢弃。$").match(lines[0]).hasMatch())
+      << lines[0].toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d来自\\[13900000001\\]短信接收不完整，已丢弃。$")
+                  .match(lines[1])
+                  .hasMatch())
+      << lines[1].toStdString();
+}
+
+// Every text of the panel shows whole with the program's fonts, in each
+// state of the port ("COM1" whole, the state label's foot, "对方号码："
+// clear of the frame's line), and the grown sizes survive a resize.
+TEST_F(FrmEntryTest, PanelTextsShowWholeWithTheProgramsFonts) {
+  testenv::ProgramFonts fonts;
+  FrmEntry w;
+  common::MessagePanel& m = *w.msgPanel;
+  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::crossedByFrames(&w), "");
+  const QSize size = w.size();
+  w.show();
+  w.resize(size * 3 / 2);
+  w.resize(size);
+  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::crossedByFrames(&w), "");
 }
 
 TEST_F(FrmEntryTest, PrintsTheSelectedHeatsFiveAPageWithEmptyResultRows) {

@@ -22,7 +22,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include "common/MessagePanel.h"
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
@@ -33,6 +32,7 @@
 #include "check/check_module.h"
 #include "common/checkin_list_file.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_row.h"
 #include "platform/db/database.h"

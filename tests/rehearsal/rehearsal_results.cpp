@@ -20,7 +20,6 @@
 
 #include <cmath>
 
-#include "common/MessagePanel.h"
 #include "chair/awards/FrmGG.h"
 #include "chair/awards/FrmJiangZhang.h"
 #include "chair/awards/FrmggX.h"
@@ -37,6 +36,7 @@
 #include "chair/results/frmBaoming.h"
 #include "chair/vozer_module.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/print/print_choice.h"

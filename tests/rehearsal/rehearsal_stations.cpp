@@ -1,4 +1,3 @@
-#include "common/MessagePanel.h"
 #include "rehearsal_stations.h"
 
 #include <QApplication>
@@ -34,6 +33,7 @@
 #include "check/desk_heats.h"
 #include "check/start_up.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_row.h"
 #include "common/heat_list_message.h"

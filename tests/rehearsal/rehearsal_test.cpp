@@ -8,13 +8,13 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "common/MessagePanel.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/mainwindow/lane_panel.h"
 #include "chair/messaging/checkin_messages.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/heat_list_message.h"
 #include "common/message_panel.h"
 #include "rehearsal_meet.h"

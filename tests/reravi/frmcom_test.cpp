@@ -17,8 +17,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include "common/MessagePanel.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_list_message.h"
 #include "common/heat_row.h"
@@ -31,6 +31,7 @@
 #include "reravi/reravi_module.h"
 #include "field_folder.h"
 #include "test_env.h"
+#include "text_fit.h"
 #include "tools/sms_network/sms_network.h"
 
 using reravi::FrmAutoTimer;
@@ -185,6 +186,21 @@ TEST_F(FieldMessages, HiddenLoadOpensThePortAndGathersMessagesOnTop) {
   EXPECT_TRUE(c->msgPanel->TexAccept->toPlainText().isEmpty());
   EXPECT_TRUE(c->msgPanel->GSMControl1->PortIsOpen());
   EXPECT_EQ(c->CmbXiaoZu->count(), 2);
+}
+
+// Every text of the panel shows whole with the program's fonts ("COM:" was
+// all the port list showed), in each state of the port, and the grown sizes
+// survive a resize.
+TEST_F(FieldMessages, PanelTextsShowWholeWithTheProgramsFonts) {
+  testenv::ProgramFonts fonts;
+  FrmCOM c;
+  common::MessagePanel& m = *c.msgPanel;
+  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::crossedByFrames(c.centralWidget()), "");
+  const QSize size = c.size();
+  c.resize(size * 3 / 2);
+  c.resize(size);
+  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
 }
 
 TEST_F(FieldMessages, WindowTextsAndItsPortRefusals) {

@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QTextCursor>
 
-#include "common/MessagePanel.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/mainwindow/lane_panel.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_row.h"
 #include "meet_fixture.h"

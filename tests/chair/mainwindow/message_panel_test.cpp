@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,17 +18,19 @@
 #include <QTest>
 #include <QTextCursor>
 
-#include "common/MessagePanel.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
 #include "chair/messaging/result_sheet_lanes.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "meet_fixture.h"
 #include "platform/text/gbk.h"
+#include "platform/ui/settings_store.h"
 #include "sms_network_process.h"
 #include "test_env.h"
+#include "text_fit.h"
 
 using namespace chair;
 using common::GSMControl;
@@ -169,6 +173,41 @@ TEST_F(MessagePanelTest, ComposesSendsAndShowsWhatArrives) {
   w.msgPanel->clearReceiveButton_Click();
   EXPECT_EQ(w.msgPanel->TexSend->toPlainText(), "");
   EXPECT_EQ(w.msgPanel->TexAccept->toPlainText(), "");
+}
+
+// The known stations as the README writes them: by hand, unquoted, which the
+// settings file reads as a list.
+TEST_F(MessagePanelTest, KnownNumbersWrittenByHandUnquotedMarkNoKnownStation) {
+  const QString file = ui::SettingsStore().fileName();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\n[Stations]\nKnownNumbers=13900000009," + kField.toLatin1() + ",13900000008\n");
+  }
+  startNetwork();
+  FrmChair& w = loadForm<FrmChair>();
+  ASSERT_EQ(field_->SendShortMessage(false, kChair, "unicode", "收到", "000"), "OK");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("收到"); }, 5000));
+  EXPECT_TRUE(w.msgPanel->TexAccept->toPlainText().endsWith("来自[" + kField + "]收到"))
+      << w.msgPanel->TexAccept->toPlainText().toStdString();
+  ui::SettingsStore().remove("Stations/KnownNumbers");
+}
+
+// Every text of the panel shows whole with the program's fonts, in each
+// state of the port; no frame line runs through a control.
+TEST_F(MessagePanelTest, PanelTextsShowWholeWithTheProgramsFonts) {
+  testenv::ProgramFonts fonts;
+  FrmChair w;
+  common::MessagePanel& m = *w.msgPanel;
+  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::crossedByFrames(w.centralWidget()), "");
+  // The grown sizes are the window's design: a resize and back keeps them.
+  const QRect port = m.cmbComm->geometry();
+  w.resize(w.width() * 3 / 2, w.height() * 3 / 2);
+  w.resize(w.width() * 2 / 3, w.height() * 2 / 3);
+  EXPECT_NEAR(m.cmbComm->width(), port.width(), 1);
+  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
 }
 
 TEST_F(MessagePanelTest, PastesAHeatAndSendsALongTextInTwoParts) {
