@@ -383,13 +383,10 @@ void FrmEntry::CmdPass_Click() {
 
 void FrmEntry::Command6_Click() {
   auto& p = ui::prompter();
-  const QTextCursor cursor = msgPanel->TexAccept->textCursor();
-  const QString selected = cursor.selectedText();
-  if (!selected.isEmpty() &&
-      common::lineFromUnknownNumber(msgPanel->TexAccept->toPlainText(), cursor.selectionStart()) &&
-      p.question(common::unknownSenderQuestion(kUnknownSenderAction)) != ui::Answer::Yes)
-    return;
-  const ReceivedHeat r = readReceivedHeat(AdcM, selected);
+  const std::optional<QString> selected =
+      msgPanel->selectedReceived(common::unknownSenderQuestion(kUnknownSenderAction));
+  if (!selected) return;
+  const ReceivedHeat r = readReceivedHeat(AdcM, *selected);
   if (!r.ok()) {
     if (r.duplicatePosition >= 0) AdcM.setAbsolutePosition(r.duplicatePosition);
     p.message(r.refusal);

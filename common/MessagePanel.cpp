@@ -75,34 +75,47 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
   QWidget* portShift = portFrame;
   QWidget* boxShift = boxFrame;
 
-  telCaption = make(new QLabel(p.telCaptionText, portParent), p.telCaption, portShift);
-  txtTel = make(new QLineEdit(portParent), p.tel, portShift);
-  cmbComm = make(new QComboBox(portParent), p.port, portShift);
-  for (int n = 1; n <= 9; ++n) cmbComm->addItem(QStringLiteral("COM%1").arg(n));
-  btnOpenComm = make(new QPushButton(config.openCaptionAtStart, portParent), p.portButton, portShift);
-  lbCommState = make(new QLabel(portParent), p.portState, portShift);
-  setStateLabel(lbCommState, kPortClosedState, QColor(0, 128, 0));
-
-  sendCaption = make(new QLabel(p.sendCaptionText, boxParent), p.sendCaption, boxShift);
-  Combo1 = make(new QComboBox(boxParent), p.phrases, boxShift);
-  Combo1->setEditable(true);
-  Combo1->addItems(config.phrases);
-  Combo1->setCurrentIndex(-1);
-  Combo1->setEditText(config.phraseComboText);
-  timeButton = make(new QPushButton(QStringLiteral("附加时间"), boxParent), p.timeButton, boxShift);
-  if (config.hasPasteButton)
-    CmdNext = make(new QPushButton(QStringLiteral("粘贴赛次数据"), boxParent), p.pasteButton, boxShift);
-  TexSend = make(new QPlainTextEdit(boxParent), p.sendBox, boxShift);
-  if (p.sendBoxScrollBar) TexSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  if (!p.sendBoxTip.isEmpty()) TexSend->setToolTip(p.sendBoxTip);
-  Command2 = make(new QPushButton(config.sendCaption, boxParent), p.sendButton, boxShift);
-  Command4 = make(new QPushButton(config.clearSendCaption, boxParent), p.clearSendButton, boxShift);
-  receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption, boxShift);
-  TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox, boxShift);
-  TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  if (!p.receiveBoxTip.isEmpty()) TexAccept->setToolTip(p.receiveBoxTip);
-  clearReceiveButton =
-      make(new QPushButton(config.clearReceiveCaption, boxParent), p.clearReceiveButton, boxShift);
+  // The parts are made in the station's order, which is the keyboard's.
+  auto makePort = [&] {
+    telCaption = make(new QLabel(p.telCaptionText, portParent), p.telCaption, portShift);
+    txtTel = make(new QLineEdit(portParent), p.tel, portShift);
+    cmbComm = make(new QComboBox(portParent), p.port, portShift);
+    for (int n = 1; n <= 9; ++n) cmbComm->addItem(QStringLiteral("COM%1").arg(n));
+    btnOpenComm = make(new QPushButton(config.openCaptionAtStart, portParent), p.portButton, portShift);
+    lbCommState = make(new QLabel(portParent), p.portState, portShift);
+    setStateLabel(lbCommState, kPortClosedState, QColor(0, 128, 0));
+  };
+  auto makeSend = [&] {
+    sendCaption = make(new QLabel(p.sendCaptionText, boxParent), p.sendCaption, boxShift);
+    Combo1 = make(new QComboBox(boxParent), p.phrases, boxShift);
+    Combo1->setEditable(true);
+    Combo1->addItems(config.phrases);
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(config.phraseComboText);
+    timeButton = make(new QPushButton(QStringLiteral("附加时间"), boxParent), p.timeButton, boxShift);
+    if (config.hasPasteButton)
+      CmdNext = make(new QPushButton(QStringLiteral("粘贴赛次数据"), boxParent), p.pasteButton, boxShift);
+    TexSend = make(new QPlainTextEdit(boxParent), p.sendBox, boxShift);
+    if (p.sendBoxScrollBar) TexSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (!p.sendBoxTip.isEmpty()) TexSend->setToolTip(p.sendBoxTip);
+    Command2 = make(new QPushButton(config.sendCaption, boxParent), p.sendButton, boxShift);
+    Command4 = make(new QPushButton(config.clearSendCaption, boxParent), p.clearSendButton, boxShift);
+  };
+  auto makeReceive = [&] {
+    receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption, boxShift);
+    TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox, boxShift);
+    TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (!p.receiveBoxTip.isEmpty()) TexAccept->setToolTip(p.receiveBoxTip);
+    clearReceiveButton =
+        make(new QPushButton(config.clearReceiveCaption, boxParent), p.clearReceiveButton, boxShift);
+  };
+  for (const MessagePanelPlaces::Part part : p.order) {
+    switch (part) {
+      case MessagePanelPlaces::Part::Port: makePort(); break;
+      case MessagePanelPlaces::Part::Send: makeSend(); break;
+      case MessagePanelPlaces::Part::Receive: makeReceive(); break;
+    }
+  }
 
   // A caption's text starts at its top: the box below may cover the
   // caption's lower part.
@@ -243,6 +256,21 @@ void MessagePanel::addLine(const QString& line) {
     TexAccept->moveCursor(QTextCursor::End);
     TexAccept->ensureCursorVisible();
   }
+}
+
+std::optional<QString> MessagePanel::selectedReceived(const QString& question) const {
+  const QTextCursor cursor = TexAccept->textCursor();
+  const QString selected = cursor.selectedText();
+  if (!selected.isEmpty() && lineFromUnknownNumber(TexAccept->toPlainText(), cursor.selectionStart()) &&
+      ui::prompter().question(question) != ui::Answer::Yes)
+    return std::nullopt;
+  return selected;
+}
+
+void MessagePanel::dropSelection() {
+  QTextCursor cursor = TexAccept->textCursor();
+  cursor.clearSelection();
+  TexAccept->setTextCursor(cursor);
 }
 
 void MessagePanel::GSMControl1_HaveShortMessageIn() {

@@ -13,7 +13,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "common/message_panel.h"
 #include "common/window_util.h"
@@ -47,6 +49,9 @@ struct MessagePanelPlaces {
   QString sendCaptionText, receiveCaptionText;
   QString sendBoxTip, receiveBoxTip;
   bool sendBoxScrollBar = false;
+  // The order of the three parts, which is the keyboard's order through them.
+  enum class Part { Port, Send, Receive };
+  std::array<Part, 3> order{Part::Port, Part::Send, Part::Receive};
 };
 
 class MessagePanel : public QWidget {
@@ -90,6 +95,14 @@ class MessagePanel : public QWidget {
   void Command4_Click();
   void clearReceiveButton_Click();
   void GSMControl1_HaveShortMessageIn();
+
+  // The text selected in the receive box, as the box gives it (a line break
+  // inside it as a paragraph separator); empty when nothing is selected. A
+  // selection on a line from a number not known is read only once the
+  // operator says Yes to `question`: nullopt when not.
+  std::optional<QString> selectedReceived(const QString& question) const;
+  // Takes the selection off the receive box.
+  void dropSelection();
 
   // The send box as the stations send it (line ends as CR LF), and back.
   QString sendText() const;

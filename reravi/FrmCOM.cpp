@@ -1,10 +1,7 @@
 #include "reravi/FrmCOM.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,17 +11,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTimer>
 
 #include "common/GSMControl.h"
-#include "common/forms.h"
 #include "common/MessagePanel.h"
+#include "common/forms.h"
 #include "common/message_panel.h"
 #include "common/proportional_layout.h"
 #include "common/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/settings_store.h"
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/heat_table.h"
 #include "reravi/reravi_module.h"
@@ -115,6 +110,8 @@ void FrmCOM::buildPanel(QWidget* body) {
   p.sendCaptionText = QStringLiteral("发送区:");
   p.receiveCaptionText = QStringLiteral("接收区:");
   p.sendBoxScrollBar = true;
+  using Part = common::MessagePanelPlaces::Part;
+  p.order = {Part::Port, Part::Receive, Part::Send};
   msgPanel = new common::MessagePanel(body, common::MessagePanelConfig::field(), p);
   msgPanel->settingsProgram = kProgram;
   // The timing device holds its port: the SMS device is not tried there.
@@ -312,23 +309,19 @@ void FrmCOM::showHeatListFrame(const HeatListFrame& f) {
 QString FrmCOM::IDtoName(const QString& bib) const { return nameOfBib(heats(), bib); }
 
 void FrmCOM::jlCmdPass_Click() {
-  QPlainTextEdit* TexAccept = msgPanel->TexAccept;
-  QTextCursor cursor = TexAccept->textCursor();
-  QString selected = cursor.selectedText();
+  std::optional<QString> selected =
+      msgPanel->selectedReceived(common::unknownSenderQuestion(QStringLiteral("收入小组名单")));
+  if (!selected) return;
   // A line break inside a selection comes as a paragraph separator.
-  selected.replace(QChar(0x2029), QStringLiteral("\r\n"));
-  if (!selected.isEmpty() && common::lineFromUnknownNumber(TexAccept->toPlainText(), cursor.selectionStart()) &&
-      ui::prompter().question(QStringLiteral("所选内容来自未登记的号码，确认要收入小组名单吗？")) != ui::Answer::Yes)
-    return;
+  selected->replace(QChar(0x2029), QStringLiteral("\r\n"));
   HeatListFrame f = heatListFrame();
-  const QString refusal = receiveHeatList(selected, heats(), &f);
+  const QString refusal = receiveHeatList(*selected, heats(), &f);
   showHeatListFrame(f);
   if (!refusal.isEmpty()) {
     ui::prompter().message(refusal);
     return;
   }
-  cursor.clearSelection();
-  TexAccept->setTextCursor(cursor);
+  msgPanel->dropSelection();
 }
 
 void FrmCOM::jlCmdCls_Click() {

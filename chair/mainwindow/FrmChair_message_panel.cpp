@@ -1,22 +1,13 @@
-// The message panel at the foot of the chair's main window: the SMS device's
-// port, the send and receive boxes, and the station texts that go through
-// them (the result sheet into the lane panel, every check-in heat, the
-// check-in list file).
+// The message panel at the foot of the chair's main window (the SMS device's
+// port, the send and receive boxes), placed here, and the station texts
+// that go through it (the result sheet into the lane panel, every check-in
+// heat, the check-in list file).
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QDateTime>
-#include <QEventLoop>
-#include <QFrame>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTextCursor>
-#include <QTimer>
 
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
@@ -24,14 +15,12 @@
 #include "chair/messaging/checkin_messages.h"
 #include "chair/messaging/result_sheet_lanes.h"
 #include "chair/window_util.h"
-#include "common/GSMControl.h"
-#include "common/checkin_list_file.h"
 #include "common/MessagePanel.h"
+#include "common/checkin_list_file.h"
 #include "common/message_panel.h"
 #include "common/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/settings_store.h"
 
 namespace chair {
 
@@ -59,6 +48,8 @@ void FrmChair::buildMessagePanel(QWidget* body) {
   p.sendBoxTip = QStringLiteral(
       "在本框内键入文本 或者粘贴从检录表及录取的续赛赛次中复制的小组数据,就可以发送到赛场工作站或检录处电脑.");
   p.receiveBoxTip = QStringLiteral("用鼠标在本框内选中以Z开头、以E结尾的成绩单内容，再点击“接收小组成绩单”。");
+  using Part = common::MessagePanelPlaces::Part;
+  p.order = {Part::Send, Part::Receive, Part::Port};
   msgPanel = new common::MessagePanel(body, common::MessagePanelConfig::chair(), p);
 
   Command9 = button(body, "Command9", QStringLiteral("发送检录表"), {2280, 10020, 1500, 400});
@@ -154,26 +145,18 @@ void FrmChair::MNUOUT_Click() {
 
 void FrmChair::CmdPas_Click() {
   auto& p = ui::prompter();
-  QPlainTextEdit* TexAccept = msgPanel->TexAccept;
-  QTextCursor cursor = TexAccept->textCursor();
-  const QString selected = cursor.selectedText();
-  if (selected.isEmpty()) {
+  if (!msgPanel->TexAccept->textCursor().hasSelection()) {
     p.message(QStringLiteral("接收信息区内没有选中成绩单内容！"));
     return;
   }
-  if (common::lineFromUnknownNumber(TexAccept->toPlainText(), cursor.selectionStart()) &&
-      p.question(common::unknownSenderQuestion()) != ui::Answer::Yes)
-    return;
-  auto dropSelection = [&] {
-    cursor.clearSelection();
-    TexAccept->setTextCursor(cursor);
-  };
+  const std::optional<QString> selected = msgPanel->selectedReceived(common::unknownSenderQuestion());
+  if (!selected) return;
   if (p.question(QStringLiteral("如果是来自检录处的小组数据，则不可以添加到主席台统计表！继续吗？")) != ui::Answer::Yes) {
-    dropSelection();
+    msgPanel->dropSelection();
     return;
   }
   const messaging::ResultSheetFill fill = messaging::readResultSheet(
-      selected, [this](const QString& bib) { return spIDtoName(bib); },
+      *selected, [this](const QString& bib) { return spIDtoName(bib); },
       [this](const QString& bib) { return spIDtoUnit(bib); });
   if (!fill.ok()) {
     p.message(fill.refusal);
@@ -192,7 +175,7 @@ void FrmChair::CmdPas_Click() {
     panel.place[k] = fill.lanes[k].place;
   }
   setLanePanel(panel);
-  dropSelection();
+  msgPanel->dropSelection();
 }
 
 }  // namespace chair

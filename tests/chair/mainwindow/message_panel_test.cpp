@@ -210,6 +210,20 @@ TEST_F(MessagePanelTest, PanelTextsShowWholeWithTheProgramsFonts) {
   EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
 }
 
+// The keyboard goes through the panel as the chair's window lays it out:
+// the send side with its own button, the receive side with its own, then
+// the port.
+TEST_F(MessagePanelTest, KeyboardOrderThroughThePanel) {
+  FrmChair w;
+  QStringList order;
+  QWidget* c = w.msgPanel->Combo1;
+  for (int i = 0; i < 60 && order.size() < 13; ++i, c = c->nextInFocusChain())
+    if ((c->focusPolicy() & Qt::TabFocus) && !c->objectName().isEmpty()) order << c->objectName();
+  EXPECT_EQ(order, (QStringList{"Combo1", "Command1", "CmdNext", "TexSend", "Command2", "Command4", "Command9",
+                                "TexAccept", "Command5", "CmdPas", "txtTel", "cmbComm", "btnOpenComm"}))
+      << order.join(' ').toStdString();
+}
+
 TEST_F(MessagePanelTest, PastesAHeatAndSendsALongTextInTwoParts) {
   startNetwork();
   FrmChair& w = loadForm<FrmChair>();
