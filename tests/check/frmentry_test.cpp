@@ -420,14 +420,7 @@ TEST_F(FrmEntryTest, PanelTextsShowWholeWithTheProgramsFonts) {
   testenv::ProgramFonts fonts;
   FrmEntry w;
   common::MessagePanel& m = *w.msgPanel;
-  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
-  EXPECT_EQ(testenv::crossedByFrames(&w), "");
-  const QSize size = w.size();
-  w.show();
-  w.resize(size * 3 / 2);
-  w.resize(size);
-  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
-  EXPECT_EQ(testenv::crossedByFrames(&w), "");
+  EXPECT_EQ(testenv::panelFitFaults(&w, &m, m.btnOpenComm, m.lbCommState), "");
 }
 
 TEST_F(FrmEntryTest, PrintsTheSelectedHeatsFiveAPageWithEmptyResultRows) {

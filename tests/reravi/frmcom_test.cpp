@@ -195,12 +195,7 @@ TEST_F(FieldMessages, PanelTextsShowWholeWithTheProgramsFonts) {
   testenv::ProgramFonts fonts;
   FrmCOM c;
   common::MessagePanel& m = *c.msgPanel;
-  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
-  EXPECT_EQ(testenv::crossedByFrames(c.centralWidget()), "");
-  const QSize size = c.size();
-  c.resize(size * 3 / 2);
-  c.resize(size);
-  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::panelFitFaults(&c, &m, m.btnOpenComm, m.lbCommState), "");
 }
 
 TEST_F(FieldMessages, WindowTextsAndItsPortRefusals) {

@@ -127,3 +127,22 @@ std::string crossedByFrames(QWidget* root) {
 }
 
 }  // namespace testenv
+
+namespace testenv {
+
+std::string panelFitFaults(QWidget* window, QWidget* panel, QWidget* portButton, QWidget* portState) {
+  auto faults = [&](const char* when) {
+    std::string out;
+    for (const std::string& f : {panelTextsCut(panel, portButton, portState), crossedByFrames(window)})
+      if (!f.empty()) out += std::string(when) + ":\n" + f + "\n";
+    return out;
+  };
+  std::string out = faults("design size");
+  const QSize size = window->size();
+  window->show();
+  window->resize(size * 3 / 2);
+  window->resize(size);
+  return out + faults("resized and back");
+}
+
+}  // namespace testenv

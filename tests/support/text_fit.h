@@ -32,6 +32,13 @@ std::string cutTexts(QWidget* root, const QHash<QWidget*, QStringList>& alsoShow
 // button and the texts its state label show in turn.
 std::string panelTextsCut(QWidget* panel, QWidget* portButton, QWidget* portState);
 
+// What of a station's message panel is cut or crossed (panelTextsCut() and
+// crossedByFrames() of its window), at the window's design size and again
+// after the window was shown, made half as large again and given its size
+// back: the proportional layout keeps the grown sizes. The window must be
+// built under ProgramFonts.
+std::string panelFitFaults(QWidget* window, QWidget* panel, QWidget* portButton, QWidget* portState);
+
 // Controls under `root` that a frame's border line runs through: a control
 // beside a frame (not inside it) whose rectangle meets the frame's edge, one
 // "control / frame" line each.

@@ -195,19 +195,13 @@ TEST_F(MessagePanelTest, KnownNumbersWrittenByHandUnquotedMarkNoKnownStation) {
 }
 
 // Every text of the panel shows whole with the program's fonts, in each
-// state of the port; no frame line runs through a control.
+// state of the port, no frame line runs through a control, and the grown
+// sizes survive a resize.
 TEST_F(MessagePanelTest, PanelTextsShowWholeWithTheProgramsFonts) {
   testenv::ProgramFonts fonts;
   FrmChair w;
   common::MessagePanel& m = *w.msgPanel;
-  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
-  EXPECT_EQ(testenv::crossedByFrames(w.centralWidget()), "");
-  // The grown sizes are the window's design: a resize and back keeps them.
-  const QRect port = m.cmbComm->geometry();
-  w.resize(w.width() * 3 / 2, w.height() * 3 / 2);
-  w.resize(w.width() * 2 / 3, w.height() * 2 / 3);
-  EXPECT_NEAR(m.cmbComm->width(), port.width(), 1);
-  EXPECT_EQ(testenv::panelTextsCut(&m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::panelFitFaults(&w, &m, m.btnOpenComm, m.lbCommState), "");
 }
 
 // The keyboard goes through the panel as the chair's window lays it out:
