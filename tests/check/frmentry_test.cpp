@@ -417,10 +417,7 @@ TEST_F(FrmEntryTest, AMessageCutShortIsToldInTheReceiveBox) {
 // state of the port ("COM1" whole, the state label's foot, "对方号码："
 // clear of the frame's line), and the grown sizes survive a resize.
 TEST_F(FrmEntryTest, PanelTextsShowWholeWithTheProgramsFonts) {
-  testenv::ProgramFonts fonts;
-  FrmEntry w;
-  common::MessagePanel& m = *w.msgPanel;
-  EXPECT_EQ(testenv::panelFitFaults(&w, &m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::stationPanelFitFaults<FrmEntry>(), "");
 }
 
 TEST_F(FrmEntryTest, PrintsTheSelectedHeatsFiveAPageWithEmptyResultRows) {

@@ -192,10 +192,7 @@ TEST_F(FieldMessages, HiddenLoadOpensThePortAndGathersMessagesOnTop) {
 // all the port list showed), in each state of the port, and the grown sizes
 // survive a resize.
 TEST_F(FieldMessages, PanelTextsShowWholeWithTheProgramsFonts) {
-  testenv::ProgramFonts fonts;
-  FrmCOM c;
-  common::MessagePanel& m = *c.msgPanel;
-  EXPECT_EQ(testenv::panelFitFaults(&c, &m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::stationPanelFitFaults<FrmCOM>(), "");
 }
 
 TEST_F(FieldMessages, WindowTextsAndItsPortRefusals) {

@@ -39,6 +39,16 @@ std::string panelTextsCut(QWidget* panel, QWidget* portButton, QWidget* portStat
 // built under ProgramFonts.
 std::string panelFitFaults(QWidget* window, QWidget* panel, QWidget* portButton, QWidget* portState);
 
+// panelFitFaults() of a station window built here under the programs' fonts;
+// the window holds its panel as `msgPanel`.
+template <class Window>
+std::string stationPanelFitFaults() {
+  ProgramFonts fonts;
+  Window w;
+  auto& m = *w.msgPanel;
+  return panelFitFaults(&w, &m, m.btnOpenComm, m.lbCommState);
+}
+
 // Controls under `root` that a frame's border line runs through: a control
 // beside a frame (not inside it) whose rectangle meets the frame's edge, one
 // "control / frame" line each.

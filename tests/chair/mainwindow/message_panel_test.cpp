@@ -198,10 +198,7 @@ TEST_F(MessagePanelTest, KnownNumbersWrittenByHandUnquotedMarkNoKnownStation) {
 // state of the port, no frame line runs through a control, and the grown
 // sizes survive a resize.
 TEST_F(MessagePanelTest, PanelTextsShowWholeWithTheProgramsFonts) {
-  testenv::ProgramFonts fonts;
-  FrmChair w;
-  common::MessagePanel& m = *w.msgPanel;
-  EXPECT_EQ(testenv::panelFitFaults(&w, &m, m.btnOpenComm, m.lbCommState), "");
+  EXPECT_EQ(testenv::stationPanelFitFaults<FrmChair>(), "");
 }
 
 // The keyboard goes through the panel as the chair's window lays it out:
