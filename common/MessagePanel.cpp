@@ -1,10 +1,10 @@
 #include "common/MessagePanel.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,24 +47,22 @@ QRect areaOf(const MessagePanelPlaces& p) {
 MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, const MessagePanelPlaces& p)
     : QWidget(body), config_(config), pauseBetweenParts(waitLive) {
   setObjectName(QStringLiteral("MessagePanel"));
-  // The panel is placed in pixels from its area's corner so that each
-  // control lands on the very pixel its twips give in the window.
+  // The panel and each control are placed in pixels, a control in the panel
+  // from the panel's corner, so that each lands on the very pixel its twips
+  // give in the window (or in its frame).
   const QRect area = areaOf(p);
   const QPoint origin(tw(area.left()), tw(area.top()));
   setGeometry(origin.x(), origin.y(), tw(area.right() + 1) - origin.x(), tw(area.bottom() + 1) - origin.y());
-  auto put = [&](QWidget* w, const PanelPlace& c, QWidget* frame) {
+  auto make = [&]<class W>(W* w, const PanelPlace& c) {
     w->setObjectName(QString::fromLatin1(c.name));
-    const QPoint shift = frame ? QPoint() : origin;
+    const QPoint shift = w->parentWidget() == this ? origin : QPoint();
     w->setGeometry(tw(c.place.left) - shift.x(), tw(c.place.top) - shift.y(), tw(c.place.width),
                    tw(c.place.height));
-  };
-  auto make = [&]<class W>(W* w, const PanelPlace& c, QWidget* frame) {
-    put(w, c, frame);
     return w;
   };
   auto box = [&](const PanelPlace& c) -> QFrame* {
     if (!c.name) return nullptr;
-    auto* f = make(new QFrame(this), c, nullptr);
+    auto* f = make(new QFrame(this), c);
     f->setFrameShape(QFrame::Box);
     return f;
   };
@@ -72,42 +70,40 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
   boxFrame = box(p.boxFrame);
   QWidget* portParent = portFrame ? static_cast<QWidget*>(portFrame) : this;
   QWidget* boxParent = boxFrame ? static_cast<QWidget*>(boxFrame) : this;
-  QWidget* portShift = portFrame;
-  QWidget* boxShift = boxFrame;
 
   // The parts are made in the station's order, which is the keyboard's.
   auto makePort = [&] {
-    telCaption = make(new QLabel(p.telCaptionText, portParent), p.telCaption, portShift);
-    txtTel = make(new QLineEdit(portParent), p.tel, portShift);
-    cmbComm = make(new QComboBox(portParent), p.port, portShift);
+    telCaption = make(new QLabel(p.telCaptionText, portParent), p.telCaption);
+    txtTel = make(new QLineEdit(portParent), p.tel);
+    cmbComm = make(new QComboBox(portParent), p.port);
     for (int n = 1; n <= 9; ++n) cmbComm->addItem(QStringLiteral("COM%1").arg(n));
-    btnOpenComm = make(new QPushButton(config.openCaptionAtStart, portParent), p.portButton, portShift);
-    lbCommState = make(new QLabel(portParent), p.portState, portShift);
+    btnOpenComm = make(new QPushButton(config.openCaptionAtStart, portParent), p.portButton);
+    lbCommState = make(new QLabel(portParent), p.portState);
     setStateLabel(lbCommState, kPortClosedState, QColor(0, 128, 0));
   };
   auto makeSend = [&] {
-    sendCaption = make(new QLabel(p.sendCaptionText, boxParent), p.sendCaption, boxShift);
-    Combo1 = make(new QComboBox(boxParent), p.phrases, boxShift);
+    sendCaption = make(new QLabel(p.sendCaptionText, boxParent), p.sendCaption);
+    Combo1 = make(new QComboBox(boxParent), p.phrases);
     Combo1->setEditable(true);
     Combo1->addItems(config.phrases);
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(config.phraseComboText);
-    timeButton = make(new QPushButton(QStringLiteral("附加时间"), boxParent), p.timeButton, boxShift);
+    timeButton = make(new QPushButton(QStringLiteral("附加时间"), boxParent), p.timeButton);
     if (config.hasPasteButton)
-      CmdNext = make(new QPushButton(QStringLiteral("粘贴赛次数据"), boxParent), p.pasteButton, boxShift);
-    TexSend = make(new QPlainTextEdit(boxParent), p.sendBox, boxShift);
+      CmdNext = make(new QPushButton(QStringLiteral("粘贴赛次数据"), boxParent), p.pasteButton);
+    TexSend = make(new QPlainTextEdit(boxParent), p.sendBox);
     if (p.sendBoxScrollBar) TexSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (!p.sendBoxTip.isEmpty()) TexSend->setToolTip(p.sendBoxTip);
-    Command2 = make(new QPushButton(config.sendCaption, boxParent), p.sendButton, boxShift);
-    Command4 = make(new QPushButton(config.clearSendCaption, boxParent), p.clearSendButton, boxShift);
+    Command2 = make(new QPushButton(config.sendCaption, boxParent), p.sendButton);
+    Command4 = make(new QPushButton(config.clearSendCaption, boxParent), p.clearSendButton);
   };
   auto makeReceive = [&] {
-    receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption, boxShift);
-    TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox, boxShift);
+    receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption);
+    TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox);
     TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (!p.receiveBoxTip.isEmpty()) TexAccept->setToolTip(p.receiveBoxTip);
     clearReceiveButton =
-        make(new QPushButton(config.clearReceiveCaption, boxParent), p.clearReceiveButton, boxShift);
+        make(new QPushButton(config.clearReceiveCaption, boxParent), p.clearReceiveButton);
   };
   for (const MessagePanelPlaces::Part part : p.order) {
     switch (part) {

@@ -54,9 +54,10 @@ QSize neededSize(const QWidget* control) {
 
 namespace {
 
-bool isFrame(const QWidget* w) {
-  return qobject_cast<const QGroupBox*>(w) ||
-         (w->metaObject() == &QFrame::staticMetaObject && static_cast<const QFrame*>(w)->frameShape() != QFrame::NoFrame);
+// A plain container: its children are controls in their own right.
+bool isContainer(const QWidget* w) {
+  const QMetaObject* m = w->metaObject();
+  return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || m == &QGroupBox::staticMetaObject;
 }
 
 bool sameRow(const QRect& a, const QRect& b) { return a.top() < b.bottom() && b.top() < a.bottom(); }
@@ -102,7 +103,7 @@ void fitControls(QWidget* parent, const QList<TextsShown>& shown) {
   for (QObject* o : parent->children()) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || w->isWindow()) continue;
-    if (isFrame(w) || w->metaObject() == &QWidget::staticMetaObject) fitControls(w, shown);
+    if (isContainer(w)) fitControls(w, shown);
     controls << w;
   }
   std::sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
