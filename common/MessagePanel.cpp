@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>

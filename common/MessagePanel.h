@@ -8,8 +8,8 @@
 //
 // The panel's own area is the box around all its controls; its controls
 // keep the names their window gives them, so the window's proportional
-// layout and the tests find them as before.
-#include <QDateTime>
+// layout finds them. A text its design size cuts with the program's fonts
+// grows the control (control_fit.h) before the window records its layout.
 #include <QString>
 #include <QWidget>
 

@@ -2,8 +2,9 @@
 // The message panel that the chair, the field and the check-in desk each
 // carry: port switch texts, stock phrases, the time, the send with its result
 // texts and the two-part send, and the received-message line. What differs
-// between the three stations is one MessagePanelConfig; the windows only
-// wire their controls to these functions.
+// between the three stations is one MessagePanelConfig. The panel widget
+// (MessagePanel.h) runs these functions; they stay plain so that tests pin
+// them without a window.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
