@@ -24,6 +24,7 @@
 #include "common/heat_list_print.h"
 #include "common/heat_row.h"
 #include "common/message_panel.h"
+#include "common/MessagePanel.h"
 #include "common/proportional_layout.h"
 #include "common/window_util.h"
 #include "platform/db/recordset_model.h"
@@ -38,7 +39,6 @@ using common::namedChild;
 using common::placeTw;
 using common::tw;
 
-using common::waitLive;
 
 namespace {
 
@@ -82,7 +82,6 @@ common::LayoutSettings entryLayout() {
 FrmEntry::FrmEntry() {
   setObjectName(QStringLiteral("FrmEntry"));
   setWindowTitle(kMainCaption);
-  pauseBetweenParts = &waitLive;
   buildHeat();
   buildTable();
   buildPanel();
@@ -192,9 +191,7 @@ bool FrmEntry::Form_Load() {
   common::reportWriteErrors(AdcM, this);
   showCurrentRow();
 
-  cmbComm->setCurrentIndex(0);
-  txtTel->clear();
-  commSwitch(true);
+  msgPanel->load();
   return true;
 }
 
@@ -305,7 +302,8 @@ void FrmEntry::closeEvent(QCloseEvent* event) {
 // ---- import and deletion ----
 
 void FrmEntry::setButtonsEnabled(bool on) {
-  for (QPushButton* b : {CmdDaoru, CmdDel, Command8, CmdPass, Command3, Command2, Command6}) b->setEnabled(on);
+  for (QPushButton* b : {CmdDaoru, CmdDel, Command8, CmdPass, Command3, msgPanel->Command2, Command6})
+    b->setEnabled(on);
 }
 
 void FrmEntry::CmdDaoru_Click() {
@@ -380,17 +378,15 @@ void FrmEntry::CmdPass_Click() {
     p.message(w.refusal);
     return;
   }
-  TexSend->setPlainText(w.text);
+  msgPanel->setSendText(w.text);
 }
 
 void FrmEntry::Command6_Click() {
   auto& p = ui::prompter();
-  const QTextCursor cursor = TexAccept->textCursor();
-  const QString selected = cursor.selectedText();
-  if (!selected.isEmpty() && common::lineFromUnknownNumber(TexAccept->toPlainText(), cursor.selectionStart()) &&
-      p.question(common::unknownSenderQuestion(kUnknownSenderAction)) != ui::Answer::Yes)
-    return;
-  const ReceivedHeat r = readReceivedHeat(AdcM, selected);
+  const std::optional<QString> selected =
+      msgPanel->selectedReceived(common::unknownSenderQuestion(kUnknownSenderAction));
+  if (!selected) return;
+  const ReceivedHeat r = readReceivedHeat(AdcM, *selected);
   if (!r.ok()) {
     if (r.duplicatePosition >= 0) AdcM.setAbsolutePosition(r.duplicatePosition);
     p.message(r.refusal);

@@ -4,21 +4,17 @@
 // which heat lists come from the chair and go on to the field.
 #include <QWidget>
 
-#include <functional>
-
 #include "platform/db/recordset.h"
 
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
 namespace common {
 class DataControlBar;
-class GSMControl;
+class MessagePanel;
 }
 namespace db {
 class RecordsetModel;
@@ -55,19 +51,9 @@ class FrmEntry : public QWidget {
   QTableView* DGdm;
   QPushButton *CmdDaoru, *CmdDel, *Command8, *CmdPass, *Command3;
 
-  // ---- the message panel ----
-  QLabel* Label13;
-  QLineEdit* txtTel;
-  QComboBox* cmbComm;
-  QPushButton* btnOpenComm;
-  QLabel* lbCommState;
-  common::GSMControl* GSMControl1;
-  QFrame* Frame1;
-  QLabel *Label1, *Label2;
-  QComboBox* Combo1;
-  QPushButton *Command1, *Command2, *Command4, *Command6, *Command5;
-  QPlainTextEdit* TexSend;
-  QPlainTextEdit* TexAccept;
+  // ---- the message panel, and beside it the heat list reader ----
+  common::MessagePanel* msgPanel;
+  QPushButton* Command6;
 
   // ---- handlers ----
   void CmdDaoru_Click();
@@ -78,15 +64,6 @@ class FrmEntry : public QWidget {
   void Command6_Click();
   void Label4_DblClick();
 
-  void commSwitch(bool open);
-  void btnOpenComm_Click();
-  void Combo1_Click(int index);
-  void Command1_Click();
-  void Command2_Click();
-  void Command4_Click();
-  void Command5_Click();
-  void GSMControl1_HaveShortMessageIn();
-
   // The bib lookups over the heat table, in the grid's order.
   QString IDtoName(const QString& bib) const;
   QString IDtoUnit(const QString& bib) const;
@@ -94,10 +71,6 @@ class FrmEntry : public QWidget {
   // Writes an edit still pending in the lane boxes; false (after telling the
   // user) when the database refuses it.
   bool writePendingEdit();
-
-  // Waits between the two parts of a long text; the window stays live.
-  // Tests replace it.
-  std::function<void(int ms)> pauseBetweenParts;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -112,7 +85,6 @@ class FrmEntry : public QWidget {
   void showCurrentRow();
   void placeRules();
   void setButtonsEnabled(bool on);
-  void showPortClosed();
 
   bool closing_ = false;
 };

@@ -26,6 +26,7 @@ GSMControl::GSMControl(QWidget* parent) : QWidget(parent) {
   };
   gatherer_.onDeviceReport = [this] { emit HaveSetCommandMessageIn(); };
   gatherer_.onReport = [this](const QString& report) { emit DeviceReport(report); };
+  gatherer_.onDropped = [this](const QString& number) { emit MessageDropped(number); };
 
   connect(MSComm, &platform::SerialPort::received, this,
           [this](const QByteArray& bytes, const QVector<qint64>&) { MSComm_OnComm(bytes); });

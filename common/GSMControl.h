@@ -61,6 +61,9 @@ class GSMControl : public QWidget {
   // The device reported on its own ("Z" frame): a message it could not
   // deliver, for one. Raised before HaveSetCommandMessageIn.
   void DeviceReport(const QString& report);
+  // Silence cut a message short and it was dropped; `number` is its
+  // sender's when that much had come, else empty.
+  void MessageDropped(const QString& number);
   // The port failed while open (device unplugged) and is closed now.
   void PortLost(const QString& error);
 

@@ -217,6 +217,12 @@ QString deviceReportLine(const QDateTime& now, const QString& report) {
   return now.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("短信设备报告：") + report;
 }
 
+QString droppedMessageLine(const QDateTime& now, const QString& number) {
+  QString line = now.time().toString(QStringLiteral("HH:mm:ss"));
+  if (!number.isEmpty()) line += QStringLiteral("来自[") + number + QStringLiteral("]");
+  return line + QStringLiteral("短信接收不完整，已丢弃。");
+}
+
 QString addReceivedLine(const MessagePanelConfig& config, const QString& box, const QString& line) {
   const QString crlf = QStringLiteral("\r\n");
   switch (config.placement) {

@@ -2,8 +2,9 @@
 // The message panel that the chair, the field and the check-in desk each
 // carry: port switch texts, stock phrases, the time, the send with its result
 // texts and the two-part send, and the received-message line. What differs
-// between the three stations is one MessagePanelConfig; the windows only
-// wire their controls to these functions.
+// between the three stations is one MessagePanelConfig. The panel widget
+// (MessagePanel.h) runs these functions; they stay plain so that tests pin
+// them without a window.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -100,11 +101,15 @@ QString receivedLine(const QDateTime& now, const QString& number, const QString&
 // number typed in its panel (`tel`) name.
 QString incomingLine(const QDateTime& now, const QString& number, const QString& text, const QString& knownSetting,
                      const QString& tel);
-// The receive box with one more line, placed as the station places it.
 // The line a device report adds to the receive box: the time of day, then
 // "短信设备报告：" and the report, so that a refused message is not taken
 // for sent.
 QString deviceReportLine(const QDateTime& now, const QString& report);
+// The line for a message that came in cut short and was dropped: the time,
+// "来自[number]" when the number had come, and "短信接收不完整，已丢弃。",
+// so that the operator asks the station to send it again.
+QString droppedMessageLine(const QDateTime& now, const QString& number);
+// The receive box with one more line, placed as the station places it.
 QString addReceivedLine(const MessagePanelConfig& config, const QString& box, const QString& line);
 // A panel text as its text box holds it: the boxes keep line ends as LF, the
 // panel's texts use CR LF.

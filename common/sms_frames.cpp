@@ -136,8 +136,21 @@ bool FrameGatherer::feed(const QByteArray& batch) {
 }
 
 void FrameGatherer::silence() {
+  const bool cutMessage = open_ && position_ >= 2 && buffer_[1] == '9';
   open_ = false;
   accumulator_.clear();
+  if (!cutMessage || !onDropped) return;
+  // The number is known once its length digits and all its digits came.
+  QString number;
+  if (position_ >= 8) {
+    const unsigned char n1 = buffer_[6], n2 = buffer_[7];
+    if (n1 >= '0' && n1 <= '9' && n2 >= '0' && n2 <= '9') {
+      const int n = (n1 - '0') * 10 + (n2 - '0');
+      if (8 + n <= position_)
+        for (int i = 0; i < n; ++i) number += byteChar(buffer_[8 + i]);
+    }
+  }
+  onDropped(number);
 }
 
 void FrameGatherer::take(unsigned char b) {

@@ -55,11 +55,17 @@ class FrameGatherer {
   // for one), before onDeviceReport.
   std::function<void(const QString& report)> onReport;
 
+  // Called when silence cuts a message ("~9") frame short and it is dropped,
+  // with the sender's number when that much of the frame had come, else
+  // empty.
+  std::function<void(const QString& number)> onDropped;
+
   // Hands over one receive batch. False when the batch failed (a frame ran
   // past the buffer, a handler threw): the rest of the batch is dropped and
   // no frame is open afterwards.
   bool feed(const QByteArray& batch);
-  // A second of silence: a partial frame is dropped.
+  // A second of silence: a partial frame is dropped (onDropped tells of a
+  // message frame).
   void silence();
 
   // 0 to 999 from the first three characters, -1 when the text is shorter or

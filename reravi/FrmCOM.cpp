@@ -1,10 +1,7 @@
 #include "reravi/FrmCOM.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,16 +11,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTimer>
 
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/message_panel.h"
 #include "common/proportional_layout.h"
 #include "common/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/settings_store.h"
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/heat_table.h"
 #include "reravi/reravi_module.h"
@@ -34,13 +30,8 @@ using common::control;
 using common::namedChild;
 using common::tw;
 
-using common::boxText;
-using common::setStateLabel;
-using common::waitLive;
 
 namespace {
-
-const common::MessagePanelConfig& config() { return common::MessagePanelConfig::field(); }
 
 QByteArray arrayName(const char* base, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(k).toLatin1(); }
 
@@ -51,12 +42,6 @@ common::LayoutSettings comLayout() {
                  QStringLiteral("MNU"),  QStringLiteral("CDg")};
   s.noHeight = {QStringLiteral("Cmb"), QStringLiteral("Comb")};
   return s;
-}
-
-QString stationText(const QString& box) {
-  QString t = box;
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return t;
 }
 
 QLabel* caption(QWidget* parent, const char* name, const QString& text, const common::TwRect& r) {
@@ -106,23 +91,43 @@ FrmCOM::FrmCOM() {
 FrmCOM::~FrmCOM() = default;
 
 void FrmCOM::buildPanel(QWidget* body) {
-  const common::MessagePanelConfig& c = config();
-  Frame3 = control<QFrame>(body, "Frame3", {120, 0, 11595, 735});
-  Label13 = caption(Frame3, "Label13", QStringLiteral("对方号码："), {120, 420, 1320, 255});
-  txtTel = control<QLineEdit>(Frame3, "txtTel", {1200, 360, 2055, 264});
-  cmbComm = control<QComboBox>(Frame3, "cmbComm", {3780, 360, 825, 300});
-  for (int n = 1; n <= 9; ++n) cmbComm->addItem(QStringLiteral("COM%1").arg(n));
-  btnOpenComm = control<QPushButton>(Frame3, "btnOpenComm", {4680, 360, 1095, 285}, c.openCaptionAtStart);
-  lbCommState = control<QLabel>(Frame3, "lbCommState", {6000, 420, 1050, 225});
-  setStateLabel(lbCommState, common::kPortClosedState, QColor(0, 128, 0));
+  common::MessagePanelPlaces p;
+  p.portFrame = {"Frame3", {120, 0, 11595, 735}};
+  p.telCaption = {"Label13", {120, 420, 1320, 255}};
+  p.tel = {"txtTel", {1200, 360, 2055, 264}};
+  p.port = {"cmbComm", {3780, 360, 825, 300}};
+  p.portButton = {"btnOpenComm", {4680, 360, 1095, 285}};
+  p.portState = {"lbCommState", {6000, 420, 1050, 225}};
+  p.receiveCaption = {"Label2", {120, 750, 735, 255}};
+  p.receiveBox = {"TexAccept", {150, 960, 3675, 3225}};
+  p.clearReceiveButton = {"Command6", {1590, 4200, 675, 375}};
+  p.sendCaption = {"jlLabel1", {120, 5010, 915, 255}};
+  p.phrases = {"Combo1", {780, 4980, 2025, 300}};
+  p.timeButton = {"Command5", {2880, 5010, 945, 300}};
+  p.sendBox = {"TexSend", {150, 5430, 3645, 2745}};
+  p.sendButton = {"Command2", {30, 8280, 675, 400}};
+  p.clearSendButton = {"Command4", {690, 8280, 675, 400}};
+  p.sendCaptionText = QStringLiteral("发送区:");
+  p.receiveCaptionText = QStringLiteral("接收区:");
+  p.sendBoxScrollBar = true;
+  using Part = common::MessagePanelPlaces::Part;
+  p.order = {Part::Port, Part::Receive, Part::Send};
+  msgPanel = new common::MessagePanel(body, common::MessagePanelConfig::field(), p);
+  msgPanel->settingsProgram = kProgram;
+  // The timing device holds its port: the SMS device is not tried there.
+  msgPanel->portRefusal = [this](int port) {
+    const FrmAutoTimer* t = timer();
+    if (!t || port != t->timingPortNo) return QString();
+    return basic::Str(port) + QStringLiteral(" 号端口已用于电脑计时，请重选新的端口号。或者 改变电脑计时的端口号！");
+  };
+  // The window stays open while the first half of a long text is out.
+  connect(msgPanel, &common::MessagePanel::sendingChanged, this, [this](bool on) { mnuClose->setEnabled(!on); });
 
-  Label2 = caption(body, "Label2", QStringLiteral("接收区:"), {120, 750, 735, 255});
-  TexAccept = control<QPlainTextEdit>(body, "TexAccept", {150, 960, 3675, 3225});
-  TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   jlCmdPass = control<QPushButton>(body, "jlCmdPass", {150, 4200, 1425, 375}, QStringLiteral("接收小组名单"));
   jlCmdPass->setToolTip(QStringLiteral(
       "先在接收消息框内选择小组名单内容(从ZHU至END),再点击本按钮即可将名单收入下表内."));
-  Command6 = control<QPushButton>(body, "Command6", {1590, 4200, 675, 375}, c.clearReceiveCaption);
+  QWidget::setTabOrder(msgPanel->TexAccept, jlCmdPass);
+  connect(jlCmdPass, &QPushButton::clicked, this, [this] { jlCmdPass_Click(); });
 
   Line1 = control<QFrame>(body, "Line1", {0, 4800, 12180, 30});
   Line1->setFrameShape(QFrame::HLine);
@@ -134,37 +139,6 @@ void FrmCOM::buildPanel(QWidget* body) {
   Line2->setFrameShadow(QFrame::Plain);
   Line2->setLineWidth(2);
   Line2->setStyleSheet(QStringLiteral("color: white;"));
-
-  jlLabel1 = caption(body, "jlLabel1", QStringLiteral("发送区:"), {120, 5010, 915, 255});
-  Combo1 = control<QComboBox>(body, "Combo1", {780, 4980, 2025, 300});
-  Combo1->setEditable(true);
-  Combo1->addItems(c.phrases);
-  Combo1->setCurrentIndex(-1);
-  Combo1->setEditText(c.phraseComboText);
-  Command5 = control<QPushButton>(body, "Command5", {2880, 5010, 945, 300}, QStringLiteral("附加时间"));
-  TexSend = control<QPlainTextEdit>(body, "TexSend", {150, 5430, 3645, 2745});
-  TexSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Command2 = control<QPushButton>(body, "Command2", {30, 8280, 675, 400}, c.sendCaption);
-  Command4 = control<QPushButton>(body, "Command4", {690, 8280, 675, 400}, c.clearSendCaption);
-
-  // The device has no face of its own.
-  auto* deviceFrame = control<QFrame>(body, "FrameGSM", {0, 0, 300, 300});
-  deviceFrame->hide();
-  GSMControl1 = new common::GSMControl(deviceFrame);
-
-  connect(btnOpenComm, &QPushButton::clicked, this, [this] { btnOpenComm_Click(); });
-  connect(Combo1, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
-  connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
-  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-  connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
-  connect(jlCmdPass, &QPushButton::clicked, this, [this] { jlCmdPass_Click(); });
-  connect(GSMControl1, &common::GSMControl::HaveShortMessageIn, this, [this] { GSMControl1_HaveShortMessageIn(); });
-  connect(GSMControl1, &common::GSMControl::DeviceReport, this, [this](const QString& report) {
-    TexAccept->setPlainText(boxText(common::addReceivedLine(config(), stationText(TexAccept->toPlainText()),
-                                                            common::deviceReportLine(QDateTime::currentDateTime(), report))));
-  });
-  connect(GSMControl1, &common::GSMControl::PortLost, this, [this] { showPortClosed(); });
 }
 
 void FrmCOM::buildHeatListFrame(QWidget* body) {
@@ -259,19 +233,17 @@ void FrmCOM::Form_Load() {
     for (qsizetype i = 1; i + 1 < list.size(); ++i) CmbXiaoZu->addItem(list[i]);
   CmbXiaoZu->setCurrentIndex(-1);
   CmbXiaoZu->setEnabled(false);
-  cmbComm->setCurrentIndex(config().portAtLoad - 1);
-  txtTel->clear();
-  commSwitch(true);
+  msgPanel->load();
 }
 
 void FrmCOM::Form_Unload() {
   // The port is let go now, not when the window is destroyed later, so the
   // next load can open it again.
-  GSMControl1->ClosePort();
+  msgPanel->GSMControl1->ClosePort();
 }
 
 void FrmCOM::mnuClose_Click() {
-  if (sending_) return;  // the second half of a long text is still to go
+  if (msgPanel->sending()) return;  // the second half of a long text is still to go
   common::unloadForm<FrmCOM>();
 }
 
@@ -306,85 +278,6 @@ void FrmCOM::refillHeatList(const QStringList& heatNumbers) {
   CmbXiaoZu->setCurrentIndex(-1);
 }
 
-// ---------------------------------------------------------------- the panel
-
-void FrmCOM::showPortClosed() {
-  btnOpenComm->setText(QString::fromUtf8(common::kOpenCaption));
-  setStateLabel(lbCommState, common::kPortClosedState, QColor(255, 127, 0));
-}
-
-void FrmCOM::commSwitch(bool open) {
-  if (!open) {
-    GSMControl1->ClosePort();
-    showPortClosed();
-    return;
-  }
-  const int port = cmbComm->currentIndex() + 1;
-  // The timing device holds its port: the SMS device is not tried there.
-  if (const FrmAutoTimer* t = timer(); t && port == t->timingPortNo) {
-    ui::prompter().message(basic::Str(port) +
-                           QStringLiteral(" 号端口已用于电脑计时，请重选新的端口号。或者 改变电脑计时的端口号！"));
-    return;
-  }
-  GSMControl1->setCommSettings(QStringLiteral("9600,N,8,1"));
-  GSMControl1->setCommPortName(port);
-  if (GSMControl1->OpenPort()) {
-    btnOpenComm->setText(QString::fromUtf8(common::kCloseCaption));
-    setStateLabel(lbCommState, common::kPortOpenState, QColor(0, 128, 0));
-    return;
-  }
-  ui::prompter().message(config().portFailure);
-  GSMControl1->ClosePort();
-}
-
-void FrmCOM::btnOpenComm_Click() { commSwitch(btnOpenComm->text() == QString::fromUtf8(common::kOpenCaption)); }
-
-void FrmCOM::Combo1_Click(int index) {
-  if (index < 0) return;
-  TexSend->setPlainText(boxText(common::appendPhrase(stationText(TexSend->toPlainText()), Combo1->itemText(index))));
-}
-
-void FrmCOM::Command5_Click() {
-  TexSend->setPlainText(boxText(common::appendTime(stationText(TexSend->toPlainText()), QDateTime::currentDateTime())));
-}
-
-QString FrmCOM::sendText() const { return stationText(TexSend->toPlainText()); }
-
-void FrmCOM::Command2_Click() {
-  if (sending_) return;
-  QString text = sendText();
-  const QString before = text;
-  common::MessageDevice device;
-  device.portIsOpen = [this] { return GSMControl1->PortIsOpen(); };
-  device.send = [this](bool telType, const QString& tel, const QString& type, const QString& message,
-                       const QString& id) { return GSMControl1->SendShortMessage(telType, tel, type, message, id); };
-  device.processEvents = [] { QCoreApplication::processEvents(); };
-  device.pause = waitLive;
-  // Sending waits while the first half of a long text is out; the window
-  // stays live, but nothing else goes meanwhile and the window stays open.
-  sending_ = true;
-  Command2->setEnabled(false);
-  mnuClose->setEnabled(false);
-  common::sendFromPanel(config(), &text, txtTel->text(), messID_, device);
-  sending_ = false;
-  Command2->setEnabled(true);
-  mnuClose->setEnabled(true);
-  if (text != before) TexSend->setPlainText(boxText(text));
-}
-
-void FrmCOM::Command4_Click() { TexSend->clear(); }
-
-void FrmCOM::Command6_Click() { TexAccept->clear(); }
-
-void FrmCOM::GSMControl1_HaveShortMessageIn() {
-  const QString line = common::incomingLine(QDateTime::currentDateTime(), GSMControl1->RecivedNum(),
-                                            GSMControl1->RecivedString(),
-                                            ui::SettingsStore(kProgram).text(QStringLiteral("Stations/KnownNumbers")),
-                                            txtTel->text());
-  TexAccept->setPlainText(
-      boxText(common::addReceivedLine(config(), stationText(TexAccept->toPlainText()), line)));
-}
-
 // ---------------------------------------------------------------- heat lists in
 
 HeatListFrame FrmCOM::heatListFrame() const {
@@ -416,22 +309,19 @@ void FrmCOM::showHeatListFrame(const HeatListFrame& f) {
 QString FrmCOM::IDtoName(const QString& bib) const { return nameOfBib(heats(), bib); }
 
 void FrmCOM::jlCmdPass_Click() {
-  QTextCursor cursor = TexAccept->textCursor();
-  QString selected = cursor.selectedText();
+  std::optional<QString> selected =
+      msgPanel->selectedReceived(common::unknownSenderQuestion(QStringLiteral("收入小组名单")));
+  if (!selected) return;
   // A line break inside a selection comes as a paragraph separator.
-  selected.replace(QChar(0x2029), QStringLiteral("\r\n"));
-  if (!selected.isEmpty() && common::lineFromUnknownNumber(TexAccept->toPlainText(), cursor.selectionStart()) &&
-      ui::prompter().question(QStringLiteral("所选内容来自未登记的号码，确认要收入小组名单吗？")) != ui::Answer::Yes)
-    return;
+  selected->replace(QChar(0x2029), QStringLiteral("\r\n"));
   HeatListFrame f = heatListFrame();
-  const QString refusal = receiveHeatList(selected, heats(), &f);
+  const QString refusal = receiveHeatList(*selected, heats(), &f);
   showHeatListFrame(f);
   if (!refusal.isEmpty()) {
     ui::prompter().message(refusal);
     return;
   }
-  cursor.clearSelection();
-  TexAccept->setTextCursor(cursor);
+  msgPanel->dropSelection();
 }
 
 void FrmCOM::jlCmdCls_Click() {
@@ -558,7 +448,7 @@ void FrmCOM::CmdPass_Click() {
   }
   const common::HeatListWrite message = resultSheetMessage(heatNo, f);
   if (message.ok()) {
-    TexSend->setPlainText(boxText(message.text));
+    msgPanel->setSendText(message.text);
     p.message(QStringLiteral("准备完毕，数据已经写到发送区，请进行发送。"));
   } else {
     p.message(message.refusal);

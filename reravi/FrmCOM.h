@@ -13,13 +13,11 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace common {
-class GSMControl;
+class MessagePanel;
 }
 
 namespace reravi {
@@ -40,19 +38,11 @@ class FrmCOM : public QMainWindow {
   void Form_Resize();
   void Form_Unload();
 
-  // ---- the port row ----
-  QFrame* Frame3;
-  QLabel* Label13;
-  QLineEdit* txtTel;
-  QComboBox* cmbComm;
-  QPushButton* btnOpenComm;
-  QLabel* lbCommState;
-  common::GSMControl* GSMControl1;
+  // ---- the message panel: port row, receive box, send box ----
+  common::MessagePanel* msgPanel;
 
   // ---- receiving ----
-  QLabel* Label2;
-  QPlainTextEdit* TexAccept;
-  QPushButton *jlCmdPass, *Command6;
+  QPushButton* jlCmdPass;
   QGroupBox* jlFrame1;
   QLineEdit *jlTexXz, *jlTexXiang, *jlTexZu, *jlTexLei;
   QLineEdit* jlTexname[8];
@@ -63,11 +53,6 @@ class FrmCOM : public QMainWindow {
   QFrame *Line1, *Line2;
 
   // ---- sending ----
-  QLabel* jlLabel1;
-  QComboBox* Combo1;
-  QPushButton* Command5;
-  QPlainTextEdit* TexSend;
-  QPushButton *Command2, *Command4;
   QGroupBox* Frame2;
   QComboBox* CmbXiaoZu;
   QLineEdit *TexXiang, *TexZu, *TexXx;
@@ -83,15 +68,6 @@ class FrmCOM : public QMainWindow {
   // The timing window's row when the heat choice was unlocked.
   db::Bookmark savedTimingBookmark = db::kNoBookmark;
 
-  // True opens the SMS device's port on the port chosen in cmbComm, false closes it.
-  void commSwitch(bool open);
-  void btnOpenComm_Click();
-  void Combo1_Click(int index);
-  void Command5_Click();
-  void Command2_Click();
-  void Command4_Click();
-  void Command6_Click();
-  void GSMControl1_HaveShortMessageIn();
   void mnuClose_Click();
   void mnuMIn_Click();
 
@@ -114,9 +90,6 @@ class FrmCOM : public QMainWindow {
   ResultSheetFrame resultSheetFrame() const;
   void showResultSheetFrame(const ResultSheetFrame& frame);
 
-  // The send box as it is sent (line ends as CR LF).
-  QString sendText() const;
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -125,7 +98,6 @@ class FrmCOM : public QMainWindow {
   void buildPanel(QWidget* body);
   void buildHeatListFrame(QWidget* body);
   void buildResultSheetFrame(QWidget* body);
-  void showPortClosed();
   void placeSeparators();
   // The main window and its heat table (an empty recordset without one).
   FrmAutoTimer* timer() const;
@@ -134,9 +106,6 @@ class FrmCOM : public QMainWindow {
   bool heatBeingTimed() const;
   // From 预备 on the main window's row is the timed heat's and stays put.
   bool rowPinned() const;
-
-  int messID_ = 0;
-  bool sending_ = false;
 };
 
 }  // namespace reravi

@@ -22,7 +22,7 @@ class QRadioButton;
 class QTableView;
 
 namespace common {
-class GSMControl;
+class MessagePanel;
 }
 
 namespace db {
@@ -106,33 +106,15 @@ class FrmChair : public QMainWindow {
   void checkOne();
 
   bool editAllow = false;
-  int m_messID = 0;
 
-  // ---- message panel (built in FrmChair_message_panel.cpp) ----
-  QLabel *LabSend, *LabAccept, *Label12;
-  QPlainTextEdit* TexSend;
-  QPlainTextEdit* TexAccept;
-  QComboBox* Combo1;
-  QPushButton *Command1, *CmdNext, *Command2, *Command4, *Command9, *Command5, *CmdPas;
-  QLineEdit* txtTel;
-  std::array<QComboBox*, 2> cmbComm{};  // element 1 only
-  QPushButton* btnOpenComm;
-  QLabel* lbCommState;
+  // ---- message panel (placed in FrmChair_message_panel.cpp) ----
+  common::MessagePanel* msgPanel;
+  // Beside the panel: the chair's own station texts and the shown-only
+  // option buttons.
+  QPushButton *Command9, *CmdPas;
   QRadioButton *optAscii, *optUnicode;
-  common::GSMControl* GSMControl1;
-
-  // True opens the SMS device's port on the port chosen in cmbComm(1), false closes it.
-  void commSwitch(bool open);
-  void btnOpenComm_Click();
-  void Combo1_Click(int index);
-  void Command1_Click();
-  void CmdNext_Click();
-  void Command2_Click();
-  void Command4_Click();
-  void Command5_Click();
   void Command9_Click();
   void CmdPas_Click();
-  void GSMControl1_HaveShortMessageIn();
 
   // ---- menus, in menu order ----
   QMenu* MNUFILE;
@@ -224,7 +206,6 @@ class FrmChair : public QMainWindow {
   void connectTableTools();
   void buildMessagePanel(QWidget* body);
   void messagePanelLoad();
-  void showPortClosed();
   void enableMenus();
   void fail(const QString& detail);
   bool loadOk_ = true;

@@ -9,12 +9,7 @@
 
 namespace ui {
 
-bool setupApplication(QApplication& app, const QString& programTitle) {
-  // The display name follows the application name; set on its own it would be
-  // appended to every window's caption.
-  QApplication::setApplicationName(programTitle);
-  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-
+void setProgramFonts() {
   // Simplified Chinese glyphs first: a Japanese-first fallback draws some
   // common characters in their Japanese forms.
   QFont font = QApplication::font();
@@ -23,6 +18,15 @@ bool setupApplication(QApplication& app, const QString& programTitle) {
                     QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans"),
                     QStringLiteral("DejaVu Sans")});
   QApplication::setFont(font);
+}
+
+bool setupApplication(QApplication& app, const QString& programTitle) {
+  // The display name follows the application name; set on its own it would be
+  // appended to every window's caption.
+  QApplication::setApplicationName(programTitle);
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+  setProgramFonts();
 
   // Lives as long as the application.
   auto* qtbase = new QTranslator(&app);

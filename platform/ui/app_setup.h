@@ -16,6 +16,10 @@ namespace ui {
 // runs, with English buttons).
 bool setupApplication(QApplication& app, const QString& programTitle);
 
+// The font families of setupApplication(), on their own (tests measure
+// texts with the programs' fonts).
+void setProgramFonts();
+
 // Applies `sap.urf` of `folder` as the application's style sheet. A missing
 // or unreadable file leaves the look as it is; the result says whether a
 // skin was applied (callers may ignore it).

@@ -6,6 +6,13 @@
 namespace ui {
 namespace {
 const QString kSection = QStringLiteral("Sections/");
+
+// A value written by hand without quotes and holding commas comes back from
+// the INI file as a list; as a text setting it is the text that was written.
+QString textOf(const QVariant& v) {
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QLatin1Char(','));
+  return v.toString();
+}
 }
 
 SettingsStore::SettingsStore(const QString& programTitle)
@@ -18,7 +25,7 @@ SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::getSetting(const QString& key, const QString& defaultValue) const {
   const QVariant v = s_->value(kSection + key);
-  return v.isValid() ? v.toString() : defaultValue;
+  return v.isValid() ? textOf(v) : defaultValue;
 }
 
 int SettingsStore::getSetting(const QString& key, int defaultValue) const {
@@ -39,14 +46,14 @@ QVariant SettingsStore::value(const QString& key, const QVariant& defaultValue) 
 
 QString SettingsStore::text(const QString& key, const QString& defaultValue) const {
   const QVariant v = s_->value(key);
-  return v.isValid() ? v.toString() : defaultValue;
+  return v.isValid() ? textOf(v) : defaultValue;
 }
 
 int SettingsStore::number(const QString& key, int defaultValue) const {
   const QVariant v = s_->value(key);
   if (!v.isValid()) return defaultValue;
   bool ok = false;
-  const int n = v.toString().trimmed().toInt(&ok);
+  const int n = textOf(v).trimmed().toInt(&ok);
   return ok ? n : defaultValue;
 }
 

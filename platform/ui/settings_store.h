@@ -26,7 +26,8 @@ class SettingsStore {
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   // Keys in the section "Sections". A missing key, or (for the int form) a
-  // value that is not a whole number, gives the default.
+  // value that is not a whole number, gives the default. A text written
+  // unquoted with commas in it reads back as written (see text()).
   QString getSetting(const QString& key, const QString& defaultValue) const;
   QString getSetting(const QString& key, const char* defaultValue) const {
     return getSetting(key, QString::fromUtf8(defaultValue));
@@ -36,7 +37,9 @@ class SettingsStore {
   void saveSetting(const QString& key, const char* value) { saveSetting(key, QString::fromUtf8(value)); }
   void saveSetting(const QString& key, int value);
 
-  // Keys outside "Sections" (e.g. "net/server"). A missing key gives the default.
+  // Keys outside "Sections" (e.g. "net/server"). A missing key gives the
+  // default. text() gives a value that the file holds as a list (written
+  // unquoted with commas: "a,b,c") as that text, its items joined by ",".
   QVariant value(const QString& key, const QVariant& defaultValue = {}) const;
   QString text(const QString& key, const QString& defaultValue = {}) const;
   int number(const QString& key, int defaultValue) const;

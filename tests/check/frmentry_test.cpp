@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
@@ -23,6 +25,7 @@
 #include "check/start_up.h"
 #include "common/FrmDL.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/checkin_list_file.h"
 #include "common/data_control_bar.h"
 #include "common/forms.h"
@@ -34,6 +37,7 @@
 #include "platform/ui/prompter.h"
 #include "sms_network_process.h"
 #include "test_env.h"
+#include "text_fit.h"
 
 using check::FrmEntry;
 using check::FrmShow0;
@@ -100,12 +104,12 @@ class FrmEntryTest : public checktest::DeskTest {
 
   // Selects `text` where it stands in the receive box.
   static void selectInReceiveBox(FrmEntry& w, const QString& text) {
-    const int at = int(w.TexAccept->toPlainText().indexOf(text));
+    const int at = int(w.msgPanel->TexAccept->toPlainText().indexOf(text));
     ASSERT_GE(at, 0);
-    QTextCursor c = w.TexAccept->textCursor();
+    QTextCursor c = w.msgPanel->TexAccept->textCursor();
     c.setPosition(at);
     c.setPosition(at + int(text.size()), QTextCursor::KeepAnchor);
-    w.TexAccept->setTextCursor(c);
+    w.msgPanel->TexAccept->setTextCursor(c);
   }
 
   testservers::SmsNetworkProcess net_;
@@ -133,33 +137,33 @@ TEST_F(FrmEntryTest, StartsFromTheSplashWithTheDesksPanel) {
   EXPECT_EQ(w->windowTitle(), "Tarvex 运动会自动化系统--------检录处工作站");
   // The port failed at load: the message, and the start caption stays.
   EXPECT_EQ(prompts().texts(), QStringList{"端口无法打或被占用!"});
-  EXPECT_EQ(w->btnOpenComm->text(), "打开串口连接");
-  EXPECT_EQ(w->lbCommState->text(), "串口已关闭");
-  EXPECT_EQ(w->cmbComm->currentText(), "COM1");
-  EXPECT_EQ(w->Combo1->currentText(), "通迅常用语");
+  EXPECT_EQ(w->msgPanel->btnOpenComm->text(), "打开串口连接");
+  EXPECT_EQ(w->msgPanel->lbCommState->text(), "串口已关闭");
+  EXPECT_EQ(w->msgPanel->cmbComm->currentText(), "COM1");
+  EXPECT_EQ(w->msgPanel->Combo1->currentText(), "通迅常用语");
   QStringList phrases;
-  for (int i = 0; i < w->Combo1->count(); ++i) phrases << w->Combo1->itemText(i);
+  for (int i = 0; i < w->msgPanel->Combo1->count(); ++i) phrases << w->msgPanel->Combo1->itemText(i);
   EXPECT_EQ(phrases, (QStringList{"测试通道，收到请回复", "测试通道，已收到", "收到回复，谢谢",
                                   "现在开始发送运动员名单吗？", "新的小组检录尚未完成，请稍待",
                                   "请广播通知运动员到检录处检录", "运动员检录完毕", "请报告最新比赛的小组号",
                                   "收到，谢谢"}));
-  EXPECT_EQ(w->Command2->text(), "发 送");
-  EXPECT_EQ(w->Command4->text(), "清空");
-  EXPECT_EQ(w->Command5->text(), "清空");
+  EXPECT_EQ(w->msgPanel->Command2->text(), "发 送");
+  EXPECT_EQ(w->msgPanel->Command4->text(), "清空");
+  EXPECT_EQ(w->msgPanel->clearReceiveButton->text(), "清空");
   EXPECT_EQ(w->Command3->text(), "关  闭");
   EXPECT_TRUE(w->TexLei->text().isEmpty());
   EXPECT_TRUE(w->TexXz->text().isEmpty());
 
   // One press of "打开串口连接" opens the port; the next closes it.
   startNetwork();
-  w->btnOpenComm_Click();
-  EXPECT_EQ(w->btnOpenComm->text(), "关闭串口");
-  EXPECT_EQ(w->lbCommState->text(), "串口已打开");
-  EXPECT_TRUE(w->GSMControl1->PortIsOpen());
-  w->btnOpenComm_Click();
-  EXPECT_EQ(w->btnOpenComm->text(), "打开串口");
-  EXPECT_EQ(w->lbCommState->text(), "串口已关闭");
-  EXPECT_FALSE(w->GSMControl1->PortIsOpen());
+  w->msgPanel->btnOpenComm_Click();
+  EXPECT_EQ(w->msgPanel->btnOpenComm->text(), "关闭串口");
+  EXPECT_EQ(w->msgPanel->lbCommState->text(), "串口已打开");
+  EXPECT_TRUE(w->msgPanel->GSMControl1->PortIsOpen());
+  w->msgPanel->btnOpenComm_Click();
+  EXPECT_EQ(w->msgPanel->btnOpenComm->text(), "打开串口");
+  EXPECT_EQ(w->msgPanel->lbCommState->text(), "串口已关闭");
+  EXPECT_FALSE(w->msgPanel->GSMControl1->PortIsOpen());
   EXPECT_EQ(prompts().texts().size(), 1);
 }
 
@@ -281,10 +285,10 @@ TEST_F(FrmEntryTest, LaneBoxesEditTheCurrentHeatAndTheRoundStaysPut) {
 TEST_F(FrmEntryTest, ReceivedHeatListsAreAddedOrRefused) {
   store({heat("001", {"张三"}, {"一中"}, {"0112"}), heat("002")});
   FrmEntry& w = desk();
-  w.txtTel->setText(kField);
+  w.msgPanel->txtTel->setText(kField);
   prompts().clear();
   const QString message = "Z,7,100米,男子甲组,决赛,12,0999,E";
-  w.TexAccept->setPlainText("12:00:00来自[" + kField + "]" + message + "\n12:00:01来自[" + kField +
+  w.msgPanel->TexAccept->setPlainText("12:00:00来自[" + kField + "]" + message + "\n12:00:01来自[" + kField +
                             "]Z,002,100米,男子甲组,决赛,E");
 
   // A duplicate number makes the stored heat current.
@@ -309,7 +313,7 @@ TEST_F(FrmEntryTest, ReceivedHeatListsAreAddedOrRefused) {
   EXPECT_EQ(w.TexName[1]->text(), "");
 
   // A selection on a line from an unknown number asks first; No changes nothing.
-  w.TexAccept->setPlainText("12:00:02来自[13700000009]（未登记号码）Z,8,100米,男子甲组,决赛,E");
+  w.msgPanel->TexAccept->setPlainText("12:00:02来自[13700000009]（未登记号码）Z,8,100米,男子甲组,决赛,E");
   selectInReceiveBox(w, "Z,8,100米,男子甲组,决赛,E");
   prompts().clear();
   prompts().answerNo();
@@ -335,7 +339,7 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
   startNetwork();
   store({heat("3", {}, {}, {" 0101", "0202"})});
   FrmEntry& w = desk();
-  EXPECT_EQ(w.lbCommState->text(), "串口已打开");
+  EXPECT_EQ(w.msgPanel->lbCommState->text(), "串口已打开");
   prompts().clear();
 
   // Without a round the operator is asked for one.
@@ -344,16 +348,16 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
   EXPECT_EQ(prompts().texts(), (QStringList{"确实要发送所选的第 3 小组名单吗？",
                                             "类别栏目为空，请为将发送的小组指定比赛类别：是决赛则请在类别栏输入"
                                             "‘决赛’，否则输入‘预赛’或‘初赛’"}));
-  EXPECT_TRUE(w.TexSend->toPlainText().isEmpty());
+  EXPECT_TRUE(w.msgPanel->TexSend->toPlainText().isEmpty());
 
   prompts().clear();
   w.TexLei->setText("决赛");
   prompts().answerYes();
   w.CmdPass_Click();
   const QString message = "Z,3,100米,男子甲组,决赛,0101,0202,,,,,,,E";
-  EXPECT_EQ(w.TexSend->toPlainText(), message);
-  w.txtTel->setText(kField);
-  w.Command2_Click();
+  EXPECT_EQ(w.msgPanel->TexSend->toPlainText(), message);
+  w.msgPanel->txtTel->setText(kField);
+  w.msgPanel->Command2_Click();
   EXPECT_EQ(prompts().texts().last(), "已成功发送。");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !atField_.isEmpty(); }, 8000));
   EXPECT_EQ(atField_.first(), message);
@@ -361,18 +365,18 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
   // A long text goes in two halves after a pause in which nothing is sent
   // and the window still takes messages in.
   bool sendingDuringPause = true;
-  w.pauseBetweenParts = [&](int ms) {
+  w.msgPanel->pauseBetweenParts = [&](int ms) {
     EXPECT_EQ(ms, 9999);
-    sendingDuringPause = w.Command2->isEnabled();
+    sendingDuringPause = w.msgPanel->Command2->isEnabled() || w.CmdPass->isEnabled();
     EXPECT_EQ(field_->SendShortMessage(false, kDesk, "unicode", "收到，谢谢", "000"), "OK");
-    QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("收到，谢谢"); }, 8000);
+    QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("收到，谢谢"); }, 8000);
   };
-  w.TexSend->setPlainText(QString(80, u'检'));
+  w.msgPanel->TexSend->setPlainText(QString(80, u'检'));
   prompts().clear();
   prompts().answerYes();
-  w.Command2_Click();
+  w.msgPanel->Command2_Click();
   EXPECT_FALSE(sendingDuringPause);
-  EXPECT_TRUE(w.Command2->isEnabled());
+  EXPECT_TRUE(w.msgPanel->Command2->isEnabled());
   EXPECT_EQ(prompts().texts(), (QStringList{"数据超长!将以//符做间隔，分两封发送。", "现在分两封发送吗？",
                                             "已成功发送前半内容，接着发送后后半内容。", "已成功发送。"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return atField_.size() >= 3; }, 8000));
@@ -381,10 +385,39 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
 
   // Each received line goes on top.
   EXPECT_EQ(field_->SendShortMessage(false, kDesk, "unicode", "运动员检录完毕", "000"), "OK");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("运动员检录完毕"); }, 8000));
-  const QStringList lines = w.TexAccept->toPlainText().split('\n');
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("运动员检录完毕"); }, 8000));
+  const QStringList lines = w.msgPanel->TexAccept->toPlainText().split('\n');
   EXPECT_TRUE(lines[0].endsWith("来自[" + kField + "]运动员检录完毕")) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].endsWith("来自[" + kField + "]收到，谢谢")) << lines[1].toStdString();
+}
+
+// A message the device cut short is dropped, and the receive box says so:
+// with the sender's number once it had come whole.
+TEST_F(FrmEntryTest, AMessageCutShortIsToldInTheReceiveBox) {
+  FrmEntry& w = desk();
+  common::GSMControl& device = *w.msgPanel->GSMControl1;
+  QSignalSpy messages(&device, &common::GSMControl::HaveShortMessageIn);
+  device.MSComm_OnComm("~9026" "8" "11" "13900000001" "\x6d");  // cut inside the text
+  device.Timer1_Timer();
+  device.MSComm_OnComm("~9026" "8" "11" "139");  // cut inside the number
+  device.Timer1_Timer();
+  device.Timer1_Timer();  // nothing more to drop
+  EXPECT_EQ(messages.count(), 0);
+  const QStringList lines = w.msgPanel->TexAccept->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 3) << w.msgPanel->TexAccept->toPlainText().toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d短信接收不完整，已丢弃。$").match(lines[0]).hasMatch())
+      << lines[0].toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d来自\\[13900000001\\]短信接收不完整，已丢弃。$")
+                  .match(lines[1])
+                  .hasMatch())
+      << lines[1].toStdString();
+}
+
+// Every text of the panel shows whole with the program's fonts, in each
+// state of the port ("COM1" whole, the state label's foot, "对方号码："
+// clear of the frame's line), and the grown sizes survive a resize.
+TEST_F(FrmEntryTest, PanelTextsShowWholeWithTheProgramsFonts) {
+  EXPECT_EQ(testenv::stationPanelFitFaults<FrmEntry>(), "");
 }
 
 TEST_F(FrmEntryTest, PrintsTheSelectedHeatsFiveAPageWithEmptyResultRows) {
@@ -498,8 +531,8 @@ TEST_F(FrmEntryTest, LayoutWaitsForTheWindowAndKeepsTheRules) {
   EXPECT_EQ(w.DGdm->width(), qRound((1000 - w.AdcMBar->width() - w.AdcMBar->x()) * 29.0 / 30));
   EXPECT_LT(w.Line1[3]->y(), w.TexUnit[0]->y() + w.TexUnit[0]->height());
   EXPECT_GT(w.Line1[3]->y(), w.TexName[0]->y());
-  const int comboHeight = w.Combo1->height();
+  const int comboHeight = w.msgPanel->Combo1->height();
   w.resize(1000, 1400);
-  EXPECT_EQ(w.Combo1->height(), comboHeight);
+  EXPECT_EQ(w.msgPanel->Combo1->height(), comboHeight);
   EXPECT_NEAR(w.TexName[3]->height(), before.height() * 1400.0 / (8715 / 15), 1);
 }

@@ -36,6 +36,7 @@ struct Collected {
     };
     g.onDeviceReport = [this] { ++reports; };
     g.onReport = [this](const QString& r) { seen << "report|" + r; };
+    g.onDropped = [this](const QString& number) { seen << "dropped|" + number; };
   }
 };
 
@@ -188,6 +189,36 @@ TEST(FrameGatherer, PayloadTypesAndReceipts) {
   EXPECT_EQ(c.seen.size(), before);
 }
 
+// A message frame cut short by silence is dropped and told, with the
+// sender's number once all of it came; device answers and reports are not
+// messages and go untold.
+TEST(FrameGatherer, SilenceTellsOfEachMessageItCutShort) {
+  const QByteArray msg = incoming("13900000001", "好");  // the number ends at byte 19
+  struct Case {
+    const char* why;
+    QByteArray before;
+    QStringList seen;
+  } cases[] = {
+      {"type only", msg.left(2), {"dropped|"}},
+      {"half the number", msg.left(14), {"dropped|"}},
+      {"the whole number", msg.left(19), {"dropped|13900000001"}},
+      {"payload cut", msg.left(msg.size() - 2), {"dropped|13900000001"}},
+      {"end mark missing only", msg.left(msg.size() - 1), {"dropped|13900000001"}},
+      {"a whole message, then silence", msg, {"unicode|13900000001|好"}},
+      {"report cut", QByteArray("~Z010REFU"), {}},
+      {"answer cut", QByteArray("~OK"), {}},
+      {"nothing", QByteArray(), {}},
+  };
+  for (const Case& k : cases) {
+    Collected c;
+    c.g.feed(k.before);
+    c.g.silence();
+    c.g.silence();  // a second tick finds nothing open
+    EXPECT_EQ(c.seen, k.seen) << k.why;
+    EXPECT_FALSE(c.g.frameOpen()) << k.why;
+  }
+}
+
 TEST(FrameGatherer, BadLengthsAndSilence) {
   const QByteArray good = incoming("1", "好");
   struct Case {
@@ -222,7 +253,7 @@ TEST(FrameGatherer, BadLengthsAndSilence) {
     c.g.feed(good.left(7));
     c.g.silence();
     c.g.feed(good.mid(7) + good);
-    EXPECT_EQ(c.seen, QStringList{"unicode|1|好"});
+    EXPECT_EQ(c.seen, (QStringList{"dropped|", "unicode|1|好"}));
   }
   EXPECT_EQ(FrameGatherer::ParseFrameLength("012"), 12);
   EXPECT_EQ(FrameGatherer::ParseFrameLength("99"), -1);

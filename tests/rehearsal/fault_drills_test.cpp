@@ -32,6 +32,7 @@
 #include "check/check_module.h"
 #include "common/checkin_list_file.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_row.h"
 #include "platform/db/database.h"
@@ -115,7 +116,7 @@ TEST_F(FaultDrill, CutAndDelayedFramesArriveWholeUnknownNumbersAreRefusedAndStra
       << net.output().toStdString();
   net.mapCom(1, kChair);
   chair::FrmChair& chairWindow = chair::loadForm<chair::FrmChair>();
-  ASSERT_TRUE(chairWindow.GSMControl1->PortIsOpen());
+  ASSERT_TRUE(chairWindow.msgPanel->GSMControl1->PortIsOpen());
 
   // The field's message window on COM2, loaded hidden by 添加 as at a meet.
   net.mapCom(2, kField);
@@ -124,67 +125,67 @@ TEST_F(FaultDrill, CutAndDelayedFramesArriveWholeUnknownNumbersAreRefusedAndStra
   timer.CmdAdd_Click();
   reravi::FrmCOM* com = common::loadedForm<reravi::FrmCOM>();
   ASSERT_NE(com, nullptr);
-  ASSERT_TRUE(com->GSMControl1->PortIsOpen());
+  ASSERT_TRUE(com->msgPanel->GSMControl1->PortIsOpen());
 
   // A result sheet from the field to the chair.
-  chairWindow.txtTel->setText(kField);
-  com->txtTel->setText(kChair);
+  chairWindow.msgPanel->txtTel->setText(kField);
+  com->msgPanel->txtTel->setText(kChair);
   const QString sheet = QStringLiteral("Z,005,100米,男子甲组,决赛,0101,0102,,,,,,,12.31,12.87,,,,,,,E");
-  com->TexSend->setPlainText(sheet);
+  com->msgPanel->TexSend->setPlainText(sheet);
   prompts().clear();
   QElapsedTimer sent;
   sent.start();
-  com->Command2_Click();
+  com->msgPanel->Command2_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"已成功发送。"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chairWindow.TexAccept->toPlainText().contains(sheet); }, 8000))
-      << chairWindow.TexAccept->toPlainText().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chairWindow.msgPanel->TexAccept->toPlainText().contains(sheet); }, 8000))
+      << chairWindow.msgPanel->TexAccept->toPlainText().toStdString();
   EXPECT_GE(sent.elapsed(), 380);  // the second half waited
-  QStringList lines = chairWindow.TexAccept->toPlainText().split(QLatin1Char('\n'));
+  QStringList lines = chairWindow.msgPanel->TexAccept->toPlainText().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[1].endsWith(QStringLiteral("来自[") + kField + QStringLiteral("]") + sheet))
       << lines[1].toStdString();
 
   // A text to a number the network does not know: the device refuses it.
-  QSignalSpy reports(chairWindow.GSMControl1, &common::GSMControl::HaveSetCommandMessageIn);
-  chairWindow.txtTel->setText(kNowhere);
-  chairWindow.TexSend->setPlainText(QStringLiteral("收到，谢谢"));
+  QSignalSpy reports(chairWindow.msgPanel->GSMControl1, &common::GSMControl::HaveSetCommandMessageIn);
+  chairWindow.msgPanel->txtTel->setText(kNowhere);
+  chairWindow.msgPanel->TexSend->setPlainText(QStringLiteral("收到，谢谢"));
   prompts().clear();
-  chairWindow.Command2_Click();
+  chairWindow.msgPanel->Command2_Click();
   ASSERT_TRUE(net.waitForOutput(QStringLiteral("未送达 ") + kChair + QStringLiteral(" -> ") + kNowhere));
   ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() >= 2; }, 5000));  // the answer, then the refusal
   // Said where the operator looks for answers: in the receive box.
   const QRegularExpression refusal(QStringLiteral("\\d\\d:\\d\\d:\\d\\d短信设备报告：UNKNOWN NUMBER ") + kNowhere);
-  lines = chairWindow.TexAccept->toPlainText().split(QLatin1Char('\n'));
+  lines = chairWindow.msgPanel->TexAccept->toPlainText().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 3);
   EXPECT_TRUE(refusal.match(lines[2]).hasMatch()) << lines[2].toStdString();
   // The field's panel says it the same way, on top of its box.
-  com->txtTel->setText(kNowhere);
-  com->TexSend->setPlainText(QStringLiteral("收到,谢谢"));
-  com->Command2_Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return com->TexAccept->toPlainText().contains(QStringLiteral("短信设备报告")); },
+  com->msgPanel->txtTel->setText(kNowhere);
+  com->msgPanel->TexSend->setPlainText(QStringLiteral("收到,谢谢"));
+  com->msgPanel->Command2_Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return com->msgPanel->TexAccept->toPlainText().contains(QStringLiteral("短信设备报告")); },
                               5000));
-  EXPECT_TRUE(refusal.match(com->TexAccept->toPlainText().split(QLatin1Char('\n')).value(0)).hasMatch())
-      << com->TexAccept->toPlainText().toStdString();
+  EXPECT_TRUE(refusal.match(com->msgPanel->TexAccept->toPlainText().split(QLatin1Char('\n')).value(0)).hasMatch())
+      << com->msgPanel->TexAccept->toPlainText().toStdString();
   // And the check-in desk's, on its COM1.
   qputenv("CHECK_FOLDER", testenv::freshDir(QStringLiteral("drill_sms_desk")).toLocal8Bit());
   QString error;
   ASSERT_TRUE(check::prepareFolder(&error)) << error.toStdString();
   net.mapCom(1, kDesk);
   check::FrmEntry& desk = common::loadForm<check::FrmEntry>();
-  ASSERT_TRUE(desk.GSMControl1->PortIsOpen());
-  desk.txtTel->setText(kNowhere);
-  desk.TexSend->setPlainText(QStringLiteral("运动员检录完毕"));
-  desk.Command2_Click();
+  ASSERT_TRUE(desk.msgPanel->GSMControl1->PortIsOpen());
+  desk.msgPanel->txtTel->setText(kNowhere);
+  desk.msgPanel->TexSend->setPlainText(QStringLiteral("运动员检录完毕"));
+  desk.msgPanel->Command2_Click();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return desk.TexAccept->toPlainText().contains(QStringLiteral("短信设备报告")); }, 5000));
-  EXPECT_TRUE(refusal.match(desk.TexAccept->toPlainText().split(QLatin1Char('\n')).value(0)).hasMatch())
-      << desk.TexAccept->toPlainText().toStdString();
+      [&] { return desk.msgPanel->TexAccept->toPlainText().contains(QStringLiteral("短信设备报告")); }, 5000));
+  EXPECT_TRUE(refusal.match(desk.msgPanel->TexAccept->toPlainText().split(QLatin1Char('\n')).value(0)).hasMatch())
+      << desk.msgPanel->TexAccept->toPlainText().toStdString();
 
   // A text from a number that is no station of the meet: marked.
   net.type(kStranger + QLatin1Char(',') + kChair + QStringLiteral(",Z,5,E"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chairWindow.TexAccept->toPlainText().endsWith(QStringLiteral("Z,5,E")); },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chairWindow.msgPanel->TexAccept->toPlainText().endsWith(QStringLiteral("Z,5,E")); },
                               8000));
-  EXPECT_TRUE(chairWindow.TexAccept->toPlainText().endsWith(QStringLiteral("来自[") + kStranger +
+  EXPECT_TRUE(chairWindow.msgPanel->TexAccept->toPlainText().endsWith(QStringLiteral("来自[") + kStranger +
                                                              QStringLiteral("]（未登记号码）Z,5,E")));
   timer.MSComm1->setPortOpen(false);
 }

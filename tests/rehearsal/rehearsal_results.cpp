@@ -36,6 +36,7 @@
 #include "chair/results/frmBaoming.h"
 #include "chair/vozer_module.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/print/print_choice.h"
@@ -94,11 +95,11 @@ class RehearsalResults : public RehearsalMeet {
   void startStations(FrmChair& chair) {
     QString error;
     ASSERT_TRUE(stations.start(testenv::freshDir("stations"), &error)) << error.toStdString();
-    chair.cmbComm[1]->setCurrentIndex(0);
+    chair.msgPanel->cmbComm->setCurrentIndex(0);
     prompts().clear();
-    chair.btnOpenComm_Click();
-    ASSERT_TRUE(chair.GSMControl1->PortIsOpen()) << joined(prompts().texts()).toStdString();
-    chair.txtTel->setText(RehearsalStations::kDeskNumber);
+    chair.msgPanel->btnOpenComm_Click();
+    ASSERT_TRUE(chair.msgPanel->GSMControl1->PortIsOpen()) << joined(prompts().texts()).toStdString();
+    chair.msgPanel->txtTel->setText(RehearsalStations::kDeskNumber);
     ASSERT_FALSE(stations.importCheckInList(listFile, &error).isEmpty()) << error.toStdString();
   }
 
@@ -157,15 +158,15 @@ class RehearsalResults : public RehearsalMeet {
   // selected from its "Z" to its "E".
   LanePanel receiveSheet(FrmChair& chair) {
     if (inTwoParts)
-      EXPECT_TRUE(RehearsalStations::joinTwoParts(chair.TexAccept)) << chair.TexAccept->toPlainText().toStdString();
-    const QString box = chair.TexAccept->toPlainText();
+      EXPECT_TRUE(RehearsalStations::joinTwoParts(chair.msgPanel->TexAccept)) << chair.msgPanel->TexAccept->toPlainText().toStdString();
+    const QString box = chair.msgPanel->TexAccept->toPlainText();
     const int z = box.lastIndexOf(QStringLiteral("Z,"));
     const int e = box.indexOf(QStringLiteral(",E"), z);
     EXPECT_TRUE(z >= 0 && e > z) << box.toStdString();
-    QTextCursor c(chair.TexAccept->document());
+    QTextCursor c(chair.msgPanel->TexAccept->document());
     c.setPosition(z);
     c.setPosition(e + 2, QTextCursor::KeepAnchor);
-    chair.TexAccept->setTextCursor(c);
+    chair.msgPanel->TexAccept->setTextCursor(c);
     prompts().clear();
     prompts().answerYes();
     chair.CmdPas_Click();

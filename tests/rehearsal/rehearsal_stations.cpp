@@ -33,6 +33,7 @@
 #include "check/desk_heats.h"
 #include "check/start_up.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_row.h"
 #include "common/heat_list_message.h"
@@ -184,10 +185,10 @@ class StationDriver {
       if (!check::Main()) return failed(QStringLiteral("检录处未能启动"));
       desk_ = qobject_cast<check::FrmEntry*>(check::enterMainWindow());
       if (!desk_) return failed(QStringLiteral("检录处主窗口未能打开"));
-      recordMessages(desk_->GSMControl1);
-      desk_->txtTel->setText(r.value(QStringLiteral("tel")).toString());
-      return ok({{QStringLiteral("portOpen"), desk_->GSMControl1->PortIsOpen()},
-                 {QStringLiteral("state"), desk_->lbCommState->text()},
+      recordMessages(desk_->msgPanel->GSMControl1);
+      desk_->msgPanel->txtTel->setText(r.value(QStringLiteral("tel")).toString());
+      return ok({{QStringLiteral("portOpen"), desk_->msgPanel->GSMControl1->PortIsOpen()},
+                 {QStringLiteral("state"), desk_->msgPanel->lbCommState->text()},
                  {QStringLiteral("folder"), check::cm().appPath}});
     }
     if (!desk_) return failed(QStringLiteral("检录处尚未启动"));
@@ -203,7 +204,7 @@ class StationDriver {
       const QString heatNo = r.value(QStringLiteral("heat")).toString();
       const QString message = awaitHeatList(r.value(QStringLiteral("from")).toString(), heatNo);
       if (message.isEmpty()) return failed(QStringLiteral("检录处没有收到 ") + heatNo + QStringLiteral(" 小组名单"));
-      if (!selectHeatList(w.TexAccept, heatNo)) return failed(QStringLiteral("接收信息框内没有 ") + heatNo);
+      if (!selectHeatList(w.msgPanel->TexAccept, heatNo)) return failed(QStringLiteral("接收信息框内没有 ") + heatNo);
       w.Command6_Click();
       return ok({{QStringLiteral("received"), message}, {QStringLiteral("row"), jsonList(check::currentHeatFields(w.AdcM))}});
     }
@@ -230,8 +231,8 @@ class StationDriver {
       if (typed) w.TexLei->setText(r.value(QStringLiteral("round")).toString());
       prompts_->answerYes();
       w.CmdPass_Click();
-      const QString sent = asSent(w.TexSend->toPlainText());
-      w.Command2_Click();
+      const QString sent = asSent(w.msgPanel->TexSend->toPlainText());
+      w.msgPanel->Command2_Click();
       return ok({{QStringLiteral("sent"), sent}, {QStringLiteral("typedRound"), typed}});
     }
     return failed(QStringLiteral("检录处不懂 ") + what);
@@ -257,11 +258,11 @@ class StationDriver {
       field_->mnuCOM_Click();
       com_ = common::loadedForm<reravi::FrmCOM>();
       if (!com_) return failed(QStringLiteral("通迅与传输窗口未打开"));
-      recordMessages(com_->GSMControl1);
-      com_->txtTel->setText(r.value(QStringLiteral("tel")).toString());
+      recordMessages(com_->msgPanel->GSMControl1);
+      com_->msgPanel->txtTel->setText(r.value(QStringLiteral("tel")).toString());
       return ok({{QStringLiteral("timingOpen"), field_->MSComm1->portOpen()},
-                 {QStringLiteral("portOpen"), com_->GSMControl1->PortIsOpen()},
-                 {QStringLiteral("state"), com_->lbCommState->text()},
+                 {QStringLiteral("portOpen"), com_->msgPanel->GSMControl1->PortIsOpen()},
+                 {QStringLiteral("state"), com_->msgPanel->lbCommState->text()},
                  {QStringLiteral("folder"), reravi::rv().appPath}});
     }
     if (!field_ || !com_) return failed(QStringLiteral("赛场工作站尚未启动"));
@@ -278,7 +279,7 @@ class StationDriver {
     if (what == u"take") {
       const QString message = awaitHeatList(r.value(QStringLiteral("from")).toString(), heatNo);
       if (message.isEmpty()) return failed(QStringLiteral("赛场没有收到 ") + heatNo + QStringLiteral(" 小组名单"));
-      if (!selectHeatList(com.TexAccept, heatNo)) return failed(QStringLiteral("接收信息框内没有 ") + heatNo);
+      if (!selectHeatList(com.msgPanel->TexAccept, heatNo)) return failed(QStringLiteral("接收信息框内没有 ") + heatNo);
       com.jlCmdPass_Click();
       QStringList bibs;
       for (QLineEdit* b : com.jlTexNumb) bibs << b->text();
@@ -333,9 +334,9 @@ class StationDriver {
       com.CmbXiaoZu->setEditText(heatNo);
       com.CmbXiaoZu_Click();
       com.CmdPass_Click();
-      const QString sent = com.sendText();
+      const QString sent = com.msgPanel->sendText();
       prompts_->answerYes();  // two parts when long
-      com.Command2_Click();
+      com.msgPanel->Command2_Click();
       return ok({{QStringLiteral("sent"), sent}});
     }
     return failed(QStringLiteral("赛场工作站不懂 ") + what);
@@ -583,14 +584,14 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   if (!desk_ || !field_) return fail(QStringLiteral("the stations are not started"));
 
   // ---- the chair: its SMS port, the desk as the number it sends to
-  if (!chair.GSMControl1->PortIsOpen()) {
+  if (!chair.msgPanel->GSMControl1->PortIsOpen()) {
     p->clear();
-    chair.cmbComm[1]->setCurrentIndex(0);
-    chair.btnOpenComm_Click();
-    if (!chair.GSMControl1->PortIsOpen())
+    chair.msgPanel->cmbComm->setCurrentIndex(0);
+    chair.msgPanel->btnOpenComm_Click();
+    if (!chair.msgPanel->GSMControl1->PortIsOpen())
       return fail(QStringLiteral("the chair's SMS port did not open: ") + p->texts().join('\n'));
   }
-  chair.txtTel->setText(kDeskNumber);
+  chair.msgPanel->txtTel->setText(kDeskNumber);
 
   // The heat copied in the check-in table window, pasted into the send box, sent.
   chair::FrmJLB& jlb = common::loadForm<chair::FrmJLB>();
@@ -609,9 +610,9 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   } else {
     return fail(QStringLiteral("the chair's check-in tables have no heat ") + heatNo);
   }
-  chair.CmdNext_Click();
-  h.chairSent = asSent(chair.TexSend->toPlainText());
-  chair.Command2_Click();
+  chair.msgPanel->CmdNext_Click();
+  h.chairSent = asSent(chair.msgPanel->TexSend->toPlainText());
+  chair.msgPanel->Command2_Click();
   h.chairPrompts = p->texts();
   if (h.chairPrompts.value(h.chairPrompts.size() - 1) != u"已成功发送。")
     return fail(QStringLiteral("the chair did not send: ") + h.chairPrompts.join('\n'));
@@ -731,8 +732,8 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   // ---- the result sheet back to the chair, in two parts when long
   QStringList got;
   const QMetaObject::Connection recorder =
-      QObject::connect(chair.GSMControl1, &common::GSMControl::HaveShortMessageIn, chair.GSMControl1, [&] {
-        if (chair.GSMControl1->RecivedNum() == kFieldNumber) got << chair.GSMControl1->RecivedString();
+      QObject::connect(chair.msgPanel->GSMControl1, &common::GSMControl::HaveShortMessageIn, chair.msgPanel->GSMControl1, [&] {
+        if (chair.msgPanel->GSMControl1->RecivedNum() == kFieldNumber) got << chair.msgPanel->GSMControl1->RecivedString();
       });
   r = command(QStringLiteral("reravi"), {{QStringLiteral("do"), QStringLiteral("sheet")}, {QStringLiteral("heat"), heatNo}},
               &why, 60000);
@@ -754,7 +755,7 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
     if (!sameGbk(got[i], parts[i]))
       return fail(QStringLiteral("the chair received「") + got[i] + QStringLiteral("」, the field sent「") + parts[i] +
                   QStringLiteral("」"));
-  const QString box = chair.TexAccept->toPlainText();
+  const QString box = chair.msgPanel->TexAccept->toPlainText();
   for (const QString& part : got) {
     QString shown = part;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -14,6 +14,7 @@
 #include "chair/mainwindow/lane_panel.h"
 #include "chair/messaging/checkin_messages.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/heat_list_message.h"
 #include "common/message_panel.h"
 #include "rehearsal_meet.h"
@@ -40,11 +41,11 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   // 3, last: the chair opens its SMS port and sends every heat list of the
   // first round to the desk (发送检录表).
   FrmChair& chair = loadForm<FrmChair>();
-  chair.cmbComm[1]->setCurrentIndex(0);
+  chair.msgPanel->cmbComm->setCurrentIndex(0);
   prompts().clear();
-  chair.btnOpenComm_Click();
-  ASSERT_TRUE(chair.GSMControl1->PortIsOpen()) << joined(prompts().texts()).toStdString();
-  chair.txtTel->setText(RehearsalStations::kDeskNumber);
+  chair.msgPanel->btnOpenComm_Click();
+  ASSERT_TRUE(chair.msgPanel->GSMControl1->PortIsOpen()) << joined(prompts().texts()).toStdString();
+  chair.msgPanel->txtTel->setText(RehearsalStations::kDeskNumber);
   prompts().clear();
   prompts().answerYes();
   chair.Command9_Click();
@@ -124,20 +125,20 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   EXPECT_EQ(sheet, common::twoParts(h.fieldSent)) << joined(sheet).toStdString();
   EXPECT_EQ(h.chairReceived, sheet);
   // The chair's operator joins the two lines; the box then holds the sheet whole.
-  ASSERT_TRUE(RehearsalStations::joinTwoParts(chair.TexAccept));
+  ASSERT_TRUE(RehearsalStations::joinTwoParts(chair.msgPanel->TexAccept));
   QString shown = h.fieldSent;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  const QString box = chair.TexAccept->toPlainText();
+  const QString box = chair.msgPanel->TexAccept->toPlainText();
   EXPECT_TRUE(box.contains(shown)) << box.toStdString();
   // Selected from its "Z" to its "E", it reads into the lane panel: the
   // field's times beside the chair's bibs (the field's number is known).
   const qsizetype z = box.lastIndexOf(QStringLiteral("Z,001,"));
   const qsizetype e = box.indexOf(QStringLiteral(",E"), z);
   ASSERT_TRUE(z >= 0 && e > z);
-  QTextCursor cursor(chair.TexAccept->document());
+  QTextCursor cursor(chair.msgPanel->TexAccept->document());
   cursor.setPosition(int(z));
   cursor.setPosition(int(e + 2), QTextCursor::KeepAnchor);
-  chair.TexAccept->setTextCursor(cursor);
+  chair.msgPanel->TexAccept->setTextCursor(cursor);
   prompts().clear();
   prompts().answerYes();
   chair.CmdPas_Click();

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_list_message.h"
 #include "common/heat_row.h"
@@ -30,6 +31,7 @@
 #include "reravi/reravi_module.h"
 #include "field_folder.h"
 #include "test_env.h"
+#include "text_fit.h"
 #include "tools/sms_network/sms_network.h"
 
 using reravi::FrmAutoTimer;
@@ -100,15 +102,15 @@ class FieldMessages : public ::testing::Test {
 
   // Selects characters [from, to) of the receive box.
   static void select(FrmCOM& c, int from, int to) {
-    QTextCursor cursor = c.TexAccept->textCursor();
+    QTextCursor cursor = c.msgPanel->TexAccept->textCursor();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    c.TexAccept->setTextCursor(cursor);
+    c.msgPanel->TexAccept->setTextCursor(cursor);
   }
   // Puts `text` in the receive box and selects all of it.
   static void receiveBoxHolds(FrmCOM& c, const QString& text) {
-    c.TexAccept->setPlainText(text);
-    select(c, 0, int(c.TexAccept->toPlainText().size()));
+    c.msgPanel->TexAccept->setPlainText(text);
+    select(c, 0, int(c.msgPanel->TexAccept->toPlainText().size()));
   }
 
   QString storedHeat(int position, int column) {
@@ -145,10 +147,10 @@ TEST_F(FieldMessages, HiddenLoadOpensThePortAndGathersMessagesOnTop) {
   FrmCOM* c = common::loadedForm<FrmCOM>();
   ASSERT_NE(c, nullptr);
   EXPECT_FALSE(c->isVisible());
-  EXPECT_TRUE(c->GSMControl1->PortIsOpen());
-  EXPECT_EQ(c->cmbComm->currentText(), "COM2");
-  EXPECT_EQ(c->btnOpenComm->text(), "关闭串口");
-  EXPECT_EQ(c->lbCommState->text(), "串口已打开");
+  EXPECT_TRUE(c->msgPanel->GSMControl1->PortIsOpen());
+  EXPECT_EQ(c->msgPanel->cmbComm->currentText(), "COM2");
+  EXPECT_EQ(c->msgPanel->btnOpenComm->text(), "关闭串口");
+  EXPECT_EQ(c->msgPanel->lbCommState->text(), "串口已打开");
   QStringList items;
   for (int i = 0; i < c->CmbXiaoZu->count(); ++i) items << c->CmbXiaoZu->itemText(i);
   EXPECT_EQ(items, (QStringList{"001", "001b"}));
@@ -156,14 +158,14 @@ TEST_F(FieldMessages, HiddenLoadOpensThePortAndGathersMessagesOnTop) {
   EXPECT_EQ(sp->texts(), QStringList{"添加新行后，必须自行负责输入小组序号、项目码、组码等，继续吗？"});
 
   ASSERT_TRUE(net_->sendAs(kChair, kField, "第一条"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c->TexAccept->toPlainText().contains("第一条"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c->msgPanel->TexAccept->toPlainText().contains("第一条"); }, 5000));
   ASSERT_TRUE(net_->sendAs(kChair, kField, "第二条"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c->TexAccept->toPlainText().contains("第二条"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c->msgPanel->TexAccept->toPlainText().contains("第二条"); }, 5000));
   // Newest first; one more line end after the older text for each message.
   static const QRegularExpression layout(
       "^\\d\\d:\\d\\d:\\d\\d来自\\[13900000001\\]（未登记号码）第二条\\r\\n"
       "\\d\\d:\\d\\d:\\d\\d来自\\[13900000001\\]（未登记号码）第一条\\r\\n\\r\\n\\r\\n$");
-  QString box = c->TexAccept->toPlainText();
+  QString box = c->msgPanel->TexAccept->toPlainText();
   box.replace("\n", "\r\n");
   EXPECT_TRUE(layout.match(box).hasMatch()) << box.toStdString();
 
@@ -171,19 +173,26 @@ TEST_F(FieldMessages, HiddenLoadOpensThePortAndGathersMessagesOnTop) {
   w.mnuCOM_Click();
   EXPECT_EQ(common::loadedForm<FrmCOM>(), c);
   EXPECT_TRUE(c->isVisible());
-  EXPECT_TRUE(c->TexAccept->toPlainText().contains("第一条"));
+  EXPECT_TRUE(c->msgPanel->TexAccept->toPlainText().contains("第一条"));
 
   // 关闭 frees the port; the next load starts afresh.
   c->mnuClose_Click();
   EXPECT_EQ(common::loadedForm<FrmCOM>(), nullptr);
-  EXPECT_FALSE(c->GSMControl1->PortIsOpen());
+  EXPECT_FALSE(c->msgPanel->GSMControl1->PortIsOpen());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   w.mnuCOM_Click();
   c = common::loadedForm<FrmCOM>();
   ASSERT_NE(c, nullptr);
-  EXPECT_TRUE(c->TexAccept->toPlainText().isEmpty());
-  EXPECT_TRUE(c->GSMControl1->PortIsOpen());
+  EXPECT_TRUE(c->msgPanel->TexAccept->toPlainText().isEmpty());
+  EXPECT_TRUE(c->msgPanel->GSMControl1->PortIsOpen());
   EXPECT_EQ(c->CmbXiaoZu->count(), 2);
+}
+
+// Every text of the panel shows whole with the program's fonts ("COM:" was
+// all the port list showed), in each state of the port, and the grown sizes
+// survive a resize.
+TEST_F(FieldMessages, PanelTextsShowWholeWithTheProgramsFonts) {
+  EXPECT_EQ(testenv::stationPanelFitFaults<FrmCOM>(), "");
 }
 
 TEST_F(FieldMessages, WindowTextsAndItsPortRefusals) {
@@ -194,21 +203,21 @@ TEST_F(FieldMessages, WindowTextsAndItsPortRefusals) {
   ASSERT_NE(c, nullptr);
   // COM2 has no device here.
   EXPECT_EQ(sp->texts(), QStringList{"端口无法打或被占用!"});
-  EXPECT_EQ(c->btnOpenComm->text(), "打开串口");
-  EXPECT_EQ(c->lbCommState->text(), "串口已关闭");
+  EXPECT_EQ(c->msgPanel->btnOpenComm->text(), "打开串口");
+  EXPECT_EQ(c->msgPanel->lbCommState->text(), "串口已关闭");
   EXPECT_EQ(c->windowTitle(), "通迅与传输");
   QStringList menus;
   for (QAction* a : c->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"关闭(&E)", "最小化"}));
-  EXPECT_EQ(c->Combo1->currentText(), "常用通迅词语");
+  EXPECT_EQ(c->msgPanel->Combo1->currentText(), "常用通迅词语");
   QStringList phrases;
-  for (int i = 0; i < c->Combo1->count(); ++i) phrases << c->Combo1->itemText(i);
+  for (int i = 0; i < c->msgPanel->Combo1->count(); ++i) phrases << c->msgPanel->Combo1->itemText(i);
   EXPECT_EQ(phrases, (QStringList{"比赛停止,结束通迅", "测试通道,收到请回复", "测试通道,收到", "收到,谢谢",
                                   "请广播通知第  组到检录处检录", "请广播以下内容:"}));
-  EXPECT_EQ(c->cmbComm->count(), 9);
-  EXPECT_EQ(c->Command2->text(), "发送");
-  EXPECT_EQ(c->Command4->text(), "清除");
-  EXPECT_EQ(c->Command6->text(), "清除");
+  EXPECT_EQ(c->msgPanel->cmbComm->count(), 9);
+  EXPECT_EQ(c->msgPanel->Command2->text(), "发送");
+  EXPECT_EQ(c->msgPanel->Command4->text(), "清除");
+  EXPECT_EQ(c->msgPanel->clearReceiveButton->text(), "清除");
   EXPECT_EQ(c->jlCmdPass->text(), "接收小组名单");
   EXPECT_EQ(c->jlFrame1->title(), "输入通讯");
   EXPECT_EQ(c->Frame2->title(), "输出通迅");
@@ -219,16 +228,16 @@ TEST_F(FieldMessages, WindowTextsAndItsPortRefusals) {
   // The timing device's port is not tried.
   startNetwork();
   sp->clear();
-  c->cmbComm->setCurrentIndex(0);
-  c->btnOpenComm_Click();
+  c->msgPanel->cmbComm->setCurrentIndex(0);
+  c->msgPanel->btnOpenComm_Click();
   EXPECT_EQ(sp->texts(), QStringList{" 1 号端口已用于电脑计时，请重选新的端口号。或者 改变电脑计时的端口号！"});
-  EXPECT_FALSE(c->GSMControl1->PortIsOpen());
-  c->cmbComm->setCurrentIndex(1);
-  c->btnOpenComm_Click();
-  EXPECT_TRUE(c->GSMControl1->PortIsOpen());
-  c->btnOpenComm_Click();
-  EXPECT_FALSE(c->GSMControl1->PortIsOpen());
-  EXPECT_EQ(c->btnOpenComm->text(), "打开串口");
+  EXPECT_FALSE(c->msgPanel->GSMControl1->PortIsOpen());
+  c->msgPanel->cmbComm->setCurrentIndex(1);
+  c->msgPanel->btnOpenComm_Click();
+  EXPECT_TRUE(c->msgPanel->GSMControl1->PortIsOpen());
+  c->msgPanel->btnOpenComm_Click();
+  EXPECT_FALSE(c->msgPanel->GSMControl1->PortIsOpen());
+  EXPECT_EQ(c->msgPanel->btnOpenComm->text(), "打开串口");
 
   // Refused while a heat is timed.
   sp->clear();
@@ -261,7 +270,7 @@ TEST_F(FieldMessages, ReceivingAHeatListRefusesInOrderAndLooksUpNamesAndUnits) {
     SCOPED_TRACE(r.message.toStdString());
     c.jlTexXz->setText("x");
     c.jlTexname[0]->setText("x");
-    c.TexAccept->setPlainText(r.box);
+    c.msgPanel->TexAccept->setPlainText(r.box);
     if (r.from >= 0) select(c, r.from, r.to);
     sp->clear();
     c.jlCmdPass_Click();
@@ -291,7 +300,7 @@ TEST_F(FieldMessages, ReceivingAHeatListRefusesInOrderAndLooksUpNamesAndUnits) {
   EXPECT_EQ(c.jlTexUnit[2]->text(), "三中");
   EXPECT_EQ(c.jlTexname[3]->text(), "");
   EXPECT_EQ(c.jlTexUnit[3]->text(), "三中");
-  EXPECT_FALSE(c.TexAccept->textCursor().hasSelection());
+  EXPECT_FALSE(c.msgPanel->TexAccept->textCursor().hasSelection());
 
   // A text that stops before the round keeps the round; an empty one empties it.
   receiveBoxHolds(c, "Z,006,跳远,女子乙组E");
@@ -322,7 +331,7 @@ TEST_F(FieldMessages, SelectionFromAnUnknownNumberIsTakenOnlyWhenConfirmed) {
   timer();
   FrmCOM& c = common::loadForm<FrmCOM>();
   const QString line = "12:00:00来自[13700000009]（未登记号码）Z,005,100米,男子甲组,决赛,E";
-  c.TexAccept->setPlainText(line);
+  c.msgPanel->TexAccept->setPlainText(line);
   const int z = int(line.indexOf('Z'));
   c.jlTexXz->setText("kept");
   ui::ScopedPrompter sp;
@@ -456,7 +465,7 @@ TEST_F(FieldMessages, ResultSheetIsPickedAndPreparedByteForByte) {
   // Prepared from the kept event and group: eight empty lanes.
   sp->clear();
   c2.CmdPass_Click();
-  EXPECT_EQ(c2.sendText(), "Z,099,跳远,女子乙组,预赛,,,,,,,,,,,,,,,,,E\r\n\r\n");
+  EXPECT_EQ(c2.msgPanel->sendText(), "Z,099,跳远,女子乙组,预赛,,,,,,,,,,,,,,,,,E\r\n\r\n");
   EXPECT_EQ(w2.TexXZ->text(), "001");  // back where the choice was unlocked
   EXPECT_FALSE(c2.CmbXiaoZu->isEnabled());
 
@@ -467,7 +476,7 @@ TEST_F(FieldMessages, ResultSheetIsPickedAndPreparedByteForByte) {
   sp->clear();
   c2.CmdPass_Click();
   EXPECT_EQ(sp->texts(), QStringList{"准备完毕，数据已经写到发送区，请进行发送。"});
-  EXPECT_EQ(c2.sendText(), "Z,001,100米,男子甲组,决赛,0101,20202,0303,10303,,,,,12.50,12.10,13.01,,,,,,E\r\n\r\n");
+  EXPECT_EQ(c2.msgPanel->sendText(), "Z,001,100米,男子甲组,决赛,0101,20202,0303,10303,,,,,12.50,12.10,13.01,,,,,,E\r\n\r\n");
 
   // Refusals of the prepare, in order; the send box stays.
   struct Case {
@@ -491,7 +500,7 @@ TEST_F(FieldMessages, ResultSheetIsPickedAndPreparedByteForByte) {
   sp->clear();
   c2.CmdPass_Click();
   EXPECT_EQ(sp->texts(), QStringList{common::cannotTravelMessage("12,10")});
-  EXPECT_EQ(c2.sendText(), "Z,001,100米,男子甲组,决赛,0101,20202,0303,10303,,,,,12.50,12.10,13.01,,,,,,E\r\n\r\n");
+  EXPECT_EQ(c2.msgPanel->sendText(), "Z,001,100米,男子甲组,决赛,0101,20202,0303,10303,,,,,12.50,12.10,13.01,,,,,,E\r\n\r\n");
 
   c2.CmdCls_Click();
   EXPECT_EQ(c2.TexXiang->text(), "");
@@ -551,29 +560,29 @@ TEST_F(FieldMessages, LongTextGoesInTwoPartsWhileTheWindowStaysLive) {
   startNetwork();
   timer();
   FrmCOM& c = common::loadForm<FrmCOM>();
-  ASSERT_TRUE(c.GSMControl1->PortIsOpen());
-  c.txtTel->setText(kChair);
+  ASSERT_TRUE(c.msgPanel->GSMControl1->PortIsOpen());
+  c.msgPanel->txtTel->setText(kChair);
   QStringList atChair;
   QObject::connect(net_.get(), &tools::SmsNetwork::textForStation,
                    [&](const QString&, const QString&, const QString& text) { atChair << text; });
   const QString text = QString(45, u'甲') + QString(40, u'乙');
-  c.TexSend->setPlainText(text);
+  c.msgPanel->TexSend->setPlainText(text);
   ui::ScopedPrompter sp;
   sp->answerYes();
   // During the pause before the second half: no second send, and what
   // arrives is shown.
   bool sendOff = false, shown = false;
   QTimer::singleShot(2000, [&] {
-    sendOff = !c.Command2->isEnabled();
+    sendOff = !c.msgPanel->Command2->isEnabled();
     net_->sendAs(kChair, kField, "途中");
   });
-  QTimer::singleShot(4000, [&] { shown = c.TexAccept->toPlainText().contains("途中"); });
-  c.Command2_Click();
+  QTimer::singleShot(4000, [&] { shown = c.msgPanel->TexAccept->toPlainText().contains("途中"); });
+  c.msgPanel->Command2_Click();
   EXPECT_EQ(sp->texts(), (QStringList{" 85 位数据超长!将以//符做间隔，分开发送。", "现在分开发送吗？",
                                       "已完成发送前半内容，接着发送后后半内容。", "已完成发送。"}));
   EXPECT_TRUE(sendOff);
   EXPECT_TRUE(shown);
-  EXPECT_TRUE(c.Command2->isEnabled());
+  EXPECT_TRUE(c.msgPanel->Command2->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return atChair.size() == 2; }, 5000));
   EXPECT_EQ(atChair, common::twoParts(text));
 }

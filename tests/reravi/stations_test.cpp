@@ -15,6 +15,7 @@
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/mainwindow/lane_panel.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "common/heat_row.h"
 #include "meet_fixture.h"
@@ -75,8 +76,8 @@ TEST_F(Stations, HeatListToTheFieldAndItsResultSheetBackToTheChair) {
   ASSERT_TRUE(net.start({kChair, kField})) << net.output().toStdString();
   net.mapCom(1, kChair);
   chair::FrmChair& chairWindow = common::loadForm<chair::FrmChair>();
-  ASSERT_TRUE(chairWindow.GSMControl1->PortIsOpen());
-  chairWindow.txtTel->setText(kField);
+  ASSERT_TRUE(chairWindow.msgPanel->GSMControl1->PortIsOpen());
+  chairWindow.msgPanel->txtTel->setText(kField);
 
   // The field: the timing device on its COM1, its SMS device on COM2.
   tools::TimingDevice timing;
@@ -90,17 +91,17 @@ TEST_F(Stations, HeatListToTheFieldAndItsResultSheetBackToTheChair) {
   field.CmdAdd_Click();  // loads the message window hidden
   reravi::FrmCOM* com = common::loadedForm<reravi::FrmCOM>();
   ASSERT_NE(com, nullptr);
-  ASSERT_TRUE(com->GSMControl1->PortIsOpen());
-  com->txtTel->setText(kChair);
+  ASSERT_TRUE(com->msgPanel->GSMControl1->PortIsOpen());
+  com->msgPanel->txtTel->setText(kChair);
 
   // The chair sends a heat list; it gathers in the hidden window.
-  chairWindow.TexSend->setPlainText("Z,005,100米,男子甲组,决赛,0101,0102,E");
-  chairWindow.Command2_Click();
+  chairWindow.msgPanel->TexSend->setPlainText("Z,005,100米,男子甲组,决赛,0101,0102,E");
+  chairWindow.msgPanel->Command2_Click();
   EXPECT_EQ(prompts().texts().last(), "已成功发送。");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return com->TexAccept->toPlainText().contains("Z,005"); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return com->msgPanel->TexAccept->toPlainText().contains("Z,005"); }, 8000));
   field.mnuCOM_Click();
   EXPECT_TRUE(com->isVisible());
-  selectMessage(com->TexAccept, "005");
+  selectMessage(com->msgPanel->TexAccept, "005");
   com->jlCmdPass_Click();
   EXPECT_EQ(com->jlTexname[0]->text(), "张三");
   EXPECT_EQ(com->jlTexUnit[1]->text(), "二中");
@@ -133,11 +134,11 @@ TEST_F(Stations, HeatListToTheFieldAndItsResultSheetBackToTheChair) {
   com->CmbXiaoZu_Click();
   com->CmdPass_Click();
   const QString sheet = "Z,005,100米,男子甲组,决赛,0101,0102,,,,,,," + t1 + "," + t2 + ",,,,,,,E\r\n\r\n";
-  EXPECT_EQ(com->sendText(), sheet);
-  com->Command2_Click();
+  EXPECT_EQ(com->msgPanel->sendText(), sheet);
+  com->msgPanel->Command2_Click();
   EXPECT_EQ(prompts().texts().last(), "已成功发送。");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chairWindow.TexAccept->toPlainText().contains("Z,005"); }, 8000));
-  selectMessage(chairWindow.TexAccept, "005");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chairWindow.msgPanel->TexAccept->toPlainText().contains("Z,005"); }, 8000));
+  selectMessage(chairWindow.msgPanel->TexAccept, "005");
   prompts().answerYes();
   chairWindow.CmdPas_Click();
   const chair::LanePanel panel = chairWindow.lanePanel();

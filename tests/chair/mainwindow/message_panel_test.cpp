@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +24,13 @@
 #include "chair/messaging/checkin_messages.h"
 #include "chair/messaging/result_sheet_lanes.h"
 #include "common/GSMControl.h"
+#include "common/MessagePanel.h"
 #include "meet_fixture.h"
 #include "platform/text/gbk.h"
+#include "platform/ui/settings_store.h"
 #include "sms_network_process.h"
 #include "test_env.h"
+#include "text_fit.h"
 
 using namespace chair;
 using common::GSMControl;
@@ -95,33 +100,33 @@ TEST_F(MessagePanelTest, LoadOpensCom1OrSaysItCannot) {
   qputenv("MEET_COM1", (testenv::root() + "/no-device").toLocal8Bit());
   FrmChair& w = loadForm<FrmChair>();
   EXPECT_EQ(prompts().texts(), QStringList{"端口无法打或被占用"});
-  EXPECT_EQ(w.btnOpenComm->text(), "打开串口");
-  EXPECT_EQ(w.lbCommState->text(), "串口已关闭");
-  EXPECT_FALSE(w.GSMControl1->PortIsOpen());
+  EXPECT_EQ(w.msgPanel->btnOpenComm->text(), "打开串口");
+  EXPECT_EQ(w.msgPanel->lbCommState->text(), "串口已关闭");
+  EXPECT_FALSE(w.msgPanel->GSMControl1->PortIsOpen());
   EXPECT_TRUE(w.optUnicode->isChecked());
-  EXPECT_EQ(w.cmbComm[1]->currentText(), "COM1");
-  EXPECT_EQ(w.cmbComm[1]->count(), 9);
-  EXPECT_EQ(w.m_messID, 0);
-  EXPECT_EQ(w.Combo1->currentText(), "通迅常用语");
-  EXPECT_EQ(w.Combo1->count(), 11);
+  EXPECT_EQ(w.msgPanel->cmbComm->currentText(), "COM1");
+  EXPECT_EQ(w.msgPanel->cmbComm->count(), 9);
+  EXPECT_EQ(w.msgPanel->messID(), 0);
+  EXPECT_EQ(w.msgPanel->Combo1->currentText(), "通迅常用语");
+  EXPECT_EQ(w.msgPanel->Combo1->count(), 11);
   EXPECT_FALSE(w.MNUOUT->isEnabled());
 
   // With the device there, the switch opens and closes it; a device that
   // goes away leaves the panel closed.
   startNetwork();
-  w.btnOpenComm_Click();
-  EXPECT_EQ(w.btnOpenComm->text(), "关闭串口");
-  EXPECT_EQ(w.lbCommState->text(), "串口已打开");
-  EXPECT_TRUE(w.GSMControl1->PortIsOpen());
-  w.btnOpenComm_Click();
-  EXPECT_EQ(w.btnOpenComm->text(), "打开串口");
-  EXPECT_EQ(w.lbCommState->text(), "串口已关闭");
-  EXPECT_FALSE(w.GSMControl1->PortIsOpen());
-  w.btnOpenComm_Click();
-  ASSERT_TRUE(w.GSMControl1->PortIsOpen());
+  w.msgPanel->btnOpenComm_Click();
+  EXPECT_EQ(w.msgPanel->btnOpenComm->text(), "关闭串口");
+  EXPECT_EQ(w.msgPanel->lbCommState->text(), "串口已打开");
+  EXPECT_TRUE(w.msgPanel->GSMControl1->PortIsOpen());
+  w.msgPanel->btnOpenComm_Click();
+  EXPECT_EQ(w.msgPanel->btnOpenComm->text(), "打开串口");
+  EXPECT_EQ(w.msgPanel->lbCommState->text(), "串口已关闭");
+  EXPECT_FALSE(w.msgPanel->GSMControl1->PortIsOpen());
+  w.msgPanel->btnOpenComm_Click();
+  ASSERT_TRUE(w.msgPanel->GSMControl1->PortIsOpen());
   net_.stop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.btnOpenComm->text() == "打开串口"; }, 5000));
-  EXPECT_EQ(w.lbCommState->text(), "串口已关闭");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->btnOpenComm->text() == "打开串口"; }, 5000));
+  EXPECT_EQ(w.msgPanel->lbCommState->text(), "串口已关闭");
   EXPECT_EQ(prompts().texts().size(), 1);
 }
 
@@ -129,66 +134,106 @@ TEST_F(MessagePanelTest, ComposesSendsAndShowsWhatArrives) {
   startNetwork();
   FrmChair& w = loadForm<FrmChair>();
   EXPECT_TRUE(prompts().texts().isEmpty());
-  EXPECT_EQ(w.lbCommState->text(), "串口已打开");
+  EXPECT_EQ(w.msgPanel->lbCommState->text(), "串口已打开");
 
   // A phrase, then the time; the send goes to the number typed.
-  w.Combo1_Click(0);
-  w.Combo1_Click(7);
-  w.Command1_Click();
+  w.msgPanel->Combo1_Click(0);
+  w.msgPanel->Combo1_Click(7);
+  w.msgPanel->timeButton_Click();
   EXPECT_TRUE(QRegularExpression("^测试通道，收到请回复\n收到，谢谢\\d\\d:\\d\\d:\\d\\d$")
-                  .match(w.TexSend->toPlainText())
+                  .match(w.msgPanel->TexSend->toPlainText())
                   .hasMatch())
-      << w.TexSend->toPlainText().toStdString();
-  w.Command2_Click();
+      << w.msgPanel->TexSend->toPlainText().toStdString();
+  w.msgPanel->Command2_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"在对方号码中输入手机号才能‘发送’。"});
-  w.txtTel->setText(" " + kField + " ");
-  w.Command2_Click();
+  w.msgPanel->txtTel->setText(" " + kField + " ");
+  w.msgPanel->Command2_Click();
   EXPECT_EQ(prompts().texts().last(), "已成功发送。");
   ASSERT_TRUE(waitForField(1));
   EXPECT_TRUE(atField_[0].startsWith("测试通道，收到请回复\r\n收到，谢谢"));
 
   // What arrives: the known number plain, any other number marked.
   ASSERT_EQ(field_->SendShortMessage(false, kChair, "unicode", "收到", "000"), "OK");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("收到"); }, 5000));
-  const QStringList lines = w.TexAccept->toPlainText().split('\n');
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("收到"); }, 5000));
+  const QStringList lines = w.msgPanel->TexAccept->toPlainText().split('\n');
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], "");
   EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d来自\\[" + kField + "\\]收到$").match(lines[1]).hasMatch())
       << lines[1].toStdString();
   net_.type(kStranger + "," + kChair + ",Z,1,E");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("Z,1,E"); }, 5000));
-  EXPECT_TRUE(w.TexAccept->toPlainText().endsWith("来自[" + kStranger + "]（未登记号码）Z,1,E"));
-  w.txtTel->clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("Z,1,E"); }, 5000));
+  EXPECT_TRUE(w.msgPanel->TexAccept->toPlainText().endsWith("来自[" + kStranger + "]（未登记号码）Z,1,E"));
+  w.msgPanel->txtTel->clear();
   ASSERT_EQ(field_->SendShortMessage(false, kChair, "unicode", "再见", "000"), "OK");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TexAccept->toPlainText().contains("再见"); }, 5000));
-  EXPECT_TRUE(w.TexAccept->toPlainText().endsWith("来自[" + kField + "]（未登记号码）再见"));
-  EXPECT_EQ(w.TexAccept->toPlainText().split('\n').size(), 4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("再见"); }, 5000));
+  EXPECT_TRUE(w.msgPanel->TexAccept->toPlainText().endsWith("来自[" + kField + "]（未登记号码）再见"));
+  EXPECT_EQ(w.msgPanel->TexAccept->toPlainText().split('\n').size(), 4);
 
-  w.Command4_Click();
-  w.Command5_Click();
-  EXPECT_EQ(w.TexSend->toPlainText(), "");
-  EXPECT_EQ(w.TexAccept->toPlainText(), "");
+  w.msgPanel->Command4_Click();
+  w.msgPanel->clearReceiveButton_Click();
+  EXPECT_EQ(w.msgPanel->TexSend->toPlainText(), "");
+  EXPECT_EQ(w.msgPanel->TexAccept->toPlainText(), "");
+}
+
+// The known stations as the README writes them: by hand, unquoted, which the
+// settings file reads as a list.
+TEST_F(MessagePanelTest, KnownNumbersWrittenByHandUnquotedMarkNoKnownStation) {
+  const QString file = ui::SettingsStore().fileName();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\n[Stations]\nKnownNumbers=13900000009," + kField.toLatin1() + ",13900000008\n");
+  }
+  startNetwork();
+  FrmChair& w = loadForm<FrmChair>();
+  ASSERT_EQ(field_->SendShortMessage(false, kChair, "unicode", "收到", "000"), "OK");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("收到"); }, 5000));
+  EXPECT_TRUE(w.msgPanel->TexAccept->toPlainText().endsWith("来自[" + kField + "]收到"))
+      << w.msgPanel->TexAccept->toPlainText().toStdString();
+  ui::SettingsStore().remove("Stations/KnownNumbers");
+}
+
+// Every text of the panel shows whole with the program's fonts, in each
+// state of the port, no frame line runs through a control, and the grown
+// sizes survive a resize.
+TEST_F(MessagePanelTest, PanelTextsShowWholeWithTheProgramsFonts) {
+  EXPECT_EQ(testenv::stationPanelFitFaults<FrmChair>(), "");
+}
+
+// The keyboard goes through the panel as the chair's window lays it out:
+// the send side with its own button, the receive side with its own, then
+// the port.
+TEST_F(MessagePanelTest, KeyboardOrderThroughThePanel) {
+  FrmChair w;
+  QStringList order;
+  QWidget* c = w.msgPanel->Combo1;
+  for (int i = 0; i < 60 && order.size() < 13; ++i, c = c->nextInFocusChain())
+    if ((c->focusPolicy() & Qt::TabFocus) && !c->objectName().isEmpty()) order << c->objectName();
+  EXPECT_EQ(order, (QStringList{"Combo1", "Command1", "CmdNext", "TexSend", "Command2", "Command4", "Command9",
+                                "TexAccept", "Command5", "CmdPas", "txtTel", "cmbComm", "btnOpenComm"}))
+      << order.join(' ').toStdString();
 }
 
 TEST_F(MessagePanelTest, PastesAHeatAndSendsALongTextInTwoParts) {
   startNetwork();
   FrmChair& w = loadForm<FrmChair>();
-  w.txtTel->setText(kField);
+  w.msgPanel->txtTel->setText(kField);
   QGuiApplication::clipboard()->setText("");
-  w.CmdNext_Click();
+  w.msgPanel->CmdNext_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"当前剪切板没有复制任何赛次的数据，请到检录表窗口先进行准备！"});
   const QString heat = "Z,012,100米,男子甲组,决赛,0101,0102,0103,0104,0105,0106,0107,0108,E";
   QGuiApplication::clipboard()->setText(heat);
-  w.CmdNext_Click();
-  EXPECT_EQ(w.TexSend->toPlainText(), heat);
-  w.Command2_Click();
+  w.msgPanel->CmdNext_Click();
+  EXPECT_EQ(w.msgPanel->TexSend->toPlainText(), heat);
+  w.msgPanel->Command2_Click();
   ASSERT_TRUE(waitForField(1));
   EXPECT_EQ(atField_[0], heat);
 
   prompts().clear();
   prompts().answerYes();
-  w.TexSend->setPlainText(QString(40, u'甲') + QString(40, u'乙'));
-  w.Command2_Click();
+  w.msgPanel->TexSend->setPlainText(QString(40, u'甲') + QString(40, u'乙'));
+  w.msgPanel->Command2_Click();
   EXPECT_EQ(prompts().texts(),
             (QStringList{"数据超长!将以//符做间隔，分两封发送。", "现在分两封发送吗？",
                          "已成功发送前半内容，接着发送后后半内容。", "已成功发送。"}));
@@ -226,7 +271,7 @@ TEST_F(MessagePanelTest, SendAllPausesBeforeEveryEleventhAndSkipsWhatCannotTrave
 TEST_F(MessagePanelTest, SendAllGoesThroughTheSendButton) {
   startNetwork();
   FrmChair& w = loadForm<FrmChair>();
-  ASSERT_TRUE(w.GSMControl1->PortIsOpen());
+  ASSERT_TRUE(w.msgPanel->GSMControl1->PortIsOpen());
   w.Command9_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"检录表为空，请先生成检录表！"});
   unloadForm<FrmJLB>();
@@ -244,15 +289,15 @@ TEST_F(MessagePanelTest, SendAllGoesThroughTheSendButton) {
   EXPECT_EQ(prompts().texts(), (QStringList{"确实要发送全部检录表的第 003到第001 小组名单吗？",
                                             "在对方号码中输入手机号才能‘发送’。",
                                             "在对方号码中输入手机号才能‘发送’。", "发送完毕！"}));
-  w.txtTel->setText(kField);
+  w.msgPanel->txtTel->setText(kField);
   prompts().clear();
   w.Command9_Click();
   EXPECT_EQ(prompts().texts(), (QStringList{"确实要发送全部检录表的第 003到第001 小组名单吗？", "已成功发送。",
                                             "已成功发送。", "发送完毕！"}));
   ASSERT_TRUE(waitForField(2));
   EXPECT_EQ(atField_, (QStringList{"Z,003,100米,男子甲组,初赛,0101,,,,,,,,E", "Z,001,200米,男子甲组,初赛,0201,,,,,,,,E"}));
-  EXPECT_EQ(w.TexSend->toPlainText(), atField_[1]);
-  EXPECT_TRUE(w.Command2->isEnabled());
+  EXPECT_EQ(w.msgPanel->TexSend->toPlainText(), atField_[1]);
+  EXPECT_TRUE(w.msgPanel->Command2->isEnabled());
 }
 
 TEST_F(MessagePanelTest, ExportsTheCheckInListFile) {
@@ -388,17 +433,17 @@ TEST_F(MessagePanelTest, ReceivedResultSheetIntoTheLanePanel) {
   insert("运动员", {"ID", "姓名", "单位"}, {"0101", "张三", "一中"});
   insert("运动员", {"ID", "姓名", "单位"}, {"0102", "李四", "二中"});
   FrmChair& w = loadForm<FrmChair>();
-  w.txtTel->setText(kField);
+  w.msgPanel->txtTel->setText(kField);
   const QString known = "14:03:09来自[" + kField + "]" + kSheet;
   const QString stranger = "14:05:00来自[" + kStranger + "]（未登记号码）" +
                            QString("Z,013,100米,男子甲组,决赛,0102,,,,,,,,9.9,0,0,0,0,0,0,0,E");
-  w.TexAccept->setPlainText("\n" + known + "\n\n" + stranger);
+  w.msgPanel->TexAccept->setPlainText("\n" + known + "\n\n" + stranger);
   auto select = [&](const QString& line, int from, int to) {
-    const int start = int(w.TexAccept->toPlainText().indexOf(line));
-    QTextCursor c = w.TexAccept->textCursor();
+    const int start = int(w.msgPanel->TexAccept->toPlainText().indexOf(line));
+    QTextCursor c = w.msgPanel->TexAccept->textCursor();
     c.setPosition(start + from);
     c.setPosition(start + to, QTextCursor::KeepAnchor);
-    w.TexAccept->setTextCursor(c);
+    w.msgPanel->TexAccept->setTextCursor(c);
   };
   const int z = int(known.indexOf('Z')), e = int(known.size());
 
@@ -413,7 +458,7 @@ TEST_F(MessagePanelTest, ReceivedResultSheetIntoTheLanePanel) {
   prompts().answerNo();
   w.CmdPas_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"如果是来自检录处的小组数据，则不可以添加到主席台统计表！继续吗？"});
-  EXPECT_FALSE(w.TexAccept->textCursor().hasSelection());
+  EXPECT_FALSE(w.msgPanel->TexAccept->textCursor().hasSelection());
   EXPECT_EQ(w.TexScode[0]->text(), "keep");
 
   // A selection taken from before the "Z": refused, selection kept.
@@ -421,7 +466,7 @@ TEST_F(MessagePanelTest, ReceivedResultSheetIntoTheLanePanel) {
   prompts().clear();
   w.CmdPas_Click();
   EXPECT_EQ(prompts().texts().last(), "选中成绩单内容须以Z开头！");
-  EXPECT_TRUE(w.TexAccept->textCursor().hasSelection());
+  EXPECT_TRUE(w.msgPanel->TexAccept->textCursor().hasSelection());
 
   select(known, z, e);
   prompts().clear();
@@ -438,7 +483,7 @@ TEST_F(MessagePanelTest, ReceivedResultSheetIntoTheLanePanel) {
   EXPECT_EQ(w.TexScode[0]->text(), "12.31");
   EXPECT_EQ(w.TexSort[2]->text(), " 1");
   EXPECT_EQ(w.TexSort[6]->text(), "");
-  EXPECT_FALSE(w.TexAccept->textCursor().hasSelection());
+  EXPECT_FALSE(w.msgPanel->TexAccept->textCursor().hasSelection());
 
   // A line from a number nobody registered asks first; No changes nothing.
   const int z2 = int(stranger.indexOf('Z'));
@@ -448,7 +493,7 @@ TEST_F(MessagePanelTest, ReceivedResultSheetIntoTheLanePanel) {
   w.CmdPas_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"所选内容来自未登记的号码，确认要读入栏目组吗？"});
   EXPECT_EQ(w.TexXz->text(), "012");
-  EXPECT_TRUE(w.TexAccept->textCursor().hasSelection());
+  EXPECT_TRUE(w.msgPanel->TexAccept->textCursor().hasSelection());
   prompts().clear();
   w.CmdPas_Click();
   EXPECT_EQ(prompts().texts().size(), 2);

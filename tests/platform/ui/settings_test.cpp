@@ -79,3 +79,28 @@ TEST(ProgramFolder, EnvironmentWinsElseDataHomeAndTheFolderIsCreated) {
     EXPECT_EQ(ui::programFolder("Check"), qEnvironmentVariable("XDG_DATA_HOME") + "/Check");
   }
 }
+
+// A settings file edited by hand: a value with commas and no quotes is a list
+// to the INI reader; every text setting gives it back as it was written.
+TEST(SettingsStore, UnquotedCommaValueWrittenByHandReadsBackAsItsText) {
+  const QString program = QStringLiteral("HandWritten");
+  const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + program;
+  ASSERT_TRUE(QDir().mkpath(dir));
+  QFile f(dir + "/" + program + ".ini");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("[Stations]\n"
+          "KnownNumbers=13900000001,13900000002,13900000003\n"
+          "One=13900000001\n"
+          "Quoted=\"13900000001,13900000002\"\n"
+          "[Sections]\n"
+          "Note=a,b\n"
+          "Count=1,2\n");
+  f.close();
+
+  ui::SettingsStore s(program);
+  EXPECT_EQ(s.text("Stations/KnownNumbers"), "13900000001,13900000002,13900000003");
+  EXPECT_EQ(s.text("Stations/One"), "13900000001");
+  EXPECT_EQ(s.text("Stations/Quoted"), "13900000001,13900000002");
+  EXPECT_EQ(s.getSetting("Note", ""), "a,b");
+  EXPECT_EQ(s.getSetting("Count", 7), 7);  // a list is no whole number
+}

@@ -1,0 +1,148 @@
+#include "text_fit.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+#include "platform/ui/app_setup.h"
+
+namespace testenv {
+
+ProgramFonts::ProgramFonts() : old_(QApplication::font()) { ui::setProgramFonts(); }
+ProgramFonts::~ProgramFonts() { QApplication::setFont(old_); }
+
+namespace {
+
+QList<QWidget*> controlsUnder(QWidget* root) {
+  QList<QWidget*> out;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+    // Children of a combo box or a text box are their own parts.
+    QWidget* p = w->parentWidget();
+    bool inside = false;
+    for (; p && p != root; p = p->parentWidget())
+      if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractScrollArea*>(p)) inside = true;
+    if (!inside) out << w;
+  }
+  return out;
+}
+
+// What of `text` does not show on `w`, or empty.
+QString cut(QWidget* w, const QString& text) {
+  const QFontMetrics fm = w->fontMetrics();
+  const int textWidth = fm.horizontalAdvance(text);
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    const QRect r = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    if (textWidth > r.width()) return QStringLiteral("width %1 > %2").arg(textWidth).arg(r.width());
+    if (fm.height() > r.height()) return QStringLiteral("height %1 > %2").arg(fm.height()).arg(r.height());
+    // A control stacked above the label must leave its text uncovered.
+    // The glyphs fill ascent and descent; the line's leading below is blank.
+    QRect shown = l->style()->itemTextRect(fm, r, int(l->alignment()), true, text).translated(l->pos());
+    shown.setHeight(std::min(shown.height(), fm.ascent() + fm.descent()));
+    const QObjectList siblings = l->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(l) + 1; i < siblings.size(); ++i) {
+      auto* above = qobject_cast<QWidget*>(siblings[i]);
+      if (above && !above->isWindow() && !above->isHidden() && above->geometry().intersects(shown))
+        return QStringLiteral("under ") + above->objectName();
+    }
+    return {};
+  }
+  if (auto* b = qobject_cast<QPushButton*>(w)) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = text;
+    const QRect r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    if (textWidth > r.width()) return QStringLiteral("width %1 > %2").arg(textWidth).arg(r.width());
+    if (fm.ascent() + fm.descent() > b->height())
+      return QStringLiteral("height %1 > %2").arg(fm.ascent() + fm.descent()).arg(b->height());
+    return {};
+  }
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->sizeHint().width() > c->width())
+      return QStringLiteral("width %1 > %2").arg(c->sizeHint().width()).arg(c->width());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string cutTexts(QWidget* root, const QHash<QWidget*, QStringList>& alsoShown) {
+  QStringList out;
+  for (QWidget* w : controlsUnder(root)) {
+    QStringList texts;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->wordWrap()) continue;
+      texts << l->text();
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      if (b->metaObject()->className() != QByteArray("QPushButton")) continue;  // wrapping buttons
+      texts << b->text();
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      if (c->isEditable()) continue;
+      texts << c->currentText();
+    } else {
+      continue;
+    }
+    texts << alsoShown.value(w);
+    for (const QString& t : texts)
+      if (const QString why = cut(w, t); !why.isEmpty()) out << w->objectName() + ": " + t + " (" + why + ")";
+  }
+  return out.join(QLatin1Char('\n')).toStdString();
+}
+
+std::string panelTextsCut(QWidget* panel, QWidget* portButton, QWidget* portState) {
+  return cutTexts(panel, {{portButton, {QStringLiteral("打开串口"), QStringLiteral("关闭串口")}},
+                          {portState, {QStringLiteral("串口已打开"), QStringLiteral("串口已关闭")}}});
+}
+
+std::string crossedByFrames(QWidget* root) {
+  QStringList out;
+  const QList<QWidget*> controls = controlsUnder(root);
+  // Containers hold controls; what a line can cut is a control holding none.
+  QList<QWidget*> leaves;
+  for (QWidget* w : controls)
+    if (std::none_of(controls.begin(), controls.end(), [w](QWidget* c) { return c != w && w->isAncestorOf(c); }))
+      leaves << w;
+  for (QWidget* f : controls) {
+    const bool isFrame = qobject_cast<QGroupBox*>(f) ||
+                         (qobject_cast<QFrame*>(f) && f->metaObject() == &QFrame::staticMetaObject &&
+                          static_cast<QFrame*>(f)->frameShape() == QFrame::Box);
+    if (!isFrame) continue;
+    const QRect frame(f->mapTo(root, QPoint()), f->size());
+    for (QWidget* w : leaves) {
+      if (w == f || f->isAncestorOf(w) || w->isHidden()) continue;
+      const QRect r(w->mapTo(root, QPoint()), w->size());
+      if (r.intersects(frame) && !frame.contains(r))
+        out << w->objectName() + " / " + f->objectName();
+    }
+  }
+  return out.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace testenv
+
+namespace testenv {
+
+std::string panelFitFaults(QWidget* window, QWidget* panel, QWidget* portButton, QWidget* portState) {
+  auto faults = [&](const char* when) {
+    std::string out;
+    for (const std::string& f : {panelTextsCut(panel, portButton, portState), crossedByFrames(window)})
+      if (!f.empty()) out += std::string(when) + ":\n" + f + "\n";
+    return out;
+  };
+  std::string out = faults("design size");
+  const QSize size = window->size();
+  window->show();
+  window->resize(size * 3 / 2);
+  window->resize(size);
+  return out + faults("resized and back");
+}
+
+}  // namespace testenv
