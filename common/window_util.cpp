@@ -21,6 +21,7 @@
 #include "platform/db/recordset_model.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_rules.h"
 
 namespace common {
 
@@ -94,19 +95,24 @@ void WrapButton::paintEvent(QPaintEvent*) {
   p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
+namespace {
+// The window's size with its frame, before the window system has framed it too.
+QSize outerSize(const QWidget* window) { return window->size().grownBy(ui::frameMarginsOf(window)); }
+}  // namespace
+
 void centreOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  const QSize size = window->frameGeometry().size();
-  window->move(area.left() + (area.width() - size.width()) / 2,
-               area.top() + (area.height() - size.height()) / 2);
+  const QSize size = outerSize(window);
+  window->move(area.left() + std::max(0, (area.width() - size.width()) / 2),
+               area.top() + std::max(0, (area.height() - size.height()) / 2));
 }
 
 void centreOn(QWidget* window, const QWidget* owner) {
   if (!owner) return centreOnScreen(window);
   const QRect frame = owner->frameGeometry();
-  const QSize size = window->frameGeometry().size();
+  const QSize size = outerSize(window);
   QPoint topLeft(frame.left() + (frame.width() - size.width()) / 2,
                  frame.top() + (frame.height() - size.height()) / 2);
   // Never pushed off the owner's screen.
@@ -116,6 +122,13 @@ void centreOn(QWidget* window, const QWidget* owner) {
     topLeft.setY(qBound(area.top(), topLeft.y(), std::max(area.top(), area.bottom() + 1 - size.height())));
   }
   window->move(topLeft);
+}
+
+void bringUp(QWidget* window, bool activate) {
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  if (activate) window->activateWindow();
 }
 
 namespace {

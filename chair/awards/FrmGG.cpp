@@ -100,8 +100,7 @@ bool FrmGG::ggShow() {
   // The board comes to the front without taking the activation: the bar
   // keeps it, so the next heat can be picked at once.
   FrmggX& board = loadForm<FrmggX>();
-  board.show();
-  board.raise();
+  common::bringUp(&board, false);
   board.showTexts(awards::boardTexts(number, row));
   raiseBar();
   return true;

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/ui/window_rules.h"
+
 namespace ui {
 
 bool setupApplication(QApplication& app, const QString& programTitle) {
@@ -23,6 +25,7 @@ bool setupApplication(QApplication& app, const QString& programTitle) {
                     QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans"),
                     QStringLiteral("DejaVu Sans")});
   QApplication::setFont(font);
+  installWindowRules();
 
   // Lives as long as the application.
   auto* qtbase = new QTranslator(&app);
