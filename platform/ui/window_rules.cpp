@@ -1,7 +1,5 @@
 #include "platform/ui/window_rules.h"
 
-#include <xcb/xcb.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,7 +10,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace ui {
 
@@ -22,40 +19,6 @@ namespace {
 // cover the usual title bar and borders, so a window that fits with them
 // fits once framed.
 constexpr QMargins kFrameAllowance(4, 26, 4, 6);
-
-// The window manager's hints, as the Motif window manager defined them.
-enum : uint32_t {
-  kHintFunctions = 1,
-  kHintDecorations = 2,
-  kFuncResize = 2,
-  kFuncMove = 4,
-  kFuncMinimize = 8,
-  kFuncMaximize = 16,
-  kDecorBorder = 2,
-  kDecorResizeH = 4,
-  kDecorTitle = 8,
-  kDecorMenu = 16,
-  kDecorMinimize = 32,
-  kDecorMaximize = 64,
-};
-
-// A window customised without a close button: Qt gives it every function of
-// the window manager, the close box included, when it asks for no button.
-bool wantsNoCloseBox(Qt::WindowFlags f) {
-  const Qt::WindowType type = Qt::WindowType(int(f & Qt::WindowType_Mask));
-  if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
-  return f.testFlag(Qt::CustomizeWindowHint) && f.testFlag(Qt::WindowTitleHint) &&
-         !f.testFlag(Qt::WindowCloseButtonHint) && !f.testFlag(Qt::FramelessWindowHint);
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  const xcb_atom_t a = reply->atom;
-  free(reply);
-  return a;
-}
 
 class WindowRules : public QObject {
  public:
@@ -67,7 +30,6 @@ class WindowRules : public QObject {
     auto* w = static_cast<QWidget*>(watched);
     if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
     fitOnScreen(w);
-    applyFrameButtons(w);
     // Fitted again once the window manager has framed it: the frame may be
     // taller than the allowance.
     QPointer<QWidget> guard(w);
@@ -108,30 +70,6 @@ void fitOnScreen(QWidget* window) {
   const QPoint in(std::clamp(at.x(), area.left(), area.right() + 1 - outer.width()),
                   std::clamp(at.y(), area.top(), area.bottom() + 1 - outer.height()));
   if (in != at) window->move(in);
-}
-
-void applyFrameButtons(QWidget* window) {
-  if (!window || !window->isWindow() || !wantsNoCloseBox(window->windowFlags())) return;
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !window->windowHandle()) return;
-  xcb_connection_t* c = x11->connection();
-  const xcb_atom_t hintsAtom = atom(c, "_MOTIF_WM_HINTS");
-  if (hintsAtom == XCB_ATOM_NONE) return;
-  const Qt::WindowFlags f = window->windowFlags();
-  uint32_t functions = kFuncMove | kFuncResize;
-  uint32_t decorations = kDecorBorder | kDecorResizeH | kDecorTitle;
-  if (f.testFlag(Qt::WindowSystemMenuHint)) decorations |= kDecorMenu;
-  if (f.testFlag(Qt::WindowMinimizeButtonHint)) {
-    functions |= kFuncMinimize;
-    decorations |= kDecorMinimize;
-  }
-  if (f.testFlag(Qt::WindowMaximizeButtonHint)) decorations |= kDecorMaximize;
-  // A window too large for the screen opens maximised, button or none.
-  if (f.testFlag(Qt::WindowMaximizeButtonHint) || window->isMaximized()) functions |= kFuncMaximize;
-  const uint32_t hints[5] = {kHintFunctions | kHintDecorations, functions, decorations, 0, 0};
-  const auto id = xcb_window_t(window->winId());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, hintsAtom, hintsAtom, 32, 5, hints);
-  xcb_flush(c);
 }
 
 void installWindowRules() {

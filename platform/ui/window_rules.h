@@ -1,8 +1,6 @@
 #pragma once
-// Rules every top-level window of the programs keeps under a window system:
-// it opens inside the screen's available area, and a window designed without
-// a close box gets none from the window manager (its frame would otherwise
-// offer one whose click the window ignores).
+// The rule every top-level window of the programs keeps under a window
+// system: it opens inside the screen's available area.
 #include <QMargins>
 
 class QWidget;
@@ -19,14 +17,9 @@ QMargins frameMarginsOf(const QWidget* window);
 // which opens it inside the area.
 void fitOnScreen(QWidget* window);
 
-// Tells the window manager which frame buttons the window's flags ask for,
-// the close box included: a window whose flags customise its frame without a
-// close button gets no close box. Nothing without an X11 window manager.
-void applyFrameButtons(QWidget* window);
-
-// Installs both rules on the application: every top-level window fits on its
-// screen and gets its frame buttons each time it is shown. Once per
-// application; setupApplication() installs them.
+// Installs the rule on the application: every top-level window fits on its
+// screen each time it is shown. Once per application; setupApplication()
+// installs it.
 void installWindowRules();
 
 }  // namespace ui
