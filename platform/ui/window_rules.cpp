@@ -15,10 +15,10 @@ namespace ui {
 
 namespace {
 
-// Before the window manager has framed a window its frame is unknown; these
-// cover the usual title bar and borders, so a window that fits with them
-// fits once framed.
-constexpr QMargins kFrameAllowance(4, 26, 4, 6);
+// Before the window manager has framed a window its frame is unknown: the
+// thinnest usual title bar and borders. A window framed thicker is fitted
+// again once its frame is known.
+constexpr QMargins kFrameAllowance(1, 20, 1, 4);
 
 class WindowRules : public QObject {
  public:

@@ -77,11 +77,12 @@ TEST(FitOnScreen, MovesInsideOrMaximises) {
   ASSERT_GT(frame.top(), 0);
 
   QWidget centred;
-  centred.resize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+  centred.resize(area.width() - 40, area.height() - frame.top() - frame.bottom() - 4);
   common::centreOnScreen(&centred);
+  EXPECT_EQ(centred.pos(), QPoint(area.left() + 20 - frame.left(), area.top() + 2));
   centred.show();
   EXPECT_FALSE(centred.isMaximized());
-  EXPECT_EQ(centred.pos(), area.topLeft());
+  EXPECT_TRUE(area.contains(centred.frameGeometry()));
 
   QWidget past;
   past.resize(300, 200);
