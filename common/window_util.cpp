@@ -39,6 +39,36 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRe
   return l;
 }
 
+void growWrappedLabels(QWidget* container) {
+  int grown = 0;
+  // Top to bottom, so a label pushed down by one above is measured where it lands.
+  QList<QLabel*> labels = container->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  std::sort(labels.begin(), labels.end(), [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
+  for (QLabel* l : labels) {
+    if (!l->wordWrap() || l->text().isEmpty()) continue;
+    // The controls below the label; the first of them may already cover
+    // the label's foot.
+    const int middle = l->y() + l->height() / 2;
+    QList<QWidget*> below;
+    int room = l->height();
+    for (QObject* o : container->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w == l || w->isWindow() || w->y() < middle) continue;
+      below << w;
+      if (w->x() < l->x() + l->width() && l->x() < w->x() + w->width()) room = std::min(room, w->y() - l->y());
+    }
+    const int needed = l->heightForWidth(l->width());
+    if (needed <= room) continue;
+    for (QWidget* w : below) w->move(w->x(), w->y() + needed - room);
+    l->resize(l->width(), std::max(l->height(), needed));
+    grown += needed - room;
+  }
+  if (grown == 0) return;
+  QWidget* window = container->window();
+  if (window != container) container->resize(container->width(), container->height() + grown);
+  window->resize(window->width(), window->height() + grown);
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const TwRect& r) {
   return control<QPushButton>(parent, name, r, caption);
 }

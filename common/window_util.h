@@ -66,6 +66,11 @@ constexpr unsigned kNotice = kWrap | kRed;
 QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRect& r,
               unsigned style = kPlainLabel);
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const TwRect& r);
+// Grows every word-wrapped label of `container` whose design place cuts its
+// text to the height the text needs with the program's fonts; the controls
+// below it move down by as much and the container's window grows with them,
+// so every control keeps its place relative to the others.
+void growWrappedLabels(QWidget* container);
 // A frame with a title around a group of controls.
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const TwRect& r);
 
