@@ -42,6 +42,8 @@ class WindowRules : public QObject {
 
 }  // namespace
 
+QMargins usualFrame() { return kFrameAllowance; }
+
 QMargins frameMarginsOf(const QWidget* window) {
   const QRect frame = window->frameGeometry(), inner = window->geometry();
   if (frame != inner)

@@ -7,6 +7,9 @@ class QWidget;
 
 namespace ui {
 
+// The frame a window system usually puts around a window, before it has
+// framed it.
+QMargins usualFrame();
 // The frame the window system puts around `window`: the one it drew once the
 // window is shown, else an allowance for a title bar and borders.
 QMargins frameMarginsOf(const QWidget* window);
