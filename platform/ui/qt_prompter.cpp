@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/file_dialog.h"
@@ -53,6 +54,19 @@ QMessageBox::StandardButton buttonOf(Answer a) {
   return QMessageBox::Cancel;
 }
 
+// Opens the prompt centred over its window's prompt area, when the window
+// has one, instead of over the middle of the window.
+void placeOverPromptArea(QDialog& dialog) {
+  QWidget* owner = dialog.parentWidget();
+  QWidget* area = owner ? promptArea(owner->window()) : nullptr;
+  if (!area || !area->isVisible()) return;
+  dialog.adjustSize();
+  const QRect over(area->mapToGlobal(QPoint(0, 0)), area->size());
+  const QSize size = dialog.size();
+  dialog.move(over.center().x() - size.width() / 2,
+              std::max(over.top(), over.center().y() - size.height() / 2));
+}
+
 // Wraps the prompt's text and keeps the box wide enough to show its title
 // with the title bar's buttons beside it.
 void fitPrompt(QDialog& dialog) {
@@ -77,6 +91,7 @@ std::unique_ptr<QMessageBox> messageBox(int icon, const QString& title, const QS
   auto box = std::make_unique<QMessageBox>(QMessageBox::Icon(icon), titleOr(title), text,
                                            QMessageBox::StandardButtons(buttons), owner);
   fitPrompt(*box);
+  placeOverPromptArea(*box);
   return box;
 }
 
@@ -87,6 +102,7 @@ std::unique_ptr<QInputDialog> inputBox(const QString& title, const QString& prom
   // The label exists once the dialog has laid out its input mode.
   dlg->setInputMode(QInputDialog::TextInput);
   fitPrompt(*dlg);
+  placeOverPromptArea(*dlg);
   return dlg;
 }
 

@@ -234,3 +234,36 @@ TEST(QtPrompter, BoxesWrapLongTextsAndShowTheirWholeTitle) {
     EXPECT_GE(seen.titleRoom, 100) << title.toStdString();
   }
 }
+
+// A window with a prompt area keeps the rest in view: its prompts open over
+// that area, not over the middle of the window.
+TEST(QtPrompter, PromptsOpenOverTheWindowsPromptArea) {
+  QWidget window;
+  window.resize(1000, 700);
+  auto* grid = new QWidget(&window);
+  grid->setGeometry(100, 0, 900, 280);
+  auto* panel = new QWidget(&window);
+  panel->setGeometry(0, 290, 1000, 150);
+  ui::setPromptArea(&window, grid);
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  ASSERT_EQ(ui::promptArea(&window), grid);
+  const QRect panelOnScreen(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+  const QRect gridOnScreen(grid->mapToGlobal(QPoint(0, 0)), grid->size());
+  ui::QtPrompter p;
+  QRect box;
+  auto seen = [&](QWidget* w) {
+    box = w->frameGeometry();
+    qobject_cast<QDialog*>(w)->reject();
+  };
+  whenModal(seen);
+  p.question("现在将第 1 小组成绩记录写入上方统计表，继续吗？", "消息确认");
+  EXPECT_FALSE(box.intersects(panelOnScreen)) << box.y() << " " << box.height();
+  EXPECT_TRUE(gridOnScreen.contains(box.center()));
+  QApplication::setActiveWindow(&window);
+  whenModal(seen);
+  p.input("请输入行数");
+  EXPECT_FALSE(box.intersects(panelOnScreen));
+  EXPECT_TRUE(gridOnScreen.contains(box.center()));
+}
