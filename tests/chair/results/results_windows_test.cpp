@@ -35,20 +35,6 @@ QStringList viewColumn(const db::Recordset& rs, const QString& field) {
   return out;
 }
 
-// Whether the wrapped notice shows every line of its text: no control below
-// it covers any of them.
-bool wholeNotice(const QLabel* notice) {
-  const int textBottom = notice->y() + notice->heightForWidth(notice->width());
-  if (textBottom > notice->y() + notice->height()) return false;
-  for (const QObject* o : notice->parentWidget()->children()) {
-    const auto* w = qobject_cast<const QWidget*>(o);
-    if (!w || w == notice || w->y() < notice->y() + notice->height() / 2) continue;
-    const bool beside = w->x() >= notice->x() + notice->width() || notice->x() >= w->x() + w->width();
-    if (!beside && w->y() < textBottom) return false;
-  }
-  return true;
-}
-
 QStringList items(const QComboBox* box) {
   QStringList out;
   for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
