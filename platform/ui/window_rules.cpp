@@ -68,7 +68,8 @@ void fitOnScreen(QWidget* window) {
   }
   // Not placed by anyone yet: the window system opens it inside the area.
   if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved)) return;
-  const QPoint at = window->isVisible() ? window->geometry().topLeft() - QPoint(m.left(), m.top()) : window->pos();
+  // A window's position is its frame's, framed yet or not.
+  const QPoint at = window->pos();
   const QPoint in(std::clamp(at.x(), area.left(), area.right() + 1 - outer.width()),
                   std::clamp(at.y(), area.top(), area.bottom() + 1 - outer.height()));
   if (in != at) window->move(in);
