@@ -11,6 +11,7 @@ using common::control;
 using common::deleteRows;
 using common::deleteSelectedRows;
 using common::frame;
+using common::growWrappedLabels;
 using common::kNotice;
 using common::kPlainLabel;
 using common::kRed;

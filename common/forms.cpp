@@ -31,6 +31,7 @@ void track(QWidget* w, std::function<void()> unload) {
 }
 
 void adopt(QWidget* w) { ownWindow(w, mainSlot().data()); }
+void bringUp(QWidget* w) { common::bringUp(w); }
 
 void untrack(QWidget* w) {
   auto& list = loaded();

@@ -26,6 +26,7 @@ void track(QWidget* w, std::function<void()> unload);
 void untrack(QWidget* w);
 // Every window but the main one is owned by the main window.
 void adopt(QWidget* w);
+void bringUp(QWidget* w);
 template <class W>
 void runUnload(W* w) {
   if constexpr (requires { w->Form_Unload(); }) w->Form_Unload();
@@ -61,13 +62,12 @@ W& loadForm() {
   return *p;
 }
 
-// Loads the window when needed and shows it modeless, in front.
+// Loads the window when needed and shows it modeless, in front, restored
+// when it was minimised.
 template <class W>
 W& showForm() {
   W& w = loadForm<W>();
-  w.show();
-  w.raise();
-  w.activateWindow();
+  forms_detail::bringUp(&w);
   return w;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/db/recordset_model.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_rules.h"
 
 namespace common {
 
@@ -36,6 +37,36 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRe
   if (style & kRed) l->setStyleSheet(QStringLiteral("color: red;"));
   if (style & kTopLeft) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return l;
+}
+
+void growWrappedLabels(QWidget* container) {
+  int grown = 0;
+  // Top to bottom, so a label pushed down by one above is measured where it lands.
+  QList<QLabel*> labels = container->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  std::sort(labels.begin(), labels.end(), [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
+  for (QLabel* l : labels) {
+    if (!l->wordWrap() || l->text().isEmpty()) continue;
+    // The controls below the label; the first of them may already cover
+    // the label's foot.
+    const int middle = l->y() + l->height() / 2;
+    QList<QWidget*> below;
+    int room = l->height();
+    for (QObject* o : container->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w == l || w->isWindow() || w->y() < middle) continue;
+      below << w;
+      if (w->x() < l->x() + l->width() && l->x() < w->x() + w->width()) room = std::min(room, w->y() - l->y());
+    }
+    const int needed = l->heightForWidth(l->width());
+    if (needed <= room) continue;
+    for (QWidget* w : below) w->move(w->x(), w->y() + needed - room);
+    l->resize(l->width(), std::max(l->height(), needed));
+    grown += needed - room;
+  }
+  if (grown == 0) return;
+  QWidget* window = container->window();
+  if (window != container) container->resize(container->width(), container->height() + grown);
+  window->resize(window->width(), window->height() + grown);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const TwRect& r) {
@@ -94,19 +125,24 @@ void WrapButton::paintEvent(QPaintEvent*) {
   p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
+namespace {
+// The window's size with its frame, before the window system has framed it too.
+QSize outerSize(const QWidget* window) { return window->size().grownBy(ui::frameMarginsOf(window)); }
+}  // namespace
+
 void centreOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  const QSize size = window->frameGeometry().size();
-  window->move(area.left() + (area.width() - size.width()) / 2,
-               area.top() + (area.height() - size.height()) / 2);
+  const QSize size = outerSize(window);
+  window->move(area.left() + std::max(0, (area.width() - size.width()) / 2),
+               area.top() + std::max(0, (area.height() - size.height()) / 2));
 }
 
 void centreOn(QWidget* window, const QWidget* owner) {
   if (!owner) return centreOnScreen(window);
   const QRect frame = owner->frameGeometry();
-  const QSize size = window->frameGeometry().size();
+  const QSize size = outerSize(window);
   QPoint topLeft(frame.left() + (frame.width() - size.width()) / 2,
                  frame.top() + (frame.height() - size.height()) / 2);
   // Never pushed off the owner's screen.
@@ -116,6 +152,13 @@ void centreOn(QWidget* window, const QWidget* owner) {
     topLeft.setY(qBound(area.top(), topLeft.y(), std::max(area.top(), area.bottom() + 1 - size.height())));
   }
   window->move(topLeft);
+}
+
+void bringUp(QWidget* window, bool activate) {
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  if (activate) window->activateWindow();
 }
 
 namespace {

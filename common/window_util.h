@@ -66,6 +66,11 @@ constexpr unsigned kNotice = kWrap | kRed;
 QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRect& r,
               unsigned style = kPlainLabel);
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const TwRect& r);
+// Grows every word-wrapped label of `container` whose design place cuts its
+// text to the height the text needs with the program's fonts; the controls
+// below it move down by as much and the container's window grows with them,
+// so every control keeps its place relative to the others.
+void growWrappedLabels(QWidget* container);
 // A frame with a title around a group of controls.
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const TwRect& r);
 
@@ -112,11 +117,15 @@ void setStateLabel(QLabel* label, const char* text, const QColor& colour);
 // Waits `ms` while the window stays live (received messages still show).
 void waitLive(int ms);
 
-// Centres the window on its screen: top = (screen height - window height) / 2,
-// left likewise.
+// Centres the window, frame included, in its screen's available area:
+// top = (area height - window height) / 2, left likewise.
 void centreOnScreen(QWidget* window);
 // Centres the window on another one, kept on that one's screen.
 void centreOn(QWidget* window, const QWidget* owner);
+// Brings a window up the way a menu command shows it: back from minimised (a
+// maximised one stays maximised), shown, in front and, unless `activate` is
+// false, active.
+void bringUp(QWidget* window, bool activate = true);
 // Makes `owner` own the top-level `window`: the window stays above its owner,
 // goes with it, and when first shown without a place of its own (nothing moved
 // it) it opens centred on its owner.

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "common/FrmDL.h"
+#include "common/window_util.h"
 #include "platform/ui/app_setup.h"
 #include "platform/ui/prompter.h"
 #include "reravi/FrmAutoTimer.h"
@@ -26,7 +27,7 @@ QWidget* enterMainWindow() {
     slot->setAttribute(Qt::WA_DeleteOnClose);
     slot->Form_Load();
   }
-  slot->show();
+  common::bringUp(slot.data());
   return slot.data();
 }
 

@@ -12,5 +12,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
   qt6-serialport-dev libqt6serialport6 \
   zlib1g-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev \
   libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-wqy-microhei python3 python3-pyftpdlib python3-xlwt sqlite3 xvfb xauth poppler-utils \
+  fonts-wqy-microhei python3 python3-pyftpdlib python3-xlwt sqlite3 xvfb xauth x11-utils openbox poppler-utils \
   libgl-dev libxkbcommon-dev libxcb1-dev

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 #include "chair/awards/FrmggX.h"
@@ -15,6 +17,7 @@
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_rules.h"
 
 namespace chair {
 
@@ -24,6 +27,7 @@ const QString kHeatTable = QStringLiteral("比赛进程");
 const QString kNoSelection = QStringLiteral("请在左边下拉列表中选择要公告的竞赛小组");
 const QString kUnreadable = QStringLiteral("比赛进程表无法读取：");
 constexpr qint64 kOwnRepaintMs = 300;
+constexpr int kCaptionPadding = 8;
 
 // The heat number is compared as a value: "07" and 7 are one heat.
 bool sameHeat(const QVariant& stored, const QString& number) {
@@ -48,7 +52,6 @@ FrmGG::FrmGG() {
   setObjectName(QStringLiteral("FrmGG"));
   // No title bar, not in the task bar.
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  setFixedSize(tw(5700), tw(285));
   setAutoFillBackground(true);
   CmbxiaozuHao = control<QComboBox>(this, "CmbxiaozuHao", {0, 0, 3795, 300});
   CmbxiaozuHao->setEditable(true);
@@ -56,6 +59,7 @@ FrmGG::FrmGG() {
   Command1 = button(this, "Command1", QStringLiteral("公告"), {3810, 0, 555, 285});
   Command2 = button(this, "Command2", QStringLiteral("轮显"), {4350, 0, 555, 285});
   Command3 = button(this, "Command3", QStringLiteral("关闭"), {4890, 0, 555, 285});
+  fitControls();
   // Interval 0 means stopped: a Qt timer of interval 0 would fire without pause.
   Timer1.setSingleShot(false);
   connect(Command1, &QPushButton::clicked, this, &FrmGG::Command1_Click);
@@ -64,8 +68,38 @@ FrmGG::FrmGG() {
   connect(&Timer1, &QTimer::timeout, this, &FrmGG::Timer1_Timer);
 }
 
+void FrmGG::fitControls() {
+  // The design's 19 pixels are too short for the program's fonts: the bar
+  // takes the height its list and buttons need, and each button the width
+  // of its caption; the drag strip stays right of the last button.
+  int height = tw(285);
+  for (QWidget* w : {static_cast<QWidget*>(CmbxiaozuHao), static_cast<QWidget*>(Command1),
+                     static_cast<QWidget*>(Command2), static_cast<QWidget*>(Command3)})
+    height = std::max(height, w->sizeHint().height());
+  CmbxiaozuHao->resize(CmbxiaozuHao->width(), height);
+  int left = Command1->x();
+  for (QPushButton* b : {Command1, Command2, Command3}) {
+    const int width = std::max(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 2 * kCaptionPadding);
+    b->setGeometry(left, 0, width, height);
+    left += width;
+  }
+  setFixedSize(left + tw(5700) - tw(4890 + 555), height);
+}
+
 void FrmGG::Form_Load() {
-  centreOnScreen(this);
+  // Centred, unless it would cover the board's rows there.
+  if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    QRect board;
+    if (FrmggX* shown = loadedForm<FrmggX>()) {
+      board = shown->frameGeometry();
+    } else {
+      const QSize design = FrmggX::designSize().grownBy(ui::usualFrame());
+      const QRect area = screen->availableGeometry();
+      board = QRect(area.left() + (area.width() - design.width()) / 2,
+                    area.top() + (area.height() - design.height()) / 2, design.width(), design.height());
+    }
+    move(awards::barPlace(screen->availableGeometry(), size(), board));
+  }
   db::Recordset rs;
   if (!openHeats(rs)) return;
   const int heat = chair::heatrow::kHeat, event = heatrow::kEvent, group = heatrow::kGroup,
@@ -100,8 +134,7 @@ bool FrmGG::ggShow() {
   // The board comes to the front without taking the activation: the bar
   // keeps it, so the next heat can be picked at once.
   FrmggX& board = loadForm<FrmggX>();
-  board.show();
-  board.raise();
+  common::bringUp(&board, false);
   board.showTexts(awards::boardTexts(number, row));
   raiseBar();
   return true;

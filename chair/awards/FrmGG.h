@@ -42,6 +42,8 @@ class FrmGG : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void fitControls();
+
   bool dragging_ = false;
   QPoint grab_;
   bool raisePending_ = false;

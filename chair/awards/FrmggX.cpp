@@ -40,7 +40,7 @@ FrmggX::FrmggX() {
   setObjectName(QStringLiteral("FrmggX"));
   // A display surface: showing it leaves the heat picker active.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  resize(tw(8850), tw(6390));
+  resize(designSize());
   setAutoFillBackground(true);
 
   auto newLabel = [this](const QString& name, Qt::Alignment align) {
@@ -93,6 +93,8 @@ FrmggX::FrmggX() {
 }
 
 void FrmggX::Form_Load() { centreOnScreen(this); }
+
+QSize FrmggX::designSize() { return QSize(tw(8850), tw(6390)); }
 
 int FrmggX::screenHeightTw() const {
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();

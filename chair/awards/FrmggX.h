@@ -19,6 +19,8 @@ class FrmggX : public QWidget {
  public:
   FrmggX();
   void Form_Load();
+  // The board's size as it opens.
+  static QSize designSize();
 
   // Writes one heat's texts and makes the board's controls visible.
   void showTexts(const awards::BoardTexts& t);

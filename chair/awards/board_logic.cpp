@@ -23,6 +23,18 @@ QString text(const QVariant& v) {
 
 }  // namespace
 
+QPoint barPlace(const QRect& area, const QSize& bar, const QRect& board) {
+  const QPoint centred(area.left() + (area.width() - bar.width()) / 2,
+                       area.top() + (area.height() - bar.height()) / 2);
+  // The rows start under the heat lines and run to the board's foot.
+  const QRect rows(board.left(), board.top() + board.height() * 3 / 14, board.width(), board.height() * 11 / 14);
+  if (!QRect(centred, bar).intersects(rows)) return centred;
+  constexpr int kGap = 2;
+  const int under = board.bottom() + 1 + kGap;
+  if (under + bar.height() <= area.bottom() + 1) return {centred.x(), under};
+  return {centred.x(), std::max(area.top(), board.top() - kGap - bar.height())};
+}
+
 BoardLayout designBoardLayout() {
   BoardLayout d;
   d.title = {0, 0, kTitleWidth, kTitleHeight};

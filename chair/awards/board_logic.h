@@ -2,6 +2,9 @@
 // The results board's plain logic: where every control of the board stands
 // for a window size, the heat list's entries, and what the board shows of one
 // row of the statistics table 比赛进程. The windows only copy these out.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +44,12 @@ BoardLayout designBoardLayout();
 // heat lines' height, the widths of names and units) is taken from `last`;
 // a window under 5000 x 4000 returns `last` unchanged with laidOut false.
 BoardLayout boardLayout(int W, int H, int screenHeight, const BoardLayout& last = designBoardLayout());
+
+// Where the heat picker bar opens, its frame's top left: centred in the
+// screen's available `area`, unless it would cover the board's rows there
+// (`board` is the board's frame, where it stands or will open); then just
+// under the board, or just above it when there is no room below.
+QPoint barPlace(const QRect& area, const QSize& bar, const QRect& board);
 
 // "第" heat "小组-----" event " " group " " round; Null parts add nothing.
 QString heatListEntry(const QVariant& heat, const QVariant& event, const QVariant& group,

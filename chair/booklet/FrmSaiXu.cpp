@@ -46,6 +46,7 @@ FrmSaiXu::FrmSaiXu() {
   connect(Command2, &QPushButton::clicked, this, &FrmSaiXu::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &FrmSaiXu::Command3_Click);
 
+  common::growWrappedLabels(Frame2);
   common::layoutSave(this);
 }
 

@@ -41,6 +41,7 @@ FrmBP::FrmBP() {
   DataGrid1 = control<QTableView>(this, "DataGrid1", {2520, 120, 5175, 3975});
   CmdBP0 = button(this, "CmdBP0", QStringLiteral("以各小组人数均衡为原则开始编排..."), {2580, 4620, 3255, 435});
   Command3 = button(this, "Command3", QStringLiteral("关闭"), {6960, 4620, 735, 435});
+  growWrappedLabels(this);
 
   connect(CmdBP0, &QPushButton::clicked, this, &FrmBP::CmdBP0_Click);
   connect(Command3, &QPushButton::clicked, this, &FrmBP::Command3_Click);

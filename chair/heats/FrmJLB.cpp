@@ -99,6 +99,7 @@ FrmJLB::FrmJLB() {
   connectCheckinOutput();
   reportWriteErrors(AdcM, this);
   reportWriteErrors(Adodc1, this);
+  growWrappedLabels(this);
 }
 
 FrmJLB::~FrmJLB() = default;

@@ -88,6 +88,9 @@ FrmChair::FrmChair() {
 
   AdcMBar = control<DataControlBar>(central, "AdcM", {60, 60, 1800, 360}, &AdcM, QStringLiteral("统计表"));
   DGdm = control<QTableView>(central, "DGdm", {1920, 60, 13380, 4300});
+  // Questions open over the grid: the lane panel below stays in view while
+  // the official answers.
+  ui::setPromptArea(this, DGdm);
 
   buildIntake(central);
 

@@ -166,7 +166,7 @@ void FrmDaoRu::importEntrySheet() {
 
 void FrmDaoRu::Command2_Click() {
   unloadForm<FrmDaoRu>();
-  loadForm<FrmApply>().show();
+  showForm<FrmApply>();
 }
 
 }  // namespace chair

@@ -118,8 +118,7 @@ void FrmLQset::Command1_Click() {
     return;
   }
   checkIn.Adodc1.requery();
-  checkIn.show();
-  checkIn.raise();
+  common::bringUp(&checkIn);
   // As a click on the later-round tab leaves the window.
   checkIn.TabStrip1->setCurrentIndex(1);
   checkIn.TabStrip1_Click();

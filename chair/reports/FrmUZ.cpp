@@ -30,6 +30,7 @@ FrmUZ::FrmUZ() {
                  {240, 7275, 4455, 375}, kWrap);
   CmdTongJi = button(this, "CmdTongJi", QStringLiteral("统  计"), {5160, 7245, 1455, 360});
   CmdEXCEL = button(this, "CmdEXCEL", QStringLiteral("导出EXCEL表..."), {6840, 7245, 1935, 360});
+  growWrappedLabels(this);
 
   connect(CmdTongJi, &QPushButton::clicked, this, &FrmUZ::CmdTongJi_Click);
   connect(CmdEXCEL, &QPushButton::clicked, this, &FrmUZ::CmdEXCEL_Click);

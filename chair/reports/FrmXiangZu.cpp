@@ -42,6 +42,7 @@ FrmXiangZu::FrmXiangZu() {
   connect(CmdView, &QPushButton::clicked, this, &FrmXiangZu::CmdView_Click);
   connect(CmdEXCEL, &QPushButton::clicked, this, &FrmXiangZu::CmdEXCEL_Click);
   connect(CmdClear, &QPushButton::clicked, this, &FrmXiangZu::CmdClear_Click);
+  common::growWrappedLabels(this);
   common::layoutSave(this);
 }
 

@@ -39,6 +39,7 @@ FrmHisJL::FrmHisJL() {
   Command1 = button(this, "Command1", QStringLiteral("清空重填"), {3150, 5070, 1095, 410});
   CmdOK = button(this, "CmdOK", QStringLiteral("确  定"), {4350, 5070, 1095, 410});
   CmdEXCEL = button(this, "CmdEXCEL", QStringLiteral("导出EXCEL表..."), {5760, 5070, 1545, 410});
+  growWrappedLabels(this);
   CmbZu = namedChild<QComboBox>(this, "CmbZu");
   CmbZu->setEditable(true);
   CmbZu->setInsertPolicy(QComboBox::NoInsert);

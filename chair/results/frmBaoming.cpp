@@ -52,6 +52,7 @@ frmBaoming::frmBaoming() {
     (*cells[i])->setToolTip(specs[i].toolTip);
     steps_ << *cells[i];
   }
+  growWrappedLabels(central);
   connect(CmdQN, &QPushButton::clicked, this, &frmBaoming::CmdQN_Click);
   connect(CmdWriteScode, &QPushButton::clicked, this, &frmBaoming::CmdWriteScode_Click);
   connect(CmdWrite, &QPushButton::clicked, this, &frmBaoming::CmdWrite_Click);
@@ -119,8 +120,10 @@ void frmBaoming::Form_Load() {
 }
 
 void frmBaoming::applyWidths(const QList<float>& twips) {
+  // A column is never narrower than its heading.
+  const QHeaderView* header = DataGrid1->horizontalHeader();
   for (int c = 0; c < twips.size() && c < model->columnCount(); ++c)
-    model->setColumnWidth(c, qRound(twips[c] / kTwipsPerPixel));
+    model->setColumnWidth(c, std::max(qRound(twips[c] / kTwipsPerPixel), header->sectionSizeHint(c)));
 }
 
 void frmBaoming::setColumnWidths() {

@@ -6,6 +6,7 @@
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
+#include "chair/window_util.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/meet/FrmXiang.h"
 #include "chair/results/frmBaoming.h"
@@ -44,9 +45,7 @@ void frmBaoming::CmdWrite_Click() {
       // window in front.
       if (FrmChair* chair = loadedForm<FrmChair>(); chair && chair->AdcM.recordCount() > 0)
         chair->AdcM.requery();
-      show();
-      raise();
-      activateWindow();
+      common::bringUp(this);
     });
   });
 }

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/ui/window_rules.h"
+
 namespace ui {
 
 void setProgramFonts() {
@@ -27,6 +29,7 @@ bool setupApplication(QApplication& app, const QString& programTitle) {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
   setProgramFonts();
+  installWindowRules();
 
   // Lives as long as the application.
   auto* qtbase = new QTranslator(&app);

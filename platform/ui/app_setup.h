@@ -11,7 +11,8 @@ namespace ui {
 // of every prompt without its own, and the settings store's name), the
 // locale to zh_CN, the font families to Simplified Chinese ones (Noto Sans
 // CJK SC when installed, then WenQuanYi Micro Hei, ...) and installs Qt's
-// own zh_CN translation so standard buttons read 是/否/取消.
+// own zh_CN translation so standard buttons read 是/否/取消, and installs the
+// rules every window keeps on screen (window_rules.h).
 // Returns false when the translation could not be loaded (the program still
 // runs, with English buttons).
 bool setupApplication(QApplication& app, const QString& programTitle);

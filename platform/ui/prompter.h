@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QWidget;
+
 #include <deque>
 #include <optional>
 
@@ -97,6 +99,12 @@ Prompter& prompter();
 // Installs `p` (not owned; nullptr reinstalls the Qt one) and returns the
 // previous one.
 Prompter* setPrompter(Prompter* p);
+
+// The part of `window` its prompts open over, so that they leave the rest of
+// the window in view (the main window keeps its lane panel visible while it
+// asks). Without one a prompt opens centred on its window.
+void setPromptArea(QWidget* window, QWidget* area);
+QWidget* promptArea(const QWidget* window);
 
 // Real dialogs. The title of a prompt without one is the application's
 // display name; standard buttons carry the translation installed by

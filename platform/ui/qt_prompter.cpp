@@ -1,11 +1,18 @@
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/file_dialog.h"
@@ -19,6 +26,13 @@ QString titleOr(const QString& title) {
 }
 
 QWidget* owner() { return QApplication::activeWindow(); }
+
+// Room the window manager's title bar takes beside the title: the window's
+// icon and its buttons.
+constexpr int kTitleBarButtons = 140;
+// The widest a prompt's text runs before it wraps: every box fits a
+// 1024-pixel-wide screen however long its text.
+constexpr int kPromptTextWidth = 640;
 
 QMessageBox::Icon iconOf(MessageKind kind) {
   switch (kind) {
@@ -40,16 +54,68 @@ QMessageBox::StandardButton buttonOf(Answer a) {
   return QMessageBox::Cancel;
 }
 
+// Opens the prompt centred over its window's prompt area, when the window
+// has one, instead of over the middle of the window.
+void placeOverPromptArea(QDialog& dialog) {
+  QWidget* owner = dialog.parentWidget();
+  QWidget* area = owner ? promptArea(owner->window()) : nullptr;
+  if (!area || !area->isVisible()) return;
+  dialog.adjustSize();
+  const QRect over(area->mapToGlobal(QPoint(0, 0)), area->size());
+  const QSize size = dialog.size();
+  dialog.move(over.center().x() - size.width() / 2,
+              std::max(over.top(), over.center().y() - size.height() / 2));
+}
+
+// Wraps the prompt's text and keeps the box wide enough to show its title
+// with the title bar's buttons beside it.
+void fitPrompt(QDialog& dialog) {
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    label->setWordWrap(true);
+    label->setMaximumWidth(kPromptTextWidth);
+  }
+  QFont titleFont = dialog.font();
+  titleFont.setBold(true);
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + kTitleBarButtons;
+  // A message box sets its own fixed size from its layout's minimum.
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+  else
+    dialog.setMinimumWidth(titleWidth);
+}
+
+std::unique_ptr<QMessageBox> messageBox(int icon, const QString& title, const QString& text, int buttons,
+                                        QWidget* owner) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Icon(icon), titleOr(title), text,
+                                           QMessageBox::StandardButtons(buttons), owner);
+  fitPrompt(*box);
+  placeOverPromptArea(*box);
+  return box;
+}
+
+std::unique_ptr<QInputDialog> inputBox(const QString& title, const QString& prompt, QWidget* owner) {
+  auto dlg = std::make_unique<QInputDialog>(owner);
+  dlg->setWindowTitle(titleOr(title));
+  dlg->setLabelText(prompt);
+  // The label exists once the dialog has laid out its input mode.
+  dlg->setInputMode(QInputDialog::TextInput);
+  fitPrompt(*dlg);
+  placeOverPromptArea(*dlg);
+  return dlg;
+}
+
 Answer ask(const QString& text, const QString& title, MessageKind kind, Answer defaultButton,
            bool withCancel) {
   QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
   if (withCancel) buttons |= QMessageBox::Cancel;
-  QMessageBox box(iconOf(kind), titleOr(title), text, buttons, owner());
+  std::unique_ptr<QMessageBox> box = messageBox(iconOf(kind), title, text, buttons, owner());
   if (!withCancel && defaultButton == Answer::Cancel) defaultButton = Answer::No;
-  box.setDefaultButton(buttonOf(defaultButton));
+  box->setDefaultButton(buttonOf(defaultButton));
   // Escape and the close box: No for a Yes/No box, Cancel otherwise.
-  box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
-  switch (box.exec()) {
+  box->setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+  switch (box->exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return withCancel ? Answer::Cancel : Answer::No;
@@ -58,14 +124,12 @@ Answer ask(const QString& text, const QString& title, MessageKind kind, Answer d
 
 std::optional<QString> askText(const QString& prompt, const QString& defaultText,
                                const QString& title, bool masked) {
-  QInputDialog dlg(owner());
-  dlg.setWindowTitle(titleOr(title));
-  dlg.setLabelText(prompt);
-  dlg.setInputMode(QInputDialog::TextInput);
-  dlg.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-  dlg.setTextValue(defaultText);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-  return dlg.textValue();
+  std::unique_ptr<QInputDialog> dlg = inputBox(title, prompt, owner());
+  dlg->setInputMode(QInputDialog::TextInput);
+  dlg->setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+  dlg->setTextValue(defaultText);
+  if (dlg->exec() != QDialog::Accepted) return std::nullopt;
+  return dlg->textValue();
 }
 
 std::optional<QString> pickFile(const QString& title, const QString& filter, const QString& folder,
@@ -80,8 +144,7 @@ std::optional<QString> pickFile(const QString& title, const QString& filter, con
 }  // namespace
 
 void QtPrompter::message(const QString& text, MessageKind kind, const QString& title) {
-  QMessageBox box(iconOf(kind), titleOr(title), text, QMessageBox::Ok, owner());
-  box.exec();
+  messageBox(iconOf(kind), title, text, QMessageBox::Ok, owner())->exec();
 }
 
 Answer QtPrompter::question(const QString& text, const QString& title, MessageKind kind,
@@ -95,12 +158,13 @@ Answer QtPrompter::questionCancel(const QString& text, const QString& title, Mes
 }
 
 Answer QtPrompter::okCancel(const QString& text, const QString& title, MessageKind kind) {
-  QMessageBox box(iconOf(kind), titleOr(title), text, QMessageBox::Ok | QMessageBox::Cancel, owner());
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-  box.setDefaultButton(QMessageBox::Ok);
-  box.setEscapeButton(QMessageBox::Cancel);
-  return box.exec() == QMessageBox::Ok ? Answer::Yes : Answer::Cancel;
+  std::unique_ptr<QMessageBox> box =
+      messageBox(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, owner());
+  box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+  box->setDefaultButton(QMessageBox::Ok);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box->exec() == QMessageBox::Ok ? Answer::Yes : Answer::Cancel;
 }
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& defaultText,
@@ -126,11 +190,12 @@ std::optional<QString> QtPrompter::saveFile(const QString& title, const QString&
 std::optional<int> QtPrompter::choose(const QString& prompt, const QStringList& items,
                                       int current, const QString& title) {
   if (items.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const QString picked = QInputDialog::getItem(owner(), titleOr(title), prompt, items,
-                                               qBound(0, current, int(items.size()) - 1),
-                                               false, &ok);
-  if (!ok) return std::nullopt;
+  std::unique_ptr<QInputDialog> dlg = inputBox(title, prompt, owner());
+  dlg->setComboBoxItems(items);
+  dlg->setComboBoxEditable(false);
+  dlg->setTextValue(items[qBound(0, current, int(items.size()) - 1)]);
+  if (dlg->exec() != QDialog::Accepted) return std::nullopt;
+  const QString picked = dlg->textValue();
   // Items may repeat; the preselected one wins among equals.
   if (current >= 0 && current < items.size() && items[current] == picked) return current;
   const int i = items.indexOf(picked);

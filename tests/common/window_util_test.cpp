@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QScreen>
+
+#include <memory>
 #include <QWidget>
 
+#include "common/forms.h"
 #include "common/window_util.h"
+#include "platform/ui/window_rules.h"
+#include "test_env.h"
 
 TEST(OwnedWindow, StaysOwnedKeepsItsKindAndOpensCentredOnItsOwnerUnlessPlaced) {
   QWidget owner;
@@ -36,4 +42,75 @@ TEST(OwnedWindow, StaysOwnedKeepsItsKindAndOpensCentredOnItsOwnerUnlessPlaced) {
   common::centreOn(&big, &owner);
   EXPECT_GE(big.x(), area.left());
   EXPECT_GE(big.y(), area.top());
+}
+
+namespace {
+class Shown : public QWidget {
+ public:
+  void Form_Load() {}
+};
+}  // namespace
+
+// A menu shows a window again however it was left: minimised comes back (a
+// maximised one maximised), in front.
+TEST(BringUp, RestoresAMinimisedWindowAndKeepsItsMaximisedState) {
+  Shown& w = common::showForm<Shown>();
+  w.setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(w.isMinimized());
+  EXPECT_EQ(&common::showForm<Shown>(), &w);
+  EXPECT_FALSE(w.isMinimized());
+  EXPECT_TRUE(w.isVisible());
+  w.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+  common::showForm<Shown>();
+  EXPECT_EQ(w.windowState(), Qt::WindowMaximized);
+  common::unloadForm<Shown>();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window placed past the screen's edge comes back inside the available
+// area, frame included; one larger than the area opens maximised; one
+// nothing placed is left to the window system.
+TEST(FitOnScreen, MovesInsideOrMaximises) {
+  ui::installWindowRules();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QMargins frame = ui::frameMarginsOf(&*std::make_unique<QWidget>());
+  ASSERT_GT(frame.top(), 0);
+
+  QWidget centred;
+  centred.resize(area.width() - 40, area.height() - frame.top() - frame.bottom() - 4);
+  common::centreOnScreen(&centred);
+  EXPECT_EQ(centred.pos(), QPoint(area.left() + 20 - frame.left(), area.top() + 2));
+  centred.show();
+  EXPECT_FALSE(centred.isMaximized());
+  EXPECT_TRUE(area.contains(centred.frameGeometry()));
+
+  QWidget past;
+  past.resize(300, 200);
+  past.move(area.right() - 100, area.bottom() - 50);
+  past.show();
+  EXPECT_TRUE(area.contains(past.frameGeometry()));
+  EXPECT_GE(past.frameGeometry().right(), area.right() - frame.right());
+
+  QWidget tall;
+  tall.resize(300, area.height());
+  tall.show();
+  EXPECT_TRUE(tall.isMaximized());
+
+  QWidget unplaced;
+  unplaced.resize(300, 200);
+  unplaced.show();
+  EXPECT_FALSE(unplaced.isMaximized());
+}
+
+// Under a window manager: a minimised window brought back, windows inside
+// the screen.
+TEST(WindowsOnX, TheWindowManagerKeepsTheWindowRules) {
+  int exitCode = -1;
+  const std::optional<QStringList> lines = testenv::runUnderWindowManager(WINDOWS_ON_X, &exitCode);
+  if (!lines) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  EXPECT_EQ(lines->join('\n').toStdString(),
+            "ok minimised window off the screen\nok brought back on the screen\nok brought back active\n"
+            "ok design-size window inside the screen\nok too large window maximised inside the screen\n"
+            "ok window placed past the edge moved inside");
+  EXPECT_EQ(exitCode, 0);
 }

@@ -586,3 +586,28 @@ TEST_F(FieldMessages, LongTextGoesInTwoPartsWhileTheWindowStaysLive) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return atChair.size() == 2; }, 5000));
   EXPECT_EQ(atChair, common::twoParts(text));
 }
+
+// 通迅和传输(&T), by mouse or by its key, brings back the message window its
+// own 最小化 put away, its state kept.
+TEST_F(FieldMessages, TheMenuBringsTheMinimisedMessageWindowBack) {
+  FrmAutoTimer& w = timer();
+  ui::ScopedPrompter sp;
+  w.show();
+  w.mnuCOM_Click();
+  FrmCOM* c = common::loadedForm<FrmCOM>();
+  ASSERT_NE(c, nullptr);
+  c->txtTel->setText(kChair);
+  c->mnuMIn->trigger();
+  ASSERT_TRUE(c->isMinimized());
+  w.mnuCOM->trigger();
+  EXPECT_FALSE(c->isMinimized());
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_EQ(common::loadedForm<FrmCOM>(), c);
+  EXPECT_EQ(c->txtTel->text(), kChair);
+
+  // A maximised window comes back maximised.
+  c->setWindowState(Qt::WindowMaximized);
+  c->mnuMIn->trigger();
+  w.mnuCOM->trigger();
+  EXPECT_EQ(c->windowState(), Qt::WindowMaximized);
+}

@@ -192,3 +192,21 @@ TEST(Rotation, NextIndexWraps) {
   EXPECT_EQ(nextRotationIndex(0, 1), 0);
   EXPECT_EQ(nextRotationIndex(-1, 0), -1);
 }
+
+// The bar opens centred unless it would cover the board's rows; then under
+// the board, or above it when the screen has no room below.
+TEST(BarPlace, CentredOrClearOfTheBoardsRows) {
+  const QRect area(0, 0, 1366, 768);
+  const QSize bar(400, 26);
+  const QRect board(388, 158, 590, 451);  // the board centred on the screen
+  const struct {
+    QRect board;
+    QPoint at;
+  } cases[] = {
+      {board, {483, 158 + 451 + 2}},
+      {QRect(388, 0, 590, 200), {483, 371}},             // the centre is free
+      {QRect(388, 250, 590, 510), {483, 250 - 2 - 26}},  // no room below
+      {QRect(388, 380, 590, 388), {483, 371}},           // the centre over the board's title
+  };
+  for (const auto& c : cases) EXPECT_EQ(barPlace(area, bar, c.board), c.at) << c.board.y();
+}

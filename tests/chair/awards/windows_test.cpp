@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include "chair/awards/FrmGG.h"
@@ -82,6 +84,33 @@ TEST_F(AwardsTest, BarListsEveryRowAndShowsAHeat) {
   prompts().clear();
   EXPECT_FALSE(bar.ggShow());
   EXPECT_EQ(prompts().texts(), QStringList{kNoSelection});
+}
+
+// The bar opens tall enough for its list and buttons, each caption whole,
+// where it covers none of the board's rows, and stays there after a showing.
+TEST_F(AwardsTest, BarOpensWholeAndClearOfTheBoardsRows) {
+  addHeat("001", "100米", "张三", "12.5");
+  FrmGG& bar = showForm<FrmGG>();
+  for (QWidget* w : std::initializer_list<QWidget*>{bar.CmbxiaozuHao, bar.Command1, bar.Command2, bar.Command3}) {
+    EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
+    EXPECT_LE(w->geometry().bottom(), bar.height() - 1) << w->objectName().toStdString();
+  }
+  for (QPushButton* b : {bar.Command1, bar.Command2, bar.Command3})
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+  EXPECT_LE(bar.Command1->x(), bar.Command2->x() - bar.Command1->width());
+  EXPECT_LE(bar.Command2->x(), bar.Command3->x() - bar.Command2->width());
+  EXPECT_GT(bar.width(), bar.Command3->geometry().right() + 1);  // the drag strip
+  const QRect area = bar.screen()->availableGeometry();
+  EXPECT_LE(std::abs(bar.frameGeometry().center().x() - area.center().x()), 1);
+
+  bar.CmbxiaozuHao->setCurrentIndex(0);
+  bar.Command1_Click();
+  FrmggX* board = loadedForm<FrmggX>();
+  ASSERT_NE(board, nullptr);
+  const QRect rows(board->mapToGlobal(board->LblRem[0]->geometry().topLeft()),
+                   board->mapToGlobal(board->LblCj[7]->geometry().bottomRight()));
+  EXPECT_FALSE(bar.frameGeometry().intersects(QRect(board->frameGeometry().left(), rows.top(),
+                                                    board->frameGeometry().width(), rows.height())));
 }
 
 TEST_F(AwardsTest, HeatGoneAndTableUnreadable) {

@@ -11,6 +11,7 @@
 #include "chair/mainwindow/lane_panel.h"
 #include "intake_fixture.h"
 #include "platform/db/recordset_model.h"
+#include "platform/ui/prompter.h"
 
 using namespace chair;
 
@@ -37,6 +38,8 @@ TEST_F(LanePanelTest, ControlsStandUnderTheirNames) {
   // The panel lies under the grid and the buttons beside it.
   EXPECT_GT(w.TexName[0]->y(), w.DGdm->geometry().bottom());
   EXPECT_LT(w.Command7->geometry().bottom(), w.TexName[0]->y());
+  // Questions open over the grid, so the panel stays in view while one is up.
+  EXPECT_EQ(ui::promptArea(&w), w.DGdm);
 }
 
 TEST_F(LanePanelTest, PreviewLoadsTheSelectedRowAsStored) {

@@ -17,6 +17,8 @@
 #include "common/FrmDL.h"
 #include "meet_fixture.h"
 
+#include "platform/ui/window_rules.h"
+
 using namespace chair;
 
 namespace {
@@ -56,8 +58,13 @@ TEST_F(OwnedWindows, OwnedByTheMainWindowAndTheNetEntryWindowOpensCentredOnIt) {
   // A window placed by its own load keeps that place, owned as well.
   FrmUnit& units = showForm<FrmUnit>();
   EXPECT_EQ(units.parentWidget(), &main);
+  // Centred before it shows, with the usual frame reckoned in for the frame
+  // it has not got yet: off by at most half the difference.
   const QPoint screenCentre = area.center();
-  EXPECT_LE((centreOf(units) - screenCentre).manhattanLength(), 8);
+  const QMargins usual = ui::usualFrame(), real = ui::frameMarginsOf(&units);
+  const int slack = (std::abs(usual.top() + usual.bottom() - real.top() - real.bottom()) +
+                     std::abs(usual.left() + usual.right() - real.left() - real.right())) / 2;
+  EXPECT_LE((centreOf(units) - screenCentre).manhattanLength(), 8 + slack);
 }
 
 TEST_F(OwnedWindows, EscClosesTheHelpPage) {

@@ -182,6 +182,9 @@ TEST_F(ResultsTest, ScoringRulesEmptyTableAndFailedWrites) {
 TEST_F(ResultsTest, RecordsLoadFillsResetCompletesAndClearEmpties) {
   FrmHisJL& w = loadForm<FrmHisJL>();
   EXPECT_EQ(w.windowTitle(), "历史记录");
+  // The red notice shows all its lines above the grid.
+  EXPECT_TRUE(wholeNotice(w.Label1));
+  EXPECT_LE(w.CmdEXCEL->geometry().bottom(), w.height());
   EXPECT_EQ(rowTexts("历史记录", {"项目码", "组码", "性别", "记录"}),
             (QList<QStringList>{{"100米", "男甲", "男", ""}, {"100米", "女甲", "女", ""},
                                 {"100米", "混合", "", ""}, {"跳远", "男甲", "男", ""},
@@ -348,7 +351,12 @@ TEST_F(ResultsWindowTest, LoadShowsEveryRowTheCountAndTheSteps) {
   const float W = w.DataGrid1->width() * 15.0f;
   EXPECT_EQ(w.model->columnWidth(0), qRound(W / 16 / 15));
   EXPECT_EQ(w.model->columnWidth(3), qRound(W / 5 * 0.6f * 0.7f / 15));
-  EXPECT_EQ(w.model->columnWidth(6), qRound(W / 14 * 0.8f / 15));
+  // 全能成绩 keeps room for its heading.
+  const QHeaderView* header = w.DataGrid1->horizontalHeader();
+  EXPECT_EQ(w.model->columnWidth(6), std::max(qRound(W / 14 * 0.8f / 15), header->sectionSizeHint(6)));
+  for (int c = 0; c < 11; ++c)
+    EXPECT_GE(w.model->columnWidth(c), header->sectionSizeHint(c)) << w.model->headerData(c, Qt::Horizontal).toString().toStdString();
+  EXPECT_TRUE(wholeNotice(w.Label6));
   w.mnuStore_Click();
   EXPECT_EQ(w.model->columnWidth(3), qRound(W / 5 / 15));
   EXPECT_EQ(w.model->columnWidth(6), qRound(W / 14 / 15));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 
 #include "chair/forms.h"
 #include "chair/meet/start_up.h"
@@ -131,4 +132,16 @@ QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet) {
     out << cells;
   }
   return out;
+}
+
+bool wholeNotice(const QLabel* notice) {
+  const int textBottom = notice->y() + notice->heightForWidth(notice->width());
+  if (textBottom > notice->y() + notice->height()) return false;
+  for (const QObject* o : notice->parentWidget()->children()) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || w == notice || w->isWindow() || w->y() < notice->y() + notice->height() / 2) continue;
+    const bool beside = w->x() >= notice->x() + notice->width() || notice->x() >= w->x() + w->width();
+    if (!beside && w->y() < textBottom) return false;
+  }
+  return true;
 }

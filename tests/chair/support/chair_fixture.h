@@ -55,6 +55,7 @@ class Recordset;
 namespace workbook {
 class WorkbookReader;
 }
+class QLabel;
 // Makes the row of an event and group (项目码, 组码) current and sets one of
 // its fields, as typed into a grid.
 void setAt(db::Recordset& rs, const QString& event, const QString& group, const QString& field,
@@ -64,6 +65,10 @@ void setAt(db::Recordset& rs, const QString& event, const QString& group, const 
 QDir exportsDir();
 // The newest workbook written there; empty when none.
 QString newestExport();
+
+// Whether a wrapped notice shows every line of its text with the program's
+// fonts: its place holds the text and no control below it covers a line.
+bool wholeNotice(const QLabel* notice);
 
 // A workbook sheet's used cells read back, row by row: numbers as "#n",
 // everything else as text.

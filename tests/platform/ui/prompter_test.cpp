@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 #include "platform/ui/prompter.h"
 
@@ -178,4 +182,88 @@ TEST(QtPrompter, InputReturnsTypedTextMasksPasswordsAndCancelGivesNothing) {
   });
   EXPECT_EQ(p.password("密码"), std::nullopt);
   EXPECT_EQ(mode, QLineEdit::Password);
+}
+
+// Every box fits a 1024-pixel-wide screen however long its text, with the
+// text whole (wrapped), and a box with a short text is still wide enough for
+// its title beside the title bar's icon and buttons.
+TEST(QtPrompter, BoxesWrapLongTextsAndShowTheirWholeTitle) {
+  QApplication::setApplicationDisplayName("Vozer");
+  const QString longText =
+      "100米 男子甲组  组的 张三丰 成绩是:10.05 名次是:1 得分: 7 该项目组的当前记录是： 10.30 ,请输入其加分值:"
+      "（记录由本届运动会之前的历届比赛成绩中最好的一项产生，破纪录者另加分）";
+  ui::QtPrompter p;
+  struct Seen {
+    int width = 0;
+    bool textWhole = false;
+    int titleRoom = 0;
+  };
+  auto measure = [](Seen* seen) {
+    return [seen](QWidget* w) {
+      seen->width = w->frameGeometry().width();
+      seen->textWhole = true;
+      for (QLabel* l : w->findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || !l->isVisible()) continue;
+        const bool whole = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height()
+                                         : l->sizeHint().width() <= l->width();
+        seen->textWhole = seen->textWhole && whole;
+      }
+      QFont bold = w->font();
+      bold.setBold(true);
+      seen->titleRoom = w->width() - QFontMetrics(bold).horizontalAdvance(w->windowTitle());
+      qobject_cast<QDialog*>(w)->reject();
+    };
+  };
+  const std::function<void()> shows[] = {
+      [&] { p.message(longText); },
+      [&] { p.question(longText); },
+      [&] { p.input(longText); },
+      [&] { p.choose(longText, {"Sheet1", "Sheet2"}); },
+  };
+  for (const auto& show : shows) {
+    Seen seen;
+    whenModal(measure(&seen));
+    show();
+    EXPECT_LE(seen.width, 1024);
+    EXPECT_TRUE(seen.textWhole);
+  }
+  for (const QString& title : {QString(), QString("打印小组表")}) {
+    Seen seen;
+    whenModal(measure(&seen));
+    p.message("1", ui::MessageKind::Plain, title);
+    EXPECT_GE(seen.titleRoom, 100) << title.toStdString();
+  }
+}
+
+// A window with a prompt area keeps the rest in view: its prompts open over
+// that area, not over the middle of the window.
+TEST(QtPrompter, PromptsOpenOverTheWindowsPromptArea) {
+  QWidget window;
+  window.resize(1000, 700);
+  auto* grid = new QWidget(&window);
+  grid->setGeometry(100, 0, 900, 280);
+  auto* panel = new QWidget(&window);
+  panel->setGeometry(0, 290, 1000, 150);
+  ui::setPromptArea(&window, grid);
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  ASSERT_EQ(ui::promptArea(&window), grid);
+  const QRect panelOnScreen(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+  const QRect gridOnScreen(grid->mapToGlobal(QPoint(0, 0)), grid->size());
+  ui::QtPrompter p;
+  QRect box;
+  auto seen = [&](QWidget* w) {
+    box = w->frameGeometry();
+    qobject_cast<QDialog*>(w)->reject();
+  };
+  whenModal(seen);
+  p.question("现在将第 1 小组成绩记录写入上方统计表，继续吗？", "消息确认");
+  EXPECT_FALSE(box.intersects(panelOnScreen)) << box.y() << " " << box.height();
+  EXPECT_TRUE(gridOnScreen.contains(box.center()));
+  QApplication::setActiveWindow(&window);
+  whenModal(seen);
+  p.input("请输入行数");
+  EXPECT_FALSE(box.intersects(panelOnScreen));
+  EXPECT_TRUE(gridOnScreen.contains(box.center()));
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The rule every top-level window of the programs keeps under a window
+// system: it opens inside the screen's available area.
+#include <QMargins>
+
+class QWidget;
+
+namespace ui {
+
+// The frame a window system usually puts around a window, before it has
+// framed it.
+QMargins usualFrame();
+// The frame the window system puts around `window`: the one it drew once the
+// window is shown, else an allowance for a title bar and borders.
+QMargins frameMarginsOf(const QWidget* window);
+
+// Keeps a top-level window, frame included, inside the available area of its
+// screen: one that sticks out is moved in, one larger than the area is
+// maximised. A window nothing has placed yet is left to the window system,
+// which opens it inside the area.
+void fitOnScreen(QWidget* window);
+
+// Installs the rule on the application: every top-level window fits on its
+// screen each time it is shown. Once per application; setupApplication()
+// installs it.
+void installWindowRules();
+
+}  // namespace ui

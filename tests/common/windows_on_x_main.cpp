@@ -1,0 +1,131 @@
+// Shows windows under a real X server with a window manager and reports, one
+// line each, what the window manager made of them: a window shown again
+// after a minimise is back on the screen, and windows open inside the screen
+// (a too large one maximised). Run by the common tests under xvfb-run with openbox; exits 0
+// when every check holds.
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+
+#include "common/forms.h"
+#include "common/window_util.h"
+#include "platform/ui/app_setup.h"
+
+namespace {
+
+int failures = 0;
+void check(bool ok, const char* what) {
+  std::printf("%s %s\n", ok ? "ok" : "FAILED", what);
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+// Runs the event loop until `done` holds or `ms` have passed.
+bool settleUntil(const std::function<bool()>& done, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) return true;
+  }
+  return done();
+}
+void settle(int ms) { settleUntil([] { return false; }, ms); }
+
+xcb_connection_t* connection() {
+  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t atom(const char* name) {
+  xcb_connection_t* c = connection();
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+  free(r);
+  return a;
+}
+
+// The actions the window manager allows on the window; empty until it manages it.
+QList<xcb_atom_t> allowedActions(const QWidget& w) {
+  xcb_connection_t* c = connection();
+  QList<xcb_atom_t> out;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(w.winId()), atom("_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 0, 64),
+      nullptr);
+  if (!r) return out;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+  for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) out << atoms[i];
+  free(r);
+  return out;
+}
+
+bool viewable(const QWidget& w) {
+  xcb_connection_t* c = connection();
+  xcb_get_window_attributes_reply_t* r =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w.winId())), nullptr);
+  const bool on = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(r);
+  return on;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication app(argc, argv);
+  ui::setupApplication(app, QStringLiteral("Vozer"));
+  const QRect area = app.primaryScreen()->availableGeometry();
+  const xcb_atom_t move = atom("_NET_WM_ACTION_MOVE");
+
+  // Minimised by its own menu, brought back by the menu that shows it.
+  QWidget owner;
+  owner.resize(400, 300);
+  owner.show();
+  QWidget panel;
+  panel.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  panel.resize(300, 200);
+  common::ownWindow(&panel, &owner);
+  common::bringUp(&panel);
+  settleUntil([&] {
+    return viewable(panel) && allowedActions(panel).contains(move) &&
+           QGuiApplication::focusWindow() == panel.windowHandle();
+  });
+  panel.setWindowState(panel.windowState() | Qt::WindowMinimized);
+  settleUntil([&] { return !viewable(panel); });
+  check(!viewable(panel), "minimised window off the screen");
+  common::bringUp(&panel);
+  settleUntil([&] { return viewable(panel) && QGuiApplication::focusWindow() == panel.windowHandle(); });
+  check(viewable(panel) && !panel.isMinimized(), "brought back on the screen");
+  check(QGuiApplication::focusWindow() == panel.windowHandle(), "brought back active");
+  panel.hide();
+  owner.hide();
+
+  // The chair's main window at its design size, centred: frame and all on
+  // the screen. One larger than the screen opens maximised.
+  QWidget main;
+  main.resize(1024, 740);
+  common::centreOnScreen(&main);
+  main.show();
+  settleUntil([&] { return main.frameGeometry() != main.geometry(); });
+  settle(400);
+  check(area.contains(main.frameGeometry()), "design-size window inside the screen");
+  QWidget big;
+  big.resize(area.width() + 100, area.height() + 60);
+  big.move(0, 0);
+  big.show();
+  settleUntil([&] { return big.isMaximized() && area.contains(big.frameGeometry()); });
+  check(big.isMaximized() && area.contains(big.frameGeometry()), "too large window maximised inside the screen");
+  QWidget shifted;
+  shifted.resize(500, 300);
+  shifted.move(area.right() - 200, area.bottom() - 100);
+  shifted.show();
+  settleUntil([&] { return shifted.frameGeometry() != shifted.geometry(); });
+  settle(400);
+  check(area.contains(shifted.frameGeometry()), "window placed past the edge moved inside");
+  return failures == 0 ? 0 : 1;
+}
