@@ -596,14 +596,14 @@ TEST_F(FieldMessages, TheMenuBringsTheMinimisedMessageWindowBack) {
   w.mnuCOM_Click();
   FrmCOM* c = common::loadedForm<FrmCOM>();
   ASSERT_NE(c, nullptr);
-  c->txtTel->setText(kChair);
+  c->msgPanel->txtTel->setText(kChair);
   c->mnuMIn->trigger();
   ASSERT_TRUE(c->isMinimized());
   w.mnuCOM->trigger();
   EXPECT_FALSE(c->isMinimized());
   EXPECT_TRUE(c->isVisible());
   EXPECT_EQ(common::loadedForm<FrmCOM>(), c);
-  EXPECT_EQ(c->txtTel->text(), kChair);
+  EXPECT_EQ(c->msgPanel->txtTel->text(), kChair);
 
   // A maximised window comes back maximised.
   c->setWindowState(Qt::WindowMaximized);
