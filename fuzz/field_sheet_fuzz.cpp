@@ -124,8 +124,18 @@ void fieldRoundTrip(const QList<QVariantList>& rows, const QStringList& events, 
   qsizetype n = 1;
   while (n < fieldRows.size() && reravi::runSheetKey(fieldRows[n]) == reravi::runSheetKey(fieldRows[0])) ++n;
   const QList<QVariantList> again = importSheet(cellsOf(first), events, groups);
-  // The same sheet rows, so the same heat numbers too.
-  if (!sameRows(again, rows.mid(0, n))) __builtin_trap();
+  // The same sheet rows, so the same heat numbers too. A workbook's text ends
+  // at a nul character, so the field writes a value up to its first one.
+  QList<QVariantList> expected = rows.mid(0, n);
+  for (QVariantList& row : expected)
+    for (QVariant& v : row) {
+      if (v.isNull()) continue;
+      const QString text = v.toString();
+      const qsizetype nul = text.indexOf(QChar(0));
+      if (nul < 0) continue;
+      v = basic::Trim(text.left(nul)).isEmpty() ? QVariant() : QVariant(text.left(nul));
+    }
+  if (!sameRows(again, expected)) __builtin_trap();
 }
 
 }  // namespace

@@ -19,18 +19,23 @@ struct Station {
   LaneTiming t{m};
 };
 
-// Everything the panel shows and the module keeps of the heat.
-QString stateOf(const Station& s) {
+// Everything the panel shows and the module keeps of the heat. Compared as
+// values, not as composed text: the target would spend its time allocating.
+struct Snapshot {
+  std::array<QString, 8> times, places;
+  std::array<bool, 8> laneRed;
+  std::array<qint64, 8> laneStamps;
+  bool startRed, runningPicture, gridEnabled, pinned, load, set0, start, stop, save, raceArmed;
+  qint64 startStamp, calibStamp;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot stateOf(const Station& s) {
   const LaneTiming& t = s.t;
-  QString out;
-  for (int k = 0; k < 8; ++k)
-    out += t.times[k] + u'/' + t.places[k] + u'/' + (t.laneRed[k] ? u'R' : u'G') + u'/' +
-           QString::number(s.m.laneStamps[k]) + u';';
-  const bool flags[] = {t.startRed, t.runningPicture, t.gridEnabled, t.pinned, t.buttons.load, t.buttons.set0,
-                        t.buttons.start, t.buttons.stop, t.buttons.save, s.m.raceArmed};
-  for (bool f : flags) out += f ? u'1' : u'0';
-  out += u'|' + QString::number(s.m.startStamp) + u'|' + QString::number(s.m.calibStamp);
-  return out;
+  return {t.times,          t.places,        t.laneRed,     s.m.laneStamps,  t.startRed,
+          t.runningPicture, t.gridEnabled,   t.pinned,      t.buttons.load,  t.buttons.set0,
+          t.buttons.start,  t.buttons.stop,  t.buttons.save, s.m.raceArmed,  s.m.startStamp,
+          s.m.calibStamp};
 }
 
 bool isTwoDecimals(const QString& t) {
@@ -103,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           clockNs += qint64(in.next()) * 10'000 + 1;
           stamps << clockNs;
         }
-        const QString before = stateOf(whole);
+        const Snapshot before = stateOf(whole);
         whole.t.deviceRead(bytes, stamps);
         bool taken = true;
         QByteArray inner = bytes;
@@ -125,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char c = char(in.next());
         const qint64 stamp = now;
         for (Station* s : {&whole, &split}) {
-          const QString before = stateOf(*s);
+          const Snapshot before = stateOf(*s);
           if (!s->t.code(c, stamp) && stateOf(*s) != before) __builtin_trap();
         }
         break;
