@@ -123,9 +123,9 @@ void fieldRoundTrip(const QList<QVariantList>& rows, const QStringList& events, 
   const SheetData& first = sheets[size_t(runs - 1)];
   qsizetype n = 1;
   while (n < fieldRows.size() && reravi::runSheetKey(fieldRows[n]) == reravi::runSheetKey(fieldRows[0])) ++n;
-  const QList<QVariantList> again = importSheet(cellsOf(first), events, groups);
   // The same sheet rows, so the same heat numbers too. A workbook's text ends
-  // at a nul character, so the field writes a value up to its first one.
+  // at a nul character, so the field writes a value up to its first one (the
+  // event and group too: the catalogue holds them as written).
   QList<QVariantList> expected = rows.mid(0, n);
   for (QVariantList& row : expected)
     for (QVariant& v : row) {
@@ -135,6 +135,9 @@ void fieldRoundTrip(const QList<QVariantList>& rows, const QStringList& events, 
       if (nul < 0) continue;
       v = basic::Trim(text.left(nul)).isEmpty() ? QVariant() : QVariant(text.left(nul));
     }
+  const QList<QVariantList> again =
+      importSheet(cellsOf(first), events + QStringList{basic::Trim(expected[0][hr::kEvent].toString())},
+                  groups + QStringList{basic::Trim(expected[0][hr::kGroup].toString())});
   if (!sameRows(again, expected)) __builtin_trap();
 }
 
