@@ -90,7 +90,8 @@ for t in "${targets[@]}"; do
 done
 for p in "${pids[@]}"; do wait "$p" || status=1; done
 for t in "${targets[@]}"; do
-  runs=$(grep -a 'stat::number_of_executed_units' "$out/logs/$t.log" | awk '{print $2}' | tail -1)
+  # A log without the final stats (a run killed from outside) shows "?".
+  runs=$(grep -a 'stat::number_of_executed_units' "$out/logs/$t.log" | awk '{print $2}' | tail -1 || true)
   echo "$t: ${runs:-?} runs"
 done
 ls "$out/findings" | grep . && status=1
