@@ -47,7 +47,12 @@ QString heatListText(const HeatListValues& v) {
 
 bool cannotTravel(const QString& value) {
   for (QChar c : value) {
-    if (c == u',' || c == u'Z' || c == u'E' || c == u'\r' || c == u'\n') return true;
+    // A receive box hands a selected line break over as U+2029, which the
+    // readers take for CR LF: the two Unicode line breaks are refused with
+    // CR and LF.
+    if (c == u',' || c == u'Z' || c == u'E' || c == u'\r' || c == u'\n' || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator)
+      return true;
   }
   return false;
 }

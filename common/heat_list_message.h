@@ -37,7 +37,7 @@ struct HeatListWrite {
 QString heatListText(const HeatListValues& v);
 
 // Whether the value holds a character that has a role in the message (",",
-// "Z", "E", case-sensitive) or a line break.
+// "Z", "E", case-sensitive) or a line break (CR, LF, U+2028, U+2029).
 bool cannotTravel(const QString& value);
 // The refusal that names such a value.
 QString cannotTravelMessage(const QString& value);

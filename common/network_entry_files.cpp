@@ -38,9 +38,10 @@ bool firstBreaking(const QStringList& values, const QString& kind, QString* refu
   return false;
 }
 
-QString limitText(const QString& text, const QString& marker, const QString& next) {
+// A one-line value (the school, a limit): its section trimmed of blanks and
+// line breaks, and of nothing else.
+QString lineValue(const QString& text, const QString& marker, const QString& next) {
   QString s = sectionText(text, marker, next);
-  // Trimmed of blanks and line breaks before it is read as a number.
   qsizetype b = 0, e = s.size();
   auto ws = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
   while (b < e && ws(s[b])) ++b;
@@ -213,12 +214,13 @@ EntryOptionsRead readEntryOptions(const QString& text) {
   if (at >= 0) r.passwordPart = sectionText(text, kPasswordMarker, kPasswordMarker);
   // The lists and limits are read from the shown text only, so neither the
   // password lines nor the name blocks can enter them.
+  r.school = lineValue(r.shown, kSchoolMarker, kEventsMarker);
   r.events = listOf(r.shown, kEventsMarker, kGroupsMarker);
   r.groups = listOf(r.shown, kGroupsMarker, kUnitsMarker);
   r.units = listOf(r.shown, kUnitsMarker, kUpperLimitMarker);
-  r.upperLimit = basic::Val(limitText(r.shown, kUpperLimitMarker, kLowerLimitMarker));
-  r.lowerLimit = basic::Val(limitText(r.shown, kLowerLimitMarker, kEventsPerAthleteMarker));
-  r.eventsPerAthlete = basic::Val(limitText(r.shown, kEventsPerAthleteMarker, QString()));
+  r.upperLimit = basic::Val(lineValue(r.shown, kUpperLimitMarker, kLowerLimitMarker));
+  r.lowerLimit = basic::Val(lineValue(r.shown, kLowerLimitMarker, kEventsPerAthleteMarker));
+  r.eventsPerAthlete = basic::Val(lineValue(r.shown, kEventsPerAthleteMarker, QString()));
   return r;
 }
 

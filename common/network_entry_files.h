@@ -167,6 +167,9 @@ QString sectionText(const QString& text, const QString& marker, const QString& n
 struct EntryOptionsRead {
   QString shown;         // the text before "[报名密码]": all a user may see
   QString passwordPart;  // after the first "[报名密码]", up to a second one
+  // The school the tokens were composed with: its line without the blanks
+  // and line breaks around it (a full-width blank stays, as in the salt).
+  QString school;
   QStringList events;    // list items with CR and LF removed, neither trimmed
   QStringList groups;    //   nor dropped when empty
   QStringList units;

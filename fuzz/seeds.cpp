@@ -7,11 +7,16 @@
 #include <cstdio>
 #include <zip.h>
 
+#include "common/checkin_list_file.h"
 #include "common/heat_list_message.h"
+#include "common/heat_row.h"
 #include "common/network_entry_files.h"
+#include "common/sms_frames.h"
 #include "platform/text/basic.h"
 #include "platform/text/gbk.h"
 #include "platform/workbook/workbook.h"
+#include "reravi/field_workbook.h"
+#include "tools/sms_network/sms_network.h"
 
 namespace {
 
@@ -32,10 +37,18 @@ QByteArray gbkBytes(const QString& text) {
   return out;
 }
 
+common::HeatListValues oneHeat() {
+  return {QStringLiteral("3"), QStringLiteral("100米"), QStringLiteral("男甲"), QStringLiteral("决赛"),
+          {QStringLiteral("101"), QStringLiteral("102"), QString(), QStringLiteral("104"), QStringLiteral("105"),
+           QString(), QStringLiteral("107"), QStringLiteral("108")}};
+}
+
+const std::array<QString, 8> kResults = {QStringLiteral("12.31"), QStringLiteral("12.05"), QStringLiteral("0"),
+                                         QStringLiteral("11.98"), QStringLiteral("12.40"), QStringLiteral("0"),
+                                         QStringLiteral("12.77"), QStringLiteral("12.05")};
+
 void heatLists() {
-  common::HeatListValues v{QStringLiteral("3"), QStringLiteral("100米"), QStringLiteral("男甲"), QStringLiteral("决赛"),
-                           {QStringLiteral("101"), QStringLiteral("102"), QString(), QStringLiteral("104"),
-                            QStringLiteral("105"), QString(), QStringLiteral("107"), QStringLiteral("108")}};
+  common::HeatListValues v = oneHeat();
   put("heat_list", "chair", common::writeChairHeatList(v).text.toUtf8());
   put("heat_list", "desk", common::writeDeskHeatList(v).text.toUtf8());
   v.heatNumber = QStringLiteral(" 12 ");
@@ -47,7 +60,7 @@ void heatLists() {
       QStringLiteral("Z,3,100米,男甲,决赛,101,12.5,102,12.61,,,104,13.0,105,,,,107,11.9,108,12.2,E").toUtf8());
 }
 
-void entryFiles() {
+common::EntryOptions entryOptions() {
   common::EntryOptions o;
   o.school = QStringLiteral("实验中学");
   o.eventCodes = {QStringLiteral("100米"), QStringLiteral("跳远")};
@@ -60,7 +73,11 @@ void entryFiles() {
   o.passwords = {{QStringLiteral("一中"), QStringLiteral("abc")}};
   o.namePoolHasRows = true;
   o.namePool = {{QStringLiteral("一中"), QStringLiteral("张三")}, {QStringLiteral("二中"), QStringLiteral("李四")}};
-  const common::ComposedFile options = common::composeEntryOptions(o);
+  return o;
+}
+
+void entryFiles() {
+  const common::ComposedFile options = common::composeEntryOptions(entryOptions());
   if (!options.ok()) std::exit(1);
   put("entry_files", "options", gbkBytes(options.text));
   const common::ComposedFile unit = common::composeUnitEntryFile(
@@ -124,6 +141,121 @@ void workbooks() {
   put("xlsx", "parts", parts);
 }
 
+// A send frame as the simulated network hands it on: its payload in a "~9"
+// frame with the sender's number.
+QByteArray delivered(const QString& dataType, const QString& message) {
+  QByteArray frame;
+  if (common::buildSendFrame(false, QStringLiteral("13800000001"), dataType, message, QStringLiteral("007"), true,
+                             &frame) != u"OK")
+    std::exit(1);
+  const int length = frame.mid(2, 3).toInt();
+  const int n = frame.mid(10, 2).toInt();
+  const QByteArray payload = frame.mid(12 + n, length - 7 - n);
+  const QByteArray out = tools::SmsNetwork::deliveryFrame(frame[5], "13912345678", payload);
+  if (out.isEmpty()) std::exit(1);
+  return tools::SmsNetwork::answerFrame("007") + out;
+}
+
+void smsFrames() {
+  const QByteArray list = delivered(QStringLiteral("unicode"), common::writeChairHeatList(oneHeat()).text);
+  put("sms_frames", "heat_list", list);
+  put("sms_frames", "char", delivered(QStringLiteral("char"), QStringLiteral("Z,3,100m,1,2,E")));
+  put("sms_frames", "data", delivered(QStringLiteral("data"), QStringLiteral("0A 1B 2C")));
+  put("sms_frames", "receipt", delivered(QStringLiteral("char"), QStringLiteral("@@return receipt@@")));
+  put("sms_frames", "report", tools::SmsNetwork::reportFrame("BAD FRAME"));
+  put("sms_frames", "stream",
+      QByteArrayLiteral("noise\r\n") + list + tools::SmsNetwork::reportFrame("NO NUMBER") + QByteArrayLiteral("~1") +
+          list);
+}
+
+void resultSheets() {
+  const QString sheet = common::writeResultSheet(oneHeat(), kResults).text;
+  put("result_sheet", "written", sheet.toUtf8());
+  // As the operator selects it in the receive box.
+  put("result_sheet", "selected", sheet.left(sheet.lastIndexOf(u'E') + 1).toUtf8());
+  common::HeatListValues pooled = oneHeat();
+  pooled.heatNumber = QStringLiteral("2SP");
+  pooled.bibs[2] = QStringLiteral(" 103 ");
+  const QString p = common::writeResultSheet(pooled, {}).text;
+  put("result_sheet", "pooled", p.left(p.lastIndexOf(u'E') + 1).toUtf8());
+  put("result_sheet", "heat_list", common::writeChairHeatList(oneHeat()).text.toUtf8());
+}
+
+// The chair's check-in list file of two heats, one of them pooled.
+void checkInLists() {
+  QList<QStringList> records;
+  for (const QString& heat : {QStringLiteral("1"), QStringLiteral("2SP")}) {
+    QStringList r{heat, QStringLiteral("100米"), QStringLiteral("男甲"), QStringLiteral("初赛")};
+    for (int n = 1; n <= 8; ++n) r << (n == 3 ? QString() : QStringLiteral("张") + QString::number(n));
+    for (int n = 1; n <= 8; ++n) r << (n == 3 ? QString() : QStringLiteral("一中"));
+    for (int n = 1; n <= 8; ++n) r << (n == 3 ? QString() : QStringLiteral("01%1").arg(n));
+    records << r;
+  }
+  const common::CheckInListBytes file = common::checkInListBytes(records);
+  if (!file.ok()) std::exit(1);
+  put("checkin_list", "two_heats", file.bytes);
+  put("checkin_list", "one_heat", common::checkInListBytes(records.mid(0, 1)).bytes);
+}
+
+// Steps of a heat: [step][time][arguments]. See the target for the steps.
+void laneTimings() {
+  const QByteArray ready = QByteArray::fromHex("0001 0000 ff" "0101");
+  const QByteArray start = QByteArray::fromHex("050101 3901");
+  const QByteArray finishes = QByteArray::fromHex(
+      "051001 3105"          // lane 1
+      "051002 3205 3305"     // lanes 2 and 3 in one read
+      "051003 2005 3405 2005"  // lane 4 between blanks
+      "051003 3505 0d05 0a05"  // lane 5 with a line end: not taken
+      "071036"                 // lane 6 by code
+      "031007"                 // lane 7 by hand
+      "041008");               // lane 8 excluded
+  const QByteArray end = QByteArray::fromHex("0810ff 091001 0a10");
+  put("lane_timing", "heat", ready + start + finishes + end);
+  put("lane_timing", "by_hand", ready + QByteArray::fromHex("0210 030100 030101 0810ff 091000"));
+}
+
+void entryOptionFiles() {
+  common::EntryOptions o = entryOptions();
+  put("entry_options", "options", gbkBytes(common::composeEntryOptions(o).text));
+  o.school = QStringLiteral("实验中学\u3000");
+  o.passwords = {{QStringLiteral("二中"), QStringLiteral("654321")}};
+  o.namePoolHasRows = false;
+  put("entry_options", "full_width_blank", gbkBytes(common::composeEntryOptions(o).text));
+}
+
+// The field's result workbook of three heats in two runs.
+void fieldSheets() {
+  namespace hr = common::heatrow;
+  QStringList names{QStringLiteral("小组序号"), QStringLiteral("项目码"), QStringLiteral("组码"), QStringLiteral("属性")};
+  for (const char* kind : {"姓名", "成绩", "单位", "编码", "名次"})
+    for (int n = 1; n <= 8; ++n) names << QString::fromUtf8(kind) + QString::number(n);
+  QList<QVariantList> rows;
+  int heat = 1;
+  for (const QString& group : {QStringLiteral("男甲"), QStringLiteral("男甲"), QStringLiteral("女甲")}) {
+    QVariantList row(hr::kColumns);
+    row[hr::kHeat] = QString::number(heat++);
+    row[hr::kEvent] = QStringLiteral("100米");
+    row[hr::kGroup] = group;
+    row[hr::kRound] = QStringLiteral("决赛");
+    for (int n = 1; n <= 8; ++n) {
+      row[hr::name(n)] = QStringLiteral("张") + QString::number(n);
+      row[hr::result(n)] = kResults[n - 1];
+      row[hr::unit(n)] = QStringLiteral("一中");
+      row[hr::bib(n)] = QStringLiteral("0%1").arg(n);
+      row[hr::place(n)] = QString::number(n);
+    }
+    rows << row;
+  }
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/field.xlsx");
+  QString error;
+  if (!reravi::wholeTableWorkbook(names, rows).save(path, &error)) std::exit(1);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) std::exit(1);
+  // Even: an .xlsx; the catalogue takes the sheet's event and group.
+  put("field_sheet", "whole_table", QByteArray(1, '\6') + f.readAll());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,5 +269,11 @@ int main(int argc, char** argv) {
   gbkTexts();
   numbers();
   workbooks();
+  smsFrames();
+  resultSheets();
+  checkInLists();
+  laneTimings();
+  entryOptionFiles();
+  fieldSheets();
   return 0;
 }

@@ -7,13 +7,16 @@
 #   scripts/fuzz.sh [seconds per target] [target ...]
 #
 # Targets: fuzz_heat_list fuzz_entry_files fuzz_gbk fuzz_val fuzz_xlsx
-# fuzz_xls_output. Logs go to build-fuzz/logs/, anything found to
+# fuzz_xls_output, and the stations' readers: fuzz_sms_frames
+# fuzz_result_sheet fuzz_checkin_list fuzz_lane_timing fuzz_entry_options
+# fuzz_field_sheet. Logs go to build-fuzz/logs/, anything found to
 # build-fuzz/findings/; the runs reached are printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-all=(fuzz_heat_list fuzz_entry_files fuzz_gbk fuzz_val fuzz_xlsx fuzz_xls_output)
+all=(fuzz_heat_list fuzz_entry_files fuzz_gbk fuzz_val fuzz_xlsx fuzz_xls_output
+  fuzz_sms_frames fuzz_result_sheet fuzz_checkin_list fuzz_lane_timing fuzz_entry_options fuzz_field_sheet)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${FUZZ_JOBS:-3}
@@ -26,7 +29,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $san" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" \
-  -DMEET_SUBDIRS="platform/text;platform/db;platform/ui;platform/net;platform/workbook;common;fuzz" >/dev/null
+  -DMEET_SUBDIRS="platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;fuzz" >/dev/null
 cmake --build "$out" -j "${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]}" fuzz_seeds meet_xls_reader_plain
 
 # Seeds: the writers' own output; .xls files written by python3-xlwt and read
@@ -50,10 +53,25 @@ s.write(6, 1, datetime.date(2026, 5, 1), xlwt.easyxf(num_format_str="YYYY-MM-DD"
 book.add_sheet("Sheet2").write(0, 0, "001")
 book.save(d + "/book.xls")
 open(d + "/nobook.xls", "wb").write(open(d + "/book.xls", "rb").read()[:600])
+# A field result sheet: the heat table's field names, then two heats.
+field = xlwt.Workbook(encoding="utf-8")
+s = field.add_sheet("100米男甲决赛")
+names = ["小组序号", "项目码", "组码", "属性"] + [k + str(n) for k in ("姓名", "成绩", "单位", "编码", "名次") for n in range(1, 9)]
+for c, v in enumerate(names):
+    s.write(0, c, v)
+for r in (1, 2):
+    row = [str(r), "100米", "男甲", "决赛"] + ["张%d" % n for n in range(1, 9)] + [12.5 + n for n in range(8)] \
+        + ["一中"] * 8 + ["0%d" % n for n in range(1, 9)] + [n for n in range(1, 9)]
+    for c, v in enumerate(row):
+        s.write(r, c, v)
+field.save(d + "/field.xls")
 PY
 for f in book nobook; do
   { printf '\0'; "$out/fuzz/meet_xls_reader_plain" "$xls/$f.xls"; } > "$seeds/xls_output/$f"
 done
+# The field sheet target: an odd first byte for the helper's output, the
+# catalogue taking the sheet's event and group.
+{ printf '\7'; "$out/fuzz/meet_xls_reader_plain" "$xls/field.xls"; } > "$seeds/field_sheet/field_xls"
 
 mkdir -p "$out/logs" "$out/findings"
 run() {
@@ -72,7 +90,8 @@ for t in "${targets[@]}"; do
 done
 for p in "${pids[@]}"; do wait "$p" || status=1; done
 for t in "${targets[@]}"; do
-  runs=$(grep -a 'stat::number_of_executed_units' "$out/logs/$t.log" | awk '{print $2}' | tail -1)
+  # A log without the final stats (a run killed from outside) shows "?".
+  runs=$(grep -a 'stat::number_of_executed_units' "$out/logs/$t.log" | awk '{print $2}' | tail -1 || true)
   echo "$t: ${runs:-?} runs"
 done
 ls "$out/findings" | grep . && status=1

@@ -45,7 +45,7 @@ OptionsInHand readOptionsInHand(const QString& text) {
   OptionsInHand o;
   o.strNet = text;
   o.shown = r.shown;
-  o.school = common::sectionText(r.shown, common::kSchoolMarker, common::kEventsMarker).trimmed();
+  o.school = r.school;
   o.bmMM = r.passwordPart;
   o.ArrXM = r.events;
   o.ArrFZ = r.groups;

@@ -44,8 +44,25 @@ QString sheetRefusal(const SheetCell& cell, const QStringList& events, const QSt
   db::Recordset stored;
   if (!stored.open(connString, QStringLiteral("比赛进程"), db::LockMode::ReadOnly))
     return QStringLiteral("导入失败，统计表未作改动：") + stored.lastError();
-  stored.setFilter({{QStringLiteral("项目码"), event}, {QStringLiteral("组码"), group}, {QStringLiteral("属性"), round}});
-  if (stored.recordCount() > 0)
+  // The import stores an empty cell as Null, which no filter term matches:
+  // an empty value is looked for among the rows the other values find.
+  db::Filter filter;
+  QList<int> emptyFields;
+  const std::pair<QString, QString> keys[] = {
+      {QStringLiteral("项目码"), event}, {QStringLiteral("组码"), group}, {QStringLiteral("属性"), round}};
+  for (const auto& [field, value] : keys) {
+    if (value.isEmpty())
+      emptyFields << stored.fieldIndex(field);
+    else
+      filter << db::FilterTerm{field, value};
+  }
+  stored.setFilter(filter);
+  bool found = false;
+  for (int p = 0; p < stored.recordCount() && !found; ++p) {
+    found = true;
+    for (int c : emptyFields) found = found && basic::Trim(stored.valueAt(p, c).toString()).isEmpty();
+  }
+  if (found)
     return QStringLiteral("统计表中已有 ") + event + group + round + QStringLiteral(" 的比赛结果，不能继续添加！");
   return QString();
 }

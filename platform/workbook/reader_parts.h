@@ -35,6 +35,8 @@ struct SheetData {
   QHash<qint64, quint8> borders;
 
   void put(int row, int col, QVariant value);
+  // The value at row and col (from 1); null when there is none.
+  QVariant at(int row, int col) const;
 };
 
 // Reads a .xlsx held in memory; path only names the file in messages.

@@ -9,7 +9,10 @@
 namespace workbook {
 
 QString cellText(const WorkbookReader& reader, int sheet, int row, int col) {
-  const QVariant v = reader.cell(sheet, row, col);
+  return cellText(reader.cell(sheet, row, col));
+}
+
+QString cellText(const QVariant& v) {
   if (v.isNull()) return QString();
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
   if (v.typeId() == QMetaType::Double) {

@@ -3,6 +3,7 @@
 // sheet list when there are several (which stands for the sheet left active
 // in the spreadsheet program), and its cells read as text.
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 namespace workbook {
@@ -13,6 +14,8 @@ class WorkbookReader;
 // other numbers with up to 15 significant digits, logical values TRUE/FALSE;
 // "" for an empty cell. Rows and columns count from 1.
 QString cellText(const WorkbookReader& reader, int sheet, int row, int col);
+// The same for a value as the reader gives it.
+QString cellText(const QVariant& value);
 using CellText = std::function<QString(int row, int col)>;
 CellText sheetCells(const WorkbookReader& reader, int sheet);
 

@@ -381,6 +381,8 @@ void SheetData::put(int row, int col, QVariant value) {
   cols = std::max(cols, col);
 }
 
+QVariant SheetData::at(int row, int col) const { return cells.value((qint64(row) << 16) | col); }
+
 bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error) {
   const Zip zip(bytes);
   return readXlsx(zip, path, sheets, error);
@@ -501,7 +503,7 @@ int WorkbookReader::colCount(int sheet) const {
 
 QVariant WorkbookReader::cell(int sheet, int row, int col) const {
   if (sheet < 0 || sheet >= sheetCount() || row < 1 || col < 1) return {};
-  return d_->sheets[size_t(sheet)].cells.value((qint64(row) << 16) | col);
+  return d_->sheets[size_t(sheet)].at(row, col);
 }
 
 }  // namespace workbook

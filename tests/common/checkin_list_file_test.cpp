@@ -154,7 +154,14 @@ TEST(ResultSheetWriter, TrimsRefusesAndEndsWithTwoLineBreaks) {
 
   results[3] = "1,5";
   EXPECT_EQ(common::writeResultSheet(heat, results).refusal, common::cannotTravelMessage("1,5"));
+  // The chair reads a selected U+2029 as CR LF: a result holding one would
+  // arrive changed.
+  results[3] = QStringLiteral("12\u202931");
+  EXPECT_EQ(common::writeResultSheet(heat, results).refusal, common::cannotTravelMessage(results[3]));
   results[3] = "0";
+  heat.bibs[2] = QStringLiteral("01\u2028");
+  EXPECT_EQ(common::writeResultSheet(heat, results).refusal, common::cannotTravelMessage(heat.bibs[2]));
+  heat.bibs[2] = "";
   heat.round = "E组";
   EXPECT_FALSE(common::writeResultSheet(heat, results).ok());
 }

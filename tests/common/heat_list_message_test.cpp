@@ -69,6 +69,12 @@ TEST(HeatListWriter, RefusesAValueThatCannotTravelAndNamesIt) {
        QStringLiteral("Z01")},
       {"round with line break", [](HeatListValues& v) { v.round = QStringLiteral("初\n赛"); },
        QStringLiteral("初\n赛")},
+      // A receive box gives a selected line break as U+2029 and the readers
+      // turn it into CR LF: a heat number "1\u2029" would arrive as "1\r\n".
+      {"heat number with paragraph separator", [](HeatListValues& v) { v.heatNumber = QStringLiteral("12\u2029"); },
+       QStringLiteral("12\u2029")},
+      {"bib with line separator", [](HeatListValues& v) { v.bibs[0] = QStringLiteral("01\u202802"); },
+       QStringLiteral("01\u202802")},
   };
   for (const Case& c : cases) {
     HeatListValues v = sixInLanes2to7();

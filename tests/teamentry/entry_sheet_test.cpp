@@ -130,6 +130,14 @@ TEST(PasswordTest, TableOfCases) {
   OptionsInHand otherSchool = o;
   otherSchool.school = QStringLiteral("二中学");
   EXPECT_FALSE(passwordAccepted(otherSchool, QStringLiteral("一中"), QStringLiteral("111111")));
+
+  // A school name typed with a full-width blank at its end salts the tokens
+  // with that blank: the client reads the name as the chair wrote it.
+  common::EntryOptions wide = smallMeet();
+  wide.school = kSchool + QChar(0x3000);
+  const OptionsInHand w = chairOptions(wide);
+  EXPECT_EQ(w.school, wide.school);
+  EXPECT_TRUE(passwordAccepted(w, QStringLiteral("一中"), QStringLiteral("111111")));
 }
 
 TEST(Submission, RowChecksAndTalliesWithTheirTexts) {

@@ -26,7 +26,7 @@ class SheetRowsTest : public IntakeTest {
   // A field result sheet: row 1 the header, then `rows` data rows whose
   // column A holds the field's heat number.
   QString writeSheet(int rows, const QString& event = "100米", const QString& group = "甲组",
-                     bool secondSheet = false, int emptyARow = 0) {
+                     bool secondSheet = false, int emptyARow = 0, const QString& round = "决赛") {
     workbook::Workbook book;
     if (secondSheet) book.addSheet("说明").setText(1, 1, "无关");
     workbook::Sheet& s = book.addSheet("成绩");
@@ -35,7 +35,7 @@ class SheetRowsTest : public IntakeTest {
       if (r != emptyARow) s.setText(r, 1, QString("%1").arg(r - 1, 3, 10, QChar('0')));
       s.setText(r, 2, r == 2 ? event : "跳远");
       s.setText(r, 3, group);
-      s.setText(r, 4, "决赛");
+      s.setText(r, 4, round);
       s.setText(r, 5, "张三");
       s.setNumber(r, 13, 11.5);
       s.setText(r, 14, "   ");
@@ -140,6 +140,22 @@ TEST_F(SheetRowsTest, ImportChecksAndRows) {
   prompts().answerNo().answerFile(folder + "/dbchair.db");
   w.CmdAdd_Click();
   EXPECT_TRUE(prompts().last().text.startsWith("无法读取该EXCEL文件：")) << prompts().last().text.toStdString();
+}
+
+TEST_F(SheetRowsTest, SheetWithoutRoundIsRefusedOnceImported) {
+  // The import stores the empty round as Null: the duplicate test must find
+  // it there, or the same results go in twice.
+  addCatalogue();
+  FrmChair& w = loadChair();
+  const QString once = writeSheet(2, "100米", "乙组", false, 0, "");
+  for (const QString& last : {QString("已添加  2个记录，注意新加的记录小组号是否需要自己另行编号!"),
+                              QString("统计表中已有 100米乙组 的比赛结果，不能继续添加！")}) {
+    prompts().clear();
+    prompts().answerNo().answerFile(once).answerYes();
+    w.CmdAdd_Click();
+    EXPECT_EQ(prompts().last().text, last);
+  }
+  EXPECT_EQ(heatRows().size(), 2);
 }
 
 TEST_F(SheetRowsTest, RowLimitQuestionAndAllOrNothing) {

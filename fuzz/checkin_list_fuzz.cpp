@@ -1,0 +1,147 @@
+// The check-in list file as the desk and the field read it: the input is the
+// file. A file that is read must give whole records, which the chair's
+// writer writes back so that they read again unchanged; the desk stores
+// every record as it came and the field every record as its heat rows; a
+// refused file gives nothing to store.
+#include <cstddef>
+#include <cstdint>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "check/check_module.h"
+#include "check/desk_heats.h"
+#include "common/checkin_list_file.h"
+#include "common/heat_row.h"
+#include "platform/db/database.h"
+#include "platform/text/basic.h"
+#include "platform/text/gbk.h"
+#include "reravi/checkin_import.h"
+
+namespace {
+
+namespace hr = common::heatrow;
+
+QTemporaryDir* folder = nullptr;
+QString listPath, deskDb, fieldDb;
+QStringList fieldNames;
+
+QString columns(int n, const QString& prefix, QStringList* names = nullptr) {
+  QStringList cols;
+  for (int k = 0; k < n; ++k) {
+    cols << prefix + QString::number(k) + QStringLiteral(" text");
+    if (names) *names << prefix + QString::number(k);
+  }
+  return cols.join(u',');
+}
+
+QList<QStringList> stored(const QString& conn, const QString& table, int n) {
+  db::Database d;
+  if (!d.open(conn)) __builtin_trap();
+  QList<QStringList> rows;
+  for (const QVariantList& row : d.select(QStringLiteral("select * from ") + table + QStringLiteral(" order by rowid"))) {
+    if (row.size() != n) __builtin_trap();
+    QStringList values;
+    for (const QVariant& v : row) values << v.toString();  // Null as the empty value
+    rows << values;
+  }
+  return rows;
+}
+
+void emptyTable(const QString& conn, const QString& table) {
+  if (!db::Database::execute(conn, QStringLiteral("delete from ") + table)) __builtin_trap();
+}
+
+// The desk: each record as a row of its heat table, value k in column k.
+void deskImport(const QList<QStringList>& records) {
+  const check::ImportResult r = check::importHeatRows(deskDb, records);
+  if (!r.ok() || r.count != records.size() || stored(deskDb, check::kHeatTable, 28) != records) __builtin_trap();
+  emptyTable(deskDb, check::kHeatTable);
+}
+
+// The field: the heat rows of each record, without results and places.
+void fieldImport(const QList<QStringList>& records) {
+  QList<QStringList> expected;
+  for (const QStringList& record : records) {
+    const QList<QStringList> rows = reravi::heatRowsOfRecord(record);
+    const bool pooled = record[0].contains(QStringLiteral("SP"));
+    if (rows.size() != (pooled ? 2 : 1)) __builtin_trap();
+    for (QStringList row : rows) {
+      if (row.size() != hr::kColumns) __builtin_trap();
+      for (int n = 1; n <= hr::kLanes; ++n) {
+        if (row[hr::unit(n)] != record[11 + n] || row[hr::bib(n)] != record[19 + n] ||
+            row[hr::name(n)] != record[3 + n])
+          __builtin_trap();
+        row[hr::result(n)] = row[hr::place(n)] = QString();
+      }
+      expected << row;
+    }
+    if (record.mid(1, 11) != rows[0].mid(1, 11) || record[0] != rows[0][0]) __builtin_trap();
+  }
+  const reravi::CheckInImport r =
+      reravi::importCheckInRecords(fieldDb, QStringLiteral("比赛进程"), fieldNames, records);
+  if (!r.ok() || r.records != records.size() || stored(fieldDb, QStringLiteral("比赛进程"), hr::kColumns) != expected)
+    __builtin_trap();
+  emptyTable(fieldDb, QStringLiteral("比赛进程"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Never destroyed: the database connections outlive the run.
+  new QCoreApplication(*argc, *argv);
+  static QTemporaryDir dir;
+  folder = &dir;
+  listPath = folder->filePath(QStringLiteral("list.txt"));
+  deskDb = folder->filePath(QStringLiteral("desk.db"));
+  fieldDb = folder->filePath(QStringLiteral("field.db"));
+  db::Database d, f;
+  if (!d.open(deskDb, db::Database::OpenMode::Create) ||
+      !d.exec(QStringLiteral("create table ") + check::kHeatTable + u'(' + columns(28, QStringLiteral("d")) + u')') ||
+      !f.open(fieldDb, db::Database::OpenMode::Create) ||
+      !f.exec(QStringLiteral("create table 比赛进程(") + columns(hr::kColumns, QStringLiteral("f"), &fieldNames) + u')'))
+    __builtin_trap();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    QFile f(listPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+      __builtin_trap();
+  }
+  const common::CheckInListReading reading = common::readCheckInListFile(listPath);
+  if (!reading.ok()) {
+    // Refused whole: nothing to store.
+    if (!reading.records.isEmpty()) __builtin_trap();
+    return 0;
+  }
+  for (const QStringList& record : reading.records)
+    if (record.size() != common::kCheckInListValues) __builtin_trap();
+
+  // The chair writes what was read (values cleaned as it cleans a column);
+  // what it writes must read back unchanged.
+  QList<QStringList> cleaned;
+  for (const QStringList& record : reading.records) {
+    QStringList values;
+    for (const QString& v : record) values << common::checkInListValue(v);
+    cleaned << values;
+  }
+  const common::CheckInListBytes file = common::checkInListBytes(cleaned);
+  if (file.ok()) {
+    QString text;
+    if (!gbk::decode(file.bytes, &text)) __builtin_trap();
+    const common::CheckInListReading again = common::parseCheckInList(text);
+    if (!again.ok() || again.records != cleaned) __builtin_trap();
+  } else if (!file.bytes.isEmpty()) {
+    __builtin_trap();
+  }
+
+  if (!reading.records.isEmpty() && reading.records.size() <= 40) {
+    deskImport(reading.records);
+    fieldImport(reading.records);
+  }
+  return 0;
+}
