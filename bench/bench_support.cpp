@@ -105,22 +105,25 @@ std::string padded(const std::string& name, int columns) {
 void printHeading(const QString& what) {
   std::printf("\n%d entries; %s; each the median of %d runs after a first not counted:\n", entries(),
               what.toUtf8().constData(), kRuns - 1);
+  std::printf("  %s %9s %7s %12s %7s\n", padded("", 40).c_str(), "time", "", "processor", "");
 }
 
-void printAgainstRead() {
-  const double read = means()[kReadEntries];
-  const double cpuRead = cpuMeans()[kReadEntries];
-  auto ratio = [](double ms, double base) { return base > 0 ? ms / base : 0.0; };
-  printHeading(QStringLiteral("times against one read of 运动员 (%1 ms, processor %2 ms)")
-                   .arg(read, 0, 'f', 1)
-                   .arg(cpuRead, 0, 'f', 1));
-  std::printf("  %s %9s %7s %12s %7s\n", padded("", 40).c_str(), "time", "", "processor", "");
-  for (const auto& [name, ms] : means()) {
-    const double cpu = cpuMeans()[name];
-    std::printf("  %s %9.1f ms %6.2f x %9.1f ms %6.2f x\n", padded(name, 40).c_str(), ms, ratio(ms, read), cpu,
-                ratio(cpu, cpuRead));
-  }
+void printRatio(const std::string& name, const std::string& base) {
+  auto ratio = [](double ms, double of) { return of > 0 ? ms / of : 0.0; };
+  const double ms = means()[name], cpu = cpuMeans()[name];
+  std::printf("  %s %9.1f ms %6.2f x %9.1f ms %6.2f x\n", padded(name, 40).c_str(), ms, ratio(ms, means()[base]),
+              cpu, ratio(cpu, cpuMeans()[base]));
 }
+
+void printAgainst(const std::string& base, const QString& what) {
+  printHeading(QStringLiteral("%1 against %2 (%3 ms, processor %4 ms)")
+                   .arg(what, QString::fromStdString(base))
+                   .arg(means()[base], 0, 'f', 1)
+                   .arg(cpuMeans()[base], 0, 'f', 1));
+  for (const auto& entry : means()) printRatio(entry.first, base);
+}
+
+void printAgainstRead() { printAgainst(kReadEntries, QStringLiteral("times")); }
 
 QString unitName(int unit) { return QStringLiteral("第%1中学").arg(unit + 1); }
 

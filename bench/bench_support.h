@@ -81,13 +81,16 @@ void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode 
 // Prints each time in means() and cpuMeans() with its ratio to that of
 // kReadEntries, for a meet of entries() entries.
 void printAgainstRead();
+// The same against the benchmark `base`, under a heading that starts with
+// `what`.
+void printAgainst(const std::string& base, const QString& what);
 
-// `name` followed by spaces up to `columns` columns of a terminal, where a
-// Chinese character takes two, so the closing tables line up.
-std::string padded(const std::string& name, int columns);
-
-// The line that heads a closing table: the meet's size and how it was timed.
+// The heading of a closing table: the meet's size, `what`, how it was timed,
+// and the columns.
 void printHeading(const QString& what);
+// One line of a closing table: `name`'s time and processor time, each with
+// its ratio to those of `base`.
+void printRatio(const std::string& name, const std::string& base);
 
 // The whole of a benchmark program: takes the entries option, runs the
 // registered benchmarks under a QApplication on the offscreen platform

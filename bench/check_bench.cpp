@@ -123,13 +123,6 @@ BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    auto& m = bench::means();
-    const auto ratio = [&](const char* name) {
-      std::printf("  %s %9.1f ms  %6.2f x %s (%.1f ms)\n", bench::padded(name, 40).c_str(), m[name],
-                  m[kReadHeats] > 0 ? m[name] / m[kReadHeats] : 0.0, kReadHeats, m[kReadHeats]);
-    };
-    bench::printHeading(QStringLiteral("%1 heats in the check-in list file").arg(heats()));
-    ratio(kImport);
-    ratio(kDeleteAll);
+    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats in the check-in list file; times").arg(heats()));
   });
 }

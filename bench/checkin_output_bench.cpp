@@ -157,14 +157,13 @@ BENCHMARK(PooledHeatSheet)->Unit(benchmark::kMillisecond)->Iterations(bench::kRu
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    auto& m = bench::means();
-    const auto ratio = [&](const char* name, const char* base) {
-      std::printf("  %s %9.1f ms  %6.2f x %s (%.1f ms)\n", bench::padded(name, 40).c_str(), m[name], m[base] > 0 ? m[name] / m[base] : 0.0,
-                  base, m[base]);
-    };
-    bench::printHeading(QStringLiteral("%1 first-round heats").arg(heats()));
-    ratio("check-in table workbook (written)", kReadHeats);
-    ratio("check-in table workbook (built only)", kReadHeats);
-    ratio("pooled-heat sheet (one kind)", bench::kReadEntries);
+    bench::printHeading(QStringLiteral("%1 first-round heats; the workbooks against one %2, the sheet against one %3")
+                            .arg(heats())
+                            .arg(QString::fromUtf8(kReadHeats), QString::fromUtf8(bench::kReadEntries)));
+    bench::printRatio("check-in table workbook (written)", kReadHeats);
+    bench::printRatio("check-in table workbook (built only)", kReadHeats);
+    bench::printRatio(kReadHeats, kReadHeats);
+    bench::printRatio("pooled-heat sheet (one kind)", bench::kReadEntries);
+    bench::printRatio(bench::kReadEntries, bench::kReadEntries);
   });
 }

@@ -156,10 +156,6 @@ BENCHMARK(WholeTableWorkbook)->Unit(benchmark::kMillisecond)->Iterations(bench::
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    const double read = bench::means()[kReadHeats];
-    bench::printHeading(
-        QStringLiteral("%1 heats; times against one read of 比赛进程 (%2 ms)").arg(heats()).arg(read, 0, 'f', 1));
-    for (const auto& [name, ms] : bench::means())
-      std::printf("  %s %9.1f ms  %6.2f x\n", bench::padded(name, 40).c_str(), ms, read > 0 ? ms / read : 0.0);
+    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats; times").arg(heats()));
   });
 }

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+struct sqlite3_stmt;
+
 namespace db {
 
 class Database {
@@ -36,6 +38,8 @@ public:
   // Runs one statement; `binds` are bound positionally to its "?" marks, so
   // outside values never change what the statement does. Returns false and
   // sets lastError() on failure; rowsAffected() gives the count afterwards.
+  // The same statement run again with as many values, as a bulk write runs
+  // it once per row, is not compiled again.
   bool exec(const QString& sql, const QVariantList& binds = {});
   int rowsAffected() const { return rowsAffected_; }
 
@@ -68,6 +72,9 @@ private:
   QString connString_;
   QString lastError_;
   int rowsAffected_ = 0;
+  // The statement exec() ran last, compiled.
+  sqlite3_stmt* lastStatement_ = nullptr;
+  QString lastSql_;
 };
 
 }  // namespace db

@@ -647,6 +647,28 @@ struct Recordset::Impl {
     return true;
   }
 
+  // The row goes: a new row at once, a stored one from the table at once
+  // (Immediate) or at updateBatch() (Batch). The view is the caller's.
+  bool removeRow(int r) {
+    Row& row = rows[r];
+    if (row.state == RowState::New) {
+      row.state = RowState::Gone;
+      rowByKey.remove(row.key);
+      pending.erase(r);
+    } else if (lock == LockMode::Immediate) {
+      if (!db.exec(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)), {row.key}))
+        return fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(table, db.lastError()));
+      row.state = RowState::Gone;
+      row.original.clear();
+      rowByKey.remove(row.key);
+      pending.erase(r);
+    } else {
+      row.state = RowState::Deleted;
+      pending.insert(r);
+    }
+    return true;
+  }
+
   void dropPending() {
     for (int r : pending) {
       Row& row = rows[r];
@@ -950,26 +972,7 @@ bool Recordset::deleteCurrent() {
   if (!d->checkWritable()) return false;
   const int r = d->curRow();
   if (r < 0) return d->fail(QStringLiteral("没有当前记录。"));
-  Row& row = d->rows[r];
-  if (row.state == RowState::New) {
-    row.state = RowState::Gone;
-    d->rowByKey.remove(row.key);
-    d->pending.erase(r);
-  } else if (d->lock == LockMode::Immediate) {
-    QSqlQuery qq(d->db.connection());
-    if (!qq.prepare(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(d->table))))
-      return d->fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(d->table, sqlText(qq.lastError())));
-    qq.bindValue(0, row.key);
-    if (!qq.exec())
-      return d->fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(d->table, sqlText(qq.lastError())));
-    row.state = RowState::Gone;
-    row.original.clear();
-    d->rowByKey.remove(row.key);
-    d->pending.erase(r);
-  } else {
-    row.state = RowState::Deleted;
-    d->pending.insert(r);
-  }
+  if (!d->removeRow(r)) return false;
   const int p = d->pos;
   emit rowAboutToBeRemoved(p);
   d->view.erase(d->view.begin() + p);
@@ -977,6 +980,36 @@ bool Recordset::deleteCurrent() {
   emit rowRemoved(p);
   d->setPos(p, true);
   return true;
+}
+
+QStringList Recordset::deleteRows(const QList<Bookmark>& bookmarks) {
+  QStringList refusals;
+  std::vector<bool> removed;
+  int last = -1;  // the row deleted last
+  for (const Bookmark bm : bookmarks) {
+    const int r = d->rowOfKey(bm);
+    if (r < 0 || !d->live(r) || d->posOfRow(r) < 0) continue;
+    if (!d->checkWritable() || !d->removeRow(r)) {
+      refusals << d->error;
+      continue;
+    }
+    if (removed.empty()) removed.assign(d->rows.size(), false);
+    removed[std::size_t(r)] = true;
+    last = r;
+  }
+  if (last < 0) return refusals;
+  emit aboutToReset();
+  int lastPos = 0;
+  std::size_t kept = 0;
+  for (const int r : d->view) {
+    if (r == last) lastPos = int(kept);
+    if (!removed[std::size_t(r)]) d->view[kept++] = r;
+  }
+  d->view.resize(kept);
+  d->posDirty = true;
+  emit reset();
+  d->setPos(lastPos, true);
+  return refusals;
 }
 
 bool Recordset::transaction() {
