@@ -105,8 +105,9 @@ std::string padded(const std::string& name, int columns) {
 void printHeading(const QString& what) {
   std::printf("\n%d entries; %s; each the median of %d runs after a first not counted:\n", entries(),
               what.toUtf8().constData(), kRuns - 1);
-  std::printf("  %s %9s %7s %12s %7s\n", padded("", 40).c_str(), "time", "", "processor", "");
 }
+
+void printColumns() { std::printf("  %s %9s %7s %12s %7s\n", padded("", 40).c_str(), "time", "", "processor", ""); }
 
 void printRatio(const std::string& name, const std::string& base) {
   auto ratio = [](double ms, double of) { return of > 0 ? ms / of : 0.0; };
@@ -120,6 +121,7 @@ void printAgainst(const std::string& base, const QString& what) {
                    .arg(what, QString::fromStdString(base))
                    .arg(means()[base], 0, 'f', 1)
                    .arg(cpuMeans()[base], 0, 'f', 1));
+  printColumns();
   for (const auto& entry : means()) printRatio(entry.first, base);
 }
 

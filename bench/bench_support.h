@@ -85,9 +85,10 @@ void printAgainstRead();
 // `what`.
 void printAgainst(const std::string& base, const QString& what);
 
-// The heading of a closing table: the meet's size, `what`, how it was timed,
-// and the columns.
+// The heading of a closing table: the meet's size, `what` and how it was
+// timed; then the heads of the columns printRatio() fills.
 void printHeading(const QString& what);
+void printColumns();
 // One line of a closing table: `name`'s time and processor time, each with
 // its ratio to those of `base`.
 void printRatio(const std::string& name, const std::string& base);

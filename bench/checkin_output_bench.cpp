@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     bench::printHeading(QStringLiteral("%1 first-round heats; the workbooks against one %2, the sheet against one %3")
                             .arg(heats())
                             .arg(QString::fromUtf8(kReadHeats), QString::fromUtf8(bench::kReadEntries)));
+    bench::printColumns();
     bench::printRatio("check-in table workbook (written)", kReadHeats);
     bench::printRatio("check-in table workbook (built only)", kReadHeats);
     bench::printRatio(kReadHeats, kReadHeats);

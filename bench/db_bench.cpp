@@ -56,7 +56,9 @@ const QString& meetFile() {
   return path;
 }
 
-int readAll(QSqlQuery& q) {
+// Reads every row of `q`, each as a list of values; into `kept` when given,
+// as a query that keeps its rows in memory does.
+int readAll(QSqlQuery& q, std::vector<QVariantList>* kept = nullptr) {
   int n = 0;
   const int cols = q.record().count();
   while (q.next()) {
@@ -64,6 +66,7 @@ int readAll(QSqlQuery& q) {
     row.reserve(cols);
     for (int i = 0; i < cols; ++i) row.append(q.value(i));
     benchmark::DoNotOptimize(row);
+    if (kept) kept->push_back(std::move(row));
     ++n;
   }
   return n;
@@ -81,9 +84,10 @@ void Load_Recordset(benchmark::State& state) {
     t.stop();
   }
 }
-void Load_Sql(benchmark::State& state) {
+// The plain query: its rows dropped as read, or kept.
+void loadSql(benchmark::State& state, const char* name, bool keep) {
   const QString path = meetFile();
-  bench::Timer t(state, __func__);
+  bench::Timer t(state, name);
   for (auto _ : state) {
     t.start();
     db::Database d;
@@ -91,33 +95,13 @@ void Load_Sql(benchmark::State& state) {
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.exec("select rowid, * from 运动员");
-    benchmark::DoNotOptimize(readAll(q));
-    t.stop();
-  }
-}
-
-void Load_SqlKept(benchmark::State& state) {
-  const QString path = meetFile();
-  bench::Timer t(state, __func__);
-  for (auto _ : state) {
-    t.start();
-    db::Database d;
-    d.open(path);
-    QSqlQuery q(d.connection());
-    q.setForwardOnly(true);
-    q.exec("select rowid, * from 运动员");
-    const int cols = q.record().count();
     std::vector<QVariantList> rows;
-    while (q.next()) {
-      QVariantList row;
-      row.reserve(cols);
-      for (int i = 0; i < cols; ++i) row.append(q.value(i));
-      rows.push_back(std::move(row));
-    }
-    benchmark::DoNotOptimize(rows.data());
+    benchmark::DoNotOptimize(readAll(q, keep ? &rows : nullptr));
     t.stop();
   }
 }
+void Load_Sql(benchmark::State& state) { loadSql(state, "Load_Sql", false); }
+void Load_SqlKept(benchmark::State& state) { loadSql(state, "Load_SqlKept", true); }
 
 // ---- two-key sort ----
 void Sort2_Recordset(benchmark::State& state) {
