@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -116,8 +117,8 @@ Database::Database(Database&& other) noexcept
       connString_(std::move(other.connString_)),
       lastError_(std::move(other.lastError_)),
       rowsAffected_(other.rowsAffected_),
-      lastStatement_(std::exchange(other.lastStatement_, nullptr)),
-      lastSql_(std::move(other.lastSql_)) {
+      lastInsertId_(other.lastInsertId_),
+      statements_(std::exchange(other.statements_, {})) {
   other.name_.clear();
 }
 
@@ -128,8 +129,8 @@ Database& Database::operator=(Database&& other) noexcept {
     connString_ = std::move(other.connString_);
     lastError_ = std::move(other.lastError_);
     rowsAffected_ = other.rowsAffected_;
-    lastStatement_ = std::exchange(other.lastStatement_, nullptr);
-    lastSql_ = std::move(other.lastSql_);
+    lastInsertId_ = other.lastInsertId_;
+    statements_ = std::exchange(other.statements_, {});
     other.name_.clear();
   }
   return *this;
@@ -168,9 +169,8 @@ bool Database::open(const QString& connString, OpenMode mode) {
 void Database::close() {
   // Before the connection closes: it cannot close with a statement of its
   // own still compiled.
-  sqlite3_finalize(lastStatement_);
-  lastStatement_ = nullptr;
-  lastSql_.clear();
+  for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
   if (name_.isEmpty()) return;
   {
     QSqlDatabase c = QSqlDatabase::database(name_, false);
@@ -206,28 +206,31 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
     return false;
   };
-  if (!lastStatement_ || lastSql_ != sql) {
-    sqlite3_finalize(lastStatement_);
-    lastStatement_ = nullptr;
-    lastSql_.clear();
+  sqlite3_stmt* s = nullptr;
+  const auto cached = std::find_if(statements_.begin(), statements_.end(), [&](const auto& e) { return e.first == sql; });
+  if (cached != statements_.end()) {
+    s = cached->second;
+  } else {
     const void* tail = nullptr;
-    const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
-                                        &lastStatement_, &tail);
-    if (rc != SQLITE_OK || !lastStatement_) {
+    const int rc =
+        sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, &tail);
+    if (rc != SQLITE_OK || !s) {
       const QString why = rc != SQLITE_OK ? sqliteText(handle) : QStringLiteral("语句为空");
-      sqlite3_finalize(lastStatement_);
-      lastStatement_ = nullptr;
+      sqlite3_finalize(s);
       return fail(why);
     }
     // One statement at a time, as the Qt driver runs them.
     if (tail && !QString::fromUtf16(static_cast<const char16_t*>(tail)).trimmed().isEmpty()) {
-      sqlite3_finalize(lastStatement_);
-      lastStatement_ = nullptr;
+      sqlite3_finalize(s);
       return fail(QStringLiteral("一次只能执行一条语句"));
     }
-    lastSql_ = sql;
+    constexpr std::size_t kKept = 16;
+    if (statements_.size() == kKept) {
+      sqlite3_finalize(statements_.front().second);
+      statements_.erase(statements_.begin());
+    }
+    statements_.emplace_back(sql, s);
   }
-  sqlite3_stmt* s = lastStatement_;
   if (sqlite3_bind_parameter_count(s) != binds.size()) return fail(QStringLiteral("参数个数不符"));
   Utf8Texts texts(binds);
   bool ok = true;
@@ -236,8 +239,12 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     const int rc = sqlite3_step(s);
     ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   }
-  if (!ok) fail(sqliteText(handle));
-  else rowsAffected_ = sqlite3_changes(handle);
+  if (!ok) {
+    fail(sqliteText(handle));
+  } else {
+    rowsAffected_ = sqlite3_changes(handle);
+    lastInsertId_ = sqlite3_last_insert_rowid(handle);
+  }
   // Done with, so that it holds no lock and no transaction waits on it.
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
