@@ -3,12 +3,62 @@
 #include <QApplication>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/db/database.h"
 
 namespace bench {
+
+namespace {
+
+int& entriesOption() {
+  static int n = 0;
+  return n;
+}
+
+int positive(const char* text) {
+  char* end = nullptr;
+  const long n = text ? std::strtol(text, &end, 10) : 0;
+  return end && *end == 0 && n > 0 && n <= 10000000 ? int(n) : 0;
+}
+
+}  // namespace
+
+int entries() {
+  if (entriesOption() > 0) return entriesOption();
+  if (const int n = positive(std::getenv("MEET_BENCH_ENTRIES"))) return n;
+  return 20000;
+}
+
+void takeEntriesOption(int& argc, char** argv) {
+  constexpr const char* kOption = "--entries=";
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kOption, std::strlen(kOption)) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    entriesOption() = positive(argv[i] + std::strlen(kOption));
+    if (entriesOption() == 0) {
+      std::fprintf(stderr, "%s: --entries takes a whole number of entries, such as --entries=200000\n", argv[0]);
+      std::exit(2);
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+}
+
+double warmMedian(std::vector<double> runs) {
+  if (runs.empty()) return 0;
+  if (runs.size() > 1) runs.erase(runs.begin());
+  std::sort(runs.begin(), runs.end());
+  const std::size_t n = runs.size();
+  return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+}
 
 std::map<std::string, double>& means() {
   static std::map<std::string, double> m;
@@ -27,9 +77,9 @@ double Timer::threadCpuMs() {
 }
 
 Timer::~Timer() {
-  if (state_.iterations() <= 0) return;
-  means()[name_] = total_ / double(state_.iterations());
-  cpuMeans()[name_] = cpuTotal_ / double(state_.iterations());
+  if (runs_.empty()) return;
+  means()[name_] = warmMedian(runs_);
+  cpuMeans()[name_] = warmMedian(cpuRuns_);
 }
 
 void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode lock) {
@@ -43,19 +93,39 @@ void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode 
   }
 }
 
-void printAgainstRead(int entries) {
-  const double read = means()[kReadEntries];
-  const double cpuRead = cpuMeans()[kReadEntries];
-  auto ratio = [](double ms, double base) { return base > 0 ? ms / base : 0.0; };
-  std::printf("\n%d entries; times against one read of 运动员 (%.1f ms, processor %.1f ms):\n", entries, read,
-              cpuRead);
-  std::printf("  %-32s %9s %7s %12s %7s\n", "", "time", "", "processor", "");
-  for (const auto& [name, ms] : means()) {
-    const double cpu = cpuMeans()[name];
-    std::printf("  %-32s %9.1f ms %6.2f x %9.1f ms %6.2f x\n", name.c_str(), ms, ratio(ms, read), cpu,
-                ratio(cpu, cpuRead));
+std::string padded(const std::string& name, int columns) {
+  int used = 0;
+  for (const QChar c : QString::fromStdString(name)) {
+    if (c.isLowSurrogate()) continue;
+    used += c.unicode() >= 0x1100 ? 2 : 1;
   }
+  return name + std::string(std::size_t(std::max(columns - used, 1)), ' ');
 }
+
+void printHeading(const QString& what) {
+  std::printf("\n%d entries; %s; each the median of %d runs after a first not counted:\n", entries(),
+              what.toUtf8().constData(), kRuns - 1);
+}
+
+void printColumns() { std::printf("  %s %9s %7s %12s %7s\n", padded("", 40).c_str(), "time", "", "processor", ""); }
+
+void printRatio(const std::string& name, const std::string& base) {
+  auto ratio = [](double ms, double of) { return of > 0 ? ms / of : 0.0; };
+  const double ms = means()[name], cpu = cpuMeans()[name];
+  std::printf("  %s %9.1f ms %6.2f x %9.1f ms %6.2f x\n", padded(name, 40).c_str(), ms, ratio(ms, means()[base]),
+              cpu, ratio(cpu, cpuMeans()[base]));
+}
+
+void printAgainst(const std::string& base, const QString& what) {
+  printHeading(QStringLiteral("%1 against %2 (%3 ms, processor %4 ms)")
+                   .arg(what, QString::fromStdString(base))
+                   .arg(means()[base], 0, 'f', 1)
+                   .arg(cpuMeans()[base], 0, 'f', 1));
+  printColumns();
+  for (const auto& entry : means()) printRatio(entry.first, base);
+}
+
+void printAgainstRead() { printAgainst(kReadEntries, QStringLiteral("times")); }
 
 QString unitName(int unit) { return QStringLiteral("第%1中学").arg(unit + 1); }
 
@@ -87,10 +157,14 @@ void insertEntries(db::Database& d, int count, const std::function<Entry(int row
   d.commit();
 }
 
-int runBenchmarks(int argc, char** argv, const std::function<void()>& report) {
+int runBenchmarks(int argc, char** argv, const std::function<void()>& report,
+                  const std::function<void()>& registerMore) {
+  takeEntriesOption(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (registerMore) registerMore();
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   report();

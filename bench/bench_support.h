@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/db/recordset.h"
 
@@ -18,14 +19,32 @@ class Database;
 
 namespace bench {
 
-// Mean milliseconds per iteration of each timed benchmark, by name: the
-// time that passed, and the processor time of the benchmark's thread, which
-// other work on a shared machine does not stretch.
+// The number of entries of the generated meets: `--entries=N` on the command
+// line, else the environment's MEET_BENCH_ENTRIES, else 20,000.
+int entries();
+
+// Takes `--entries=N` out of the command line for entries(); the program's
+// first call, before the benchmarks are registered or run.
+void takeEntriesOption(int& argc, char** argv);
+
+// How many times every step and every read runs. The first run is not
+// counted: a process's first pass over a big table pays for fresh memory, so
+// whichever benchmark ran first would be set cold against the others warm.
+inline constexpr int kRuns = 4;
+
+// Milliseconds of each timed benchmark, by name: the median of its runs after
+// the first (see kRuns), of the time that passed and of the processor time of
+// the benchmark's thread, which other work on a shared machine does not
+// stretch.
 std::map<std::string, double>& means();
 std::map<std::string, double>& cpuMeans();
 
-// Adds up the time between start() and stop() over the iterations; when the
-// benchmark ends its means go into means() and cpuMeans() under `name`.
+// The median of `runs` after the first, which is not counted; the only run
+// when there is one.
+double warmMedian(std::vector<double> runs);
+
+// Times each run from start() to stop(); when the benchmark ends the warm
+// medians go into means() and cpuMeans() under `name`.
 class Timer {
  public:
   Timer(benchmark::State& s, const char* name) : state_(s), name_(name) {}
@@ -38,8 +57,8 @@ class Timer {
     t0_ = std::chrono::steady_clock::now();
   }
   void stop() {
-    total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
-    cpuTotal_ += threadCpuMs() - cpu0_;
+    runs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count());
+    cpuRuns_.push_back(threadCpuMs() - cpu0_);
   }
 
  private:
@@ -48,8 +67,7 @@ class Timer {
   const char* name_;
   std::chrono::steady_clock::time_point t0_;
   double cpu0_ = 0;
-  double total_ = 0;
-  double cpuTotal_ = 0;
+  std::vector<double> runs_, cpuRuns_;
 };
 
 // The name under which a benchmark times one read of the entries table; the
@@ -60,14 +78,28 @@ inline constexpr const char* kReadEntries = "read 运动员";
 // `path`, as a recordset opened in `lock` mode.
 void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode lock = db::LockMode::Batch);
 
-// Prints each mean in means() and cpuMeans() with its ratio to that of
-// kReadEntries, for a meet of `entries` entries.
-void printAgainstRead(int entries);
+// Prints each time in means() and cpuMeans() with its ratio to that of
+// kReadEntries, for a meet of entries() entries.
+void printAgainstRead();
+// The same against the benchmark `base`, under a heading that starts with
+// `what`.
+void printAgainst(const std::string& base, const QString& what);
 
-// The whole of a benchmark program: runs the registered benchmarks under a
-// QApplication on the offscreen platform (windows and prints lay out text with
-// the application's fonts), then `report`, which prints the closing table.
-int runBenchmarks(int argc, char** argv, const std::function<void()>& report);
+// The heading of a closing table: the meet's size, `what` and how it was
+// timed; then the heads of the columns printRatio() fills.
+void printHeading(const QString& what);
+void printColumns();
+// One line of a closing table: `name`'s time and processor time, each with
+// its ratio to those of `base`.
+void printRatio(const std::string& name, const std::string& base);
+
+// The whole of a benchmark program: takes the entries option, runs the
+// registered benchmarks under a QApplication on the offscreen platform
+// (windows and prints lay out text with the application's fonts), then
+// `report`, which prints the closing table. `registerMore` registers the
+// benchmarks made at run time.
+int runBenchmarks(int argc, char** argv, const std::function<void()>& report,
+                  const std::function<void()>& registerMore = {});
 
 // Names in the generated meets.
 // "第1中学" for unit 0, and on.

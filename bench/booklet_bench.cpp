@@ -154,11 +154,11 @@ void ProgressRun(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(OpenTimeGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BuildBooklet)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ProgressRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(OpenTimeGrid)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(BuildBooklet)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ProgressRun)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr int kEntries = 20000;
 constexpr int kUnits = 60;
-constexpr int kHeats = kEntries / 8;
+int heats() { return bench::entries() / 8; }
 constexpr const char* kReadHeats = "read 预备进程";
 constexpr const char* kImport = "import (file read, rows added, sorted)";
 constexpr const char* kDeleteAll = "delete all heats";
@@ -42,8 +41,8 @@ const QString& listFile() {
   QString error;
   data::ensureDeliveredDatabase(folder().path(), data::DeliveredDb::Check, &error);
   QList<QStringList> records;
-  for (int h = 0; h < kHeats; ++h) {
-    const int number = (h * 7919) % kHeats + 1;
+  for (int h = 0; h < heats(); ++h) {
+    const int number = (h * 7919) % heats() + 1;
     QStringList r{QString::number(number), QStringLiteral("100米"), bench::letteredGroupCode(h % 8),
                   QStringLiteral("初赛")};
     for (int lane = 0; lane < 8; ++lane) r << QStringLiteral("选手%1").arg(h * 8 + lane);
@@ -84,6 +83,7 @@ void ReadHeats(benchmark::State& state) {
 }
 
 void Import(benchmark::State& state) {
+  listFile();
   db::Recordset rs;
   rs.open(databaseFile(), "预备进程");
   bench::Timer t(state, kImport);
@@ -93,12 +93,13 @@ void Import(benchmark::State& state) {
     t.start();
     importFile(rs);
     t.stop();
-    if (rs.recordCount() != kHeats) state.SkipWithError("import incomplete");
+    if (rs.recordCount() != heats()) state.SkipWithError("import incomplete");
   }
 }
 
 // "删 除" with every heat selected: the shared deletion of the bookmarked rows.
 void DeleteAll(benchmark::State& state) {
+  listFile();
   db::Recordset rs;
   rs.open(databaseFile(), "预备进程");
   bench::Timer t(state, kDeleteAll);
@@ -116,19 +117,12 @@ void DeleteAll(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadHeats)->Unit(benchmark::kMillisecond);
-BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadHeats)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    auto& m = bench::means();
-    const auto ratio = [&](const char* name) {
-      std::printf("  %-40s %9.1f ms  %6.2f x %s (%.1f ms)\n", name, m[name],
-                  m[kReadHeats] > 0 ? m[name] / m[kReadHeats] : 0.0, kReadHeats, m[kReadHeats]);
-    };
-    std::printf("\n%d entries, %d heats in the check-in list file:\n", kEntries, kHeats);
-    ratio(kImport);
-    ratio(kDeleteAll);
+    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats in the check-in list file; times").arg(heats()));
   });
 }

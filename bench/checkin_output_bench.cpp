@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kEntries = 20000;
 constexpr int kUnits = 60;
-constexpr int kHeats = kEntries / 8;  // every entry in a lane of a first-round heat
+// First-round heats: every entry in a lane of one.
+int heats() { return bench::entries() / 8; }
 constexpr const char* kReadHeats = "read 预备进程";
 
 QTemporaryDir& folder() {
@@ -37,7 +37,7 @@ const QString& meetFile() {
   path = QDir(folder().path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
   db::Database d;
   d.open(path);
-  bench::insertEntries(d, kEntries, [](int i) {
+  bench::insertEntries(d, bench::entries(), [](int i) {
     return bench::Entry{bench::athleteId(i, kUnits), QStringLiteral("选手%1").arg(i), bench::sexOfGroup(i % 8),
                         bench::unitName(i % kUnits), bench::letteredGroupCode(i % 8), QStringLiteral("100米")};
   });
@@ -50,7 +50,7 @@ const QString& meetFile() {
       marks << "?";
     }
   q.prepare(QStringLiteral("insert into 预备进程 (%1) values (%2)").arg(cols.join(','), marks.join(',')));
-  for (int h = 0; h < kHeats; ++h) {
+  for (int h = 0; h < heats(); ++h) {
     q.bindValue(0, QStringLiteral("%1").arg(h + 1, 4, 10, QChar('0')));
     q.bindValue(1, QStringLiteral("100米"));
     q.bindValue(2, bench::letteredGroupCode(h % 8));
@@ -135,7 +135,7 @@ void PooledHeatSheet(benchmark::State& state) {
   db::Recordset entries;
   entries.open(meetFile(), "运动员", db::LockMode::Batch);
   QStringList heat{"0001SP", "3000米", "男子甲组", "初赛"};
-  for (int k = 1; k <= 24; ++k) heat << bench::athleteId(k * (kEntries / 25), kUnits);
+  for (int k = 1; k <= 24; ++k) heat << bench::athleteId(k * (bench::entries() / 25), kUnits);
   int kind = 0;
   bench::Timer t(state, "pooled-heat sheet (one kind)");
   for (auto _ : state) {
@@ -149,22 +149,22 @@ void PooledHeatSheet(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadHeats)->Unit(benchmark::kMillisecond);
-BENCHMARK(CheckinWorkbook)->Unit(benchmark::kMillisecond);
-BENCHMARK(CheckinWorkbookBuildOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(PooledHeatSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHeats)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CheckinWorkbook)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CheckinWorkbookBuildOnly)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(PooledHeatSheet)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    auto& m = bench::means();
-    const auto ratio = [&](const char* name, const char* base) {
-      std::printf("  %-36s %9.1f ms  %6.2f x %s (%.1f ms)\n", name, m[name], m[base] > 0 ? m[name] / m[base] : 0.0,
-                  base, m[base]);
-    };
-    std::printf("\n%d entries, %d first-round heats:\n", kEntries, kHeats);
-    ratio("check-in table workbook (written)", kReadHeats);
-    ratio("check-in table workbook (built only)", kReadHeats);
-    ratio("pooled-heat sheet (one kind)", bench::kReadEntries);
+    bench::printHeading(QStringLiteral("%1 first-round heats; the workbooks against one %2, the sheet against one %3")
+                            .arg(heats())
+                            .arg(QString::fromUtf8(kReadHeats), QString::fromUtf8(bench::kReadEntries)));
+    bench::printColumns();
+    bench::printRatio("check-in table workbook (written)", kReadHeats);
+    bench::printRatio("check-in table workbook (built only)", kReadHeats);
+    bench::printRatio(kReadHeats, kReadHeats);
+    bench::printRatio("pooled-heat sheet (one kind)", bench::kReadEntries);
+    bench::printRatio(bench::kReadEntries, bench::kReadEntries);
   });
 }

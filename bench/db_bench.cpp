@@ -1,6 +1,9 @@
-// The entries table of a large meet (50,000 rows) read and changed through
-// Recordset, each operation next to the bare SQLite query that does the same
-// job, with the ratio of the two printed at the end.
+// The entries table of a large meet (bench::entries() rows, 20,000 unless
+// told) read and changed through Recordset, each operation next to the bare
+// SQLite query that does the same job, with the ratio of the two printed at
+// the end. The load is set against two plain queries: one that reads every
+// row and drops it, and one that keeps every row in memory as the Recordset
+// does.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "platform/db/database.h"
@@ -17,7 +21,6 @@
 
 namespace {
 
-constexpr int kRows = 50000;
 constexpr int kUnits = 60;
 constexpr int kGroups = 8;
 constexpr int kEvents = 30;
@@ -43,7 +46,7 @@ const QString& meetFile() {
          "全能成绩 REAL DEFAULT 0, 全能分 REAL DEFAULT 0, 最后成绩 REAL DEFAULT 0, 名次 TEXT DEFAULT '', "
          "得分 TEXT DEFAULT '0', 加分 REAL DEFAULT 0, 记录 TEXT DEFAULT '', 奖牌 TEXT DEFAULT '', "
          "总分 REAL DEFAULT 0)");
-  bench::insertEntries(d, kRows, [](int i) {
+  bench::insertEntries(d, bench::entries(), [](int i) {
     const int athlete = i / 2;  // two events per athlete
     const int group = (athlete * 7) % kGroups;
     return bench::Entry{bench::athleteId(athlete, kUnits), personName(athlete), bench::sexOfGroup(group),
@@ -53,7 +56,9 @@ const QString& meetFile() {
   return path;
 }
 
-int readAll(QSqlQuery& q) {
+// Reads every row of `q`, each as a list of values; into `kept` when given,
+// as a query that keeps its rows in memory does.
+int readAll(QSqlQuery& q, std::vector<QVariantList>* kept = nullptr) {
   int n = 0;
   const int cols = q.record().count();
   while (q.next()) {
@@ -61,6 +66,7 @@ int readAll(QSqlQuery& q) {
     row.reserve(cols);
     for (int i = 0; i < cols; ++i) row.append(q.value(i));
     benchmark::DoNotOptimize(row);
+    if (kept) kept->push_back(std::move(row));
     ++n;
   }
   return n;
@@ -78,9 +84,10 @@ void Load_Recordset(benchmark::State& state) {
     t.stop();
   }
 }
-void Load_Sql(benchmark::State& state) {
+// The plain query: its rows dropped as read, or kept.
+void loadSql(benchmark::State& state, const char* name, bool keep) {
   const QString path = meetFile();
-  bench::Timer t(state, __func__);
+  bench::Timer t(state, name);
   for (auto _ : state) {
     t.start();
     db::Database d;
@@ -88,10 +95,13 @@ void Load_Sql(benchmark::State& state) {
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.exec("select rowid, * from 运动员");
-    benchmark::DoNotOptimize(readAll(q));
+    std::vector<QVariantList> rows;
+    benchmark::DoNotOptimize(readAll(q, keep ? &rows : nullptr));
     t.stop();
   }
 }
+void Load_Sql(benchmark::State& state) { loadSql(state, "Load_Sql", false); }
+void Load_SqlKept(benchmark::State& state) { loadSql(state, "Load_SqlKept", true); }
 
 // ---- two-key sort ----
 void Sort2_Recordset(benchmark::State& state) {
@@ -161,7 +171,7 @@ void Find_Recordset(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     t.start();
-    benchmark::DoNotOptimize(rs.find("姓名", personName((i * 7919) % (kRows / 2)), db::FindStart::First));
+    benchmark::DoNotOptimize(rs.find("姓名", personName((i * 7919) % (bench::entries() / 2)), db::FindStart::First));
     t.stop();
     ++i;
   }
@@ -176,7 +186,7 @@ void Find_Sql(benchmark::State& state) {
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.prepare("select rowid, * from 运动员 where 姓名 = ? limit 1");
-    q.bindValue(0, personName((i * 7919) % (kRows / 2)));
+    q.bindValue(0, personName((i * 7919) % (bench::entries() / 2)));
     q.exec();
     benchmark::DoNotOptimize(q.next());
     t.stop();
@@ -213,7 +223,7 @@ void BatchUpdate_Sql(benchmark::State& state) {
     d.transaction();
     QSqlQuery q(d.connection());
     q.prepare("update 运动员 set 最后成绩 = ?, 得分 = ? where rowid = ?");
-    for (int n = 0, rowid = 1; rowid <= kRows; rowid += 10, ++n) {
+    for (int n = 0, rowid = 1; rowid <= bench::entries(); rowid += 10, ++n) {
       q.bindValue(0, 10.0 + round + n * 0.01);
       q.bindValue(1, QString::number(round % 9));
       q.bindValue(2, rowid);
@@ -224,37 +234,34 @@ void BatchUpdate_Sql(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Load_Recordset)->Unit(benchmark::kMillisecond);
-BENCHMARK(Load_Sql)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sort2_Recordset)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sort2_Sql)->Unit(benchmark::kMillisecond);
+BENCHMARK(Load_Recordset)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Load_Sql)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Load_SqlKept)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Sort2_Recordset)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Sort2_Sql)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Filter_Recordset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Filter_Sql)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Find_Recordset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Find_Sql)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BatchUpdate_Recordset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BatchUpdate_Sql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BatchUpdate_Recordset)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(BatchUpdate_Sql)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 void printRatios() {
   const auto& m = bench::means();
-  std::printf("\n%-14s %14s %14s %8s\n", "operation", "Recordset ms", "SQLite ms", "ratio");
-  for (const char* op : {"Load", "Sort2", "Filter", "Find", "BatchUpdate"}) {
-    const auto a = m.find(std::string(op) + "_Recordset");
-    const auto b = m.find(std::string(op) + "_Sql");
-    if (a == m.end() || b == m.end()) continue;
-    std::printf("%-14s %14.3f %14.3f %8.2f\n", op, a->second, b->second, a->second / b->second);
-  }
+  bench::printHeading(QStringLiteral("Recordset against the plain query"));
+  std::printf("  %-22s %14s %14s %8s\n", "operation", "Recordset ms", "SQLite ms", "ratio");
+  const auto line = [&](const char* label, const std::string& ours, const std::string& plain) {
+    const auto a = m.find(ours);
+    const auto b = m.find(plain);
+    if (a == m.end() || b == m.end()) return;
+    std::printf("  %-22s %14.3f %14.3f %8.2f\n", label, a->second, b->second, a->second / b->second);
+  };
+  line("Load (rows dropped)", "Load_Recordset", "Load_Sql");
+  line("Load (rows kept)", "Load_Recordset", "Load_SqlKept");
+  for (const char* op : {"Sort2", "Filter", "Find", "BatchUpdate"})
+    line(op, std::string(op) + "_Recordset", std::string(op) + "_Sql");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  meetFile();
-  benchmark::RunSpecifiedBenchmarks();
-  printRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv, printRatios); }

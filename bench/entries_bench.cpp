@@ -144,14 +144,14 @@ void LimitChecks(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(Numbering)->Unit(benchmark::kMillisecond);
-BENCHMARK(SameNameCorrection)->Unit(benchmark::kMillisecond);
-BENCHMARK(Split)->Unit(benchmark::kMillisecond);
-BENCHMARK(Merge)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConsistencyChecks)->Unit(benchmark::kMillisecond);
-BENCHMARK(LimitChecks)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Numbering)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(SameNameCorrection)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Split)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Merge)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ConsistencyChecks)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(LimitChecks)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

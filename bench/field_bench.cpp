@@ -23,9 +23,8 @@
 
 namespace {
 
-constexpr int kEntries = 20000;
 constexpr int kUnits = 200;
-constexpr int kHeats = kEntries / 8;
+int heats() { return bench::entries() / 8; }
 constexpr const char* kReadHeats = "read 比赛进程";
 
 QTemporaryDir& folder() {
@@ -40,8 +39,8 @@ const QString& listFile() {
   QList<QStringList> records;
   // Heats in order of event and group, as the chair numbers them: 400 runs
   // of six or seven heats, each run a sheet of the workbook.
-  for (int h = 0; h < kHeats; ++h) {
-    const int run = h * 400 / kHeats;
+  for (int h = 0; h < heats(); ++h) {
+    const int run = h * 400 / heats();
     const int group = run % 10;
     QStringList r;
     r << (h % 20 == 0 ? QStringLiteral("%1SP").arg(h, 4, 10, QLatin1Char('0'))
@@ -151,15 +150,12 @@ void WholeTableWorkbook(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadHeatTable)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportCheckInListFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WholeTableWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadHeatTable)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ImportCheckInListFile)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(WholeTableWorkbook)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    const double read = bench::means()[kReadHeats];
-    std::printf("\n%d entries in %d heats; times against one read of 比赛进程 (%.1f ms):\n", kEntries, kHeats, read);
-    for (const auto& [name, ms] : bench::means())
-      std::printf("  %-32s %9.1f ms  %6.2f x\n", name.c_str(), ms, read > 0 ? ms / read : 0.0);
+    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats; times").arg(heats()));
   });
 }

@@ -83,10 +83,10 @@ void AllSheetsByName(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(Count)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(AllSheetsByName)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Count)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(AllSheetsByName)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

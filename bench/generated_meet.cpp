@@ -73,7 +73,7 @@ void fillMeet(const QString& path) {
     units.exec();
   }
   d.commit();
-  bench::insertEntries(d, kEntries, [](int i) {
+  bench::insertEntries(d, bench::entries(), [](int i) {
     const int athlete = athleteOf(i);
     const int group = groupOf(i);
     return bench::Entry{QStringLiteral("新%1").arg(athlete + 1), athleteName(athlete), bench::sexOfGroup(group),

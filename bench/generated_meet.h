@@ -1,7 +1,8 @@
 #pragma once
-// The generated meet of the entry tools and the results steps: 20,000 entries
-// of 10,000 athletes (200 units, 40 events of which the last two are combined
-// events of five sub-events, 10 groups), two events per athlete.
+// The generated meet of the entry tools and the results steps: bench::entries()
+// entries (20,000 unless told) of half as many athletes (200 units, 40 events
+// of which the last two are combined events of five sub-events, 10 groups),
+// two events per athlete.
 #include <QString>
 
 #include "chair/vozer_module.h"
@@ -16,7 +17,6 @@ QString deliveredFile(const QString& folder, data::DeliveredDb which);
 
 namespace bench::meet {
 
-constexpr int kEntries = 20000;
 constexpr int kUnits = 200;
 constexpr int kEvents = 40;
 constexpr int kGroups = 10;

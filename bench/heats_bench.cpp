@@ -23,7 +23,6 @@ namespace {
 
 using namespace chair::heats;
 
-constexpr int kEntries = 20000;
 constexpr int kUnits = 60;
 constexpr int kGroups = 8;
 
@@ -51,7 +50,7 @@ const QString& meetFile() {
   path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
   db::Database d;
   d.open(path);
-  bench::insertEntries(d, kEntries, [](int i) {
+  bench::insertEntries(d, bench::entries(), [](int i) {
     const int athlete = i / 2;  // two events each
     const int group = (athlete * 7) % kGroups;
     return bench::Entry{bench::athleteId(athlete, kUnits), QStringLiteral("选手%1").arg(athlete),
@@ -167,13 +166,13 @@ void DrawAndStore(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(Compose)->Unit(benchmark::kMillisecond);
-BENCHMARK(DrawSeparateCheck)->Unit(benchmark::kMillisecond);
-BENCHMARK(ComposeAndDraw)->Unit(benchmark::kMillisecond);
-BENCHMARK(StoreHeats)->Unit(benchmark::kMillisecond);
-BENCHMARK(DrawAndStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Compose)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(DrawSeparateCheck)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ComposeAndDraw)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(StoreHeats)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(DrawAndStore)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

@@ -72,7 +72,7 @@ QVariantList heatRow(const QString& heat, const QString& event, const QString& g
 // second final, which every row of theirs reports.
 QList<QVariantList> tableRows() {
   QMap<QPair<int, int>, QList<Lane>> byPair;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < bench::entries(); ++i) {
     const int athlete = athleteOf(i);
     byPair[{eventOf(i), groupOf(i)}].append(
         {athleteName(athlete), bench::unitName((athlete * 7) % kUnits), QStringLiteral("新%1").arg(athlete + 1)});
@@ -239,12 +239,12 @@ void PrintAll(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(AddHeat)->Unit(benchmark::kMillisecond);
-BENCHMARK(CheckAllFinals)->Unit(benchmark::kMillisecond);
-BENCHMARK(Export)->Unit(benchmark::kMillisecond);
-BENCHMARK(PrintAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(AddHeat)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CheckAllFinals)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(PrintAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

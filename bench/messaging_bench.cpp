@@ -23,7 +23,6 @@ namespace {
 
 using namespace chair::heats;
 
-constexpr int kEntries = 20000;
 constexpr int kUnits = 200;
 constexpr int kEvents = 40;
 constexpr int kGroups = 10;
@@ -44,7 +43,7 @@ const QString& meetFile() {
   path = QDir(folder().path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
   db::Database d;
   d.open(path);
-  bench::insertEntries(d, kEntries, [](int i) {
+  bench::insertEntries(d, bench::entries(), [](int i) {
     const int athlete = i / 2;  // two events each
     const int group = (athlete * 7) % kGroups;
     return bench::Entry{bench::athleteId(athlete, kUnits), QStringLiteral("选手%1").arg(athlete),
@@ -112,10 +111,10 @@ void BuildSendAllMessages(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteCheckInListFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuildSendAllMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(WriteCheckInListFile)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(BuildSendAllMessages)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

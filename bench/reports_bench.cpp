@@ -138,16 +138,16 @@ void AthletesByUnit(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(TeamTotals)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(TeamTotalsWorkbook)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(NewRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(MedalTally)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(CountByUnitAndEvent)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(CountByUnitAndGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(CountByEventAndGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(AthletesByUnit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(TeamTotals)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(TeamTotalsWorkbook)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(NewRecords)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(MedalTally)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CountByUnitAndEvent)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CountByUnitAndGroup)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CountByEventAndGroup)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(AthletesByUnit)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

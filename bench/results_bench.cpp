@@ -35,7 +35,7 @@ using namespace chair::results;
 // entry order; sub-event finals hold points in the place columns.
 void addFinalsAndRecords(db::Database& d) {
   QHash<QPair<int, int>, QStringList> lanes;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < bench::entries(); ++i) {
     QStringList& names = lanes[qMakePair(eventOf(i), groupOf(i))];
     if (names.size() < 8) names << athleteName(athleteOf(i));
   }
@@ -229,13 +229,13 @@ void Step5(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(Step1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Step2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Step3)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Step4)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Step5)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Step1)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Step2)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Step3)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Step4)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Step5)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(kEntries); });
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
 }

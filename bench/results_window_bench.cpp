@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kEntries = 20000;
 constexpr int kUnits = 200;
 constexpr int kEvents = 40;
 constexpr int kGroups = 10;
@@ -47,7 +46,7 @@ const QString& meetFile() {
   path = QDir(folder().path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
   db::Database d;
   d.open(path);
-  bench::insertEntries(d, kEntries, [](int i) {
+  bench::insertEntries(d, bench::entries(), [](int i) {
     const int athlete = i / 2;
     const int group = athlete % kGroups;
     return bench::Entry{bench::athleteId(athlete, kUnits), QStringLiteral("选手%1").arg(athlete, 5, 10, QChar('0')),
@@ -94,7 +93,7 @@ void registerSorts() {
         w.rs.moveFirst();
         t.stop();
       }
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
   }
 }
 
@@ -162,19 +161,12 @@ void ExportUnit(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(Find)->Unit(benchmark::kMillisecond);
-BENCHMARK(ClearResults)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExportUnit)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Find)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ClearResults)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ExportUnit)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  registerSorts();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::printAgainstRead(kEntries);
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); }, registerSorts);
 }

@@ -52,7 +52,9 @@ bool writeCheckInListFile(const QString& path, const QByteArray& bytes, QString*
 
 CheckInListReading parseCheckInList(const QString& text) {
   CheckInListReading r;
+  // Values go straight into their record.
   QStringList values;
+  values.reserve(kCheckInListValues);
   const qsizetype n = text.size();
   auto isEnd = [](QChar c) { return c == u',' || c == u'\r' || c == u'\n'; };
   qsizetype i = 0;
@@ -80,11 +82,19 @@ CheckInListReading parseCheckInList(const QString& text) {
       i = close < 0 ? n : close + 1;
       while (i < n && !isEnd(text[i])) ++i;  // what follows the quote up to the separator is dropped
     } else {
+      // The blanks before it are skipped already; those after it are dropped.
       const qsizetype start = i;
       while (i < n && !isEnd(text[i])) ++i;
-      value = basic::Trim(text.mid(start, i - start));
+      qsizetype end = i;
+      while (end > start && text[end - 1] == u' ') --end;
+      value = text.mid(start, end - start);
     }
-    values << value;
+    values << std::move(value);
+    if (values.size() == kCheckInListValues) {
+      r.records << std::move(values);
+      values = QStringList();
+      values.reserve(kCheckInListValues);
+    }
     // The separator: a comma, or a line end (CR LF counts once).
     lineStart = false;
     if (i < n) {
@@ -95,13 +105,12 @@ CheckInListReading parseCheckInList(const QString& text) {
   }
   // A short last record means values went missing or slipped somewhere: the
   // file is refused whole rather than imported shifted.
-  if (values.size() % kCheckInListValues != 0) {
+  if (!values.isEmpty()) {
+    r.records.clear();
     r.error = QStringLiteral("文件内容不完整：最后一条记录只有 %1 个数值，应为28个，未导入任何记录。")
-                  .arg(values.size() % kCheckInListValues);
+                  .arg(values.size());
     return r;
   }
-  for (qsizetype k = 0; k + kCheckInListValues <= values.size(); k += kCheckInListValues)
-    r.records << values.mid(k, kCheckInListValues);
   return r;
 }
 

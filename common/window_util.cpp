@@ -86,10 +86,7 @@ void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks) {
   // One transaction for all the rows: a refused row stays and is told, the
   // others go together, and thousands of rows take one write to disk.
   const bool grouped = bookmarks.size() > 1 && rs.transaction();
-  for (const qint64 bm : bookmarks) {
-    if (!rs.setBookmark(bm)) continue;
-    if (!rs.deleteCurrent()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
-  }
+  for (const QString& refusal : rs.deleteRows(bookmarks)) ui::prompter().message(refusal, ui::MessageKind::Warning);
   if (grouped && !rs.commit()) {
     const QString error = rs.lastError();
     rs.rollback();

@@ -138,7 +138,7 @@ void FrmHisJL::CmdOK_Click() {
       return;
     }
   } else {
-    p.message(kNoRecords);
+    p.message(kZeroRecordsNotice);
   }
   if (p.question(recordsCloseQuestion(n)) == ui::Answer::Yes) unloadForm<FrmHisJL>();
 }

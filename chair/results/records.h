@@ -26,7 +26,7 @@ inline const QString kRecordsClearQuestion = QStringLiteral("确认清空全表�
 inline const QString kBlankUnitName = QStringLiteral("提示：尚有空白的单位名称！");
 inline const QString kBlankEventCode = QStringLiteral("提示：尚有空白的项目码！");
 inline const QString kUnitWordInRecord = QStringLiteral("表内记录值不能包含‘米’‘秒’等汉字！");
-inline const QString kNoRecords = QStringLiteral("提示：记录数为零！");
+inline const QString kZeroRecordsNotice = QStringLiteral("提示：记录数为零！");
 inline const QString kRecordsWriteFailed = QStringLiteral("历史记录表写入失败，表内各行保持不变：");
 
 // A row to add: 项目码, 组码 and 性别 by the sex rule of the records table.

@@ -1,11 +1,20 @@
 #include "platform/db/database.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -19,6 +28,84 @@ QString driverText(const QSqlError& e) {
   QString t = e.text().trimmed();
   return t.isEmpty() ? QStringLiteral("未知错误") : t;
 }
+
+sqlite3* handleOf(const QSqlDatabase& c) {
+  const QVariant v = c.driver() ? c.driver()->handle() : QVariant();
+  if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(v.constData());
+}
+
+QString sqliteText(sqlite3* handle) {
+  const QString t = QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
+  return t.isEmpty() ? QStringLiteral("未知错误") : t;
+}
+
+// A null text, byte array, date or time is stored as Null, as the Qt driver
+// stores it.
+bool isNullValue(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    default: return false;
+  }
+}
+
+// The UTF-8 of a statement's texts, held until it has run, in one buffer
+// for them all: SQLite's own conversion from UTF-16, or a buffer for each
+// value, would cost more than the rest of a bulk write.
+class Utf8Texts {
+ public:
+  explicit Utf8Texts(const QVariantList& binds) {
+    qsizetype room = 0;
+    for (const QVariant& v : binds)
+      if (v.typeId() == QMetaType::QString) room += static_cast<const QString*>(v.constData())->size() * 3;
+    buffer_.resize(std::size_t(room));
+  }
+  std::string_view add(const QString& text) {
+    if (used_ + std::size_t(text.size()) * 3 > buffer_.size()) {
+      others_.push_back(text.toUtf8());
+      return {others_.back().constData(), std::size_t(others_.back().size())};
+    }
+    char* start = buffer_.data() + used_;
+    char* end = encoder_.appendToBuffer(start, text);
+    used_ = std::size_t(end - buffer_.data());
+    return {start, std::size_t(end - start)};
+  }
+
+ private:
+  std::string buffer_;
+  std::size_t used_ = 0;
+  QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+  std::vector<QByteArray> others_;  // texts made from other values
+};
+
+// Binds a value with the storage class the Qt driver gives it.
+int bindValue(sqlite3_stmt* s, int i, const QVariant& v, Utf8Texts& texts) {
+  if (isNullValue(v)) return sqlite3_bind_null(s, i);
+  const auto text = [&](const QString& t) {
+    const std::string_view u = texts.add(t);
+    return sqlite3_bind_text(s, i, u.data(), int(u.size()), SQLITE_STATIC);
+  };
+  switch (v.typeId()) {
+    case QMetaType::QString: return text(*static_cast<const QString*>(v.constData()));
+    case QMetaType::QByteArray: {
+      const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::QDateTime: return text(v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return text(v.toTime().toString(u"hh:mm:ss.zzz"));
+    default: return text(v.toString());
+  }
+}
 }  // namespace
 
 Database::Database() = default;
@@ -29,7 +116,9 @@ Database::Database(Database&& other) noexcept
     : name_(std::move(other.name_)),
       connString_(std::move(other.connString_)),
       lastError_(std::move(other.lastError_)),
-      rowsAffected_(other.rowsAffected_) {
+      rowsAffected_(other.rowsAffected_),
+      lastInsertId_(other.lastInsertId_),
+      statements_(std::exchange(other.statements_, {})) {
   other.name_.clear();
 }
 
@@ -40,6 +129,8 @@ Database& Database::operator=(Database&& other) noexcept {
     connString_ = std::move(other.connString_);
     lastError_ = std::move(other.lastError_);
     rowsAffected_ = other.rowsAffected_;
+    lastInsertId_ = other.lastInsertId_;
+    statements_ = std::exchange(other.statements_, {});
     other.name_.clear();
   }
   return *this;
@@ -76,6 +167,10 @@ bool Database::open(const QString& connString, OpenMode mode) {
 }
 
 void Database::close() {
+  // Before the connection closes: it cannot close with a statement of its
+  // own still compiled.
+  for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
   if (name_.isEmpty()) return;
   {
     QSqlDatabase c = QSqlDatabase::database(name_, false);
@@ -100,18 +195,60 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     lastError_ = QStringLiteral("数据库没有打开。");
     return false;
   }
-  QSqlQuery q(connection());
-  if (!q.prepare(sql)) {
-    lastError_ = QStringLiteral("执行语句失败：%1").arg(driverText(q.lastError()));
+  // Straight to SQLite: the Qt driver's binding costs more than the write
+  // itself on a bulk write of many columns.
+  sqlite3* handle = handleOf(connection());
+  if (!handle) {
+    lastError_ = QStringLiteral("执行语句失败：数据库连接不是 SQLite 连接。");
     return false;
   }
-  for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
-  if (!q.exec()) {
-    lastError_ = QStringLiteral("执行语句失败：%1").arg(driverText(q.lastError()));
+  const auto fail = [&](const QString& why) {
+    lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
     return false;
+  };
+  sqlite3_stmt* s = nullptr;
+  const auto cached = std::find_if(statements_.begin(), statements_.end(), [&](const auto& e) { return e.first == sql; });
+  if (cached != statements_.end()) {
+    s = cached->second;
+  } else {
+    const void* tail = nullptr;
+    const int rc =
+        sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, &tail);
+    if (rc != SQLITE_OK || !s) {
+      const QString why = rc != SQLITE_OK ? sqliteText(handle) : QStringLiteral("语句为空");
+      sqlite3_finalize(s);
+      return fail(why);
+    }
+    // One statement at a time, as the Qt driver runs them.
+    if (tail && !QString::fromUtf16(static_cast<const char16_t*>(tail)).trimmed().isEmpty()) {
+      sqlite3_finalize(s);
+      return fail(QStringLiteral("一次只能执行一条语句"));
+    }
+    constexpr std::size_t kKept = 16;
+    if (statements_.size() == kKept) {
+      sqlite3_finalize(statements_.front().second);
+      statements_.erase(statements_.begin());
+    }
+    statements_.emplace_back(sql, s);
   }
-  rowsAffected_ = q.numRowsAffected();
-  return true;
+  if (sqlite3_bind_parameter_count(s) != binds.size()) return fail(QStringLiteral("参数个数不符"));
+  Utf8Texts texts(binds);
+  bool ok = true;
+  for (int i = 0; i < binds.size() && ok; ++i) ok = bindValue(s, i + 1, binds[i], texts) == SQLITE_OK;
+  if (ok) {
+    const int rc = sqlite3_step(s);
+    ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+  }
+  if (!ok) {
+    fail(sqliteText(handle));
+  } else {
+    rowsAffected_ = sqlite3_changes(handle);
+    lastInsertId_ = sqlite3_last_insert_rowid(handle);
+  }
+  // Done with, so that it holds no lock and no transaction waits on it.
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return ok;
 }
 
 QList<QVariantList> Database::select(const QString& sql, const QVariantList& binds, bool* ok) {

@@ -8,6 +8,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <utility>
+#include <vector>
+
+struct sqlite3_stmt;
+
 namespace db {
 
 class Database {
@@ -36,8 +41,12 @@ public:
   // Runs one statement; `binds` are bound positionally to its "?" marks, so
   // outside values never change what the statement does. Returns false and
   // sets lastError() on failure; rowsAffected() gives the count afterwards.
+  // A statement run again, as a bulk write runs its few statements once per
+  // row, is not compiled again.
   bool exec(const QString& sql, const QVariantList& binds = {});
   int rowsAffected() const { return rowsAffected_; }
+  // The rowid of the row the last successful insert added.
+  qint64 lastInsertId() const { return lastInsertId_; }
 
   // Runs a query and returns every row as a list of values (Null stays a
   // null QVariant). On failure returns an empty list and sets lastError();
@@ -68,6 +77,9 @@ private:
   QString connString_;
   QString lastError_;
   int rowsAffected_ = 0;
+  qint64 lastInsertId_ = 0;
+  // The statements exec() ran last, compiled, the latest last.
+  std::vector<std::pair<QString, sqlite3_stmt*>> statements_;
 };
 
 }  // namespace db

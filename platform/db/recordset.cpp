@@ -438,47 +438,27 @@ struct Recordset::Impl {
   }
 
   // ---- writing ----
-  // Statements prepared once per write: inserts and deletes by their text,
-  // updates by the set of columns they change, so a batch that changes the
-  // same columns in many rows builds and prepares its UPDATE only once.
+  // The UPDATE of each set of changed columns is built once per write, so a
+  // batch that changes the same columns in many rows runs one statement,
+  // which the database keeps compiled.
   struct Prepared {
-    QHash<QString, QSqlQuery> byText;
-    QHash<QByteArray, QSqlQuery> updates;
+    QHash<QByteArray, QString> updates;
     QByteArray changed;  // scratch: the changed columns of the row at hand
-    void clear() {
-      byText.clear();
-      updates.clear();
-    }
+    void clear() { updates.clear(); }
   };
-  QSqlQuery* prepared(Database& d, Prepared& cache, const QString& sql) {
-    auto it = cache.byText.find(sql);
-    if (it == cache.byText.end()) {
-      QSqlQuery qq(d.connection());
-      if (!qq.prepare(sql)) {
-        fail(sqlText(qq.lastError()));
-        return nullptr;
-      }
-      it = cache.byText.insert(sql, qq);
-    }
-    return &*it;
-  }
 
   // The UPDATE for the columns listed in `cols` (column numbers as 16-bit pairs).
-  QSqlQuery* preparedUpdate(Database& d, Prepared& cache, const QByteArray& cols) {
+  const QString& updateText(Prepared& cache, const QByteArray& cols) {
     auto it = cache.updates.find(cols);
     if (it == cache.updates.end()) {
       QStringList sets;
       const auto* c = reinterpret_cast<const quint16*>(cols.constData());
       for (qsizetype i = 0; i < cols.size() / 2; ++i)
         sets.append(Database::quoteName(fields[c[i]].name) + QStringLiteral(" = ?"));
-      QSqlQuery qq(d.connection());
-      if (!qq.prepare(QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(Database::quoteName(table), sets.join(u',')))) {
-        fail(sqlText(qq.lastError()));
-        return nullptr;
-      }
-      it = cache.updates.insert(cols, qq);
+      it = cache.updates.insert(
+          cols, QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(Database::quoteName(table), sets.join(u',')));
     }
-    return &*it;
+    return *it;
   }
 
   bool writeRow(Database& d, Prepared& cache, int r, Written& w) {
@@ -497,11 +477,8 @@ struct Recordset::Impl {
       const QString sql = names.isEmpty()
           ? QStringLiteral("insert into %1 default values").arg(t)
           : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u','));
-      QSqlQuery* qq = prepared(d, cache, sql);
-      if (!qq) return false;
-      for (int i = 0; i < vals.size(); ++i) qq->bindValue(i, vals[i]);
-      if (!qq->exec()) return fail(sqlText(qq->lastError()));
-      w.rowid = qq->lastInsertId().toLongLong();
+      if (!d.exec(sql, vals)) return fail(d.lastError());
+      w.rowid = d.lastInsertId();
       if (hasDefaults) {
         QSqlQuery rq(d.connection());
         rq.setForwardOnly(true);
@@ -524,23 +501,21 @@ struct Recordset::Impl {
         cols.append(reinterpret_cast<const char*>(&k), 2);
       }
       if (cols.isEmpty()) return true;
-      QSqlQuery* qq = preparedUpdate(d, cache, cols);
-      if (!qq) return false;
       const auto* c = reinterpret_cast<const quint16*>(cols.constData());
       const int count = int(cols.size() / 2);
-      for (int i = 0; i < count; ++i) qq->bindValue(i, row.values[c[i]]);
-      qq->bindValue(count, row.key);
-      if (!qq->exec()) return fail(sqlText(qq->lastError()));
-      if (qq->numRowsAffected() != 1)
+      QVariantList vals;
+      vals.reserve(count + 1);
+      for (int i = 0; i < count; ++i) vals.append(row.values[c[i]]);
+      vals.append(row.key);
+      if (!d.exec(updateText(cache, cols), vals)) return fail(d.lastError());
+      if (d.rowsAffected() != 1)
         return fail(QStringLiteral("该记录已不在表中，修改无法保存"));
       return true;
     }
     if (row.state == RowState::Deleted) {
       if (row.key <= 0) return true;
-      QSqlQuery* qq = prepared(d, cache, QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
-      if (!qq) return false;
-      qq->bindValue(0, row.key);
-      if (!qq->exec()) return fail(sqlText(qq->lastError()));
+      if (!d.exec(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)), {row.key}))
+        return fail(d.lastError());
       return true;
     }
     return true;
@@ -644,6 +619,28 @@ struct Recordset::Impl {
   bool checkWritable() {
     if (!isOpen) return fail(QStringLiteral("记录集没有打开。"));
     if (lock == LockMode::ReadOnly) return fail(QStringLiteral("记录集是只读的，不能修改。"));
+    return true;
+  }
+
+  // The row goes: a new row at once, a stored one from the table at once
+  // (Immediate) or at updateBatch() (Batch). The view is the caller's.
+  bool removeRow(int r) {
+    Row& row = rows[r];
+    if (row.state == RowState::New) {
+      row.state = RowState::Gone;
+      rowByKey.remove(row.key);
+      pending.erase(r);
+    } else if (lock == LockMode::Immediate) {
+      if (!db.exec(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)), {row.key}))
+        return fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(table, db.lastError()));
+      row.state = RowState::Gone;
+      row.original.clear();
+      rowByKey.remove(row.key);
+      pending.erase(r);
+    } else {
+      row.state = RowState::Deleted;
+      pending.insert(r);
+    }
     return true;
   }
 
@@ -950,26 +947,7 @@ bool Recordset::deleteCurrent() {
   if (!d->checkWritable()) return false;
   const int r = d->curRow();
   if (r < 0) return d->fail(QStringLiteral("没有当前记录。"));
-  Row& row = d->rows[r];
-  if (row.state == RowState::New) {
-    row.state = RowState::Gone;
-    d->rowByKey.remove(row.key);
-    d->pending.erase(r);
-  } else if (d->lock == LockMode::Immediate) {
-    QSqlQuery qq(d->db.connection());
-    if (!qq.prepare(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(d->table))))
-      return d->fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(d->table, sqlText(qq.lastError())));
-    qq.bindValue(0, row.key);
-    if (!qq.exec())
-      return d->fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(d->table, sqlText(qq.lastError())));
-    row.state = RowState::Gone;
-    row.original.clear();
-    d->rowByKey.remove(row.key);
-    d->pending.erase(r);
-  } else {
-    row.state = RowState::Deleted;
-    d->pending.insert(r);
-  }
+  if (!d->removeRow(r)) return false;
   const int p = d->pos;
   emit rowAboutToBeRemoved(p);
   d->view.erase(d->view.begin() + p);
@@ -977,6 +955,36 @@ bool Recordset::deleteCurrent() {
   emit rowRemoved(p);
   d->setPos(p, true);
   return true;
+}
+
+QStringList Recordset::deleteRows(const QList<Bookmark>& bookmarks) {
+  QStringList refusals;
+  std::vector<bool> removed;
+  int last = -1;  // the row deleted last
+  for (const Bookmark bm : bookmarks) {
+    const int r = d->rowOfKey(bm);
+    if (r < 0 || !d->live(r) || d->posOfRow(r) < 0) continue;
+    if (!d->checkWritable() || !d->removeRow(r)) {
+      refusals << d->error;
+      continue;
+    }
+    if (removed.empty()) removed.assign(d->rows.size(), false);
+    removed[std::size_t(r)] = true;
+    last = r;
+  }
+  if (last < 0) return refusals;
+  emit aboutToReset();
+  int lastPos = 0;
+  std::size_t kept = 0;
+  for (const int r : d->view) {
+    if (r == last) lastPos = int(kept);
+    if (!removed[std::size_t(r)]) d->view[kept++] = r;
+  }
+  d->view.resize(kept);
+  d->posDirty = true;
+  emit reset();
+  d->setPos(lastPos, true);
+  return refusals;
 }
 
 bool Recordset::transaction() {

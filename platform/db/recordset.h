@@ -148,6 +148,12 @@ public:
   // move, so "delete; moveNext" lands on the row that followed it. Immediate:
   // deleted from the table at once; Batch: at updateBatch().
   bool deleteCurrent();
+  // Deletes the rows of `bookmarks` in that order, each as deleteCurrent()
+  // would, with one rebuild of the view (a reset) instead of one removal per
+  // row, so that thousands of rows go in one pass. Bookmarks of rows not in
+  // the view are passed over. Returns the error of each row that could not
+  // be deleted; those rows stay. The last row deleted stays current.
+  QStringList deleteRows(const QList<Bookmark>& bookmarks);
   // Immediate: writes the current row if it has changes. Batch: ends the edit
   // of the current row (it stays pending). Returns false and keeps the row
   // pending on failure.
@@ -204,7 +210,8 @@ public:
 
 signals:
   // The view is about to be rebuilt / was rebuilt (open, filter, sort,
-  // requery, resync, cancelBatch, close). Positions change wholesale.
+  // requery, resync, cancelBatch, close, deleteRows). Positions change
+  // wholesale.
   void aboutToReset();
   void reset();
   void rowAboutToBeAppended(int position);

@@ -1,6 +1,7 @@
 #include "platform/workbook/workbook.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace workbook {
@@ -98,6 +99,27 @@ std::vector<Sheet::RowCells>::iterator Sheet::rowAt(int row) {
   return rows_.insert(it, RowCells{row, {}});
 }
 
+std::vector<Sheet::RowCells>::iterator Sheet::rowsFrom(int row1, int row2) {
+  const auto byRow = [](const RowCells& r, int n) { return r.row < n; };
+  auto first = std::lower_bound(rows_.begin(), rows_.end(), row1, byRow);
+  if (row2 < row1) return first;
+  const auto last = std::lower_bound(first, rows_.end(), row2 + 1, byRow);
+  const std::size_t present = std::size_t(last - first);
+  const std::size_t wanted = std::size_t(row2 - row1 + 1);
+  if (present == wanted) return first;
+  std::vector<RowCells> merged;
+  merged.reserve(rows_.size() + wanted - present);
+  const std::size_t before = std::size_t(first - rows_.begin());
+  std::move(rows_.begin(), first, std::back_inserter(merged));
+  for (int r = row1; r <= row2; ++r) {
+    if (first != last && first->row == r) merged.push_back(std::move(*first++));
+    else merged.push_back(RowCells{r, {}});
+  }
+  std::move(last, rows_.end(), std::back_inserter(merged));
+  rows_ = std::move(merged);
+  return rows_.begin() + std::ptrdiff_t(before);
+}
+
 Sheet::Cell& Sheet::at(int row, int col) {
   std::vector<Slot>& cells = rowAt(row)->cells;
   if (cells.empty() || cells.back().col < col) return cells.emplace_back(Slot{col, Cell()}).cell;
@@ -119,8 +141,9 @@ void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
   std::unordered_map<std::uint64_t, std::uint32_t> done;
   std::uint64_t lastKey = ~std::uint64_t(0);
   std::uint32_t lastStyle = 0;
-  for (int r = range.row1; r <= range.row2; ++r) {
-    std::vector<Slot>& cells = rowAt(r)->cells;
+  auto row = rowsFrom(range.row1, range.row2);
+  for (int r = range.row1; r <= range.row2; ++r, ++row) {
+    std::vector<Slot>& cells = row->cells;
     auto slot = std::lower_bound(cells.begin(), cells.end(), range.col1,
                                  [](const Slot& s, int n) { return s.col < n; });
     for (int c = range.col1; c <= range.col2; ++c, ++slot) {

@@ -176,6 +176,10 @@ class Sheet {
   Cell& at(int row, int col);
   const Cell* find(int row, int col) const;
   std::vector<RowCells>::iterator rowAt(int row);
+  // Rows row1 to row2, those missing added in one pass: added one by one in
+  // the middle of the sheet, each would move every row after it. The first
+  // of them.
+  std::vector<RowCells>::iterator rowsFrom(int row1, int row2);
   std::uint32_t intern(const Style& style);
   // Restyles every cell of the range: edit(kind, style) changes a copy of the
   // cell's style, where kind = kindOf(row, col) tells apart the cells that

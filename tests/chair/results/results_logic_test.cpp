@@ -4,6 +4,8 @@
 
 #include "chair/meet/master_rules.h"
 #include "chair/results/records.h"
+// With records.h in one unit: the two headers' messages must not clash.
+#include "chair/results/results_steps.h"
 #include "chair/results/results_table.h"
 #include "chair/results/score_rules.h"
 #include "chair/vozer_module.h"

@@ -46,3 +46,52 @@ TEST(Database, TwoConnectionsOnOneFileAndRollback) {
   EXPECT_TRUE(a.hasTable("人员"));
   EXPECT_FALSE(a.hasTable("项目"));
 }
+
+// What a value is stored as: a null text, byte array or date as Null, an
+// empty text as text, numbers as numbers; the statement run again with other
+// values, as a bulk write runs it, stores each row's own.
+TEST(Database, ValuesAreStoredAsTheDriverStoresThem) {
+  const QString path = makeDb({"create table t (v)"});
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  ASSERT_TRUE(d.transaction());
+  const QVariantList values{QVariant(), QString(), QString(""), QStringLiteral("甲"), 7, qint64(1) << 40, 2.5, true,
+                            QByteArray("\x01\x02", 2), QByteArray(), QDate(), QDate(2026, 5, 1),
+                            QDateTime(QDate(2026, 5, 1), QTime(8, 30, 15, 250))};
+  for (const QVariant& v : values) ASSERT_TRUE(d.exec("insert into t values (?)", {v})) << d.lastError().toStdString();
+  ASSERT_TRUE(d.commit());
+  EXPECT_EQ(dump(path, "select typeof(v) || ':' || coalesce(hex(v), '') from t order by rowid"),
+            (QStringList{"null:", "null:", "text:", "text:E794B2", "integer:37", "integer:31303939353131363237373736",
+                         "real:322E35", "integer:31", "blob:0102", "null:", "null:", "text:323032362D30352D3031",
+                         "text:323032362D30352D30315430383A33303A31352E323530"}));
+}
+
+TEST(Database, StatementsThatCannotRunAreRefused) {
+  const QString path = peopleDb();
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  const struct {
+    const char* sql;
+    QVariantList binds;
+  } cases[] = {
+      {"update 人员 set 单位 = ? where 姓名 = ?", {"X"}},               // too few values
+      {"update 人员 set 单位 = ?", {"X", "Y"}},                         // too many
+      {"update 人员 set 单位 = 'X'; delete from 人员", {}},            // two statements
+      {"update 没有的表 set 单位 = 'X'", {}},                           // no such table
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(d.exec(c.sql, c.binds)) << c.sql;
+    EXPECT_TRUE(d.lastError().startsWith("执行语句失败：")) << d.lastError().toStdString();
+  }
+  EXPECT_EQ(dump(path, "select count(*) from 人员 where 单位 = 'X'"), QStringList{"0"});
+  EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"6"});
+  // The refused statements leave nothing behind that keeps a transaction
+  // from ending.
+  ASSERT_TRUE(d.transaction());
+  ASSERT_TRUE(d.exec("update 人员 set 单位 = ? where 姓名 = ?", {"X", "张三"}));
+  EXPECT_EQ(d.rowsAffected(), 1);
+  ASSERT_TRUE(d.exec("update 人员 set 单位 = ? where 姓名 = ?", {"X", "李四"}));
+  ASSERT_TRUE(d.commit()) << d.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select count(*) from 人员 where 单位 = 'X'"), QStringList{"2"});
+}

@@ -448,3 +448,46 @@ TEST(Recordset, SignalsFollowChanges) {
   EXPECT_EQ(removed.count(), 1);
   EXPECT_EQ(resets.count(), 1);
 }
+
+// Many rows at once, in both write modes: the rows listed go as one by one,
+// a refused row stays and is told, a row not in the view is passed over,
+// and the view is rebuilt once.
+TEST(Recordset, DeletingManyRowsAtOnce) {
+  for (const LockMode lock : {LockMode::Immediate, LockMode::Batch}) {
+    SCOPED_TRACE(lock == LockMode::Immediate ? "Immediate" : "Batch");
+    const QString path = peopleDb();
+    db::Database d;
+    ASSERT_TRUE(d.open(path));
+    ASSERT_TRUE(d.exec("create trigger refuse before delete on 人员 when old.姓名 = '李四' "
+                       "begin select raise(abort, 'refused'); end"));
+    const QStringList before = dump(path, "select 姓名 from 人员 order by 行号");
+    Recordset rs;
+    ASSERT_TRUE(rs.open(path, "人员", lock));
+    const auto mark = [&](const char* name) {
+      rs.find("姓名", QString::fromUtf8(name), FindStart::First);
+      return rs.bookmark();
+    };
+    const QList<db::Bookmark> marks{mark("O'Brien"), mark("张三"), mark("李四"), mark("王五"), mark("张三"), 999};
+    QSignalSpy removed(&rs, &Recordset::rowRemoved);
+    QSignalSpy resets(&rs, &Recordset::reset);
+
+    const QStringList refusals = rs.deleteRows(marks);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(resets.count(), 1);
+    // The last row deleted stays current: the next row is the one after it.
+    ASSERT_TRUE(rs.moveNext());
+    EXPECT_EQ(rs.value("姓名").toString(), "赵六");
+    if (lock == LockMode::Immediate) {
+      ASSERT_EQ(refusals.size(), 1);
+      EXPECT_TRUE(refusals[0].contains("refused")) << refusals[0].toStdString();
+      EXPECT_EQ(names(rs), (QStringList{"李四", "赵六", "<null>"}));
+      EXPECT_EQ(dump(path, "select 姓名 from 人员 order by 行号"), (QStringList{"李四", "赵六", "<null>"}));
+    } else {
+      // The deletions wait for the batch, whose refused one holds back all.
+      EXPECT_TRUE(refusals.isEmpty());
+      EXPECT_EQ(names(rs), (QStringList{"赵六", "<null>"}));
+      EXPECT_FALSE(rs.updateBatch());
+      EXPECT_EQ(dump(path, "select 姓名 from 人员 order by 行号"), before);
+    }
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 
@@ -107,6 +109,26 @@ TEST(Cells, BordersOutlineAndInside) {
   EXPECT_EQ(s.style(3, 3).right, Line::Medium);
   EXPECT_EQ(s.lastRow(), 3);
   EXPECT_EQ(s.lastCol(), 3);
+}
+
+// A style over rows with gaps between the filled ones: the gaps' cells get
+// it, the filled ones keep their values, and the rows stay in order.
+TEST(Cells, StyleOverRowsWithGaps) {
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  for (const int r : {2, 5, 9}) s.setText(r, 2, QString::number(r));
+  s.setBold(CellRange(1, 1, 10, 2));
+  s.setText(7, 1, "7");
+  std::vector<int> rows;
+  s.forEachCell([&](int row, int col, const Sheet::Cell&) {
+    if (col == 1) rows.push_back(row);
+  });
+  EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  for (int r = 1; r <= 10; ++r) EXPECT_TRUE(s.style(r, 1).bold.value_or(false)) << r;
+  EXPECT_EQ(s.value(5, 2).toString(), "5");
+  EXPECT_EQ(s.value(7, 1).toString(), "7");
+  EXPECT_TRUE(s.style(9, 2).bold.value_or(false));
+  EXPECT_EQ(s.lastRow(), 10);
 }
 
 TEST(Cells, MergesMayNotOverlap) {
