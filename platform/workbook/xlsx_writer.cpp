@@ -1,6 +1,5 @@
 #include "platform/workbook/xlsx_writer.h"
 
-#include <QHash>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -636,13 +635,65 @@ QString escapeLiteralEscapes(const QString& text) {
 // A text that is a value: the package's strings end at a nul character.
 bool isValueText(const QString& text) { return !text.isEmpty() && text.front() != QChar(0); }
 
+// Texts and their numbers, in an open-addressed table that compares the
+// full hash before the text: QHash<QString, int> took about half a
+// microsecond a lookup on a workbook's hundreds of thousands of cells.
+class TextIds {
+ public:
+  // The number of `text`, or -1.
+  int find(const QString& text, std::size_t hash) const {
+    if (table_.empty()) return -1;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Entry& e = table_[i];
+      if (!e.text) return -1;
+      if (e.hash == hash && e.size == text.size() &&
+          std::memcmp(e.text, text.constData(), std::size_t(e.size) * sizeof(QChar)) == 0)
+        return e.id;
+    }
+  }
+  // Adds a text that find() did not know; it is kept, so the table may
+  // point into it.
+  void add(const QString& text, std::size_t hash, int id) {
+    if ((texts_.size() + 1) * 2 > table_.size()) {
+      std::vector<Entry> old(std::max<std::size_t>(1024, table_.size() * 2));
+      old.swap(table_);
+      for (const Entry& e : old)
+        if (e.text) place(e);
+    }
+    texts_.push_back(text);
+    place({hash, texts_.back().constData(), text.size(), id});
+  }
+  std::size_t size() const { return texts_.size(); }
+  static std::size_t hashOf(const QString& text) {
+    return std::hash<std::u16string_view>()(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())));
+  }
+
+ private:
+  struct Entry {
+    std::size_t hash;
+    const QChar* text;  // null for a free entry; texts are never empty
+    qsizetype size;
+    int id;
+  };
+  void place(const Entry& e) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = e.hash & mask;
+    while (table_[i].text) i = (i + 1) & mask;
+    table_[i] = e;
+  }
+  std::vector<Entry> table_;
+  std::vector<QString> texts_;
+};
+
 class SharedStrings {
  public:
   // The number of the text, adding it when new; -1 when it is too long.
   int index(const QString& text) {
     ++count_;
-    auto it = ids_.constFind(text);
-    if (it != ids_.constEnd()) return *it;
+    const std::size_t hash = TextIds::hashOf(text);
+    if (const int known = ids_.find(text, hash); known >= 0) return known;
     QString stored = text.contains(QLatin1String("_x")) ? escapeLiteralEscapes(text) : text;
     if (stored.size() > kMaxCellText) {
       qsizetype points = 0;
@@ -652,7 +703,7 @@ class SharedStrings {
     if (const qsizetype nul = stored.indexOf(QChar(0)); nul >= 0) stored.truncate(nul);
     appendItem(utf8(stored));
     const int id = int(ids_.size());
-    ids_.insert(text, id);
+    ids_.add(text, hash, id);
     return id;
   }
   bool empty() const { return count_ == 0; }
@@ -698,7 +749,7 @@ class SharedStrings {
   }
 
   std::string items_;
-  QHash<QString, int> ids_;
+  TextIds ids_;
   long count_ = 0;
 };
 
