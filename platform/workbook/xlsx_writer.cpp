@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <new>
 #include <ctime>
-#include <future>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <string>
 #include <string_view>
@@ -60,21 +63,48 @@ void appendInt(std::string& out, long long v) {
 
 // A number as the C format "%.16G" prints it: 16 significant digits, the
 // exponent form for very large and very small values.
-void appendDouble(std::string& out, double v) {
+// At most kNumberRoom bytes go to `to`; returns the end.
+constexpr std::size_t kNumberRoom = 40;
+char* putDouble(char* to, double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15) {
     if (v == 0 && std::signbit(v)) {
-      out += "-0";
-      return;
+      to[0] = '-';
+      to[1] = '0';
+      return to + 2;
     }
-    appendInt(out, static_cast<long long>(v));
-    return;
+    return std::to_chars(to, to + kNumberRoom, static_cast<long long>(v)).ptr;
   }
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
-  for (char* p = buf; p != r.ptr; ++p)
+  char* end = std::to_chars(to, to + kNumberRoom, v, std::chars_format::general, 16).ptr;
+  for (char* p = to; p != end; ++p)
     if (*p == 'e') *p = 'E';
-  out.append(buf, r.ptr);
+  return end;
 }
+
+void appendDouble(std::string& out, double v) {
+  char buf[kNumberRoom];
+  out.append(buf, putDouble(buf, v));
+}
+
+// Writes into a buffer the caller has made large enough.
+struct RawOut {
+  char* p;
+  template <std::size_t N>
+  void put(const char (&s)[N]) {
+    std::memcpy(p, s, N - 1);
+    p += N - 1;
+  }
+  void put(char c) { *p++ = c; }
+  void put(const std::string& s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  }
+  void integer(long long v) { p = std::to_chars(p, p + 24, v).ptr; }
+  void number(double v) { p = putDouble(p, v); }
+};
+// Room for a row's own markup, and for each cell's: the longest column name
+// and row number, a format number and a value.
+constexpr std::size_t kRowRoom = 128 + kNumberRoom;
+constexpr std::size_t kCellRoom = 64 + kNumberRoom;
 
 // XML text: & < > escaped, and the quote too inside an attribute value.
 void appendEscaped(std::string& out, std::string_view s, bool attribute) {
@@ -185,9 +215,15 @@ class ZipWriter {
     header += e.name;
     return write(header);
   }
-  bool end(Entry& e) {
+  // patch: the local header was written before the checksum and sizes
+  // were known.
+  bool end(Entry& e, bool patch) {
     if (e.size > 0xFFFFFFFFull || e.compressed > 0xFFFFFFFFull || e.offset > 0xFFFFFFFFull)
       return fail("工作簿过大");
+    if (!patch) {
+      entries_.push_back(e);
+      return true;
+    }
     std::string fields;
     put32(fields, e.crc);
     put32(fields, std::uint32_t(e.compressed));
@@ -265,123 +301,187 @@ class ZipWriter {
   QString error_;
 };
 
-// One part being written: XML is appended to `text` and deflated into the
-// package in pieces, so a big sheet never sits in memory whole. The pieces
-// of a big part are deflated on other threads, a few at a time, while the
-// next piece is built; each starts from the last 32 KB of the one before, as
+// Deflates the pieces of the parts on a few threads of its own and writes
+// them into the package in the order they were handed in, so the next part's
+// XML is built while the last ones are deflated. A workbook of thousands of
+// small sheets pays no thread start or deflate set-up per sheet, and a part
+// deflated in one piece gets its local header whole, with no seek back.
+// Each piece of a big part starts from the last 32 KB of the one before, as
 // one deflate stream would, and ends on a byte boundary, so the pieces laid
 // end to end are one valid deflate stream.
+class Deflater {
+ public:
+  explicit Deflater(ZipWriter& zip) : zip_(zip) {}
+  ~Deflater() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  struct Piece {
+    std::string in, dictionary;
+    ZipWriter::Entry* entry = nullptr;
+    bool first = false, last = false;
+    std::unique_ptr<Bytef[]> out;
+    std::size_t made = 0;
+    std::uint32_t crc = 0;
+    bool failed = false, done = false;
+  };
+
+  // Queues a piece; waits for the oldest ones to be written while too many
+  // are out.
+  void submit(std::unique_ptr<Piece> piece) {
+    if (threads_.empty()) {
+      for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { serve(); });
+    }
+    while (order_.size() >= kInFlight) writeOldest();
+    Piece* p = piece.get();
+    order_.push_back(std::move(piece));
+    {
+      std::lock_guard lock(mutex_);
+      todo_.push_back(p);
+    }
+    work_.notify_one();
+  }
+  // Writes every piece handed in. False once anything failed.
+  bool drain() {
+    while (!order_.empty()) writeOldest();
+    return ok_;
+  }
+  bool ok() const { return ok_; }
+  // A part's entry, kept until the package is written: its pieces may be
+  // written after the part is done.
+  ZipWriter::Entry* newEntry(std::string name) {
+    entries_.emplace_back();
+    entries_.back().name = std::move(name);
+    return &entries_.back();
+  }
+
+ private:
+  static constexpr int kThreads = 3;
+  static constexpr std::size_t kInFlight = 2 * kThreads + 2;
+
+  void serve() {
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    for (;;) {
+      Piece* p = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
+        if (todo_.empty()) break;
+        p = todo_.front();
+        todo_.pop_front();
+      }
+      p->failed = !ready || !deflatePiece(z, *p);
+      {
+        std::lock_guard lock(mutex_);
+        p->done = true;
+      }
+      done_.notify_all();
+    }
+    if (ready) deflateEnd(&z);
+  }
+
+  static bool deflatePiece(z_stream& z, Piece& p) {
+    if (deflateReset(&z) != Z_OK) return false;
+    if (!p.dictionary.empty() &&
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.dictionary.data()), uInt(p.dictionary.size())) !=
+            Z_OK)
+      return false;
+    p.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(p.in.data()), p.in.size()));
+    const std::size_t room = deflateBound(&z, uLong(p.in.size())) + 16;
+    p.out.reset(new Bytef[room]);
+    z.next_in = reinterpret_cast<Bytef*>(p.in.data());
+    z.avail_in = uInt(p.in.size());
+    z.next_out = p.out.get();
+    z.avail_out = uInt(room);
+    const int rc = deflate(&z, p.last ? Z_FINISH : Z_SYNC_FLUSH);
+    p.made = room - z.avail_out;
+    return p.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+  }
+
+  // Writes the oldest piece into the package once it is deflated.
+  void writeOldest() {
+    std::unique_ptr<Piece> p = std::move(order_.front());
+    order_.pop_front();
+    {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, [&p] { return p->done; });
+    }
+    if (!ok_) return;
+    if (p->failed) {
+      ok_ = zip_.fail("压缩失败");
+      return;
+    }
+    ZipWriter::Entry& e = *p->entry;
+    e.crc = p->first ? p->crc : std::uint32_t(crc32_combine(e.crc, p->crc, z_off_t(p->in.size())));
+    e.size += p->in.size();
+    e.compressed += p->made;
+    // A part in one piece has its checksum and sizes before its header is
+    // written.
+    if (p->first) ok_ = zip_.begin(e);
+    ok_ = ok_ && zip_.write({reinterpret_cast<const char*>(p->out.get()), p->made});
+    if (ok_ && p->last) ok_ = zip_.end(e, !p->first);
+  }
+
+  ZipWriter& zip_;
+  bool ok_ = true;
+  std::deque<ZipWriter::Entry> entries_;
+  std::deque<std::unique_ptr<Piece>> order_;  // handed in, not yet written
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Piece*> todo_;
+  bool stop_ = false;
+};
+
+// One part being written: XML is appended to `text` and handed to the
+// deflater in pieces, so a big sheet never sits in memory whole.
 class Part {
  public:
-  Part(ZipWriter& zip, std::string name) : zip_(zip) {
-    entry_.name = std::move(name);
-    ok_ = zip_.begin(entry_);
-    text.reserve(kChunk + kChunk / 8);
-  }
-  ~Part() {
-    for (Slot& s : slots_)
-      if (s.job.valid()) s.job.wait();
-  }
+  Part(Deflater& deflater, std::string name) : deflater_(deflater), entry_(deflater.newEntry(std::move(name))) {}
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
 
   std::string text;
 
-  // Hands what `text` holds to a deflating thread once it is large.
+  // Hands what `text` holds to the deflater once it is large.
   void flushIfLarge() {
     if (text.size() >= kChunk) launch(false);
   }
+  // False when writing the package has already failed; a later failure
+  // shows when the deflater is drained.
   bool finish() {
     launch(true);
-    while (inFlight_) collect();
-    return ok_ && zip_.end(entry_);
+    return deflater_.ok();
   }
 
  private:
-  static constexpr std::size_t kSlots = 3;
   static constexpr std::size_t kWindow = 32 * 1024;
 
-  struct Slot {
-    Slot() { std::memset(&z, 0, sizeof z); }
-    ~Slot() {
-      if (ready) deflateEnd(&z);
-    }
-    z_stream z;
-    bool started = false, ready = false;
-    std::string in, dictionary;
-    std::vector<Bytef> out;
-    std::size_t made = 0;
-    std::uint32_t crc = 0;
-    bool failed = false;
-    std::future<void> job;
-  };
-
-  // Deflates the slot's piece into its output.
-  static void deflatePiece(Slot& s, bool last) {
-    if (!s.started) {
-      s.started = true;
-      s.ready = deflateInit2(&s.z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    s.failed = !s.ready || deflateReset(&s.z) != Z_OK;
-    if (s.failed) return;
-    if (!s.dictionary.empty() &&
-        deflateSetDictionary(&s.z, reinterpret_cast<const Bytef*>(s.dictionary.data()), uInt(s.dictionary.size())) !=
-            Z_OK) {
-      s.failed = true;
-      return;
-    }
-    s.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(s.in.data()), s.in.size()));
-    s.out.resize(deflateBound(&s.z, uLong(s.in.size())) + 16);
-    s.z.next_in = reinterpret_cast<Bytef*>(s.in.data());
-    s.z.avail_in = uInt(s.in.size());
-    s.z.next_out = s.out.data();
-    s.z.avail_out = uInt(s.out.size());
-    const int rc = deflate(&s.z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    s.failed = last ? rc != Z_STREAM_END : (rc != Z_OK || s.z.avail_in != 0);
-    s.made = s.out.size() - s.z.avail_out;
-  }
-
   void launch(bool last) {
-    if (inFlight_ == kSlots) collect();
-    Slot& s = slots_[(first_ + inFlight_) % kSlots];
-    ++inFlight_;
-    s.dictionary.assign(previousTail_);
-    previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
-    s.in.swap(text);
-    text.clear();
-    if (text.capacity() < kChunk) text.reserve(kChunk + kChunk / 8);
-    const std::uint64_t length = s.in.size();
-    entry_.size += length;
-    lengths_[(first_ + inFlight_ - 1) % kSlots] = length;
-    if (last && inFlight_ == 1)
-      deflatePiece(s, true);  // a small part: no thread for it
-    else
-      s.job = std::async(std::launch::async, [&s, last] { deflatePiece(s, last); });
+    auto piece = std::make_unique<Deflater::Piece>();
+    piece->entry = entry_;
+    piece->first = first_;
+    piece->last = last;
+    first_ = false;
+    piece->dictionary.swap(previousTail_);
+    if (!last) previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
+    piece->in.swap(text);
+    if (!last) text.reserve(kChunk + kChunk / 8);
+    deflater_.submit(std::move(piece));
   }
 
-  // Writes the oldest piece into the package once it is deflated.
-  void collect() {
-    Slot& s = slots_[first_];
-    if (s.job.valid()) s.job.get();
-    const std::uint64_t length = lengths_[first_];
-    first_ = (first_ + 1) % kSlots;
-    --inFlight_;
-    if (!ok_) return;
-    if (s.failed) {
-      ok_ = zip_.fail("压缩失败");
-      return;
-    }
-    entry_.crc = std::uint32_t(crc32_combine(entry_.crc, s.crc, z_off_t(length)));
-    entry_.compressed += s.made;
-    ok_ = zip_.write({reinterpret_cast<const char*>(s.out.data()), s.made});
-  }
-
-  ZipWriter& zip_;
-  ZipWriter::Entry entry_;
-  bool ok_ = false;
-  Slot slots_[kSlots];
-  std::uint64_t lengths_[kSlots] = {};
-  std::size_t first_ = 0, inFlight_ = 0;  // the oldest piece not yet written, and how many are out
+  Deflater& deflater_;
+  ZipWriter::Entry* entry_;
+  bool first_ = true;
   std::string previousTail_;
 };
 
@@ -820,11 +920,13 @@ class Writer {
 
   const Workbook& book_;
   ZipWriter zip_;
+  Deflater deflater_{zip_};
   Formats formats_;
   SharedStrings strings_;
   ColumnNames cols_;
   bool hasStrings_ = false;  // any text value in any sheet
   std::vector<Plan> plans_;
+  std::vector<char> rowBuffer_;
 };
 
 Style effectiveStyle(const Sheet& sheet, const Style& s) {
@@ -911,62 +1013,71 @@ void Writer::writeRows(std::string& o, const Row* rows, std::size_t count, const
       spanMin = std::min(spanMin, rows[k].cells.front().col);
       spanMax = std::max(spanMax, rows[k].cells.back().col);
     }
+  // A row is put together in a buffer made large enough for it first, so
+  // each of its many small pieces is a plain copy rather than a string
+  // append with its own check for room.
   for (std::size_t k = 0; k < count; ++k) {
     const int r = rows[k].row;
     const std::vector<Cell>& cells = rows[k].cells;
-    o += "<row r=\"";
-    appendInt(o, r);
-    o += '"';
+    const std::size_t room = kRowRoom + cells.size() * kCellRoom;
+    if (rowBuffer_.size() < room) rowBuffer_.resize(room);
+    RawOut w{rowBuffer_.data()};
+    w.put("<row r=\"");
+    w.integer(r);
+    w.put('"');
     if (!cells.empty()) {
-      o += " spans=\"";
-      appendInt(o, spanMin);
-      o += ':';
-      appendInt(o, spanMax);
-      o += '"';
+      w.put(" spans=\"");
+      w.integer(spanMin);
+      w.put(':');
+      w.integer(spanMax);
+      w.put('"');
     }
     if (auto h = heights.find(r); h != heights.end()) {
       // A height of 0 hides the row.
       const double height = h->second == 0 ? kDefaultRowHeight : h->second;
       if (height != kDefaultRowHeight) {
-        o += " ht=\"";
-        appendDouble(o, height);
-        o += '"';
+        w.put(" ht=\"");
+        w.number(height);
+        w.put('"');
       }
-      if (h->second == 0) o += " hidden=\"1\"";
-      if (height != kDefaultRowHeight) o += " customHeight=\"1\"";
+      if (h->second == 0) w.put(" hidden=\"1\"");
+      if (height != kDefaultRowHeight) w.put(" customHeight=\"1\"");
     }
     if (cells.empty()) {
-      o += "/>";
+      w.put("/>");
+      o.append(rowBuffer_.data(), w.p);
       continue;
     }
-    o += '>';
+    w.put('>');
     for (const Cell& c : cells) {
       const int xf = numberOf(*c.style);
-      o += "<c r=\"";
-      appendCell(o, cols_, r, c.col);
-      o += '"';
+      w.put("<c r=\"");
+      w.put(cols_(c.col));
+      w.integer(r);
+      w.put('"');
       if (xf) {
-        o += " s=\"";
-        appendInt(o, xf);
-        o += '"';
+        w.put(" s=\"");
+        w.integer(xf);
+        w.put('"');
       }
       switch (c.kind) {
         case Cell::Number:
-          o += "><v>";
-          appendDouble(o, c.number);
-          o += "</v></c>";
+          w.put("><v>");
+          w.number(c.number);
+          w.put("</v></c>");
           break;
         case Cell::String:
-          o += " t=\"s\"><v>";
-          appendInt(o, c.sst);
-          o += "</v></c>";
+          w.put(" t=\"s\"><v>");
+          w.integer(c.sst);
+          w.put("</v></c>");
           break;
         case Cell::Blank:
-          o += "/>";
+          w.put("/>");
           break;
       }
     }
-    o += "</row>";
+    w.put("</row>");
+    o.append(rowBuffer_.data(), w.p);
   }
 }
 
@@ -1023,7 +1134,7 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
     }
   }
 
-  Part part(zip_, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml");
+  Part part(deflater_, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml");
   std::string& o = part.text;
   o += kXmlDeclaration;
   o += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -1236,7 +1347,7 @@ bool Writer::run(QString* error) {
     if (!check(book_.sheet(i), error)) return false;
 
   auto small = [&](const char* name, std::string text) {
-    Part part(zip_, name);
+    Part part(deflater_, name);
     part.text = std::move(text);
     if (part.finish()) return true;
     setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
@@ -1417,7 +1528,7 @@ bool Writer::run(QString* error) {
        "</Properties>";
   if (!small("docProps/app.xml", std::move(o))) return false;
 
-  if (!zip_.close()) {
+  if (!deflater_.drain() || !zip_.close()) {
     setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
     return false;
   }
