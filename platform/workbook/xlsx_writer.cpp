@@ -898,6 +898,11 @@ class Writer {
   struct Plan {
     std::vector<StyleInfo> styles;
     Dims cells;  // of the cells written
+    // The shared-string number of each text cell in cell order, -1 for a
+    // text that is no value. Numbered while the cells are checked, in the
+    // order the sheets' XML uses them, so the sheets are written without
+    // reading the texts again.
+    std::vector<int> texts;
   };
   struct Cell {
     int col;
@@ -927,6 +932,7 @@ class Writer {
   bool hasStrings_ = false;  // any text value in any sheet
   std::vector<Plan> plans_;
   std::vector<char> rowBuffer_;
+  QString tooLong_;  // the first text too long for a cell
 };
 
 Style effectiveStyle(const Sheet& sheet, const Style& s) {
@@ -976,6 +982,12 @@ bool Writer::check(const Sheet& sheet, QString* error) {
       }
       value = isValueText(cell.text);
       hasStrings_ = hasStrings_ || value;
+      const int id = value ? strings_.index(cell.text) : -1;
+      // Told once the cells of every sheet passed their checks, as when
+      // the sheet itself is written.
+      if (value && id < 0 && tooLong_.isEmpty())
+        tooLong_ = QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText);
+      plan.texts.push_back(id);
     } else if (cell.kind == Sheet::Cell::Kind::Number) {
       if (!std::isfinite(cell.number)) {
         setError(error, QStringLiteral("%1的单元格 %2的数值无效").arg(where, cellName(row, col)));
@@ -1082,7 +1094,6 @@ void Writer::writeRows(std::string& o, const Row* rows, std::size_t count, const
 }
 
 bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* error) {
-  const QString where = QStringLiteral("工作表“%1”").arg(sheet.name());
   Plan& plan = plans_[std::size_t(index)];
   Dims dims = plan.cells;
 
@@ -1240,23 +1251,17 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
       finishRow();
     }
   };
-  bool ok = true;
+  std::size_t nextText = 0;
   sheet.forEachCell([&](int row, int col, const Sheet::Cell& c) {
-    if (!ok) return;
     StyleInfo& style = plan.styles[c.style];
     Cell out{col, Cell::Blank, &style, 0, -1};
+    const int sst = c.kind == Sheet::Cell::Kind::Text ? plan.texts[nextText++] : -1;
     if (c.kind == Sheet::Cell::Kind::Number) {
       out.kind = Cell::Number;
       out.number = c.number;
-    } else if (c.kind == Sheet::Cell::Kind::Text && isValueText(c.text)) {
+    } else if (sst >= 0) {
       out.kind = Cell::String;
-      out.sst = strings_.index(c.text);
-      if (out.sst < 0) {
-        setError(error,
-                 QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText));
-        ok = false;
-        return;
-      }
+      out.sst = sst;
     } else if (!style.formatted) {
       return;  // nothing to write
     }
@@ -1266,7 +1271,6 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
     }
     current->cells.push_back(out);
   });
-  if (!ok) return false;
   advanceTo(kMaxRows + 1);
   flushBlock();
   o += anyRow ? "</sheetData>" : "<sheetData/>";
@@ -1345,6 +1349,10 @@ bool Writer::run(QString* error) {
   }
   for (int i = 0; i < book_.sheetCount(); ++i)
     if (!check(book_.sheet(i), error)) return false;
+  if (!tooLong_.isEmpty()) {
+    setError(error, tooLong_);
+    return false;
+  }
 
   auto small = [&](const char* name, std::string text) {
     Part part(deflater_, name);
