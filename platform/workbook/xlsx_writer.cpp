@@ -303,12 +303,13 @@ class ZipWriter {
 
 // Deflates the pieces of the parts on a few threads of its own and writes
 // them into the package in the order they were handed in, so the next part's
-// XML is built while the last ones are deflated. A workbook of thousands of
-// small sheets pays no thread start or deflate set-up per sheet, and a part
-// deflated in one piece gets its local header whole, with no seek back.
-// Each piece of a big part starts from the last 32 KB of the one before, as
-// one deflate stream would, and ends on a byte boundary, so the pieces laid
-// end to end are one valid deflate stream.
+// XML is built while the last ones are deflated. Small parts go to a thread
+// many at a time, so a workbook of thousands of small sheets pays no thread
+// start, hand-over or deflate set-up per sheet; a part deflated in one piece
+// gets its local header whole, with no seek back. Each piece of a big part
+// starts from the last 32 KB of the one before, as one deflate stream would,
+// and ends on a byte boundary, so the pieces laid end to end are one valid
+// deflate stream.
 class Deflater {
  public:
   explicit Deflater(ZipWriter& zip) : zip_(zip) {}
@@ -330,26 +331,20 @@ class Deflater {
     std::unique_ptr<Bytef[]> out;
     std::size_t made = 0;
     std::uint32_t crc = 0;
-    bool failed = false, done = false;
+    bool failed = false;
   };
 
   // Queues a piece; waits for the oldest ones to be written while too many
   // are out.
   void submit(std::unique_ptr<Piece> piece) {
-    if (threads_.empty()) {
-      for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { serve(); });
-    }
-    while (order_.size() >= kInFlight) writeOldest();
-    Piece* p = piece.get();
-    order_.push_back(std::move(piece));
-    {
-      std::lock_guard lock(mutex_);
-      todo_.push_back(p);
-    }
-    work_.notify_one();
+    if (!batch_) batch_ = std::make_unique<Batch>();
+    batchBytes_ += piece->in.size();
+    batch_->pieces.push_back(std::move(piece));
+    if (batchBytes_ >= kChunk) dispatch();
   }
   // Writes every piece handed in. False once anything failed.
   bool drain() {
+    dispatch();
     while (!order_.empty()) writeOldest();
     return ok_;
   }
@@ -366,25 +361,48 @@ class Deflater {
   static constexpr int kThreads = 3;
   static constexpr std::size_t kInFlight = 2 * kThreads + 2;
 
+  struct Batch {
+    std::vector<std::unique_ptr<Piece>> pieces;
+    bool done = false;
+  };
+
+  void dispatch() {
+    if (!batch_) return;
+    if (threads_.empty()) {
+      for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { serve(); });
+    }
+    while (order_.size() >= kInFlight) writeOldest();
+    Batch* b = batch_.get();
+    order_.push_back(std::move(batch_));
+    batchBytes_ = 0;
+    {
+      std::lock_guard lock(mutex_);
+      todo_.push_back(b);
+    }
+    work_.notify_one();
+  }
+
   void serve() {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     for (;;) {
-      Piece* p = nullptr;
+      Batch* b = nullptr;
       {
         std::unique_lock lock(mutex_);
         work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
         if (todo_.empty()) break;
-        p = todo_.front();
+        b = todo_.front();
         todo_.pop_front();
       }
-      p->failed = !ready || !deflatePiece(z, *p);
+      for (const auto& p : b->pieces) p->failed = !ready || !deflatePiece(z, *p);
+      bool wake;
       {
         std::lock_guard lock(mutex_);
-        p->done = true;
+        b->done = true;
+        wake = waiting_;
       }
-      done_.notify_all();
+      if (wake) done_.notify_all();
     }
     if (ready) deflateEnd(&z);
   }
@@ -407,39 +425,47 @@ class Deflater {
     return p.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
   }
 
-  // Writes the oldest piece into the package once it is deflated.
+  // Writes the oldest batch into the package once it is deflated.
   void writeOldest() {
-    std::unique_ptr<Piece> p = std::move(order_.front());
+    std::unique_ptr<Batch> b = std::move(order_.front());
     order_.pop_front();
     {
       std::unique_lock lock(mutex_);
-      done_.wait(lock, [&p] { return p->done; });
+      waiting_ = true;
+      done_.wait(lock, [&b] { return b->done; });
+      waiting_ = false;
     }
+    for (const auto& p : b->pieces) write(*p);
+  }
+
+  void write(const Piece& p) {
     if (!ok_) return;
-    if (p->failed) {
+    if (p.failed) {
       ok_ = zip_.fail("压缩失败");
       return;
     }
-    ZipWriter::Entry& e = *p->entry;
-    e.crc = p->first ? p->crc : std::uint32_t(crc32_combine(e.crc, p->crc, z_off_t(p->in.size())));
-    e.size += p->in.size();
-    e.compressed += p->made;
+    ZipWriter::Entry& e = *p.entry;
+    e.crc = p.first ? p.crc : std::uint32_t(crc32_combine(e.crc, p.crc, z_off_t(p.in.size())));
+    e.size += p.in.size();
+    e.compressed += p.made;
     // A part in one piece has its checksum and sizes before its header is
     // written.
-    if (p->first) ok_ = zip_.begin(e);
-    ok_ = ok_ && zip_.write({reinterpret_cast<const char*>(p->out.get()), p->made});
-    if (ok_ && p->last) ok_ = zip_.end(e, !p->first);
+    if (p.first) ok_ = zip_.begin(e);
+    ok_ = ok_ && zip_.write({reinterpret_cast<const char*>(p.out.get()), p.made});
+    if (ok_ && p.last) ok_ = zip_.end(e, !p.first);
   }
 
   ZipWriter& zip_;
   bool ok_ = true;
   std::deque<ZipWriter::Entry> entries_;
-  std::deque<std::unique_ptr<Piece>> order_;  // handed in, not yet written
+  std::unique_ptr<Batch> batch_;  // being filled
+  std::size_t batchBytes_ = 0;
+  std::deque<std::unique_ptr<Batch>> order_;  // handed to the threads, not yet written
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable work_, done_;
-  std::deque<Piece*> todo_;
-  bool stop_ = false;
+  std::deque<Batch*> todo_;
+  bool stop_ = false, waiting_ = false;
 };
 
 // One part being written: XML is appended to `text` and handed to the
