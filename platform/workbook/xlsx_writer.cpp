@@ -134,9 +134,27 @@ void appendAttr(std::string& out, std::string_view s) { appendEscaped(out, s, tr
 std::string utf8(const QString& s) {
   std::string out;
   out.resize(std::size_t(s.size()) * 3);
-  QStringEncoder enc(QStringEncoder::Utf8);
-  char* end = enc.appendToBuffer(out.data(), s);
-  out.resize(std::size_t(end - out.data()));
+  // Most texts have no surrogate: those are encoded here, as the encoder
+  // would, without setting one up for each of a workbook's many texts.
+  char* to = out.data();
+  for (QChar qc : s) {
+    const char16_t c = qc.unicode();
+    if (c < 0x80) {
+      *to++ = char(c);
+    } else if (c < 0x800) {
+      *to++ = char(0xC0 | (c >> 6));
+      *to++ = char(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      QStringEncoder enc(QStringEncoder::Utf8);
+      to = enc.appendToBuffer(out.data(), s);
+      break;
+    } else {
+      *to++ = char(0xE0 | (c >> 12));
+      *to++ = char(0x80 | ((c >> 6) & 0x3F));
+      *to++ = char(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(std::size_t(to - out.data()));
   return out;
 }
 
@@ -820,13 +838,14 @@ class SharedStrings {
     ++count_;
     const std::size_t hash = TextIds::hashOf(text);
     if (const int known = ids_.find(text, hash); known >= 0) return known;
-    QString stored = text.contains(QLatin1String("_x")) ? escapeLiteralEscapes(text) : text;
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
+    QString stored = view.find(u"_x") != view.npos ? escapeLiteralEscapes(text) : text;
     if (stored.size() > kMaxCellText) {
       qsizetype points = 0;
       for (QChar c : stored) points += c.isLowSurrogate() ? 0 : 1;
       if (points > kMaxCellText) return -1;
     }
-    if (const qsizetype nul = stored.indexOf(QChar(0)); nul >= 0) stored.truncate(nul);
+    if (const std::size_t nul = view.find(char16_t(0)); nul != view.npos) stored.truncate(stored.indexOf(QChar(0)));
     appendItem(utf8(stored));
     const int id = int(ids_.size());
     ids_.add(text, hash, id);
