@@ -281,6 +281,15 @@ TEST(Save, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_TRUE(error.contains("B2")) << error.toStdString();
   EXPECT_FALSE(QFile::exists(dir + "/long.xlsx"));
 
+  // Within the limit as given, beyond it once its literal escapes are escaped.
+  Workbook escapedTooLong;
+  escapedTooLong.addSheet("a").setText(1, 1, "_x0041_");
+  escapedTooLong.addSheet("b").setText(3, 3, QStringLiteral("_x0041_").repeated(32767 / 7));
+  error.clear();
+  EXPECT_FALSE(escapedTooLong.save(dir + "/escaped.xlsx", &error));
+  EXPECT_TRUE(error.contains("C3") && error.contains(QStringLiteral("“b”"))) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(dir + "/escaped.xlsx"));
+
   Workbook allHidden;
   allHidden.addSheet("s").setHidden(true);
   error.clear();
