@@ -1528,7 +1528,22 @@ bool Writer::run(QString* error) {
   o += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
   if (!small("xl/workbook.xml", std::move(o))) return false;
 
-  if (hasStrings_ && !small("xl/sharedStrings.xml", strings_.xml())) return false;
+  if (hasStrings_) {
+    // Handed over in pieces, so a big table's strings are deflated on all
+    // the threads at once rather than on one while the writer waits.
+    const std::string xml = strings_.xml();
+    Part part(deflater_, "xl/sharedStrings.xml");
+    std::size_t at = 0;
+    for (; at + kChunk < xml.size(); at += kChunk) {
+      part.text.assign(xml, at, kChunk);
+      part.flushIfLarge();
+    }
+    part.text.assign(xml, at);
+    if (!part.finish()) {
+      setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
+      return false;
+    }
+  }
   if (!small("xl/theme/theme1.xml", kThemeXml)) return false;
   if (!small("xl/styles.xml", formats_.stylesXml())) return false;
 
