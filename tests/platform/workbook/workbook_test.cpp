@@ -301,6 +301,30 @@ TEST(Save, FailuresAreReportedAndLeaveNoFile) {
             QStringList{"taken.xlsx"});
 }
 
+// Big parts and many small ones go through the deflating threads in pieces
+// and batches; every cell must read back from the file they make.
+TEST(Save, ManySheetsAndBigSharedStringsReadBack) {
+  Workbook book;
+  Sheet& big = book.addSheet("big");
+  for (int r = 1; r <= 40000; ++r) {
+    big.setText(r, 1, QStringLiteral("运动员%1").arg(r));
+    big.setNumber(r, 2, r);
+  }
+  for (int k = 1; k <= 300; ++k) book.addSheet(QStringLiteral("组%1").arg(k)).setText(k, 2, QStringLiteral("第%1组").arg(k));
+  const QString path = testenv::freshDir("wbmany") + "/m.xlsx";
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+  ASSERT_EQ(reader.sheetNames().size(), 301);
+  for (int r : {1, 9999, 20000, 40000}) {
+    EXPECT_EQ(reader.cell(0, r, 1), QVariant(QStringLiteral("运动员%1").arg(r)));
+    EXPECT_EQ(reader.cell(0, r, 2), QVariant(double(r)));
+  }
+  for (int k : {1, 150, 300}) EXPECT_EQ(reader.cell(k, k, 2), QVariant(QStringLiteral("第%1组").arg(k)));
+}
+
 TEST(Save, ReplacesAnExistingFileWhole) {
   const QString path = testenv::freshDir("wbreplace") + "/r.xlsx";
   Workbook big;
