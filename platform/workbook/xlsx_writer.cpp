@@ -1,6 +1,5 @@
 #include "platform/workbook/xlsx_writer.h"
 
-#include <QHash>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -15,7 +14,10 @@
 #include <cstdlib>
 #include <new>
 #include <ctime>
-#include <future>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <string>
 #include <string_view>
@@ -61,21 +63,48 @@ void appendInt(std::string& out, long long v) {
 
 // A number as the C format "%.16G" prints it: 16 significant digits, the
 // exponent form for very large and very small values.
-void appendDouble(std::string& out, double v) {
+// At most kNumberRoom bytes go to `to`; returns the end.
+constexpr std::size_t kNumberRoom = 40;
+char* putDouble(char* to, double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15) {
     if (v == 0 && std::signbit(v)) {
-      out += "-0";
-      return;
+      to[0] = '-';
+      to[1] = '0';
+      return to + 2;
     }
-    appendInt(out, static_cast<long long>(v));
-    return;
+    return std::to_chars(to, to + kNumberRoom, static_cast<long long>(v)).ptr;
   }
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
-  for (char* p = buf; p != r.ptr; ++p)
+  char* end = std::to_chars(to, to + kNumberRoom, v, std::chars_format::general, 16).ptr;
+  for (char* p = to; p != end; ++p)
     if (*p == 'e') *p = 'E';
-  out.append(buf, r.ptr);
+  return end;
 }
+
+void appendDouble(std::string& out, double v) {
+  char buf[kNumberRoom];
+  out.append(buf, putDouble(buf, v));
+}
+
+// Writes into a buffer the caller has made large enough.
+struct RawOut {
+  char* p;
+  template <std::size_t N>
+  void put(const char (&s)[N]) {
+    std::memcpy(p, s, N - 1);
+    p += N - 1;
+  }
+  void put(char c) { *p++ = c; }
+  void put(const std::string& s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  }
+  void integer(long long v) { p = std::to_chars(p, p + 24, v).ptr; }
+  void number(double v) { p = putDouble(p, v); }
+};
+// Room for a row's own markup, and for each cell's: the longest column name
+// and row number, a format number and a value.
+constexpr std::size_t kRowRoom = 128 + kNumberRoom;
+constexpr std::size_t kCellRoom = 64 + kNumberRoom;
 
 // XML text: & < > escaped, and the quote too inside an attribute value.
 void appendEscaped(std::string& out, std::string_view s, bool attribute) {
@@ -105,9 +134,27 @@ void appendAttr(std::string& out, std::string_view s) { appendEscaped(out, s, tr
 std::string utf8(const QString& s) {
   std::string out;
   out.resize(std::size_t(s.size()) * 3);
-  QStringEncoder enc(QStringEncoder::Utf8);
-  char* end = enc.appendToBuffer(out.data(), s);
-  out.resize(std::size_t(end - out.data()));
+  // Most texts have no surrogate: those are encoded here, as the encoder
+  // would, without setting one up for each of a workbook's many texts.
+  char* to = out.data();
+  for (QChar qc : s) {
+    const char16_t c = qc.unicode();
+    if (c < 0x80) {
+      *to++ = char(c);
+    } else if (c < 0x800) {
+      *to++ = char(0xC0 | (c >> 6));
+      *to++ = char(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      QStringEncoder enc(QStringEncoder::Utf8);
+      to = enc.appendToBuffer(out.data(), s);
+      break;
+    } else {
+      *to++ = char(0xE0 | (c >> 12));
+      *to++ = char(0x80 | ((c >> 6) & 0x3F));
+      *to++ = char(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(std::size_t(to - out.data()));
   return out;
 }
 
@@ -186,9 +233,15 @@ class ZipWriter {
     header += e.name;
     return write(header);
   }
-  bool end(Entry& e) {
+  // patch: the local header was written before the checksum and sizes
+  // were known.
+  bool end(Entry& e, bool patch) {
     if (e.size > 0xFFFFFFFFull || e.compressed > 0xFFFFFFFFull || e.offset > 0xFFFFFFFFull)
       return fail("工作簿过大");
+    if (!patch) {
+      entries_.push_back(e);
+      return true;
+    }
     std::string fields;
     put32(fields, e.crc);
     put32(fields, std::uint32_t(e.compressed));
@@ -266,123 +319,213 @@ class ZipWriter {
   QString error_;
 };
 
-// One part being written: XML is appended to `text` and deflated into the
-// package in pieces, so a big sheet never sits in memory whole. The pieces
-// of a big part are deflated on other threads, a few at a time, while the
-// next piece is built; each starts from the last 32 KB of the one before, as
-// one deflate stream would, and ends on a byte boundary, so the pieces laid
-// end to end are one valid deflate stream.
+// Deflates the pieces of the parts on a few threads of its own and writes
+// them into the package in the order they were handed in, so the next part's
+// XML is built while the last ones are deflated. Small parts go to a thread
+// many at a time, so a workbook of thousands of small sheets pays no thread
+// start, hand-over or deflate set-up per sheet; a part deflated in one piece
+// gets its local header whole, with no seek back. Each piece of a big part
+// starts from the last 32 KB of the one before, as one deflate stream would,
+// and ends on a byte boundary, so the pieces laid end to end are one valid
+// deflate stream.
+class Deflater {
+ public:
+  explicit Deflater(ZipWriter& zip) : zip_(zip) {}
+  ~Deflater() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  struct Piece {
+    std::string in, dictionary;
+    ZipWriter::Entry* entry = nullptr;
+    bool first = false, last = false;
+    std::unique_ptr<Bytef[]> out;
+    std::size_t made = 0;
+    std::uint32_t crc = 0;
+    bool failed = false;
+  };
+
+  // Queues a piece; waits for the oldest ones to be written while too many
+  // are out.
+  void submit(std::unique_ptr<Piece> piece) {
+    if (!batch_) batch_ = std::make_unique<Batch>();
+    batchBytes_ += piece->in.size();
+    batch_->pieces.push_back(std::move(piece));
+    if (batchBytes_ >= kChunk) dispatch();
+  }
+  // Writes every piece handed in. False once anything failed.
+  bool drain() {
+    dispatch();
+    while (!order_.empty()) writeOldest();
+    return ok_;
+  }
+  bool ok() const { return ok_; }
+  // A part's entry, kept until the package is written: its pieces may be
+  // written after the part is done.
+  ZipWriter::Entry* newEntry(std::string name) {
+    entries_.emplace_back();
+    entries_.back().name = std::move(name);
+    return &entries_.back();
+  }
+
+ private:
+  static constexpr int kThreads = 3;
+  static constexpr std::size_t kInFlight = 2 * kThreads + 2;
+
+  struct Batch {
+    std::vector<std::unique_ptr<Piece>> pieces;
+    bool done = false;
+  };
+
+  void dispatch() {
+    if (!batch_) return;
+    if (threads_.empty()) {
+      for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { serve(); });
+    }
+    while (order_.size() >= kInFlight) writeOldest();
+    Batch* b = batch_.get();
+    order_.push_back(std::move(batch_));
+    batchBytes_ = 0;
+    {
+      std::lock_guard lock(mutex_);
+      todo_.push_back(b);
+    }
+    work_.notify_one();
+  }
+
+  void serve() {
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    for (;;) {
+      Batch* b = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
+        if (todo_.empty()) break;
+        b = todo_.front();
+        todo_.pop_front();
+      }
+      for (const auto& p : b->pieces) p->failed = !ready || !deflatePiece(z, *p);
+      bool wake;
+      {
+        std::lock_guard lock(mutex_);
+        b->done = true;
+        wake = waiting_;
+      }
+      if (wake) done_.notify_all();
+    }
+    if (ready) deflateEnd(&z);
+  }
+
+  static bool deflatePiece(z_stream& z, Piece& p) {
+    if (deflateReset(&z) != Z_OK) return false;
+    if (!p.dictionary.empty() &&
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.dictionary.data()), uInt(p.dictionary.size())) !=
+            Z_OK)
+      return false;
+    p.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(p.in.data()), p.in.size()));
+    const std::size_t room = deflateBound(&z, uLong(p.in.size())) + 16;
+    p.out.reset(new Bytef[room]);
+    z.next_in = reinterpret_cast<Bytef*>(p.in.data());
+    z.avail_in = uInt(p.in.size());
+    z.next_out = p.out.get();
+    z.avail_out = uInt(room);
+    const int rc = deflate(&z, p.last ? Z_FINISH : Z_SYNC_FLUSH);
+    p.made = room - z.avail_out;
+    return p.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+  }
+
+  // Writes the oldest batch into the package once it is deflated.
+  void writeOldest() {
+    std::unique_ptr<Batch> b = std::move(order_.front());
+    order_.pop_front();
+    {
+      std::unique_lock lock(mutex_);
+      waiting_ = true;
+      done_.wait(lock, [&b] { return b->done; });
+      waiting_ = false;
+    }
+    for (const auto& p : b->pieces) write(*p);
+  }
+
+  void write(const Piece& p) {
+    if (!ok_) return;
+    if (p.failed) {
+      ok_ = zip_.fail("压缩失败");
+      return;
+    }
+    ZipWriter::Entry& e = *p.entry;
+    e.crc = p.first ? p.crc : std::uint32_t(crc32_combine(e.crc, p.crc, z_off_t(p.in.size())));
+    e.size += p.in.size();
+    e.compressed += p.made;
+    // A part in one piece has its checksum and sizes before its header is
+    // written.
+    if (p.first) ok_ = zip_.begin(e);
+    ok_ = ok_ && zip_.write({reinterpret_cast<const char*>(p.out.get()), p.made});
+    if (ok_ && p.last) ok_ = zip_.end(e, !p.first);
+  }
+
+  ZipWriter& zip_;
+  bool ok_ = true;
+  std::deque<ZipWriter::Entry> entries_;
+  std::unique_ptr<Batch> batch_;  // being filled
+  std::size_t batchBytes_ = 0;
+  std::deque<std::unique_ptr<Batch>> order_;  // handed to the threads, not yet written
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Batch*> todo_;
+  bool stop_ = false, waiting_ = false;
+};
+
+// One part being written: XML is appended to `text` and handed to the
+// deflater in pieces, so a big sheet never sits in memory whole.
 class Part {
  public:
-  Part(ZipWriter& zip, std::string name) : zip_(zip) {
-    entry_.name = std::move(name);
-    ok_ = zip_.begin(entry_);
-    text.reserve(kChunk + kChunk / 8);
-  }
-  ~Part() {
-    for (Slot& s : slots_)
-      if (s.job.valid()) s.job.wait();
-  }
+  Part(Deflater& deflater, std::string name) : deflater_(deflater), entry_(deflater.newEntry(std::move(name))) {}
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
 
   std::string text;
 
-  // Hands what `text` holds to a deflating thread once it is large.
+  // Hands what `text` holds to the deflater once it is large.
   void flushIfLarge() {
     if (text.size() >= kChunk) launch(false);
   }
+  // False when writing the package has already failed; a later failure
+  // shows when the deflater is drained.
   bool finish() {
     launch(true);
-    while (inFlight_) collect();
-    return ok_ && zip_.end(entry_);
+    return deflater_.ok();
   }
 
  private:
-  static constexpr std::size_t kSlots = 3;
   static constexpr std::size_t kWindow = 32 * 1024;
 
-  struct Slot {
-    Slot() { std::memset(&z, 0, sizeof z); }
-    ~Slot() {
-      if (ready) deflateEnd(&z);
-    }
-    z_stream z;
-    bool started = false, ready = false;
-    std::string in, dictionary;
-    std::vector<Bytef> out;
-    std::size_t made = 0;
-    std::uint32_t crc = 0;
-    bool failed = false;
-    std::future<void> job;
-  };
-
-  // Deflates the slot's piece into its output.
-  static void deflatePiece(Slot& s, bool last) {
-    if (!s.started) {
-      s.started = true;
-      s.ready = deflateInit2(&s.z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    s.failed = !s.ready || deflateReset(&s.z) != Z_OK;
-    if (s.failed) return;
-    if (!s.dictionary.empty() &&
-        deflateSetDictionary(&s.z, reinterpret_cast<const Bytef*>(s.dictionary.data()), uInt(s.dictionary.size())) !=
-            Z_OK) {
-      s.failed = true;
-      return;
-    }
-    s.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(s.in.data()), s.in.size()));
-    s.out.resize(deflateBound(&s.z, uLong(s.in.size())) + 16);
-    s.z.next_in = reinterpret_cast<Bytef*>(s.in.data());
-    s.z.avail_in = uInt(s.in.size());
-    s.z.next_out = s.out.data();
-    s.z.avail_out = uInt(s.out.size());
-    const int rc = deflate(&s.z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    s.failed = last ? rc != Z_STREAM_END : (rc != Z_OK || s.z.avail_in != 0);
-    s.made = s.out.size() - s.z.avail_out;
-  }
-
   void launch(bool last) {
-    if (inFlight_ == kSlots) collect();
-    Slot& s = slots_[(first_ + inFlight_) % kSlots];
-    ++inFlight_;
-    s.dictionary.assign(previousTail_);
-    previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
-    s.in.swap(text);
-    text.clear();
-    if (text.capacity() < kChunk) text.reserve(kChunk + kChunk / 8);
-    const std::uint64_t length = s.in.size();
-    entry_.size += length;
-    lengths_[(first_ + inFlight_ - 1) % kSlots] = length;
-    if (last && inFlight_ == 1)
-      deflatePiece(s, true);  // a small part: no thread for it
-    else
-      s.job = std::async(std::launch::async, [&s, last] { deflatePiece(s, last); });
+    auto piece = std::make_unique<Deflater::Piece>();
+    piece->entry = entry_;
+    piece->first = first_;
+    piece->last = last;
+    first_ = false;
+    piece->dictionary.swap(previousTail_);
+    if (!last) previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
+    piece->in.swap(text);
+    if (!last) text.reserve(kChunk + kChunk / 8);
+    deflater_.submit(std::move(piece));
   }
 
-  // Writes the oldest piece into the package once it is deflated.
-  void collect() {
-    Slot& s = slots_[first_];
-    if (s.job.valid()) s.job.get();
-    const std::uint64_t length = lengths_[first_];
-    first_ = (first_ + 1) % kSlots;
-    --inFlight_;
-    if (!ok_) return;
-    if (s.failed) {
-      ok_ = zip_.fail("压缩失败");
-      return;
-    }
-    entry_.crc = std::uint32_t(crc32_combine(entry_.crc, s.crc, z_off_t(length)));
-    entry_.compressed += s.made;
-    ok_ = zip_.write({reinterpret_cast<const char*>(s.out.data()), s.made});
-  }
-
-  ZipWriter& zip_;
-  ZipWriter::Entry entry_;
-  bool ok_ = false;
-  Slot slots_[kSlots];
-  std::uint64_t lengths_[kSlots] = {};
-  std::size_t first_ = 0, inFlight_ = 0;  // the oldest piece not yet written, and how many are out
+  Deflater& deflater_;
+  ZipWriter::Entry* entry_;
+  bool first_ = true;
   std::string previousTail_;
 };
 
@@ -636,23 +779,76 @@ QString escapeLiteralEscapes(const QString& text) {
 // A text that is a value: the package's strings end at a nul character.
 bool isValueText(const QString& text) { return !text.isEmpty() && text.front() != QChar(0); }
 
+// Texts and their numbers, in an open-addressed table that compares the
+// full hash before the text: QHash<QString, int> took about half a
+// microsecond a lookup on a workbook's hundreds of thousands of cells.
+class TextIds {
+ public:
+  // The number of `text`, or -1.
+  int find(const QString& text, std::size_t hash) const {
+    if (table_.empty()) return -1;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Entry& e = table_[i];
+      if (!e.text) return -1;
+      if (e.hash == hash && e.size == text.size() &&
+          std::memcmp(e.text, text.constData(), std::size_t(e.size) * sizeof(QChar)) == 0)
+        return e.id;
+    }
+  }
+  // Adds a text that find() did not know; it is kept, so the table may
+  // point into it.
+  void add(const QString& text, std::size_t hash, int id) {
+    if ((texts_.size() + 1) * 2 > table_.size()) {
+      std::vector<Entry> old(std::max<std::size_t>(1024, table_.size() * 2));
+      old.swap(table_);
+      for (const Entry& e : old)
+        if (e.text) place(e);
+    }
+    texts_.push_back(text);
+    place({hash, texts_.back().constData(), text.size(), id});
+  }
+  std::size_t size() const { return texts_.size(); }
+  static std::size_t hashOf(const QString& text) {
+    return std::hash<std::u16string_view>()(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())));
+  }
+
+ private:
+  struct Entry {
+    std::size_t hash;
+    const QChar* text;  // null for a free entry; texts are never empty
+    qsizetype size;
+    int id;
+  };
+  void place(const Entry& e) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = e.hash & mask;
+    while (table_[i].text) i = (i + 1) & mask;
+    table_[i] = e;
+  }
+  std::vector<Entry> table_;
+  std::vector<QString> texts_;
+};
+
 class SharedStrings {
  public:
   // The number of the text, adding it when new; -1 when it is too long.
   int index(const QString& text) {
     ++count_;
-    auto it = ids_.constFind(text);
-    if (it != ids_.constEnd()) return *it;
-    QString stored = text.contains(QLatin1String("_x")) ? escapeLiteralEscapes(text) : text;
+    const std::size_t hash = TextIds::hashOf(text);
+    if (const int known = ids_.find(text, hash); known >= 0) return known;
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
+    QString stored = view.find(u"_x") != view.npos ? escapeLiteralEscapes(text) : text;
     if (stored.size() > kMaxCellText) {
       qsizetype points = 0;
       for (QChar c : stored) points += c.isLowSurrogate() ? 0 : 1;
       if (points > kMaxCellText) return -1;
     }
-    if (const qsizetype nul = stored.indexOf(QChar(0)); nul >= 0) stored.truncate(nul);
+    if (const std::size_t nul = view.find(char16_t(0)); nul != view.npos) stored.truncate(stored.indexOf(QChar(0)));
     appendItem(utf8(stored));
     const int id = int(ids_.size());
-    ids_.insert(text, id);
+    ids_.add(text, hash, id);
     return id;
   }
   bool empty() const { return count_ == 0; }
@@ -698,7 +894,7 @@ class SharedStrings {
   }
 
   std::string items_;
-  QHash<QString, int> ids_;
+  TextIds ids_;
   long count_ = 0;
 };
 
@@ -747,6 +943,11 @@ class Writer {
   struct Plan {
     std::vector<StyleInfo> styles;
     Dims cells;  // of the cells written
+    // The shared-string number of each text cell in cell order, -1 for a
+    // text that is no value. Numbered while the cells are checked, in the
+    // order the sheets' XML uses them, so the sheets are written without
+    // reading the texts again.
+    std::vector<int> texts;
   };
   struct Cell {
     int col;
@@ -769,11 +970,14 @@ class Writer {
 
   const Workbook& book_;
   ZipWriter zip_;
+  Deflater deflater_{zip_};
   Formats formats_;
   SharedStrings strings_;
   ColumnNames cols_;
   bool hasStrings_ = false;  // any text value in any sheet
   std::vector<Plan> plans_;
+  std::vector<char> rowBuffer_;
+  QString tooLong_;  // the first text too long for a cell
 };
 
 Style effectiveStyle(const Sheet& sheet, const Style& s) {
@@ -823,6 +1027,12 @@ bool Writer::check(const Sheet& sheet, QString* error) {
       }
       value = isValueText(cell.text);
       hasStrings_ = hasStrings_ || value;
+      const int id = value ? strings_.index(cell.text) : -1;
+      // Told once the cells of every sheet passed their checks, as when
+      // the sheet itself is written.
+      if (value && id < 0 && tooLong_.isEmpty())
+        tooLong_ = QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText);
+      plan.texts.push_back(id);
     } else if (cell.kind == Sheet::Cell::Kind::Number) {
       if (!std::isfinite(cell.number)) {
         setError(error, QStringLiteral("%1的单元格 %2的数值无效").arg(where, cellName(row, col)));
@@ -860,67 +1070,75 @@ void Writer::writeRows(std::string& o, const Row* rows, std::size_t count, const
       spanMin = std::min(spanMin, rows[k].cells.front().col);
       spanMax = std::max(spanMax, rows[k].cells.back().col);
     }
+  // A row is put together in a buffer made large enough for it first, so
+  // each of its many small pieces is a plain copy rather than a string
+  // append with its own check for room.
   for (std::size_t k = 0; k < count; ++k) {
     const int r = rows[k].row;
     const std::vector<Cell>& cells = rows[k].cells;
-    o += "<row r=\"";
-    appendInt(o, r);
-    o += '"';
+    const std::size_t room = kRowRoom + cells.size() * kCellRoom;
+    if (rowBuffer_.size() < room) rowBuffer_.resize(room);
+    RawOut w{rowBuffer_.data()};
+    w.put("<row r=\"");
+    w.integer(r);
+    w.put('"');
     if (!cells.empty()) {
-      o += " spans=\"";
-      appendInt(o, spanMin);
-      o += ':';
-      appendInt(o, spanMax);
-      o += '"';
+      w.put(" spans=\"");
+      w.integer(spanMin);
+      w.put(':');
+      w.integer(spanMax);
+      w.put('"');
     }
     if (auto h = heights.find(r); h != heights.end()) {
       // A height of 0 hides the row.
       const double height = h->second == 0 ? kDefaultRowHeight : h->second;
       if (height != kDefaultRowHeight) {
-        o += " ht=\"";
-        appendDouble(o, height);
-        o += '"';
+        w.put(" ht=\"");
+        w.number(height);
+        w.put('"');
       }
-      if (h->second == 0) o += " hidden=\"1\"";
-      if (height != kDefaultRowHeight) o += " customHeight=\"1\"";
+      if (h->second == 0) w.put(" hidden=\"1\"");
+      if (height != kDefaultRowHeight) w.put(" customHeight=\"1\"");
     }
     if (cells.empty()) {
-      o += "/>";
+      w.put("/>");
+      o.append(rowBuffer_.data(), w.p);
       continue;
     }
-    o += '>';
+    w.put('>');
     for (const Cell& c : cells) {
       const int xf = numberOf(*c.style);
-      o += "<c r=\"";
-      appendCell(o, cols_, r, c.col);
-      o += '"';
+      w.put("<c r=\"");
+      w.put(cols_(c.col));
+      w.integer(r);
+      w.put('"');
       if (xf) {
-        o += " s=\"";
-        appendInt(o, xf);
-        o += '"';
+        w.put(" s=\"");
+        w.integer(xf);
+        w.put('"');
       }
       switch (c.kind) {
         case Cell::Number:
-          o += "><v>";
-          appendDouble(o, c.number);
-          o += "</v></c>";
+          w.put("><v>");
+          w.number(c.number);
+          w.put("</v></c>");
           break;
         case Cell::String:
-          o += " t=\"s\"><v>";
-          appendInt(o, c.sst);
-          o += "</v></c>";
+          w.put(" t=\"s\"><v>");
+          w.integer(c.sst);
+          w.put("</v></c>");
           break;
         case Cell::Blank:
-          o += "/>";
+          w.put("/>");
           break;
       }
     }
-    o += "</row>";
+    w.put("</row>");
+    o.append(rowBuffer_.data(), w.p);
   }
 }
 
 bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* error) {
-  const QString where = QStringLiteral("工作表“%1”").arg(sheet.name());
   Plan& plan = plans_[std::size_t(index)];
   Dims dims = plan.cells;
 
@@ -972,7 +1190,7 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
     }
   }
 
-  Part part(zip_, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml");
+  Part part(deflater_, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml");
   std::string& o = part.text;
   o += kXmlDeclaration;
   o += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -1078,23 +1296,17 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
       finishRow();
     }
   };
-  bool ok = true;
+  std::size_t nextText = 0;
   sheet.forEachCell([&](int row, int col, const Sheet::Cell& c) {
-    if (!ok) return;
     StyleInfo& style = plan.styles[c.style];
     Cell out{col, Cell::Blank, &style, 0, -1};
+    const int sst = c.kind == Sheet::Cell::Kind::Text ? plan.texts[nextText++] : -1;
     if (c.kind == Sheet::Cell::Kind::Number) {
       out.kind = Cell::Number;
       out.number = c.number;
-    } else if (c.kind == Sheet::Cell::Kind::Text && isValueText(c.text)) {
+    } else if (sst >= 0) {
       out.kind = Cell::String;
-      out.sst = strings_.index(c.text);
-      if (out.sst < 0) {
-        setError(error,
-                 QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText));
-        ok = false;
-        return;
-      }
+      out.sst = sst;
     } else if (!style.formatted) {
       return;  // nothing to write
     }
@@ -1104,7 +1316,6 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
     }
     current->cells.push_back(out);
   });
-  if (!ok) return false;
   advanceTo(kMaxRows + 1);
   flushBlock();
   o += anyRow ? "</sheetData>" : "<sheetData/>";
@@ -1183,9 +1394,13 @@ bool Writer::run(QString* error) {
   }
   for (int i = 0; i < book_.sheetCount(); ++i)
     if (!check(book_.sheet(i), error)) return false;
+  if (!tooLong_.isEmpty()) {
+    setError(error, tooLong_);
+    return false;
+  }
 
   auto small = [&](const char* name, std::string text) {
-    Part part(zip_, name);
+    Part part(deflater_, name);
     part.text = std::move(text);
     if (part.finish()) return true;
     setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
@@ -1313,7 +1528,22 @@ bool Writer::run(QString* error) {
   o += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
   if (!small("xl/workbook.xml", std::move(o))) return false;
 
-  if (hasStrings_ && !small("xl/sharedStrings.xml", strings_.xml())) return false;
+  if (hasStrings_) {
+    // Handed over in pieces, so a big table's strings are deflated on all
+    // the threads at once rather than on one while the writer waits.
+    const std::string xml = strings_.xml();
+    Part part(deflater_, "xl/sharedStrings.xml");
+    std::size_t at = 0;
+    for (; at + kChunk < xml.size(); at += kChunk) {
+      part.text.assign(xml, at, kChunk);
+      part.flushIfLarge();
+    }
+    part.text.assign(xml, at);
+    if (!part.finish()) {
+      setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
+      return false;
+    }
+  }
   if (!small("xl/theme/theme1.xml", kThemeXml)) return false;
   if (!small("xl/styles.xml", formats_.stylesXml())) return false;
 
@@ -1366,7 +1596,7 @@ bool Writer::run(QString* error) {
        "</Properties>";
   if (!small("docProps/app.xml", std::move(o))) return false;
 
-  if (!zip_.close()) {
+  if (!deflater_.drain() || !zip_.close()) {
     setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(zip_.error()));
     return false;
   }

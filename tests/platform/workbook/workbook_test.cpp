@@ -281,6 +281,15 @@ TEST(Save, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_TRUE(error.contains("B2")) << error.toStdString();
   EXPECT_FALSE(QFile::exists(dir + "/long.xlsx"));
 
+  // Within the limit as given, beyond it once its literal escapes are escaped.
+  Workbook escapedTooLong;
+  escapedTooLong.addSheet("a").setText(1, 1, "_x0041_");
+  escapedTooLong.addSheet("b").setText(3, 3, QStringLiteral("_x0041_").repeated(32767 / 7));
+  error.clear();
+  EXPECT_FALSE(escapedTooLong.save(dir + "/escaped.xlsx", &error));
+  EXPECT_TRUE(error.contains("C3") && error.contains(QStringLiteral("“b”"))) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(dir + "/escaped.xlsx"));
+
   Workbook allHidden;
   allHidden.addSheet("s").setHidden(true);
   error.clear();
@@ -290,6 +299,30 @@ TEST(Save, FailuresAreReportedAndLeaveNoFile) {
   // Nothing but the folder made above is left behind, no temporary files.
   EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{"taken.xlsx"});
+}
+
+// Big parts and many small ones go through the deflating threads in pieces
+// and batches; every cell must read back from the file they make.
+TEST(Save, ManySheetsAndBigSharedStringsReadBack) {
+  Workbook book;
+  Sheet& big = book.addSheet("big");
+  for (int r = 1; r <= 40000; ++r) {
+    big.setText(r, 1, QStringLiteral("运动员%1").arg(r));
+    big.setNumber(r, 2, r);
+  }
+  for (int k = 1; k <= 300; ++k) book.addSheet(QStringLiteral("组%1").arg(k)).setText(k, 2, QStringLiteral("第%1组").arg(k));
+  const QString path = testenv::freshDir("wbmany") + "/m.xlsx";
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+  ASSERT_EQ(reader.sheetNames().size(), 301);
+  for (int r : {1, 9999, 20000, 40000}) {
+    EXPECT_EQ(reader.cell(0, r, 1), QVariant(QStringLiteral("运动员%1").arg(r)));
+    EXPECT_EQ(reader.cell(0, r, 2), QVariant(double(r)));
+  }
+  for (int k : {1, 150, 300}) EXPECT_EQ(reader.cell(k, k, 2), QVariant(QStringLiteral("第%1组").arg(k)));
 }
 
 TEST(Save, ReplacesAnExistingFileWhole) {
