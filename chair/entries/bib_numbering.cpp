@@ -52,7 +52,9 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
   int athleteSerial = 0;
   for (int i = 0; i < rows.size(); ++i) {
     const EntryRow& r = rows[i];
-    bool skip = blank(r.unit) || blank(r.name);
+    const QString name = cleaned(r.name);
+    const QString unit = cleaned(r.unit);
+    bool skip = unit.isEmpty() || name.isEmpty();
     QString sex;
     if (oddEven) {
       sex = cleaned(r.sex);
@@ -64,8 +66,6 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
       out.messages.append(skipText);
       continue;
     }
-    const QString name = cleaned(r.name);
-    const QString unit = cleaned(r.unit);
     RowEdit edit;
     edit.index = i;
     setIfChanged(edit.name, r.name, name);
