@@ -50,9 +50,15 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
   std::optional<QString> prevName, prevUnit;
   int boys = 0, girls = 0, unitSerial = 0;
   int athleteSerial = 0;
+  // The unit's code and the athlete's serial text change only with the unit
+  // and the athlete: worked out once each, not for every row.
+  std::optional<QString> code;
+  QString serial;
   for (int i = 0; i < rows.size(); ++i) {
     const EntryRow& r = rows[i];
-    bool skip = blank(r.unit) || blank(r.name);
+    const QString name = cleaned(r.name);
+    const QString unit = cleaned(r.unit);
+    bool skip = unit.isEmpty() || name.isEmpty();
     QString sex;
     if (oddEven) {
       sex = cleaned(r.sex);
@@ -64,8 +70,6 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
       out.messages.append(skipText);
       continue;
     }
-    const QString name = cleaned(r.name);
-    const QString unit = cleaned(r.unit);
     RowEdit edit;
     edit.index = i;
     setIfChanged(edit.name, r.name, name);
@@ -76,6 +80,7 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
       if (unit != prevUnit) {
         prevUnit = unit;
         boys = girls = unitSerial = 0;
+        code = unitCode(unit);
       }
       prevName = name;
       if (oddEven) {
@@ -89,10 +94,10 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
       } else {
         athleteSerial = ++unitSerial;
       }
+      serial = serialText(rule, athleteSerial);
     }
     // A row that continues an athlete takes the athlete's bib, so one name
     // never carries two bibs.
-    const std::optional<QString> code = unitCode(*prevUnit);
     if (!code) {
       out.messages.append(*prevUnit +
                           QStringLiteral("  的单位代号尚未确定，请重新打开单位输入表进行输入！"));
@@ -100,7 +105,7 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
       out.stopped = true;
       break;
     }
-    const QString bib = *code + serialText(rule, athleteSerial);
+    const QString bib = *code + serial;
     setIfChanged(edit.id, r.id, bib);
     if (edit.id || edit.name || edit.unit || edit.sex) out.edits.append(edit);
   }

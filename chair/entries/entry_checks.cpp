@@ -1,9 +1,8 @@
 #include "chair/entries/entry_checks.h"
 
-#include <QSet>
-
 #include "chair/meet/codes.h"
 #include "platform/text/basic.h"
+#include "platform/text/text_hash.h"
 #include "platform/ui/prompter.h"
 
 namespace chair::entries {
@@ -37,7 +36,7 @@ CheckPlan sameNameCheck(const QVector<EntryRow>& rows) {
   CheckPlan plan;
   plan.closing = QStringLiteral("除有提示外，未发现同名运动员！");
   QString runName, sex, unit, group, id;
-  QSet<QString> events;  // every event code of the run so far
+  text::TextSet events;  // every event code of the run so far
   for (int i = 0; i < rows.size(); ++i) {
     const EntryRow& r = rows[i];
     const QString name = trimmed(r.name);
@@ -54,7 +53,13 @@ CheckPlan sameNameCheck(const QVector<EntryRow>& rows) {
       unit = rUnit;
       group = rGroup;
       id = rId;
-      events = {rEvent};
+      // A fresh set after a long run, so clearing never walks its many buckets.
+      if (events.bucket_count() > 64)
+        events = text::TextSet{rEvent};
+      else {
+        events.clear();
+        events.insert(rEvent);
+      }
       continue;
     }
     if (rSex != sex)
@@ -65,7 +70,7 @@ CheckPlan sameNameCheck(const QVector<EntryRow>& rows) {
     if (rGroup != group)
       plan.steps.append(
           question(name + QStringLiteral(" 警告：该运动员其分组不同于前！继续检查吗？") + rGroup + group, i));
-    if (events.contains(rEvent))
+    if (events.count(rEvent))
       plan.steps.append(
           question(name + QStringLiteral("  报名项目有重复！继续检查吗？") + rEvent + rEvent, i));
     else
@@ -144,7 +149,7 @@ CatalogueColumn catalogueColumn(CatalogueField field, const VozerModule& m) {
 CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
                          const VozerModule& m) {
   const CatalogueColumn column = catalogueColumn(field, m);
-  const QSet<QString> known(column.catalogue.begin(), column.catalogue.end());
+  const text::TextSet known(column.catalogue.begin(), column.catalogue.end());
 
   CheckPlan plan;
   for (int i = 0; i < rows.size(); ++i) {
@@ -156,7 +161,7 @@ CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
     }
     const QString value = trimmed(v);
     if (field == CatalogueField::Event && isSubEntryCode(value)) continue;
-    if (!known.contains(value)) plan.steps.append(question(column.head + value + column.tail, i));
+    if (!known.count(value)) plan.steps.append(question(column.head + value + column.tail, i));
   }
   plan.closing = column.closing;
   return plan;

@@ -53,16 +53,16 @@ UnitCodeTable::UnitCodeTable(const db::Recordset& units) {
     const QVariant name = units.valueAt(pos, cName);
     if (name.isNull()) continue;
     const QString key = asciiFolded(name.toString());
-    if (codes_.contains(key)) continue;
+    if (codes_.count(key)) continue;
     const QVariant code = units.valueAt(pos, cCode);
-    codes_.insert(key, code.isNull() ? QStringLiteral("0") : code.toString());
+    codes_.emplace(key, code.isNull() ? QStringLiteral("0") : code.toString());
   }
 }
 
 std::optional<QString> UnitCodeTable::code(const QString& unit) const {
-  const auto it = codes_.constFind(asciiFolded(unit));
-  if (it == codes_.cend()) return std::nullopt;
-  const QString code = basic::Trim(*it);
+  const auto it = codes_.find(asciiFolded(unit));
+  if (it == codes_.end()) return std::nullopt;
+  const QString code = basic::Trim(it->second);
   if (code.isEmpty() || code == QLatin1String("0")) return std::nullopt;
   return code;
 }

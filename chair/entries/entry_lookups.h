@@ -4,12 +4,12 @@
 // the first row in the recordset's current order and leaves the recordset on
 // the row found (past the last row when none). Values are compared, never put
 // into query text, so a name with an apostrophe is found like any other.
-#include <QHash>
 #include <QString>
 
 #include <optional>
 
 #include "platform/db/recordset.h"
+#include "platform/text/text_hash.h"
 
 namespace chair::entries {
 
@@ -37,7 +37,7 @@ class UnitCodeTable {
   std::optional<QString> code(const QString& unit) const;
 
  private:
-  QHash<QString, QString> codes_;  // folded name -> code as stored ("0" for Null)
+  text::TextMap<QString> codes_;  // folded name -> code as stored ("0" for Null)
 };
 
 }  // namespace chair::entries

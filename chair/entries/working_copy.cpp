@@ -36,12 +36,17 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<RowEdit>& edits) {
   const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
             cUnit = rs.fieldIndex(kColUnit), cSex = rs.fieldIndex(kColSex);
-  for (const RowEdit& e : edits) {
-    if (!rs.setBookmark(marks[e.index])) continue;
-    if (e.name) rs.setValue(cName, *e.name);
-    if (e.unit) rs.setValue(cUnit, *e.unit);
-    if (e.sex) rs.setValue(cSex, *e.sex);
-    if (e.id) rs.setValue(cId, *e.id);
+  if (!edits.isEmpty()) {
+    // The grids follow the cursor from row to row otherwise, which costs
+    // more than the edits themselves; they are told once at the end.
+    BulkChange bulk(rs);
+    for (const RowEdit& e : edits) {
+      if (!rs.setBookmark(marks[e.index])) continue;
+      if (e.name) rs.setValue(cName, *e.name);
+      if (e.unit) rs.setValue(cUnit, *e.unit);
+      if (e.sex) rs.setValue(cSex, *e.sex);
+      if (e.id) rs.setValue(cId, *e.id);
+    }
   }
   rs.update();
 }
@@ -50,15 +55,18 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<ResultEdit>& edits) {
   std::array<int, 9> column;
   for (int k = 0; k < 9; ++k) column[k] = rs.fieldIndex(kResultColumns.value(k));
-  int current = -1;
-  bool onRow = false;
-  for (const ResultEdit& e : edits) {
-    if (e.index != current) {
-      current = e.index;
-      onRow = rs.setBookmark(marks[e.index]);
+  if (!edits.isEmpty()) {
+    BulkChange bulk(rs);
+    int current = -1;
+    bool onRow = false;
+    for (const ResultEdit& e : edits) {
+      if (e.index != current) {
+        current = e.index;
+        onRow = rs.setBookmark(marks[e.index]);
+      }
+      const int c = column[int(e.column)];
+      if (onRow && c >= 0) rs.setValue(c, e.value);
     }
-    const int c = column[int(e.column)];
-    if (onRow && c >= 0) rs.setValue(c, e.value);
   }
   rs.update();
 }

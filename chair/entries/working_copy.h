@@ -12,7 +12,7 @@
 
 namespace chair::entries {
 
-// Many rows added or deleted at once: the grids showing the recordset are
+// Many rows added, deleted or edited at once: the grids showing the recordset are
 // told once, as a view rebuilt, instead of row by row (each of which costs a
 // grid a pass over all its rows).
 class BulkChange {

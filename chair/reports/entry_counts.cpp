@@ -1,12 +1,12 @@
 #include "chair/reports/entry_counts.h"
 
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
+#include <vector>
 
+#include "chair/reports/report_rows.h"
 #include "chair/vozer_module.h"
 #include "platform/text/basic.h"
 
@@ -19,22 +19,48 @@ using entries::Value;
 
 // Position (1-based) of the first catalogue entry with each text, as a walk
 // in catalogue order finds it.
-QHash<QString, int> firstPositions(const QStringList& list, int count) {
-  QHash<QString, int> out;
-  for (int i = std::min(count, int(list.size()) - 1); i >= 1; --i) out.insert(list[i], i);
+Positions textPositions(const QStringList& list, int count) {
+  Positions out;
+  const int last = std::min(count, int(list.size()) - 1);
+  for (int i = 1; i <= last; ++i) out.try_emplace(list[i], i);
+  return out;
+}
+
+// The names in the collator's order, equal ones kept in the order given. Each
+// name's key is worked out once, not at every comparison.
+QStringList collated(const QStringList& names, const QCollator& collator) {
+  if (names.size() < 2) return names;
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(names.size());
+  for (const QString& n : names) keys.push_back(collator.sortKey(n));
+  std::vector<int> order(names.size());
+  for (int i = 0; i < int(order.size()); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+  QStringList out;
+  out.reserve(names.size());
+  for (int i : order) out << names[i];
   return out;
 }
 
 // The catalogue position a row value matches trimmed; 0 for none or Null.
-int positionOf(const QHash<QString, int>& at, const Value& v) {
-  return v ? at.value(basic::Trim(*v)) : 0;
+int rowPosition(const Positions& at, const Value& v) {
+  return v ? positionOf(at, basic::Trim(*v)) : 0;
 }
 
 // How many of a catalogue list's positions a table may use: the count, as far
 // as the list reaches.
 int usable(int count, const QStringList& list) { return std::clamp(count, 0, int(list.size()) - 1); }
 
-QString countText(qint64 n) { return basic::Str(n); }
+QString countText(qint64 n) {
+  // A grid holds tens of thousands of small counts: their texts are made
+  // once and shared.
+  static const QStringList small = [] {
+    QStringList texts;
+    for (int i = 0; i < 1024; ++i) texts << basic::Str(i);
+    return texts;
+  }();
+  return n >= 0 && n < small.size() ? small[int(n)] : basic::Str(n);
+}
 
 bool isSubEntry(const Value& event) { return event && event->contains(u'%'); }
 bool isRelay(const Value& event) {
@@ -70,25 +96,26 @@ void countUnitEvents(Grid& grid, const CrossShape& shape, const QVector<EntryRow
   const int U = std::min(usable(m.unitCount, m.unitNames), shape.units);
   const int G = std::min(usable(m.groupCount, m.groupCodes), SG);
   const int E = std::min(usable(m.eventCount, m.eventCodes), SE);
-  const QHash<QString, int> unitAt = firstPositions(m.unitNames, U), groupAt = firstPositions(m.groupCodes, G),
-                            eventAt = firstPositions(m.eventCodes, E);
+  const Positions unitAt = textPositions(m.unitNames, U), groupAt = textPositions(m.groupCodes, G),
+                            eventAt = textPositions(m.eventCodes, E);
   QVector<bool> found(U + 1, false);
   QVector<int> counts(qsizetype(U + 1) * (G + 1) * (E + 1), 0);
   auto at = [&](int u, int g, int e) { return (qsizetype(u) * (G + 1) + g) * (E + 1) + e; };
   for (const EntryRow& row : rows) {
-    const int u = positionOf(unitAt, row.unit);
+    const int u = rowPosition(unitAt, row.unit);
     if (!u) continue;
     found[u] = true;
-    const int g = positionOf(groupAt, row.group), e = positionOf(eventAt, row.event);
+    const int g = rowPosition(groupAt, row.group), e = rowPosition(eventAt, row.event);
     if (g && e) ++counts[at(u, g, e)];
   }
+  QVector<int> eventFirst(E + 1, 0);
+  for (int j = 1; j <= E; ++j) eventFirst[j] = positionOf(eventAt, m.eventCodes[j]);
   for (int i = 1; i <= U; ++i) {
-    const int u = unitAt.value(m.unitNames[i]);
+    const int u = positionOf(unitAt, m.unitNames[i]);
     if (!found[u]) continue;
     for (int k = 1; k <= G; ++k) {
-      const int g = groupAt.value(m.groupCodes[k]);
-      for (int j = 1; j <= E; ++j)
-        grid[(i - 1) * SG + k][j + 1] = countText(counts[at(u, g, eventAt.value(m.eventCodes[j]))]);
+      const int g = positionOf(groupAt, m.groupCodes[k]);
+      for (int j = 1; j <= E; ++j) grid[(i - 1) * SG + k][j + 1] = countText(counts[at(u, g, eventFirst[j])]);
     }
   }
   grid[0][lastCol] = QStringLiteral("合计");
@@ -116,11 +143,11 @@ void countUnitEvents(Grid& grid, const CrossShape& shape, const QVector<EntryRow
 
 Grid unitGroupGrid(const QVector<EntryRow>& rows, const VozerModule& m) {
   const int U = usable(m.unitCount, m.unitNames), G = usable(m.groupCount, m.groupCodes);
-  const QHash<QString, int> unitAt = firstPositions(m.unitNames, U), groupAt = firstPositions(m.groupCodes, G);
+  const Positions unitAt = textPositions(m.unitNames, U), groupAt = textPositions(m.groupCodes, G);
   QVector<qint64> counts(qsizetype(U + 1) * (G + 1), 0);
   for (const EntryRow& row : rows) {
     if (!row.event || isSubEntry(row.event)) continue;
-    const int u = positionOf(unitAt, row.unit), g = positionOf(groupAt, row.group);
+    const int u = rowPosition(unitAt, row.unit), g = rowPosition(groupAt, row.group);
     if (u && g) ++counts[qsizetype(u) * (G + 1) + g];
   }
   Grid grid = emptyGrid(U + 2, G + 2);
@@ -131,10 +158,10 @@ Grid unitGroupGrid(const QVector<EntryRow>& rows, const VozerModule& m) {
   qint64 grand = 0;
   for (int i = 1; i <= U; ++i) {
     grid[i][0] = m.unitNames[i];
-    const int u = unitAt.value(m.unitNames[i]);
+    const int u = positionOf(unitAt, m.unitNames[i]);
     qint64 rowSum = 0;
     for (int k = 1; k <= G; ++k) {
-      const qint64 n = counts[qsizetype(u) * (G + 1) + groupAt.value(m.groupCodes[k])];
+      const qint64 n = counts[qsizetype(u) * (G + 1) + positionOf(groupAt, m.groupCodes[k])];
       grid[i][k] = countText(n);
       rowSum += n;
       colSums[k] += n;
@@ -151,10 +178,10 @@ Grid unitGroupGrid(const QVector<EntryRow>& rows, const VozerModule& m) {
 
 Grid eventGroupGrid(const QVector<EntryRow>& rows, const VozerModule& m, QVector<QVector<double>>* cells) {
   const int E = usable(m.eventCount, m.eventCodes), G = usable(m.groupCount, m.groupCodes);
-  const QHash<QString, int> eventAt = firstPositions(m.eventCodes, E), groupAt = firstPositions(m.groupCodes, G);
+  const Positions eventAt = textPositions(m.eventCodes, E), groupAt = textPositions(m.groupCodes, G);
   QVector<qint64> counts(qsizetype(E + 1) * (G + 1), 0);
   for (const EntryRow& row : rows) {
-    const int e = positionOf(eventAt, row.event), g = positionOf(groupAt, row.group);
+    const int e = rowPosition(eventAt, row.event), g = rowPosition(groupAt, row.group);
     if (e && g) ++counts[qsizetype(e) * (G + 1) + g];
   }
   if (cells) *cells = QVector<QVector<double>>(E + 1, QVector<double>(G + 1, 0.0));
@@ -166,10 +193,10 @@ Grid eventGroupGrid(const QVector<EntryRow>& rows, const VozerModule& m, QVector
   qint64 grand = 0;
   for (int i = 1; i <= E; ++i) {
     grid[i][0] = m.eventCodes[i];
-    const int e = eventAt.value(m.eventCodes[i]);
+    const int e = positionOf(eventAt, m.eventCodes[i]);
     qint64 rowSum = 0;
     for (int j = 1; j <= G; ++j) {
-      const qint64 n = counts[qsizetype(e) * (G + 1) + groupAt.value(m.groupCodes[j])];
+      const qint64 n = counts[qsizetype(e) * (G + 1) + positionOf(groupAt, m.groupCodes[j])];
       grid[i][j] = countText(n);
       if (cells) (*cells)[i][j] = double(n);
       rowSum += n;
@@ -222,33 +249,28 @@ void countUnitAthletes(Grid& grid, const CrossShape& shape, const QVector<EntryR
     }
   if (rows.isEmpty()) return;
 
-  const QHash<QString, int> unitAt = firstPositions(m.unitNames, U), groupAt = firstPositions(m.groupCodes, G);
+  const Positions unitAt = textPositions(m.unitNames, U), groupAt = textPositions(m.groupCodes, G);
   // The trimmed names of each unit and group, once each, in table order.
   QVector<bool> found(U + 1, false);
   QVector<QStringList> names(qsizetype(U + 1) * (G + 1));
-  QVector<QSet<QString>> seen(names.size());
+  QVector<text::TextSet> seen(names.size());
   for (const EntryRow& row : rows) {
-    const int u = positionOf(unitAt, row.unit);
+    const int u = rowPosition(unitAt, row.unit);
     if (!u) continue;
     found[u] = true;
-    const int g = positionOf(groupAt, row.group);
+    const int g = rowPosition(groupAt, row.group);
     if (!g || !row.event || isRelay(row.event)) continue;
     const qsizetype at = qsizetype(u) * (G + 1) + g;
     const QString name = entries::trimmed(row.name);
-    if (!seen[at].contains(name)) {
-      seen[at].insert(name);
-      names[at] << name;
-    }
+    if (seen[at].insert(name).second) names[at] << name;
   }
   QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   for (int i = 1; i <= U; ++i) {
-    const int u = unitAt.value(m.unitNames[i]);
+    const int u = positionOf(unitAt, m.unitNames[i]);
     if (!found[u]) continue;
     for (int k = 1; k <= G; ++k) {
-      QStringList list = names[qsizetype(u) * (G + 1) + groupAt.value(m.groupCodes[k])];
-      std::stable_sort(list.begin(), list.end(),
-                       [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+      const QStringList list = collated(names[qsizetype(u) * (G + 1) + positionOf(groupAt, m.groupCodes[k])], collator);
       QStringList& line = grid[(i - 1) * SG + k];
       line[3] = countText(list.size());
       line[4] = u'/' + (list.isEmpty() ? QString() : list.join(u'/') + u'/');

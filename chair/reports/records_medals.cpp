@@ -25,13 +25,6 @@ entries::Value valueOf(const db::Recordset& rs, int column, int row) {
 
 QString key2(const QString& a, const QString& b) { return a + QChar(0x1f) + b; }
 
-// Catalogue position of each key, the first of duplicates winning.
-QHash<QString, int> positions(const QStringList& codes, int count) {
-  QHash<QString, int> out;
-  for (int i = std::min(count, int(codes.size()) - 1); i >= 1; --i) out.insert(matchKey(codes[i]), i);
-  return out;
-}
-
 QString resultText(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return {};
   switch (v.typeId()) {
@@ -97,9 +90,9 @@ QString medalText(int gold, int silver, int bronze, bool full) {
 
 QVector<QStringList> medalGrid(const QVector<entries::EntryRow>& rows, const VozerModule& m) {
   const int units = m.unitCount, groups = m.groupCount, events = m.eventCount;
-  const QHash<QString, int> unitAt = positions(m.unitNames, units);
-  const QHash<QString, int> groupAt = positions(m.groupCodes, groups);
-  const QHash<QString, int> eventAt = positions(m.eventCodes, events);
+  const Positions unitAt = cataloguePositions(m.unitNames, units);
+  const Positions groupAt = cataloguePositions(m.groupCodes, groups);
+  const Positions eventAt = cataloguePositions(m.eventCodes, events);
   using Count = std::array<int, 3>;
   QVector<Count> counts(qsizetype(units) * groups * events, Count{0, 0, 0});
   auto at = [&](int u, int g, int e) -> Count& {
@@ -108,14 +101,15 @@ QVector<QStringList> medalGrid(const QVector<entries::EntryRow>& rows, const Voz
   for (const entries::EntryRow& row : rows) {
     const QString medal = trimmedCell(row.medal);
     if (medal.isEmpty()) continue;
-    const int u = unitAt.value(matchKey(row.unit)), g = groupAt.value(matchKey(row.group)),
-              e = eventAt.value(matchKey(row.event));
+    const int u = positionOf(unitAt, matchKey(row.unit)), g = positionOf(groupAt, matchKey(row.group)),
+              e = positionOf(eventAt, matchKey(row.event));
     if (!u || !g || !e) continue;
     Count& c = at(u, g, e);
     if (medal.contains(u'金')) ++c[0];
     if (medal.contains(u'银')) ++c[1];
     if (medal.contains(u'铜')) ++c[2];
   }
+  const QVector<int> firstE = firstPositions(eventAt, m.eventCodes, events);
   QVector<QStringList> grid;
   grid.reserve(qsizetype(units) * groups + 1);
   QStringList heading{QStringLiteral("单位"), QStringLiteral("分组")};
@@ -125,13 +119,13 @@ QVector<QStringList> medalGrid(const QVector<entries::EntryRow>& rows, const Voz
   for (int u = 1; u <= units; ++u) {
     Count unitSum{0, 0, 0};
     const qsizetype first = grid.size();
-    const int fu = unitAt.value(matchKey(m.unitNames[u]));
+    const int fu = positionOf(unitAt, matchKey(m.unitNames[u]));
     for (int g = 1; g <= groups; ++g) {
-      const int fg = groupAt.value(matchKey(m.groupCodes[g]));
+      const int fg = positionOf(groupAt, matchKey(m.groupCodes[g]));
       QStringList line{basic::Trim(m.unitNames[u]), basic::Trim(m.groupCodes[g])};
       Count rowSum{0, 0, 0};
       for (int e = 1; e <= events; ++e) {
-        const Count& c = at(fu, fg, eventAt.value(matchKey(m.eventCodes[e])));
+        const Count& c = at(fu, fg, firstE[e]);
         line << medalText(c[0], c[1], c[2], false);
         for (int k = 0; k < 3; ++k) rowSum[k] += c[k];
       }

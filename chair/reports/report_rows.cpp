@@ -1,5 +1,7 @@
 #include "chair/reports/report_rows.h"
 
+#include <algorithm>
+
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
@@ -22,6 +24,25 @@ QString matchKey(const QString& value) {
 }
 
 QString matchKey(const entries::Value& value) { return value ? matchKey(*value) : QString(); }
+
+Positions cataloguePositions(const QStringList& codes, int count) {
+  Positions out;
+  const int last = std::min(count, int(codes.size()) - 1);
+  out.reserve(std::max(last, 0));
+  for (int i = 1; i <= last; ++i) out.try_emplace(matchKey(codes[i]), i);
+  return out;
+}
+
+int positionOf(const Positions& at, const QString& key) {
+  const auto it = at.find(key);
+  return it == at.end() ? 0 : it->second;
+}
+
+QVector<int> firstPositions(const Positions& at, const QStringList& codes, int count) {
+  QVector<int> out(std::max(count, 0) + 1, 0);
+  for (int i = 1; i <= count; ++i) out[i] = positionOf(at, matchKey(codes.value(i)));
+  return out;
+}
 
 std::optional<double> pointsOf(const QVariant& value) {
   if (value.isNull() || !value.isValid()) return std::nullopt;

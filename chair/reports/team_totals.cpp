@@ -24,22 +24,13 @@ QString cellOf(const QVector<QStringList>& grid, int r, int c) {
   return grid[r][c];
 }
 
-// Catalogue position (1-based) of each key; a later duplicate never replaces
-// the first, as a walk in catalogue order would find the first.
-QHash<QString, int> positions(const QStringList& codes, int count) {
-  QHash<QString, int> out;
-  // insert() keeps the last; walk backwards so the first wins.
-  for (int i = std::min(count, int(codes.size()) - 1); i >= 1; --i) out.insert(matchKey(codes[i]), i);
-  return out;
-}
-
 }  // namespace
 
 QVector<QStringList> teamTotalsGrid(const QVector<entries::EntryRow>& rows, const VozerModule& m) {
   const int units = m.unitCount, groups = m.groupCount, events = m.eventCount;
-  const QHash<QString, int> unitAt = positions(m.unitNames, units);
-  const QHash<QString, int> groupAt = positions(m.groupCodes, groups);
-  const QHash<QString, int> eventAt = positions(m.eventCodes, events);
+  const Positions unitAt = cataloguePositions(m.unitNames, units);
+  const Positions groupAt = cataloguePositions(m.groupCodes, groups);
+  const Positions eventAt = cataloguePositions(m.eventCodes, events);
 
   // sums[((u-1)*groups + g-1)*events + e-1]; duplicates in the catalogue
   // share the sums of their key, as the per-cell filter did.
@@ -47,15 +38,18 @@ QVector<QStringList> teamTotalsGrid(const QVector<entries::EntryRow>& rows, cons
   for (const entries::EntryRow& row : rows) {
     const std::optional<double> points = pointsOf(row.total);
     if (!points) continue;
-    const int u = unitAt.value(matchKey(row.unit)), g = groupAt.value(matchKey(row.group)),
-              e = eventAt.value(matchKey(row.event));
+    const int u = positionOf(unitAt, matchKey(row.unit)), g = positionOf(groupAt, matchKey(row.group)),
+              e = positionOf(eventAt, matchKey(row.event));
     if (!u || !g || !e) continue;
     sums[(qsizetype(u - 1) * groups + (g - 1)) * events + (e - 1)] += *points;
   }
+  // A duplicate catalogue entry reads the sums of the first with its key.
+  const QVector<int> firstU = firstPositions(unitAt, m.unitNames, units),
+                     firstG = firstPositions(groupAt, m.groupCodes, groups),
+                     firstE = firstPositions(eventAt, m.eventCodes, events);
   auto sumAt = [&](int u, int g, int e) {
-    // A duplicate catalogue entry reads the sums of the first with its key.
-    const int fu = unitAt.value(matchKey(m.unitNames[u])), fg = groupAt.value(matchKey(m.groupCodes[g])),
-              fe = eventAt.value(matchKey(m.eventCodes[e]));
+    const int fu = firstU[u], fg = firstG[g], fe = firstE[e];
+    if (!fu || !fg || !fe) return 0.0;
     return sums[(qsizetype(fu - 1) * groups + (fg - 1)) * events + (fe - 1)];
   };
 

@@ -15,6 +15,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/value_rules.h"
+#include "platform/text/text_hash.h"
 
 namespace db {
 
@@ -239,7 +240,8 @@ struct Recordset::Impl {
       const bool numeric = isNumericAffinity(aff[c]);
       auto& ks = keys[s];
       ks.resize(rows.size());
-      QHash<QString, int> textId;
+      text::TextMap<int> textId;
+      textId.reserve(all.size());
       QStringList texts;
       for (int r : all) {
         const QVariant& v = rows[r].values[c];
@@ -257,12 +259,9 @@ struct Recordset::Impl {
           } else {
             k.cls = 2;
             const QString s = v.toString();
-            auto it = textId.constFind(s);
-            if (it == textId.constEnd()) {
-              it = textId.insert(s, int(texts.size()));
-              texts.append(s);
-            }
-            k.text = *it;
+            const auto [it, added] = textId.try_emplace(s, int(texts.size()));
+            if (added) texts.append(s);
+            k.text = it->second;
           }
         }
         ks[r] = k;

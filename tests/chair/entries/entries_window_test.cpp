@@ -251,6 +251,10 @@ TEST_F(EntriesTest, NumberingByEitherRuleThroughTheWindow) {
   EXPECT_EQ(working("姓名"), (QStringList{"甲", "乙", "丙", "丙", "丁"}));
   EXPECT_EQ(working("ID"), (QStringList{"02001", "新5", "01001", "01001", "01002"}));
   EXPECT_EQ(stored("ID"), (QStringList{"新1", "新2", "新3", "新4", "新5"}));
+  // The grid, told of the bibs once at the end, shows them with its mark on
+  // the last row numbered.
+  EXPECT_EQ(w.model->index(4, w.Adodc1.fieldIndex("ID")).data().toString(), "01002");
+  EXPECT_EQ(w.DataGrid1->currentIndex().row(), 4);
 
   prompts().clear();
   prompts().answerText("2");
