@@ -34,12 +34,17 @@ void heatBlock(Sheet& sheet, int r, const QStringList* fields) {
     sheet.setText(r, 1 + 2 * i, QString::fromUtf8(kHeadingLabels[i]));
     putText(sheet, r, 2 + 2 * i, field(i));
   }
-  for (int i = 0; i < 7; ++i) sheet.setText(r + 1 + i, 1, QString::fromUtf8(kRowLabels[i]));
-  for (int lane = 1; lane <= 8; ++lane) {
-    sheet.setText(r + 1, 1 + lane, QStringLiteral(" %1").arg(lane));
-    putText(sheet, r + 2, 1 + lane, field(3 + lane));
-    putText(sheet, r + 3, 1 + lane, field(11 + lane));
-    putText(sheet, r + 4, 1 + lane, field(19 + lane));
+  // Row by row, left to right, so that each cell goes at the end of the
+  // sheet rather than being looked for among thousands of rows.
+  for (int i = 0; i < 7; ++i) {
+    const int row = r + 1 + i;
+    sheet.setText(row, 1, QString::fromUtf8(kRowLabels[i]));
+    for (int lane = 1; lane <= 8; ++lane) {
+      if (i == 0)
+        sheet.setText(row, 1 + lane, QStringLiteral(" %1").arg(lane));
+      else if (i <= 3)
+        putText(sheet, row, 1 + lane, field(3 + 8 * (i - 1) + lane));  // names, units, codes
+    }
   }
   tableFormat(sheet, CellRange(r + 1, 1, r + 7, 9));
 }
