@@ -1,6 +1,7 @@
 #include "platform/workbook/workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cmath>
 
@@ -137,8 +138,14 @@ const Sheet::Cell* Sheet::find(int row, int col) const {
 
 template <typename KindOf, typename Edit>
 void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
-  // (old style << 8 | kind) -> new style
-  std::unordered_map<std::uint64_t, std::uint32_t> done;
+  // (old style << 8 | kind) -> new style. A range mostly holds a handful of
+  // such pairs, and a sheet of thousands of small blocks restyles each
+  // block: they are kept in a short list, and in a map only once there are
+  // many.
+  constexpr std::size_t kFew = 16;
+  std::array<std::pair<std::uint64_t, std::uint32_t>, kFew> few;
+  std::size_t fewCount = 0;
+  std::unordered_map<std::uint64_t, std::uint32_t> many;
   std::uint64_t lastKey = ~std::uint64_t(0);
   std::uint32_t lastStyle = 0;
   auto row = rowsFrom(range.row1, range.row2);
@@ -151,14 +158,26 @@ void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
       Cell& cell = slot->cell;
       const std::uint64_t key = std::uint64_t(cell.style) << 8 | std::uint8_t(kindOf(r, c));
       if (key != lastKey) {
-        auto it = done.find(key);
-        if (it == done.end()) {
+        std::optional<std::uint32_t> known;
+        if (many.empty()) {
+          for (std::size_t k = 0; k < fewCount && !known; ++k)
+            if (few[k].first == key) known = few[k].second;
+        } else if (const auto it = many.find(key); it != many.end()) {
+          known = it->second;
+        }
+        if (!known) {
           Style s = styles_[cell.style];
           edit(int(key & 0xff), s);
-          it = done.emplace(key, intern(s)).first;
+          known = intern(s);
+          if (many.empty() && fewCount < kFew) {
+            few[fewCount++] = {key, *known};
+          } else {
+            if (many.empty()) many.insert(few.begin(), few.begin() + std::ptrdiff_t(fewCount));
+            many.emplace(key, *known);
+          }
         }
         lastKey = key;
-        lastStyle = it->second;
+        lastStyle = *known;
       }
       cell.style = lastStyle;
     }

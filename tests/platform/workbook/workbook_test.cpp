@@ -111,6 +111,33 @@ TEST(Cells, BordersOutlineAndInside) {
   EXPECT_EQ(s.lastCol(), 3);
 }
 
+// Borders over a block whose cells already differ, more ways than a
+// restyle keeps in its short list: each cell keeps its own size and gets the
+// lines of its place in the block.
+TEST(Cells, BordersOverManyDistinctStyles) {
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) s.setFontSize(CellRange(r, c), 8 + r * 6 + c);
+  s.setBorders(CellRange(1, 1, 6, 6), Line::Medium, Line::Thin, Line::None);
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) {
+      const Style st = s.style(r, c);
+      EXPECT_EQ(st.fontSize, 8 + r * 6 + c) << r << "," << c;
+      EXPECT_EQ(st.left, c == 1 ? Line::Medium : Line::Thin) << r << "," << c;
+      EXPECT_EQ(st.right, c == 6 ? Line::Medium : Line::Thin) << r << "," << c;
+      EXPECT_EQ(st.top, r == 1 ? Line::Medium : Line::None) << r << "," << c;
+      EXPECT_EQ(st.bottom, r == 6 ? Line::Medium : Line::None) << r << "," << c;
+    }
+  // Cells of one style across the block end as one style each place.
+  Sheet& same = book.addSheet("same");
+  same.setGrid(CellRange(1, 1, 5, 5));
+  same.setBold(CellRange(1, 1, 5, 5));
+  EXPECT_EQ(same.style(2, 2), same.style(4, 3));
+  EXPECT_EQ(same.style(1, 1).left, Line::Thin);
+  EXPECT_TRUE(same.style(5, 5).bold.value_or(false));
+}
+
 // A style over rows with gaps between the filled ones: the gaps' cells get
 // it, the filled ones keep their values, and the rows stay in order.
 TEST(Cells, StyleOverRowsWithGaps) {
