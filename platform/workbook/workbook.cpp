@@ -151,8 +151,16 @@ void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
   auto row = rowsFrom(range.row1, range.row2);
   for (int r = range.row1; r <= range.row2; ++r, ++row) {
     std::vector<Slot>& cells = row->cells;
-    auto slot = std::lower_bound(cells.begin(), cells.end(), range.col1,
-                                 [](const Slot& s, int n) { return s.col < n; });
+    const auto byCol = [](const Slot& s, int n) { return s.col < n; };
+    auto slot = std::lower_bound(cells.begin(), cells.end(), range.col1, byCol);
+    // The cells the range lacks in this row are added in one go, not one
+    // by one as the row grows.
+    const std::size_t present = std::size_t(std::lower_bound(slot, cells.end(), range.col2 + 1, byCol) - slot);
+    if (present < std::size_t(range.cols())) {
+      const std::size_t at = std::size_t(slot - cells.begin());
+      cells.reserve(cells.size() + std::size_t(range.cols()) - present);
+      slot = cells.begin() + std::ptrdiff_t(at);
+    }
     for (int c = range.col1; c <= range.col2; ++c, ++slot) {
       if (slot == cells.end() || slot->col != c) slot = cells.insert(slot, Slot{c, Cell()});
       Cell& cell = slot->cell;
