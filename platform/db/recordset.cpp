@@ -36,7 +36,7 @@ struct Row {
 // value changed stays in its old bucket until the index is rebuilt, so every
 // hit is checked against the row's current value while `stale` is non-zero.
 struct ColumnIndex {
-  QHash<QString, std::vector<int>> buckets;
+  text::TextMap<std::vector<int>> buckets;
   qsizetype stale = 0;
 };
 
@@ -165,7 +165,7 @@ struct Recordset::Impl {
     if (index.size() != size_t(n())) index.resize(n());
     if (!index[c]) {
       auto ix = std::make_unique<ColumnIndex>();
-      ix->buckets.reserve(int(rows.size() / 4 + 16));
+      ix->buckets.reserve(rows.size() / 4 + 16);
       for (int r = 0; r < int(rows.size()); ++r) {
         if (rows[r].state == RowState::Gone) continue;
         const QString k = equalityKey(rows[r].values[c]);
@@ -189,10 +189,10 @@ struct Recordset::Impl {
     std::vector<int> out;
     if (key.isEmpty()) return out;
     const ColumnIndex& ix = ensureIndex(c);
-    auto it = ix.buckets.constFind(key);
-    if (it == ix.buckets.constEnd()) return out;
-    out.reserve(it->size());
-    for (int r : *it) {
+    auto it = ix.buckets.find(key);
+    if (it == ix.buckets.end()) return out;
+    out.reserve(it->second.size());
+    for (int r : it->second) {
       if (!live(r)) continue;
       if (ix.stale && equalityKey(rows[r].values[c]) != key) continue;
       out.push_back(r);
@@ -205,8 +205,8 @@ struct Recordset::Impl {
   }
   size_t bucketSize(int c, const QString& key) const {
     const ColumnIndex& ix = ensureIndex(c);
-    auto it = ix.buckets.constFind(key);
-    return it == ix.buckets.constEnd() ? 0 : it->size();
+    auto it = ix.buckets.find(key);
+    return it == ix.buckets.end() ? 0 : it->second.size();
   }
 
   // ---- view ----
