@@ -23,6 +23,10 @@ void writeRow(Sheet& sheet, int r, const QVariantList& row, int n) {
     if (!v.isEmpty()) sheet.setText(r, c + 1, v);
   }
 }
+void writeRow(Sheet& sheet, int r, const QString* texts, int n) {
+  for (int c = 0; c < n; ++c)
+    if (!texts[c].isEmpty()) sheet.setText(r, c + 1, texts[c]);
+}
 
 void addDefaultSheets(workbook::Workbook& book) {
   for (const char* name : {"sheet1", "sheet2", "sheet3"}) book.addSheet(QLatin1String(name)).setHidden(true);
@@ -42,28 +46,31 @@ workbook::Workbook wholeTableWorkbook(const QStringList& fieldNames, const QList
   Sheet& all = book.addSheet(QStringLiteral("赛场全部小组表"));
   all.setDefaultVAlign(workbook::VAlign::Center);
   writeHeader(all, fieldNames);
+  // Each value goes to two sheets: it is made text once.
+  std::vector<QString> texts(std::size_t(rows.size()) * std::size_t(n));
+  for (qsizetype k = 0; k < rows.size(); ++k)
+    for (int c = 0; c < n; ++c) texts[std::size_t(k) * std::size_t(n) + std::size_t(c)] = valueText(rows[k], c);
+  auto textsOf = [&](qsizetype k) { return texts.data() + std::size_t(k) * std::size_t(n); };
   int r = 2;
-  for (const QVariantList& row : rows) writeRow(all, r++, row, n);
+  for (qsizetype k = 0; k < rows.size(); ++k) writeRow(all, r++, textsOf(k), n);
   if (n > 0) {
     const CellRange block(1, 1, r - 1, n);
-    all.setHAlign(block, workbook::HAlign::Center);
-    all.setVAlign(block, workbook::VAlign::Center);
-    all.setBorders(block, workbook::Line::Medium, workbook::Line::Thin, workbook::Line::Thin);
+    all.setCentredBorders(block, workbook::Line::Medium, workbook::Line::Thin, workbook::Line::Thin);
   }
   // Each run's sheet goes in front of the one before, so the tabs read from
   // the last run back to the first.
   Sheet* run = nullptr;
   int next = 0;
   QString previous;
-  for (const QVariantList& row : rows) {
-    const QString key = runSheetKey(row);
+  for (qsizetype k = 0; k < rows.size(); ++k) {
+    const QString key = runSheetKey(rows[k]);
     if (!run || key != previous) {
       run = &book.insertSheet(0, key);
       writeHeader(*run, fieldNames);
       next = 2;
       previous = key;
     }
-    writeRow(*run, next++, row, n);
+    writeRow(*run, next++, textsOf(k), n);
   }
   addDefaultSheets(book);
   return book;

@@ -5,7 +5,6 @@
 namespace chair::checkin {
 
 using workbook::CellRange;
-using workbook::HAlign;
 using workbook::Line;
 using workbook::Sheet;
 using workbook::VAlign;
@@ -17,9 +16,7 @@ const char* const kHeadingLabels[] = {"序号：", "项目：", "分组：", "�
 
 // Centred both ways, every cell boxed with thin lines.
 void tableFormat(Sheet& sheet, const CellRange& range) {
-  sheet.setHAlign(range, HAlign::Center);
-  sheet.setVAlign(range, VAlign::Center);
-  sheet.setGrid(range);
+  sheet.setCentredBorders(range, workbook::Line::Thin, workbook::Line::Thin, workbook::Line::Thin);
 }
 
 void putText(Sheet& sheet, int row, int col, const QString& text) {

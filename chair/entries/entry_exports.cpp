@@ -8,7 +8,6 @@
 namespace chair::entries {
 
 using workbook::CellRange;
-using workbook::HAlign;
 using workbook::Line;
 using workbook::Sheet;
 using workbook::VAlign;
@@ -16,9 +15,7 @@ using workbook::VAlign;
 namespace {
 // Centred both ways, thin lines inside, a medium line around.
 void frameTable(Sheet& sheet, const CellRange& range) {
-  sheet.setHAlign(range, HAlign::Center);
-  sheet.setVAlign(range, VAlign::Center);
-  sheet.setBorders(range, Line::Medium, Line::Thin, Line::Thin);
+  sheet.setCentredBorders(range, Line::Medium, Line::Thin, Line::Thin);
 }
 }  // namespace
 

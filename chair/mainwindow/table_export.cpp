@@ -18,9 +18,7 @@ workbook::Workbook heatTableWorkbook(const db::Recordset& table) {
     }
   }
   const workbook::CellRange block(1, 1, rows + 1, columns);
-  sheet.setHAlign(block, workbook::HAlign::Center);
-  sheet.setVAlign(block, workbook::VAlign::Center);
-  sheet.setGrid(block);
+  sheet.setCentredBorders(block, workbook::Line::Thin, workbook::Line::Thin, workbook::Line::Thin);
   return book;
 }
 

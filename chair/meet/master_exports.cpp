@@ -8,7 +8,6 @@ namespace chair {
 
 namespace {
 using workbook::CellRange;
-using workbook::HAlign;
 using workbook::Line;
 using workbook::Sheet;
 using workbook::VAlign;
@@ -21,9 +20,7 @@ void shapeSheet(Sheet& sheet) {
 }
 
 void centreAndRule(Sheet& sheet, const CellRange& block) {
-  sheet.setHAlign(block, HAlign::Center);
-  sheet.setVAlign(block, VAlign::Center);
-  sheet.setBorders(block, Line::Medium, Line::Thin, Line::Thin);
+  sheet.setCentredBorders(block, Line::Medium, Line::Thin, Line::Thin);
 }
 
 // The spreadsheet is open before the table turns out empty, so the user is

@@ -8,7 +8,6 @@
 namespace chair::reports {
 
 using workbook::CellRange;
-using workbook::HAlign;
 using workbook::Line;
 using workbook::Sheet;
 using workbook::VAlign;
@@ -119,9 +118,7 @@ workbook::Workbook queryWorkbook(const QStringList& headings, const db::Recordse
   if (written) *written = records;
   // With no column the block is A1 alone.
   const CellRange block(1, 1, n > 0 ? records + 1 : 1, std::max(1, n));
-  sheet.setHAlign(block, HAlign::Center);
-  sheet.setVAlign(block, VAlign::Center);
-  sheet.setBorders(block, Line::Medium, Line::Thin, Line::Thin);
+  sheet.setCentredBorders(block, Line::Medium, Line::Thin, Line::Thin);
   return book;
 }
 

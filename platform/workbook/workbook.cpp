@@ -320,21 +320,39 @@ void Sheet::setNumberFormat(const CellRange& range, const QString& format) {
   restyle(range, [&](Style& s) { s.numberFormat = format; });
 }
 
-void Sheet::setBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal) {
+namespace {
+
+// Which borders of a range a cell is on. Bit 0: first row, 1: last row,
+// 2: first column, 3: last column.
+int borderKind(const CellRange& range, int r, int c) {
+  return (r == range.row1) | (r == range.row2) << 1 | (c == range.col1) << 2 | (c == range.col2) << 3;
+}
+
+void putBorders(Style& s, int kind, Line outline, Line insideVertical, Line insideHorizontal) {
   auto put = [](Line& side, Line line) {
     if (line != Line::None) side = line;
   };
-  // Bit 0: first row, 1: last row, 2: first column, 3: last column.
+  put(s.top, kind & 1 ? outline : insideHorizontal);
+  put(s.bottom, kind & 2 ? outline : insideHorizontal);
+  put(s.left, kind & 4 ? outline : insideVertical);
+  put(s.right, kind & 8 ? outline : insideVertical);
+}
+
+}  // namespace
+
+void Sheet::setBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal) {
   restyle(
-      range,
-      [&](int r, int c) {
-        return (r == range.row1) | (r == range.row2) << 1 | (c == range.col1) << 2 | (c == range.col2) << 3;
-      },
+      range, [&](int r, int c) { return borderKind(range, r, c); },
+      [&](int kind, Style& s) { putBorders(s, kind, outline, insideVertical, insideHorizontal); });
+}
+
+void Sheet::setCentredBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal) {
+  restyle(
+      range, [&](int r, int c) { return borderKind(range, r, c); },
       [&](int kind, Style& s) {
-        put(s.top, kind & 1 ? outline : insideHorizontal);
-        put(s.bottom, kind & 2 ? outline : insideHorizontal);
-        put(s.left, kind & 4 ? outline : insideVertical);
-        put(s.right, kind & 8 ? outline : insideVertical);
+        s.hAlign = HAlign::Center;
+        s.vAlign = VAlign::Center;
+        putBorders(s, kind, outline, insideVertical, insideHorizontal);
       });
 }
 
@@ -447,12 +465,16 @@ QString Workbook::uniqueName(const QString& name, int skipIndex) const {
     return foldedNames_.contains(folded) && !(skipIndex >= 0 && folded == own);
   };
   if (!taken(base)) return base;
-  for (int n = 2;; ++n) {
+  // Only a new sheet takes the name found, so only then is it remembered.
+  const QString key = skipIndex < 0 ? base.toCaseFolded() : QString();
+  for (int n = skipIndex < 0 ? freeSuffixFrom_.value(key, 2) : 2;; ++n) {
     const QString suffix = QStringLiteral(" (%1)").arg(n);
     QString stem = base.left(kMaxSheetName - suffix.size());
     if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
     const QString candidate = stem + suffix;
-    if (!taken(candidate)) return candidate;
+    if (taken(candidate)) continue;
+    if (skipIndex < 0) freeSuffixFrom_.insert(key, n + 1);
+    return candidate;
   }
 }
 
@@ -471,6 +493,7 @@ QString Workbook::renameSheet(int index, const QString& name) {
   Sheet& s = sheet(index);
   const QString given = uniqueName(name, index);
   foldedNames_.remove(s.name_.toCaseFolded());
+  freeSuffixFrom_.clear();
   s.name_ = given;
   foldedNames_.insert(given.toCaseFolded());
   return s.name_;
@@ -479,6 +502,7 @@ QString Workbook::renameSheet(int index, const QString& name) {
 void Workbook::removeSheet(int index) {
   if (index < 0 || index >= sheetCount()) return;
   foldedNames_.remove(sheets_[size_t(index)]->name_.toCaseFolded());
+  freeSuffixFrom_.clear();
   sheets_.erase(sheets_.begin() + index);
 }
 

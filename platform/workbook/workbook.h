@@ -92,6 +92,9 @@ class Sheet {
   void setBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal);
   // Thin lines around every cell of the range.
   void setGrid(const CellRange& range) { setBorders(range, Line::Thin, Line::Thin, Line::Thin); }
+  // Centred both ways and bordered as setBorders does, in one pass over the
+  // cells: the big tables are all formatted this way.
+  void setCentredBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal);
   // Style of one cell (default Style when none set).
   Style style(int row, int col) const;
 
@@ -253,6 +256,10 @@ class Workbook {
   // The sheets' names case-folded, so that a workbook of thousands of sheets
   // finds a free name without comparing it with every other.
   QSet<QString> foldedNames_;
+  // For a name already taken (case-folded), the first " (n)" not known to be
+  // taken: sheets added under one name again and again do not try every
+  // number before. Forgotten whenever a name is given up.
+  mutable QHash<QString, int> freeSuffixFrom_;
 };
 
 // What a damaged or oversized workbook is refused with.

@@ -376,7 +376,7 @@ class Deflater {
   }
 
  private:
-  static constexpr int kThreads = 3;
+  static constexpr int kThreads = 6;
   static constexpr std::size_t kInFlight = 2 * kThreads + 2;
 
   struct Batch {
@@ -779,94 +779,247 @@ QString escapeLiteralEscapes(const QString& text) {
 // A text that is a value: the package's strings end at a nul character.
 bool isValueText(const QString& text) { return !text.isEmpty() && text.front() != QChar(0); }
 
-// Texts and their numbers, in an open-addressed table that compares the
-// full hash before the text: QHash<QString, int> took about half a
-// microsecond a lookup on a workbook's hundreds of thousands of cells.
-class TextIds {
- public:
-  // The number of `text`, or -1.
-  int find(const QString& text, std::size_t hash) const {
-    if (table_.empty()) return -1;
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Entry& e = table_[i];
-      if (!e.text) return -1;
-      if (e.hash == hash && e.size == text.size() &&
-          std::memcmp(e.text, text.constData(), std::size_t(e.size) * sizeof(QChar)) == 0)
-        return e.id;
-    }
-  }
-  // Adds a text that find() did not know; it is kept, so the table may
-  // point into it.
-  void add(const QString& text, std::size_t hash, int id) {
-    if ((texts_.size() + 1) * 2 > table_.size()) {
-      std::vector<Entry> old(std::max<std::size_t>(1024, table_.size() * 2));
-      old.swap(table_);
-      for (const Entry& e : old)
-        if (e.text) place(e);
-    }
-    texts_.push_back(text);
-    place({hash, texts_.back().constData(), text.size(), id});
-  }
-  std::size_t size() const { return texts_.size(); }
-  static std::size_t hashOf(const QString& text) {
-    return std::hash<std::u16string_view>()(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())));
-  }
+// Runs work(0) .. work(count - 1), each on a thread of its own but the first,
+// which runs here.
+template <typename F>
+void onThreads(unsigned count, F&& work) {
+  std::vector<std::thread> others;
+  others.reserve(count > 0 ? count - 1 : 0);
+  for (unsigned t = 1; t < count; ++t) others.emplace_back([&work, t] { work(t); });
+  work(0);
+  for (std::thread& t : others) t.join();
+}
 
- private:
-  struct Entry {
-    std::size_t hash;
-    const QChar* text;  // null for a free entry; texts are never empty
-    qsizetype size;
-    int id;
-  };
-  void place(const Entry& e) {
-    const std::size_t mask = table_.size() - 1;
-    std::size_t i = e.hash & mask;
-    while (table_[i].text) i = (i + 1) & mask;
-    table_[i] = e;
-  }
-  std::vector<Entry> table_;
-  std::vector<QString> texts_;
-};
-
+// The texts of a workbook's cells, numbered in the order the sheets use
+// them. A big table has hundreds of thousands of texts scattered through
+// memory, and looking them up one by one waited mostly on memory: so the
+// texts are hashed, matched to their first use and written out on a few
+// threads, each matching the texts whose hash falls to it, and only the
+// numbering itself runs in order.
 class SharedStrings {
  public:
-  // The number of the text, adding it when new; -1 when it is too long.
-  int index(const QString& text) {
-    ++count_;
-    const std::size_t hash = TextIds::hashOf(text);
-    if (const int known = ids_.find(text, hash); known >= 0) return known;
-    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
-    QString stored = view.find(u"_x") != view.npos ? escapeLiteralEscapes(text) : text;
-    if (stored.size() > kMaxCellText) {
-      qsizetype points = 0;
-      for (QChar c : stored) points += c.isLowSurrogate() ? 0 : 1;
-      if (points > kMaxCellText) return -1;
+  // Numbers `texts` in order into `ids`: -1 for a text that is no value, or
+  // too long for a cell (then false comes back).
+  bool number(const std::vector<const QString*>& texts, std::vector<int>& ids) {
+    const std::size_t n = texts.size();
+    const unsigned threads =
+        n < kTextsForThreads ? 1u : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+    // Filled by the threads, not set to zero first.
+    const std::unique_ptr<Text[]> all(new Text[n]);
+    onThreads(threads, [&](unsigned t) {
+      for (std::size_t k = n * t / threads, end = n * (t + 1) / threads; k < end; ++k) {
+        const QString& s = *texts[k];
+        Text& x = all[k];
+        x.data = s.constData();
+        x.size = std::uint32_t(s.size());
+        x.value = isValueText(s);
+        if (x.value) x.hash = std::hash<std::u16string_view>()(viewOf(s));
+      }
+    });
+    // Each text's first use, in order, from the share of the hashes each
+    // thread matched.
+    std::vector<std::vector<std::uint32_t>> firsts(threads);
+    onThreads(threads, [&](unsigned t) { firsts[t] = firstUses(all.get(), n, t, threads); });
+
+    ids.assign(n, -1);
+    std::vector<std::size_t> next(threads, 0);
+    std::vector<std::uint32_t> kept;  // the texts numbered, by number
+    bool fit = true;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!all[k].value) continue;
+      ++count_;
+      const unsigned share = shareOf(all[k].hash, threads);
+      const std::uint32_t first = firsts[share][next[share]++];
+      if (first != k) {
+        ids[k] = ids[first];
+      } else if (fits(*texts[k])) {
+        ids[k] = int(kept.size());
+        kept.push_back(std::uint32_t(k));
+      }
+      fit = fit && ids[k] >= 0;
     }
-    if (const std::size_t nul = view.find(char16_t(0)); nul != view.npos) stored.truncate(stored.indexOf(QChar(0)));
-    appendItem(utf8(stored));
-    const int id = int(ids_.size());
-    ids_.add(text, hash, id);
-    return id;
+    unique_ = kept.size();
+
+    // The items are written out while the sheets are: xml() waits for them.
+    pieces_.assign(threads, {});
+    for (unsigned t = 0; t < threads; ++t) {
+      std::size_t room = 0;
+      for (std::size_t i = kept.size() * t / threads, end = kept.size() * (t + 1) / threads; i < end; ++i)
+        room += all[kept[i]].size * 3 + 32;
+      pieces_[t].reserve(room);
+    }
+    kept_ = std::move(kept);
+    texts_ = &texts;
+    for (unsigned t = 0; t < threads; ++t)
+      writers_.emplace_back([this, t, threads] {
+        for (std::size_t i = kept_.size() * t / threads, end = kept_.size() * (t + 1) / threads; i < end; ++i)
+          appendItem(pieces_[t], *(*texts_)[kept_[i]]);
+      });
+    return fit;
   }
+  SharedStrings() = default;
+  SharedStrings(const SharedStrings&) = delete;
+  SharedStrings& operator=(const SharedStrings&) = delete;
+  ~SharedStrings() { join(); }
   bool empty() const { return count_ == 0; }
-  std::string xml() const {
+  std::string xml() {
+    join();
+    std::size_t size = 200;
+    for (const std::string& p : pieces_) size += p.size();
     std::string h = kXmlDeclaration;
-    h.reserve(items_.size() + 200);
+    h.reserve(size);
     h += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"";
     appendInt(h, count_);
     h += "\" uniqueCount=\"";
-    appendInt(h, long(ids_.size()));
+    appendInt(h, long(unique_));
     h += "\">";
-    h += items_;
+    for (const std::string& p : pieces_) h += p;
     h += "</sst>";
     return h;
   }
 
  private:
-  void appendItem(const std::string& s) {
+  static constexpr std::size_t kTextsForThreads = 16384;
+  static constexpr unsigned kMaxThreads = 4;
+
+  // A cell's text as the numbering reads it, kept together so the texts
+  // are not looked up through their cells again.
+  struct Text {
+    std::size_t hash;
+    const QChar* data;
+    std::uint32_t size;
+    bool value;
+  };
+
+  static std::u16string_view viewOf(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())};
+  }
+  // The thread a hash falls to: its top bits scaled to the thread count.
+  static unsigned shareOf(std::size_t hash, unsigned threads) {
+    return unsigned(((hash >> 32) * threads) >> 32);
+  }
+
+  // For each value text whose hash falls to `share`, in order, the place of
+  // the first text equal to it. Each text, its table slot and the text in
+  // that slot are asked for a few texts ahead, so the waits on memory
+  // overlap.
+  static std::vector<std::uint32_t> firstUses(const Text* all, std::size_t n, unsigned share, unsigned threads) {
+    struct Slot {
+      std::size_t hash;
+      const QChar* data;
+      std::uint32_t size;
+      std::uint32_t at;  // the text's place + 1; 0 for a free slot
+    };
+    // Without a branch: which thread a text falls to cannot be foreseen.
+    std::vector<std::uint32_t> mine(n);
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      mine[count] = std::uint32_t(k);
+      count += std::size_t(all[k].value) & std::size_t(shareOf(all[k].hash, threads) == share);
+    }
+    mine.resize(count);
+    std::vector<Slot> table(std::size_t(1) << 12);
+    std::size_t mask = table.size() - 1, used = 0;
+    std::vector<std::uint32_t> firsts(mine.size());
+    constexpr std::size_t kText = 16, kSlot = 8, kStored = 4;
+    for (std::size_t j = 0; j < mine.size(); ++j) {
+      if (j + kText < mine.size()) __builtin_prefetch(all[mine[j + kText]].data);
+      if (j + kSlot < mine.size()) __builtin_prefetch(&table[all[mine[j + kSlot]].hash & mask]);
+      if (j + kStored < mine.size())
+        if (const Slot& s = table[all[mine[j + kStored]].hash & mask]; s.at) __builtin_prefetch(s.data);
+      const std::uint32_t k = mine[j];
+      const Text& x = all[k];
+      std::size_t i = x.hash & mask;
+      // A text often shares its characters with its first use (one value
+      // written to two sheets): then they need not be read.
+      for (; table[i].at; i = (i + 1) & mask) {
+        const Slot& s = table[i];
+        if (s.hash == x.hash && s.size == x.size &&
+            (s.data == x.data || std::memcmp(s.data, x.data, x.size * sizeof(QChar)) == 0))
+          break;
+      }
+      if (table[i].at) {
+        firsts[j] = table[i].at - 1;
+        continue;
+      }
+      firsts[j] = k;
+      if ((++used) * 2 > table.size()) {
+        std::vector<Slot> old(table.size() * 2);
+        old.swap(table);
+        mask = table.size() - 1;
+        for (const Slot& s : old)
+          if (s.at) {
+            std::size_t h = s.hash & mask;
+            while (table[h].at) h = (h + 1) & mask;
+            table[h] = s;
+          }
+        i = x.hash & mask;
+        while (table[i].at) i = (i + 1) & mask;
+      }
+      table[i] = {x.hash, x.data, x.size, k + 1};
+    }
+    return firsts;
+  }
+
+  // The spreadsheet program's escapes in a text kept literal.
+  static QString escapedForm(const QString& text) {
+    return viewOf(text).find(u"_x") != std::u16string_view::npos ? escapeLiteralEscapes(text) : text;
+  }
+  // Whether the escaped text fits a cell. The escapes at most double a
+  // text, so a short one is not looked at.
+  static bool fits(const QString& text) {
+    if (text.size() * 2 <= kMaxCellText) return true;
+    const QString stored = escapedForm(text);
+    if (stored.size() <= kMaxCellText) return true;
+    qsizetype points = 0;
+    for (QChar c : stored) points += c.isLowSurrogate() ? 0 : 1;
+    return points <= kMaxCellText;
+  }
+
+  // Most texts hold no literal escape, nul, control character or
+  // surrogate: those are encoded and escaped straight into `out`.
+  static bool appendPlainItem(std::string& out, const QString& text) {
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const std::size_t n = std::size_t(text.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const char16_t c = s[i];
+      if ((c < 0x20 && c != '\t' && c != '\n') || (c >= 0xD800 && c <= 0xDFFF) ||
+          (c == u'_' && i + 1 < n && s[i + 1] == u'x'))
+        return false;
+    }
+    auto space = [](char16_t c) { return c == ' ' || c == '\t' || c == '\n'; };
+    out += n && (space(s[0]) || space(s[n - 1])) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    const std::size_t at = out.size();
+    out.resize(at + n * 5);  // "&amp;" is the longest any character gets
+    char* to = out.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char16_t c = s[i];
+      if (c < 0x80) {
+        switch (c) {
+          case '&': std::memcpy(to, "&amp;", 5); to += 5; break;
+          case '<': std::memcpy(to, "&lt;", 4); to += 4; break;
+          case '>': std::memcpy(to, "&gt;", 4); to += 4; break;
+          default: *to++ = char(c);
+        }
+      } else if (c < 0x800) {
+        *to++ = char(0xC0 | (c >> 6));
+        *to++ = char(0x80 | (c & 0x3F));
+      } else {
+        *to++ = char(0xE0 | (c >> 12));
+        *to++ = char(0x80 | ((c >> 6) & 0x3F));
+        *to++ = char(0x80 | (c & 0x3F));
+      }
+    }
+    out.resize(std::size_t(to - out.data()));
+    out += "</t></si>";
+    return true;
+  }
+
+  static void appendItem(std::string& out, const QString& text) {
+    if (appendPlainItem(out, text)) return;
+    QString stored = escapedForm(text);
+    if (viewOf(text).find(char16_t(0)) != std::u16string_view::npos) stored.truncate(stored.indexOf(QChar(0)));
+    const std::string s = utf8(stored);
     // Control characters other than tab and line feed are written as
     // "_xHHHH_".
     std::string esc;
@@ -888,13 +1041,21 @@ class SharedStrings {
       }
     auto space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     const bool preserve = !v->empty() && (space(v->front()) || space(v->back()));
-    items_ += preserve ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-    appendData(items_, *v);
-    items_ += "</t></si>";
+    out += preserve ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    appendData(out, *v);
+    out += "</t></si>";
   }
 
-  std::string items_;
-  TextIds ids_;
+  void join() {
+    for (std::thread& t : writers_) t.join();
+    writers_.clear();
+  }
+
+  std::vector<std::string> pieces_;  // the items, in order
+  std::vector<std::uint32_t> kept_;  // the texts numbered, by number
+  const std::vector<const QString*>* texts_ = nullptr;
+  std::vector<std::thread> writers_;
+  std::size_t unique_ = 0;
   long count_ = 0;
 };
 
@@ -943,11 +1104,8 @@ class Writer {
   struct Plan {
     std::vector<StyleInfo> styles;
     Dims cells;  // of the cells written
-    // The shared-string number of each text cell in cell order, -1 for a
-    // text that is no value. Numbered while the cells are checked, in the
-    // order the sheets' XML uses them, so the sheets are written without
-    // reading the texts again.
-    std::vector<int> texts;
+    // Where the sheet's text cells start among the workbook's texts.
+    std::size_t firstText = 0;
   };
   struct Cell {
     int col;
@@ -961,6 +1119,7 @@ class Writer {
     std::vector<Cell> cells;
   };
   bool check(const Sheet& sheet, QString* error);
+  QString tooLongText() const;
   bool writeSheet(const Sheet& sheet, int index, bool selected, QString* error);
   int numberOf(StyleInfo& s) {
     if (s.id < 0) s.id = formats_.index(s.xf);
@@ -972,12 +1131,17 @@ class Writer {
   ZipWriter zip_;
   Deflater deflater_{zip_};
   Formats formats_;
+  // Every text cell of every sheet in order, and its shared-string number
+  // (-1 for a text that is no value), numbered once every sheet is checked
+  // so the sheets are written without reading the texts again. Before the
+  // strings, whose threads read the texts until they are gone.
+  std::vector<const QString*> texts_;
+  std::vector<int> textIds_;
   SharedStrings strings_;
   ColumnNames cols_;
   bool hasStrings_ = false;  // any text value in any sheet
   std::vector<Plan> plans_;
   std::vector<char> rowBuffer_;
-  QString tooLong_;  // the first text too long for a cell
 };
 
 Style effectiveStyle(const Sheet& sheet, const Style& s) {
@@ -1008,6 +1172,7 @@ bool Writer::check(const Sheet& sheet, QString* error) {
     }
   }
   Plan plan;
+  plan.firstText = texts_.size();
   plan.styles.resize(sheet.styleCount());
   std::vector<bool> known(sheet.styleCount(), false);
   bool ok = true;
@@ -1027,12 +1192,7 @@ bool Writer::check(const Sheet& sheet, QString* error) {
       }
       value = isValueText(cell.text);
       hasStrings_ = hasStrings_ || value;
-      const int id = value ? strings_.index(cell.text) : -1;
-      // Told once the cells of every sheet passed their checks, as when
-      // the sheet itself is written.
-      if (value && id < 0 && tooLong_.isEmpty())
-        tooLong_ = QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText);
-      plan.texts.push_back(id);
+      texts_.push_back(&cell.text);
     } else if (cell.kind == Sheet::Cell::Kind::Number) {
       if (!std::isfinite(cell.number)) {
         setError(error, QStringLiteral("%1的单元格 %2的数值无效").arg(where, cellName(row, col)));
@@ -1059,6 +1219,22 @@ bool Writer::check(const Sheet& sheet, QString* error) {
   }
   plans_.push_back(std::move(plan));
   return true;
+}
+
+// The message for the first text that had no number for being too long.
+QString Writer::tooLongText() const {
+  std::size_t k = 0;
+  while (k < textIds_.size() && (textIds_[k] >= 0 || !isValueText(*texts_[k]))) ++k;
+  int i = 0;
+  while (i + 1 < int(plans_.size()) && plans_[std::size_t(i) + 1].firstText <= k) ++i;
+  const Sheet& sheet = book_.sheet(i);
+  std::size_t at = plans_[std::size_t(i)].firstText;
+  QString text;
+  sheet.forEachCell([&](int row, int col, const Sheet::Cell& cell) {
+    if (cell.kind != Sheet::Cell::Kind::Text || at++ != k) return;
+    text = QStringLiteral("工作表“%1”的单元格 %2的文字超过 %3 个字符").arg(sheet.name(), cellName(row, col)).arg(kMaxCellText);
+  });
+  return text;
 }
 
 void Writer::writeRows(std::string& o, const Row* rows, std::size_t count, const std::map<int, double>& heights) {
@@ -1296,11 +1472,11 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
       finishRow();
     }
   };
-  std::size_t nextText = 0;
+  const int* nextText = textIds_.data() + plan.firstText;
   sheet.forEachCell([&](int row, int col, const Sheet::Cell& c) {
     StyleInfo& style = plan.styles[c.style];
     Cell out{col, Cell::Blank, &style, 0, -1};
-    const int sst = c.kind == Sheet::Cell::Kind::Text ? plan.texts[nextText++] : -1;
+    const int sst = c.kind == Sheet::Cell::Kind::Text ? *nextText++ : -1;
     if (c.kind == Sheet::Cell::Kind::Number) {
       out.kind = Cell::Number;
       out.number = c.number;
@@ -1394,8 +1570,8 @@ bool Writer::run(QString* error) {
   }
   for (int i = 0; i < book_.sheetCount(); ++i)
     if (!check(book_.sheet(i), error)) return false;
-  if (!tooLong_.isEmpty()) {
-    setError(error, tooLong_);
+  if (!strings_.number(texts_, textIds_)) {
+    setError(error, tooLongText());
     return false;
   }
 

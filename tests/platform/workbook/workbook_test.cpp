@@ -55,6 +55,16 @@ TEST(SheetNames, MadeValidAndUnique) {
   EXPECT_EQ(book.findSheet("SHEET1"), &book.sheet(1));
   EXPECT_EQ(book.renameSheet(1, "Sheet1 (2)"), "Sheet1 (2) (2)");
   EXPECT_EQ(book.renameSheet(1, "Sheet1"), "Sheet1");  // its own name is no clash
+
+  // A name given again and again takes the lowest free number, also once a
+  // sheet under it is removed or renamed.
+  Workbook runs;
+  for (const char* want : {"run", "run (2)", "run (3)", "run (4)"}) EXPECT_EQ(runs.addSheet("run").name(), want);
+  runs.removeSheet(1);
+  EXPECT_EQ(runs.insertSheet(0, "RUN").name(), "RUN (2)");
+  EXPECT_EQ(runs.addSheet("run").name(), "run (5)");
+  runs.renameSheet(runs.sheetCount() - 1, "other");
+  EXPECT_EQ(runs.addSheet("run").name(), "run (5)");
 }
 
 TEST(Cells, TextStaysTextNumbersOnlyWhenTyped) {
@@ -109,6 +119,23 @@ TEST(Cells, BordersOutlineAndInside) {
   EXPECT_EQ(s.style(3, 3).right, Line::Medium);
   EXPECT_EQ(s.lastRow(), 3);
   EXPECT_EQ(s.lastCol(), 3);
+
+  // Centred and bordered in one pass, as by the three calls, over cells
+  // that already differ.
+  Sheet& one = book.addSheet("one");
+  Sheet& three = book.addSheet("three");
+  for (Sheet* t : {&one, &three}) {
+    t->setBold(CellRange(2, 2));
+    t->setHAlign(CellRange(1, 3), HAlign::Left);
+    t->setBorders(CellRange(3, 1), Line::Thick, Line::None, Line::None);
+  }
+  const CellRange block(1, 1, 4, 3);
+  one.setCentredBorders(block, Line::Medium, Line::Thin, Line::None);
+  three.setHAlign(block, HAlign::Center);
+  three.setVAlign(block, VAlign::Center);
+  three.setBorders(block, Line::Medium, Line::Thin, Line::None);
+  for (int r = 1; r <= 4; ++r)
+    for (int c = 1; c <= 3; ++c) EXPECT_TRUE(one.style(r, c) == three.style(r, c)) << r << "," << c;
 }
 
 // Borders over a block whose cells already differ, more ways than a
