@@ -319,6 +319,104 @@ class ZipWriter {
   QString error_;
 };
 
+// ---- sheet rows ----------------------------------------------------------------
+
+enum class CellKind : std::uint8_t { Blank, String, Number };
+
+// Rows of a sheet gathered for writing, each cell with its format number
+// given: turned into XML by the deflating threads, so a big sheet's text is
+// made on several threads at once.
+struct RowJob {
+  struct Cell {
+    int col;
+    CellKind kind;
+    int xf;
+    double number;
+    int sst;
+  };
+  struct Row {
+    int row;
+    std::uint32_t begin, end;  // its cells
+    int spanMin, spanMax;      // of its block of 16 rows
+  };
+  std::vector<Row> rows;
+  std::vector<Cell> cells;
+  const std::map<int, double>* heights = nullptr;
+
+  bool empty() const { return rows.empty(); }
+  // About the size of its XML, to hand the rows over in pieces of a size.
+  std::size_t estimate() const { return rows.size() * 40 + cells.size() * 36; }
+};
+
+// Appends the rows' XML. A row is put together in a buffer made large
+// enough for it first, so each of its many small pieces is a plain copy
+// rather than a string append with its own check for room.
+void renderRows(std::string& o, const RowJob& job, ColumnNames& cols, std::vector<char>& buffer) {
+  for (const RowJob::Row& row : job.rows) {
+    const int r = row.row;
+    const std::size_t count = row.end - row.begin;
+    const std::size_t room = kRowRoom + count * kCellRoom;
+    if (buffer.size() < room) buffer.resize(room);
+    RawOut w{buffer.data()};
+    w.put("<row r=\"");
+    w.integer(r);
+    w.put('"');
+    if (count) {
+      w.put(" spans=\"");
+      w.integer(row.spanMin);
+      w.put(':');
+      w.integer(row.spanMax);
+      w.put('"');
+    }
+    if (auto h = job.heights->find(r); h != job.heights->end()) {
+      // A height of 0 hides the row.
+      const double height = h->second == 0 ? kDefaultRowHeight : h->second;
+      if (height != kDefaultRowHeight) {
+        w.put(" ht=\"");
+        w.number(height);
+        w.put('"');
+      }
+      if (h->second == 0) w.put(" hidden=\"1\"");
+      if (height != kDefaultRowHeight) w.put(" customHeight=\"1\"");
+    }
+    if (!count) {
+      w.put("/>");
+      o.append(buffer.data(), w.p);
+      continue;
+    }
+    w.put('>');
+    for (std::uint32_t k = row.begin; k < row.end; ++k) {
+      const RowJob::Cell& c = job.cells[k];
+      w.put("<c r=\"");
+      w.put(cols(c.col));
+      w.integer(r);
+      w.put('"');
+      if (c.xf) {
+        w.put(" s=\"");
+        w.integer(c.xf);
+        w.put('"');
+      }
+      switch (c.kind) {
+        case CellKind::Number:
+          w.put("><v>");
+          w.number(c.number);
+          w.put("</v></c>");
+          break;
+        case CellKind::String:
+          w.put(" t=\"s\"><v>");
+          w.integer(c.sst);
+          w.put("</v></c>");
+          break;
+        case CellKind::Blank:
+          w.put("/>");
+          break;
+      }
+    }
+    w.put("</row>");
+    o.append(buffer.data(), w.p);
+  }
+}
+
 // Deflates the pieces of the parts on a few threads of its own and writes
 // them into the package in the order they were handed in, so the next part's
 // XML is built while the last ones are deflated. Small parts go to a thread
@@ -343,7 +441,15 @@ class Deflater {
   Deflater& operator=(const Deflater&) = delete;
 
   struct Piece {
+    // What is deflated: `in` as given or, when there are segments, each
+    // one's text and then its rows, put together by the deflating thread.
     std::string in, dictionary;
+    struct Segment {
+      std::string text;
+      RowJob rows;
+    };
+    std::vector<Segment> segments;
+    std::size_t estimate = 0;  // of the size of what the segments make
     ZipWriter::Entry* entry = nullptr;
     bool first = false, last = false;
     std::unique_ptr<Bytef[]> out;
@@ -356,7 +462,7 @@ class Deflater {
   // are out.
   void submit(std::unique_ptr<Piece> piece) {
     if (!batch_) batch_ = std::make_unique<Batch>();
-    batchBytes_ += piece->in.size();
+    batchBytes_ += piece->in.size() + piece->estimate;
     batch_->pieces.push_back(std::move(piece));
     if (batchBytes_ >= kChunk) dispatch();
   }
@@ -404,6 +510,8 @@ class Deflater {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    ColumnNames cols;
+    std::vector<char> buffer;
     for (;;) {
       Batch* b = nullptr;
       {
@@ -413,7 +521,10 @@ class Deflater {
         b = todo_.front();
         todo_.pop_front();
       }
-      for (const auto& p : b->pieces) p->failed = !ready || !deflatePiece(z, *p);
+      for (const auto& p : b->pieces) {
+        render(*p, cols, buffer);
+        p->failed = !ready || !deflatePiece(z, *p);
+      }
       bool wake;
       {
         std::lock_guard lock(mutex_);
@@ -423,6 +534,16 @@ class Deflater {
       if (wake) done_.notify_all();
     }
     if (ready) deflateEnd(&z);
+  }
+
+  static void render(Piece& p, ColumnNames& cols, std::vector<char>& buffer) {
+    if (p.segments.empty()) return;
+    p.in.reserve(p.estimate + p.estimate / 4);
+    for (Piece::Segment& s : p.segments) {
+      p.in += s.text;
+      if (!s.rows.empty()) renderRows(p.in, s.rows, cols, buffer);
+    }
+    p.segments.clear();
   }
 
   static bool deflatePiece(z_stream& z, Piece& p) {
@@ -496,9 +617,15 @@ class Part {
 
   std::string text;
 
-  // Hands what `text` holds to the deflater once it is large.
+  // Rows to follow what `text` holds.
+  void addRows(RowJob&& rows) {
+    pending_ += text.size() + rows.estimate();
+    segments_.push_back({std::move(text), std::move(rows)});
+    text.clear();
+  }
+  // Hands what `text` and the rows hold to the deflater once it is large.
   void flushIfLarge() {
-    if (text.size() >= kChunk) launch(false);
+    if (pending_ + text.size() >= kChunk) launch(false);
   }
   // False when writing the package has already failed; a later failure
   // shows when the deflater is drained.
@@ -517,9 +644,20 @@ class Part {
     piece->last = last;
     first_ = false;
     piece->dictionary.swap(previousTail_);
-    if (!last) previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
-    piece->in.swap(text);
-    if (!last) text.reserve(kChunk + kChunk / 8);
+    if (segments_.empty()) {
+      if (!last) previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
+      piece->in.swap(text);
+      if (!last) text.reserve(kChunk + kChunk / 8);
+    } else {
+      // The rows' text is made on the deflating thread: the next piece
+      // starts without the last one's text to refer back to.
+      if (!text.empty()) segments_.push_back({std::move(text), {}});
+      text.clear();
+      piece->estimate = pending_ + 64;
+      piece->segments = std::move(segments_);
+      segments_.clear();
+      pending_ = 0;
+    }
     deflater_.submit(std::move(piece));
   }
 
@@ -527,6 +665,8 @@ class Part {
   ZipWriter::Entry* entry_;
   bool first_ = true;
   std::string previousTail_;
+  std::vector<Deflater::Piece::Segment> segments_;
+  std::size_t pending_ = 0;  // the size of the segments' text, about
 };
 
 // ---- formats -----------------------------------------------------------------
@@ -1107,16 +1247,13 @@ class Writer {
     // Where the sheet's text cells start among the workbook's texts.
     std::size_t firstText = 0;
   };
+  // A cell of the row being gathered, its format not yet numbered.
   struct Cell {
     int col;
-    enum Kind : std::uint8_t { Blank, String, Number } kind;
+    CellKind kind;
     StyleInfo* style;
     double number;
     int sst;
-  };
-  struct Row {
-    int row;
-    std::vector<Cell> cells;
   };
   bool check(const Sheet& sheet, QString* error);
   QString tooLongText() const;
@@ -1125,7 +1262,6 @@ class Writer {
     if (s.id < 0) s.id = formats_.index(s.xf);
     return s.id;
   }
-  void writeRows(std::string& o, const Row* rows, std::size_t count, const std::map<int, double>& heights);
 
   const Workbook& book_;
   ZipWriter zip_;
@@ -1141,7 +1277,6 @@ class Writer {
   ColumnNames cols_;
   bool hasStrings_ = false;  // any text value in any sheet
   std::vector<Plan> plans_;
-  std::vector<char> rowBuffer_;
 };
 
 Style effectiveStyle(const Sheet& sheet, const Style& s) {
@@ -1235,83 +1370,6 @@ QString Writer::tooLongText() const {
     text = QStringLiteral("工作表“%1”的单元格 %2的文字超过 %3 个字符").arg(sheet.name(), cellName(row, col)).arg(kMaxCellText);
   });
   return text;
-}
-
-void Writer::writeRows(std::string& o, const Row* rows, std::size_t count, const std::map<int, double>& heights) {
-  // Each row of a block of 16 names the first and last column used in the
-  // whole block.
-  int spanMin = kMaxCols + 1, spanMax = 0;
-  for (std::size_t k = 0; k < count; ++k)
-    if (!rows[k].cells.empty()) {
-      spanMin = std::min(spanMin, rows[k].cells.front().col);
-      spanMax = std::max(spanMax, rows[k].cells.back().col);
-    }
-  // A row is put together in a buffer made large enough for it first, so
-  // each of its many small pieces is a plain copy rather than a string
-  // append with its own check for room.
-  for (std::size_t k = 0; k < count; ++k) {
-    const int r = rows[k].row;
-    const std::vector<Cell>& cells = rows[k].cells;
-    const std::size_t room = kRowRoom + cells.size() * kCellRoom;
-    if (rowBuffer_.size() < room) rowBuffer_.resize(room);
-    RawOut w{rowBuffer_.data()};
-    w.put("<row r=\"");
-    w.integer(r);
-    w.put('"');
-    if (!cells.empty()) {
-      w.put(" spans=\"");
-      w.integer(spanMin);
-      w.put(':');
-      w.integer(spanMax);
-      w.put('"');
-    }
-    if (auto h = heights.find(r); h != heights.end()) {
-      // A height of 0 hides the row.
-      const double height = h->second == 0 ? kDefaultRowHeight : h->second;
-      if (height != kDefaultRowHeight) {
-        w.put(" ht=\"");
-        w.number(height);
-        w.put('"');
-      }
-      if (h->second == 0) w.put(" hidden=\"1\"");
-      if (height != kDefaultRowHeight) w.put(" customHeight=\"1\"");
-    }
-    if (cells.empty()) {
-      w.put("/>");
-      o.append(rowBuffer_.data(), w.p);
-      continue;
-    }
-    w.put('>');
-    for (const Cell& c : cells) {
-      const int xf = numberOf(*c.style);
-      w.put("<c r=\"");
-      w.put(cols_(c.col));
-      w.integer(r);
-      w.put('"');
-      if (xf) {
-        w.put(" s=\"");
-        w.integer(xf);
-        w.put('"');
-      }
-      switch (c.kind) {
-        case Cell::Number:
-          w.put("><v>");
-          w.number(c.number);
-          w.put("</v></c>");
-          break;
-        case Cell::String:
-          w.put(" t=\"s\"><v>");
-          w.integer(c.sst);
-          w.put("</v></c>");
-          break;
-        case Cell::Blank:
-          w.put("/>");
-          break;
-      }
-    }
-    w.put("</row>");
-    o.append(rowBuffer_.data(), w.p);
-  }
 }
 
 bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* error) {
@@ -1413,52 +1471,72 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
     o += "</cols>";
   }
 
-  // The rows, gathered a block of 16 at a time from the cells, the merged
-  // blocks and the rows with heights, in row order.
+  // The rows, gathered from the cells, the merged blocks and the rows with
+  // heights, in row order, and handed over in pieces.
   bool anyRow = false;
-  std::vector<Row> block(16);
-  std::size_t inBlock = 0;
+  RowJob job;
+  job.heights = &heights;
+  std::size_t blockStart = 0;  // the first row of the current block of 16 in `job`
   int blockNumber = -1;
-  Row* current = nullptr;
+  std::vector<Cell> cells;  // of the row being gathered
+  int current = 0;          // the row being gathered, 0 for none
   auto hIt = heights.begin();
   auto mIt = mergeFills.begin();
   auto flushBlock = [&] {
-    if (!inBlock) return;
+    if (blockStart == job.rows.size()) return;
+    // Each row of a block of 16 names the first and last column used in
+    // the whole block.
+    int spanMin = kMaxCols + 1, spanMax = 0;
+    for (std::size_t k = blockStart; k < job.rows.size(); ++k)
+      if (const RowJob::Row& row = job.rows[k]; row.begin != row.end) {
+        spanMin = std::min(spanMin, job.cells[row.begin].col);
+        spanMax = std::max(spanMax, job.cells[row.end - 1].col);
+      }
+    for (std::size_t k = blockStart; k < job.rows.size(); ++k) {
+      job.rows[k].spanMin = spanMin;
+      job.rows[k].spanMax = spanMax;
+    }
     if (!anyRow) {
       o += "<sheetData>";
       anyRow = true;
     }
-    writeRows(o, block.data(), inBlock, heights);
-    inBlock = 0;
-    part.flushIfLarge();
+    if (job.estimate() >= kChunk / 4) {
+      part.addRows(std::move(job));
+      job = RowJob();
+      job.heights = &heights;
+      part.flushIfLarge();
+    }
+    blockStart = job.rows.size();
   };
   auto beginRow = [&](int r) {
     if ((r - 1) / 16 != blockNumber) {
       flushBlock();
       blockNumber = (r - 1) / 16;
     }
-    current = &block[inBlock++];
-    current->row = r;
-    current->cells.clear();
+    current = r;
+    cells.clear();
   };
   auto finishRow = [&] {
     if (!current) return;
-    if (mIt != mergeFills.end() && mIt->first == current->row) {
+    if (mIt != mergeFills.end() && mIt->first == current) {
       // Fill the merged cells that hold nothing of their own.
-      std::vector<Cell>& cells = current->cells;
       const std::size_t own = cells.size();
       for (const auto& [col, style] : mIt->second) {
         const auto ownEnd = cells.begin() + std::ptrdiff_t(own);
         const auto at = std::lower_bound(cells.begin(), ownEnd, col, [](const Cell& a, int c) { return a.col < c; });
         const bool taken = at != ownEnd && at->col == col;
-        if (!taken) cells.push_back({col, Cell::Blank, style, 0, -1});
+        if (!taken) cells.push_back({col, CellKind::Blank, style, 0, -1});
       }
       std::inplace_merge(cells.begin(), cells.begin() + std::ptrdiff_t(own), cells.end(),
                          [](const Cell& a, const Cell& b) { return a.col < b.col; });
       ++mIt;
     }
-    if (hIt != heights.end() && hIt->first == current->row) ++hIt;
-    current = nullptr;
+    if (hIt != heights.end() && hIt->first == current) ++hIt;
+    // Formats are numbered in the order the cells are written.
+    const std::uint32_t begin = std::uint32_t(job.cells.size());
+    for (const Cell& c : cells) job.cells.push_back({c.col, c.kind, numberOf(*c.style), c.number, c.sst});
+    job.rows.push_back({current, begin, std::uint32_t(job.cells.size()), 0, 0});
+    current = 0;
   };
   // Rows before `r` that have only a height or merged cells.
   auto advanceTo = [&](int r) {
@@ -1475,25 +1553,26 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
   const int* nextText = textIds_.data() + plan.firstText;
   sheet.forEachCell([&](int row, int col, const Sheet::Cell& c) {
     StyleInfo& style = plan.styles[c.style];
-    Cell out{col, Cell::Blank, &style, 0, -1};
+    Cell out{col, CellKind::Blank, &style, 0, -1};
     const int sst = c.kind == Sheet::Cell::Kind::Text ? *nextText++ : -1;
     if (c.kind == Sheet::Cell::Kind::Number) {
-      out.kind = Cell::Number;
+      out.kind = CellKind::Number;
       out.number = c.number;
     } else if (sst >= 0) {
-      out.kind = Cell::String;
+      out.kind = CellKind::String;
       out.sst = sst;
     } else if (!style.formatted) {
       return;  // nothing to write
     }
-    if (!current || current->row != row) {
+    if (current != row) {
       advanceTo(row);
       beginRow(row);
     }
-    current->cells.push_back(out);
+    cells.push_back(out);
   });
   advanceTo(kMaxRows + 1);
   flushBlock();
+  if (!job.empty()) part.addRows(std::move(job));
   o += anyRow ? "</sheetData>" : "<sheetData/>";
 
   if (!sheet.merges().empty()) {
