@@ -27,6 +27,11 @@ void writeRow(Sheet& sheet, int r, const QString* texts, int n) {
   for (int c = 0; c < n; ++c)
     if (!texts[c].isEmpty()) sheet.setText(r, c + 1, texts[c]);
 }
+// The texts' last use: they are handed over.
+void moveRow(Sheet& sheet, int r, QString* texts, int n) {
+  for (int c = 0; c < n; ++c)
+    if (!texts[c].isEmpty()) sheet.setText(r, c + 1, std::move(texts[c]));
+}
 
 void addDefaultSheets(workbook::Workbook& book) {
   for (const char* name : {"sheet1", "sheet2", "sheet3"}) book.addSheet(QLatin1String(name)).setHidden(true);
@@ -70,7 +75,7 @@ workbook::Workbook wholeTableWorkbook(const QStringList& fieldNames, const QList
       next = 2;
       previous = key;
     }
-    writeRow(*run, next++, textsOf(k), n);
+    moveRow(*run, next++, textsOf(k), n);
   }
   addDefaultSheets(book);
   return book;

@@ -192,10 +192,14 @@ void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
   }
 }
 
-void Sheet::setText(int row, int col, const QString& text) {
+void Sheet::setText(int row, int col, const QString& text) { setText(row, col, QString(text)); }
+
+// Taking the text over spares a big table a count up and down on each of
+// its texts.
+void Sheet::setText(int row, int col, QString&& text) {
   Cell& cell = at(row, col);
   cell.kind = Cell::Kind::Text;
-  cell.text = text;
+  cell.text = std::move(text);
   cell.number = 0;
 }
 

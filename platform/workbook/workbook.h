@@ -64,6 +64,7 @@ class Sheet {
   // Values. A text stays text ("001" stays "001"); only setNumber, or
   // setValue with a numeric-typed QVariant, makes a number cell.
   void setText(int row, int col, const QString& text);
+  void setText(int row, int col, QString&& text);
   void setNumber(int row, int col, double value);
   // Integer and floating-point types -> number; a null or invalid QVariant
   // clears the value; anything else (QString, bool, dates) -> its text.

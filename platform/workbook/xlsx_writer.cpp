@@ -953,7 +953,7 @@ class SharedStrings {
         x.data = s.constData();
         x.size = std::uint32_t(s.size());
         x.value = isValueText(s);
-        if (x.value) x.hash = std::hash<std::u16string_view>()(viewOf(s));
+        x.hash = x.value ? std::hash<std::u16string_view>()(viewOf(s)) : 0;
       }
     });
     // Each text's first use, in order, from the share of the hashes each
@@ -990,11 +990,11 @@ class SharedStrings {
     }
     kept_ = std::move(kept);
     texts_ = &texts;
-    for (unsigned t = 0; t < threads; ++t)
-      writers_.emplace_back([this, t, threads] {
-        for (std::size_t i = kept_.size() * t / threads, end = kept_.size() * (t + 1) / threads; i < end; ++i)
-          appendItem(pieces_[t], *(*texts_)[kept_[i]]);
-      });
+    if (threads == 1) {
+      writeItems(0, 1);
+    } else {
+      for (unsigned t = 0; t < threads; ++t) writers_.emplace_back([this, t, threads] { writeItems(t, threads); });
+    }
     return fit;
   }
   SharedStrings() = default;
@@ -1020,7 +1020,7 @@ class SharedStrings {
 
  private:
   static constexpr std::size_t kTextsForThreads = 16384;
-  static constexpr unsigned kMaxThreads = 4;
+  static constexpr unsigned kMaxThreads = 8;
 
   // A cell's text as the numbering reads it, kept together so the texts
   // are not looked up through their cells again.
@@ -1186,6 +1186,10 @@ class SharedStrings {
     out += "</t></si>";
   }
 
+  void writeItems(unsigned t, unsigned threads) {
+    for (std::size_t i = kept_.size() * t / threads, end = kept_.size() * (t + 1) / threads; i < end; ++i)
+      appendItem(pieces_[t], *(*texts_)[kept_[i]]);
+  }
   void join() {
     for (std::thread& t : writers_) t.join();
     writers_.clear();
