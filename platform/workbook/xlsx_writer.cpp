@@ -946,7 +946,12 @@ class SharedStrings {
         n < kTextsForThreads ? 1u : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
     // Filled by the threads, not set to zero first.
     const std::unique_ptr<Text[]> all(new Text[n]);
+    // shares[t][u]: the value texts of the t-th stretch whose hash falls
+    // to thread u, in order.
+    std::vector<std::vector<std::vector<std::uint32_t>>> shares(threads);
     onThreads(threads, [&](unsigned t) {
+      shares[t].resize(threads);
+      for (auto& share : shares[t]) share.reserve(n / threads / threads + 16);
       for (std::size_t k = n * t / threads, end = n * (t + 1) / threads; k < end; ++k) {
         const QString& s = *texts[k];
         Text& x = all[k];
@@ -954,12 +959,17 @@ class SharedStrings {
         x.size = std::uint32_t(s.size());
         x.value = isValueText(s);
         x.hash = x.value ? std::hash<std::u16string_view>()(viewOf(s)) : 0;
+        if (x.value) shares[t][shareOf(x.hash, threads)].push_back(std::uint32_t(k));
       }
     });
     // Each text's first use, in order, from the share of the hashes each
     // thread matched.
     std::vector<std::vector<std::uint32_t>> firsts(threads);
-    onThreads(threads, [&](unsigned t) { firsts[t] = firstUses(all.get(), n, t, threads); });
+    onThreads(threads, [&](unsigned u) {
+      std::vector<std::uint32_t> mine;
+      for (unsigned t = 0; t < threads; ++t) mine.insert(mine.end(), shares[t][u].begin(), shares[t][u].end());
+      firsts[u] = firstUses(all.get(), mine);
+    });
 
     ids.assign(n, -1);
     std::vector<std::size_t> next(threads, 0);
@@ -1039,25 +1049,16 @@ class SharedStrings {
     return unsigned(((hash >> 32) * threads) >> 32);
   }
 
-  // For each value text whose hash falls to `share`, in order, the place of
-  // the first text equal to it. Each text, its table slot and the text in
-  // that slot are asked for a few texts ahead, so the waits on memory
-  // overlap.
-  static std::vector<std::uint32_t> firstUses(const Text* all, std::size_t n, unsigned share, unsigned threads) {
+  // For each of the value texts `mine` (in order), the place of the first
+  // text equal to it. Each text, its table slot and the text in that slot
+  // are asked for a few texts ahead, so the waits on memory overlap.
+  static std::vector<std::uint32_t> firstUses(const Text* all, const std::vector<std::uint32_t>& mine) {
     struct Slot {
       std::size_t hash;
       const QChar* data;
       std::uint32_t size;
       std::uint32_t at;  // the text's place + 1; 0 for a free slot
     };
-    // Without a branch: which thread a text falls to cannot be foreseen.
-    std::vector<std::uint32_t> mine(n);
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      mine[count] = std::uint32_t(k);
-      count += std::size_t(all[k].value) & std::size_t(shareOf(all[k].hash, threads) == share);
-    }
-    mine.resize(count);
     std::vector<Slot> table(std::size_t(1) << 12);
     std::size_t mask = table.size() - 1, used = 0;
     std::vector<std::uint32_t> firsts(mine.size());
