@@ -153,16 +153,24 @@ void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
     std::vector<Slot>& cells = row->cells;
     const auto byCol = [](const Slot& s, int n) { return s.col < n; };
     auto slot = std::lower_bound(cells.begin(), cells.end(), range.col1, byCol);
-    // The cells the range lacks in this row are added in one go, not one
-    // by one as the row grows.
-    const std::size_t present = std::size_t(std::lower_bound(slot, cells.end(), range.col2 + 1, byCol) - slot);
-    if (present < std::size_t(range.cols())) {
+    // The cells the range lacks in this row are added in one pass over the
+    // row, not each with a shift of the cells after it.
+    const auto rangeEnd = std::lower_bound(slot, cells.end(), range.col2 + 1, byCol);
+    if (std::size_t(rangeEnd - slot) < std::size_t(range.cols())) {
       const std::size_t at = std::size_t(slot - cells.begin());
-      cells.reserve(cells.size() + std::size_t(range.cols()) - present);
+      std::vector<Slot> filled;
+      filled.reserve(cells.size() + std::size_t(range.cols()) - std::size_t(rangeEnd - slot));
+      std::move(cells.begin(), slot, std::back_inserter(filled));
+      auto own = slot;
+      for (int c = range.col1; c <= range.col2; ++c) {
+        if (own != rangeEnd && own->col == c) filled.push_back(std::move(*own++));
+        else filled.push_back(Slot{c, Cell()});
+      }
+      std::move(rangeEnd, cells.end(), std::back_inserter(filled));
+      cells = std::move(filled);
       slot = cells.begin() + std::ptrdiff_t(at);
     }
     for (int c = range.col1; c <= range.col2; ++c, ++slot) {
-      if (slot == cells.end() || slot->col != c) slot = cells.insert(slot, Slot{c, Cell()});
       Cell& cell = slot->cell;
       const std::uint64_t key = std::uint64_t(cell.style) << 8 | std::uint8_t(kindOf(r, c));
       if (key != lastKey) {
