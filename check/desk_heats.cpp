@@ -16,7 +16,12 @@ namespace check {
 namespace lr = common::heatlistrow;
 
 void sortHeats(db::Recordset& heats) {
-  if (heats.isOpen() && heats.recordCount() > 0) heats.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
+  if (!heats.isOpen() || heats.recordCount() == 0) return;
+  // A requery keeps the order set before: sorting a city's heats again
+  // would cost a good part of reading them.
+  const db::Sort& now = heats.sort();
+  if (now.size() == 1 && now[0].field == QStringLiteral("小组序号") && !now[0].descending && !now[0].byNumber) return;
+  heats.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
 }
 
 QString importDoneMessage(int count) {

@@ -24,7 +24,8 @@ namespace check {
 // ---- order ----
 
 // Orders the heats by 小组序号 as text (digits before letters, an unpadded
-// 12 after 100); an empty table is left unsorted.
+// 12 after 100); an empty table is left unsorted. A recordset already in
+// that order since its last requery is left as it is.
 void sortHeats(db::Recordset& heats);
 
 // ---- import ----
