@@ -990,20 +990,22 @@ class SharedStrings {
     }
     unique_ = kept.size();
 
-    // The items are written out while the sheets are: xml() waits for them.
-    pieces_.assign(threads, {});
-    for (unsigned t = 0; t < threads; ++t) {
+    // The items are written out while the sheets are, on two threads that
+    // leave the rest of the processors to the sheets: xml() waits for them.
+    const unsigned writers = std::min(threads, kItemThreads);
+    pieces_.assign(writers, {});
+    for (unsigned t = 0; t < writers; ++t) {
       std::size_t room = 0;
-      for (std::size_t i = kept.size() * t / threads, end = kept.size() * (t + 1) / threads; i < end; ++i)
+      for (std::size_t i = kept.size() * t / writers, end = kept.size() * (t + 1) / writers; i < end; ++i)
         room += all[kept[i]].size * 3 + 32;
       pieces_[t].reserve(room);
     }
     kept_ = std::move(kept);
     texts_ = &texts;
-    if (threads == 1) {
+    if (writers == 1) {
       writeItems(0, 1);
     } else {
-      for (unsigned t = 0; t < threads; ++t) writers_.emplace_back([this, t, threads] { writeItems(t, threads); });
+      for (unsigned t = 0; t < writers; ++t) writers_.emplace_back([this, t, writers] { writeItems(t, writers); });
     }
     return fit;
   }
@@ -1031,6 +1033,7 @@ class SharedStrings {
  private:
   static constexpr std::size_t kTextsForThreads = 16384;
   static constexpr unsigned kMaxThreads = 8;
+  static constexpr unsigned kItemThreads = 2;
 
   // A cell's text as the numbering reads it, kept together so the texts
   // are not looked up through their cells again.
