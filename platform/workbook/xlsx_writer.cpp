@@ -453,6 +453,7 @@ class Deflater {
     ZipWriter::Entry* entry = nullptr;
     bool first = false, last = false;
     std::unique_ptr<Bytef[]> out;
+    std::size_t size = 0;  // of what was deflated
     std::size_t made = 0;
     std::uint32_t crc = 0;
     bool failed = false;
@@ -510,8 +511,7 @@ class Deflater {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    ColumnNames cols;
-    std::vector<char> buffer;
+    Scratch scratch;
     for (;;) {
       Batch* b = nullptr;
       {
@@ -521,10 +521,7 @@ class Deflater {
         b = todo_.front();
         todo_.pop_front();
       }
-      for (const auto& p : b->pieces) {
-        render(*p, cols, buffer);
-        p->failed = !ready || !deflatePiece(z, *p);
-      }
+      for (const auto& p : b->pieces) p->failed = !ready || !deflatePiece(z, *p, render(*p, scratch), scratch.out);
       bool wake;
       {
         std::lock_guard lock(mutex_);
@@ -536,31 +533,49 @@ class Deflater {
     if (ready) deflateEnd(&z);
   }
 
-  static void render(Piece& p, ColumnNames& cols, std::vector<char>& buffer) {
-    if (p.segments.empty()) return;
-    p.in.reserve(p.estimate + p.estimate / 4);
+  // A thread's buffers, kept from piece to piece: fresh ones of half a
+  // megabyte each time cost the system a page clearing for every 4 KB.
+  struct Scratch {
+    std::string text;
+    std::vector<Bytef> out;
+    ColumnNames cols;
+    std::vector<char> row;
+  };
+
+  // What is deflated: the piece's own text, or its segments put together
+  // in the thread's buffer.
+  static const std::string& render(Piece& p, Scratch& scratch) {
+    if (p.segments.empty()) return p.in;
+    scratch.text.clear();
+    scratch.text.reserve(p.estimate + p.estimate / 4);
     for (Piece::Segment& s : p.segments) {
-      p.in += s.text;
-      if (!s.rows.empty()) renderRows(p.in, s.rows, cols, buffer);
+      scratch.text += s.text;
+      if (!s.rows.empty()) renderRows(scratch.text, s.rows, scratch.cols, scratch.row);
     }
     p.segments.clear();
+    return scratch.text;
   }
 
-  static bool deflatePiece(z_stream& z, Piece& p) {
+  static bool deflatePiece(z_stream& z, Piece& p, const std::string& in, std::vector<Bytef>& out) {
     if (deflateReset(&z) != Z_OK) return false;
     if (!p.dictionary.empty() &&
         deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.dictionary.data()), uInt(p.dictionary.size())) !=
             Z_OK)
       return false;
-    p.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(p.in.data()), p.in.size()));
-    const std::size_t room = deflateBound(&z, uLong(p.in.size())) + 16;
-    p.out.reset(new Bytef[room]);
-    z.next_in = reinterpret_cast<Bytef*>(p.in.data());
-    z.avail_in = uInt(p.in.size());
-    z.next_out = p.out.get();
+    p.size = in.size();
+    p.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(in.data()), in.size()));
+    const std::size_t room = deflateBound(&z, uLong(in.size())) + 16;
+    if (out.size() < room) out.resize(room);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    z.next_out = out.data();
     z.avail_out = uInt(room);
     const int rc = deflate(&z, p.last ? Z_FINISH : Z_SYNC_FLUSH);
     p.made = room - z.avail_out;
+    // The piece keeps only what it made, a fraction of its text.
+    p.out.reset(new Bytef[p.made ? p.made : 1]);
+    std::memcpy(p.out.get(), out.data(), p.made);
+    std::string().swap(p.in);
     return p.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
   }
 
@@ -584,8 +599,8 @@ class Deflater {
       return;
     }
     ZipWriter::Entry& e = *p.entry;
-    e.crc = p.first ? p.crc : std::uint32_t(crc32_combine(e.crc, p.crc, z_off_t(p.in.size())));
-    e.size += p.in.size();
+    e.crc = p.first ? p.crc : std::uint32_t(crc32_combine(e.crc, p.crc, z_off_t(p.size)));
+    e.size += p.size;
     e.compressed += p.made;
     // A part in one piece has its checksum and sizes before its header is
     // written.
