@@ -23,6 +23,14 @@ QStringList names(const Recordset& rs, const QString& field = "姓名") {
   return out;
 }
 
+// Makes the people table refuse, with an error, each row change that
+// `when` matches (`event`: "update" or "delete").
+bool refuseWhen(const QString& path, const char* event, const char* when) {
+  return db::Database::execute(path, QStringLiteral("create trigger refuse before %1 on 人员 when %2 "
+                                                    "begin select raise(abort, 'refused'); end")
+                                         .arg(QLatin1String(event), QString::fromUtf8(when)));
+}
+
 }  // namespace
 
 TEST(Recordset, LoadsColumnsInTableOrderWithTypedValues) {
@@ -221,10 +229,7 @@ TEST(Recordset, SortKeepsPendingEditsAndBatchWritesThem) {
 
 TEST(Recordset, BatchUpdateIsAllOrNothing) {
   const QString path = peopleDb();
-  db::Database d;
-  ASSERT_TRUE(d.open(path));
-  ASSERT_TRUE(d.exec("create trigger refuse before update on 人员 when new.单位 = 'BAD' "
-                     "begin select raise(abort, 'refused'); end"));
+  ASSERT_TRUE(refuseWhen(path, "update", "new.单位 = 'BAD'"));
   const QStringList before = dump(path, "select * from 人员 order by 行号");
 
   Recordset rs;
@@ -300,10 +305,7 @@ TEST(Recordset, ImmediateModeWritesWhenLeavingTheRow) {
 
 TEST(Recordset, ImmediateWriteFailureKeepsTheRowAndTellsWhy) {
   const QString path = peopleDb();
-  db::Database d;
-  ASSERT_TRUE(d.open(path));
-  ASSERT_TRUE(d.exec("create trigger refuse before update on 人员 when new.单位 = 'BAD' "
-                     "begin select raise(abort, 'refused'); end"));
+  ASSERT_TRUE(refuseWhen(path, "update", "new.单位 = 'BAD'"));
   Recordset rs;
   ASSERT_TRUE(rs.open(path, "人员", LockMode::Immediate));
   QSignalSpy errors(&rs, &Recordset::errorOccurred);
@@ -456,10 +458,7 @@ TEST(Recordset, DeletingManyRowsAtOnce) {
   for (const LockMode lock : {LockMode::Immediate, LockMode::Batch}) {
     SCOPED_TRACE(lock == LockMode::Immediate ? "Immediate" : "Batch");
     const QString path = peopleDb();
-    db::Database d;
-    ASSERT_TRUE(d.open(path));
-    ASSERT_TRUE(d.exec("create trigger refuse before delete on 人员 when old.姓名 = '李四' "
-                       "begin select raise(abort, 'refused'); end"));
+    ASSERT_TRUE(refuseWhen(path, "delete", "old.姓名 = '李四'"));
     const QStringList before = dump(path, "select 姓名 from 人员 order by 行号");
     Recordset rs;
     ASSERT_TRUE(rs.open(path, "人员", lock));
