@@ -3,6 +3,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -964,6 +965,7 @@ class SharedStrings {
     // shares[t][u]: the value texts of the t-th stretch whose hash falls
     // to thread u, in order.
     std::vector<std::vector<std::vector<std::uint32_t>>> shares(threads);
+    std::vector<std::size_t> nulLed(threads, 0);
     onThreads(threads, [&](unsigned t) {
       shares[t].resize(threads);
       for (auto& share : shares[t]) share.reserve(n / threads / threads + 16);
@@ -975,8 +977,10 @@ class SharedStrings {
         x.value = isValueText(s);
         x.hash = x.value ? std::hash<std::u16string_view>()(viewOf(s)) : 0;
         if (x.value) shares[t][shareOf(x.hash, threads)].push_back(std::uint32_t(k));
+        else if (x.size) ++nulLed[t];
       }
     });
+    nulLed_ = std::accumulate(nulLed.begin(), nulLed.end(), std::size_t(0));
     // Each text's first use, in order, from the share of the hashes each
     // thread matched.
     std::vector<std::vector<std::uint32_t>> firsts(threads);
@@ -1029,6 +1033,9 @@ class SharedStrings {
   SharedStrings& operator=(const SharedStrings&) = delete;
   ~SharedStrings() { join(); }
   bool empty() const { return count_ == 0; }
+  // Texts numbered that are not empty but no value either: they start with
+  // a nul character.
+  std::size_t nulLedTexts() const { return nulLed_; }
   std::string xml() {
     join();
     std::size_t size = 200;
@@ -1219,6 +1226,7 @@ class SharedStrings {
   const std::vector<const QString*>* texts_ = nullptr;
   std::vector<std::thread> writers_;
   std::size_t unique_ = 0;
+  std::size_t nulLed_ = 0;
   long count_ = 0;
 };
 
@@ -1279,6 +1287,9 @@ class Writer {
     int sst;
   };
   bool check(const Sheet& sheet, QString* error);
+  // The cells written, found again with every text read: after the check
+  // took a text that starts with a nul character for a value.
+  Dims writtenCells(const Sheet& sheet, const Plan& plan) const;
   QString tooLongText() const;
   bool writeSheet(const Sheet& sheet, int index, bool selected, QString* error);
   int numberOf(StyleInfo& s) {
@@ -1298,7 +1309,7 @@ class Writer {
   std::vector<int> textIds_;
   SharedStrings strings_;
   ColumnNames cols_;
-  bool hasStrings_ = false;  // any text value in any sheet
+  bool hasStrings_ = false;  // any text value in any sheet, once numbered
   std::vector<Plan> plans_;
 };
 
@@ -1348,8 +1359,10 @@ bool Writer::check(const Sheet& sheet, QString* error) {
         ok = false;
         return;
       }
-      value = isValueText(cell.text);
-      hasStrings_ = hasStrings_ || value;
+      // Only the numbering reads the characters of the texts, scattered
+      // through memory: a text that is not empty is taken for a value here,
+      // and the rare one that starts with a nul character put right after.
+      value = !cell.text.isEmpty();
       texts_.push_back(&cell.text);
     } else if (cell.kind == Sheet::Cell::Kind::Number) {
       if (!std::isfinite(cell.number)) {
@@ -1377,6 +1390,16 @@ bool Writer::check(const Sheet& sheet, QString* error) {
   }
   plans_.push_back(std::move(plan));
   return true;
+}
+
+Dims Writer::writtenCells(const Sheet& sheet, const Plan& plan) const {
+  Dims cells;
+  sheet.forEachCell([&](int row, int col, const Sheet::Cell& cell) {
+    const bool value = cell.kind == Sheet::Cell::Kind::Number ||
+                       (cell.kind == Sheet::Cell::Kind::Text && isValueText(cell.text));
+    if (value || plan.styles[cell.style].formatted) cells.cell(row - 1, col - 1);
+  });
+  return cells;
 }
 
 // The message for the first text that had no number for being too long.
@@ -1676,6 +1699,10 @@ bool Writer::run(QString* error) {
     setError(error, tooLongText());
     return false;
   }
+  hasStrings_ = !strings_.empty();
+  if (strings_.nulLedTexts() > 0)
+    for (int i = 0; i < book_.sheetCount(); ++i)
+      plans_[std::size_t(i)].cells = writtenCells(book_.sheet(i), plans_[std::size_t(i)]);
 
   auto small = [&](const char* name, std::string text) {
     Part part(deflater_, name);

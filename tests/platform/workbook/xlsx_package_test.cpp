@@ -107,6 +107,13 @@ const std::vector<Case>& cases() {
          t.setText(1, 1, QStringLiteral("运动员"));
          t.setText(2, 3, "new");
        }},
+      {"a text that starts with a nul character, at the sheet's edge",
+       [](Workbook& b) {
+         Sheet& s = b.addSheet("edge");
+         s.setText(1, 1, "a");
+         s.setText(3, 5, QString(QChar(0)) + "x");
+         s.setText(4, 2, QString(QChar(0)));
+       }},
       {"numbers",
        [](Workbook& b) {
          Sheet& s = b.addSheet("n");
