@@ -1013,12 +1013,6 @@ class SharedStrings {
     // leave the rest of the processors to the sheets: xml() waits for them.
     const unsigned writers = std::min(threads, kItemThreads);
     pieces_.assign(writers, {});
-    for (unsigned t = 0; t < writers; ++t) {
-      std::size_t room = 0;
-      for (std::size_t i = kept.size() * t / writers, end = kept.size() * (t + 1) / writers; i < end; ++i)
-        room += all[kept[i]].size * 3 + 32;
-      pieces_[t].reserve(room);
-    }
     kept_ = std::move(kept);
     texts_ = &texts;
     if (writers == 1) {
@@ -1213,8 +1207,11 @@ class SharedStrings {
   }
 
   void writeItems(unsigned t, unsigned threads) {
-    for (std::size_t i = kept_.size() * t / threads, end = kept_.size() * (t + 1) / threads; i < end; ++i)
-      appendItem(pieces_[t], *(*texts_)[kept_[i]]);
+    const std::size_t begin = kept_.size() * t / threads, end = kept_.size() * (t + 1) / threads;
+    std::size_t room = 0;
+    for (std::size_t i = begin; i < end; ++i) room += std::size_t((*texts_)[kept_[i]]->size()) * 3 + 32;
+    pieces_[t].reserve(room);
+    for (std::size_t i = begin; i < end; ++i) appendItem(pieces_[t], *(*texts_)[kept_[i]]);
   }
   void join() {
     for (std::thread& t : writers_) t.join();

@@ -335,6 +335,16 @@ TEST(Save, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_TRUE(error.contains("B2")) << error.toStdString();
   EXPECT_FALSE(QFile::exists(dir + "/long.xlsx"));
 
+  // The same among enough texts to be numbered on several threads.
+  Workbook bigTooLong;
+  Sheet& many = bigTooLong.addSheet("many");
+  for (int r = 1; r <= 30000; ++r) many.setText(r, 1, QStringLiteral("t%1").arg(r % 900));
+  many.setText(25000, 2, QString(32768, u'x'));
+  error.clear();
+  EXPECT_FALSE(bigTooLong.save(dir + "/biglong.xlsx", &error));
+  EXPECT_TRUE(error.contains("B25000")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(dir + "/biglong.xlsx"));
+
   // Within the limit as given, beyond it once its literal escapes are escaped.
   Workbook escapedTooLong;
   escapedTooLong.addSheet("a").setText(1, 1, "_x0041_");

@@ -107,6 +107,17 @@ const std::vector<Case>& cases() {
          t.setText(1, 1, QStringLiteral("运动员"));
          t.setText(2, 3, "new");
        }},
+      {"a big table's texts, numbered on several threads",
+       [](Workbook& b) {
+         Sheet& s = b.addSheet("big");
+         for (int r = 1; r <= 12000; ++r) {
+           s.setText(r, 1, QStringLiteral("选手%1").arg(r % 5000));
+           s.setText(r, 2, QStringLiteral("第%1中学").arg(r % 37));
+           if (r % 1000 == 0) s.setText(r, 3, r % 2000 ? QString() : QString(QChar(0)) + "x");
+         }
+         Sheet& t = b.addSheet("again");
+         for (int r = 1; r <= 3000; ++r) t.setText(r, 1, QStringLiteral("选手%1").arg(7000 - r));
+       }},
       {"a text that starts with a nul character, at the sheet's edge",
        [](Workbook& b) {
          Sheet& s = b.addSheet("edge");
