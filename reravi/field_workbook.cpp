@@ -2,6 +2,8 @@
 
 #include "common/heat_row.h"
 
+#include <thread>
+
 namespace reravi {
 
 namespace hr = common::heatrow;
@@ -19,18 +21,9 @@ void writeHeader(Sheet& sheet, const QStringList& fieldNames) {
 // Values stay text: a bib such as 01023 keeps its leading zero.
 void writeRow(Sheet& sheet, int r, const QVariantList& row, int n) {
   for (int c = 0; c < n; ++c) {
-    const QString v = valueText(row, c);
-    if (!v.isEmpty()) sheet.setText(r, c + 1, v);
+    QString v = valueText(row, c);
+    if (!v.isEmpty()) sheet.setText(r, c + 1, std::move(v));
   }
-}
-void writeRow(Sheet& sheet, int r, const QString* texts, int n) {
-  for (int c = 0; c < n; ++c)
-    if (!texts[c].isEmpty()) sheet.setText(r, c + 1, texts[c]);
-}
-// The texts' last use: they are handed over.
-void moveRow(Sheet& sheet, int r, QString* texts, int n) {
-  for (int c = 0; c < n; ++c)
-    if (!texts[c].isEmpty()) sheet.setText(r, c + 1, std::move(texts[c]));
 }
 
 void addDefaultSheets(workbook::Workbook& book) {
@@ -51,32 +44,32 @@ workbook::Workbook wholeTableWorkbook(const QStringList& fieldNames, const QList
   Sheet& all = book.addSheet(QStringLiteral("赛场全部小组表"));
   all.setDefaultVAlign(workbook::VAlign::Center);
   writeHeader(all, fieldNames);
-  // Each value goes to two sheets: it is made text once.
-  std::vector<QString> texts(std::size_t(rows.size()) * std::size_t(n));
-  for (qsizetype k = 0; k < rows.size(); ++k)
-    for (int c = 0; c < n; ++c) texts[std::size_t(k) * std::size_t(n) + std::size_t(c)] = valueText(rows[k], c);
-  auto textsOf = [&](qsizetype k) { return texts.data() + std::size_t(k) * std::size_t(n); };
-  int r = 2;
-  for (qsizetype k = 0; k < rows.size(); ++k) writeRow(all, r++, textsOf(k), n);
-  if (n > 0) {
-    const CellRange block(1, 1, r - 1, n);
-    all.setCentredBorders(block, workbook::Line::Medium, workbook::Line::Thin, workbook::Line::Thin);
-  }
+  // The whole table is filled on a thread of its own while the runs' sheets
+  // are made here: each side writes only to its own sheets.
+  std::thread whole([&] {
+    int r = 2;
+    for (const QVariantList& row : rows) writeRow(all, r++, row, n);
+    if (n > 0) {
+      const CellRange block(1, 1, r - 1, n);
+      all.setCentredBorders(block, workbook::Line::Medium, workbook::Line::Thin, workbook::Line::Thin);
+    }
+  });
   // Each run's sheet goes in front of the one before, so the tabs read from
   // the last run back to the first.
   Sheet* run = nullptr;
   int next = 0;
   QString previous;
-  for (qsizetype k = 0; k < rows.size(); ++k) {
-    const QString key = runSheetKey(rows[k]);
+  for (const QVariantList& row : rows) {
+    const QString key = runSheetKey(row);
     if (!run || key != previous) {
       run = &book.insertSheet(0, key);
       writeHeader(*run, fieldNames);
       next = 2;
       previous = key;
     }
-    moveRow(*run, next++, textsOf(k), n);
+    writeRow(*run, next++, row, n);
   }
+  whole.join();
   addDefaultSheets(book);
   return book;
 }
