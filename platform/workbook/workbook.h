@@ -153,8 +153,19 @@ class Sheet {
   // Calls f(row, col, const Cell&) for every cell, row by row, left to right.
   template <typename F>
   void forEachCell(F&& f) const {
-    for (const RowCells& row : rows_)
-      for (const Slot& slot : row.cells) f(row.row, slot.col, slot.cell);
+    forEachCellOfRows(0, rows_.size(), f);
+  }
+  // The rows that hold cells, in order, for a writer that hands a big sheet
+  // out a stretch of rows at a time: how many there are, the number of the
+  // i-th and how many cells it holds, and f(row, col, const Cell&) for every
+  // cell of the held rows first .. last - 1.
+  std::size_t heldRows() const { return rows_.size(); }
+  int heldRowNumber(std::size_t i) const { return rows_[i].row; }
+  std::size_t heldRowCells(std::size_t i) const { return rows_[i].cells.size(); }
+  template <typename F>
+  void forEachCellOfRows(std::size_t first, std::size_t last, F&& f) const {
+    for (std::size_t i = first; i < last; ++i)
+      for (const Slot& slot : rows_[i].cells) f(rows_[i].row, slot.col, slot.cell);
   }
   // The style numbered `id` (as Cell::style gives it).
   const Style& styleAt(std::uint32_t id) const { return styles_[id]; }

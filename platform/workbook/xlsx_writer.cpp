@@ -320,371 +320,6 @@ class ZipWriter {
   QString error_;
 };
 
-// ---- sheet rows ----------------------------------------------------------------
-
-enum class CellKind : std::uint8_t { Blank, String, Number };
-
-// Rows of a sheet gathered for writing, each cell with its format number
-// given: turned into XML by the deflating threads, so a big sheet's text is
-// made on several threads at once.
-struct RowJob {
-  struct Cell {
-    int col;
-    CellKind kind;
-    int xf;
-    double number;
-    int sst;
-  };
-  struct Row {
-    int row;
-    std::uint32_t begin, end;  // its cells
-    int spanMin, spanMax;      // of its block of 16 rows
-  };
-  std::vector<Row> rows;
-  std::vector<Cell> cells;
-  const std::map<int, double>* heights = nullptr;
-
-  bool empty() const { return rows.empty(); }
-  // About the size of its XML, to hand the rows over in pieces of a size.
-  std::size_t estimate() const { return rows.size() * 40 + cells.size() * 36; }
-};
-
-// Appends the rows' XML. A row is put together in a buffer made large
-// enough for it first, so each of its many small pieces is a plain copy
-// rather than a string append with its own check for room.
-void renderRows(std::string& o, const RowJob& job, ColumnNames& cols, std::vector<char>& buffer) {
-  for (const RowJob::Row& row : job.rows) {
-    const int r = row.row;
-    const std::size_t count = row.end - row.begin;
-    const std::size_t room = kRowRoom + count * kCellRoom;
-    if (buffer.size() < room) buffer.resize(room);
-    RawOut w{buffer.data()};
-    w.put("<row r=\"");
-    w.integer(r);
-    w.put('"');
-    if (count) {
-      w.put(" spans=\"");
-      w.integer(row.spanMin);
-      w.put(':');
-      w.integer(row.spanMax);
-      w.put('"');
-    }
-    if (auto h = job.heights->find(r); h != job.heights->end()) {
-      // A height of 0 hides the row.
-      const double height = h->second == 0 ? kDefaultRowHeight : h->second;
-      if (height != kDefaultRowHeight) {
-        w.put(" ht=\"");
-        w.number(height);
-        w.put('"');
-      }
-      if (h->second == 0) w.put(" hidden=\"1\"");
-      if (height != kDefaultRowHeight) w.put(" customHeight=\"1\"");
-    }
-    if (!count) {
-      w.put("/>");
-      o.append(buffer.data(), w.p);
-      continue;
-    }
-    w.put('>');
-    for (std::uint32_t k = row.begin; k < row.end; ++k) {
-      const RowJob::Cell& c = job.cells[k];
-      w.put("<c r=\"");
-      w.put(cols(c.col));
-      w.integer(r);
-      w.put('"');
-      if (c.xf) {
-        w.put(" s=\"");
-        w.integer(c.xf);
-        w.put('"');
-      }
-      switch (c.kind) {
-        case CellKind::Number:
-          w.put("><v>");
-          w.number(c.number);
-          w.put("</v></c>");
-          break;
-        case CellKind::String:
-          w.put(" t=\"s\"><v>");
-          w.integer(c.sst);
-          w.put("</v></c>");
-          break;
-        case CellKind::Blank:
-          w.put("/>");
-          break;
-      }
-    }
-    w.put("</row>");
-    o.append(buffer.data(), w.p);
-  }
-}
-
-// Deflates the pieces of the parts on a few threads of its own and writes
-// them into the package in the order they were handed in, so the next part's
-// XML is built while the last ones are deflated. Small parts go to a thread
-// many at a time, so a workbook of thousands of small sheets pays no thread
-// start, hand-over or deflate set-up per sheet; a part deflated in one piece
-// gets its local header whole, with no seek back. Each piece of a big part
-// starts from the last 32 KB of the one before, as one deflate stream would,
-// and ends on a byte boundary, so the pieces laid end to end are one valid
-// deflate stream.
-class Deflater {
- public:
-  explicit Deflater(ZipWriter& zip) : zip_(zip) {}
-  ~Deflater() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  struct Piece {
-    // What is deflated: `in` as given or, when there are segments, each
-    // one's text and then its rows, put together by the deflating thread.
-    std::string in, dictionary;
-    struct Segment {
-      std::string text;
-      RowJob rows;
-    };
-    std::vector<Segment> segments;
-    std::size_t estimate = 0;  // of the size of what the segments make
-    ZipWriter::Entry* entry = nullptr;
-    bool first = false, last = false;
-    std::unique_ptr<Bytef[]> out;
-    std::size_t size = 0;  // of what was deflated
-    std::size_t made = 0;
-    std::uint32_t crc = 0;
-    bool failed = false;
-  };
-
-  // Queues a piece; waits for the oldest ones to be written while too many
-  // are out.
-  void submit(std::unique_ptr<Piece> piece) {
-    if (!batch_) batch_ = std::make_unique<Batch>();
-    batchBytes_ += piece->in.size() + piece->estimate;
-    batch_->pieces.push_back(std::move(piece));
-    if (batchBytes_ >= kChunk) dispatch();
-  }
-  // Writes every piece handed in. False once anything failed.
-  bool drain() {
-    dispatch();
-    while (!order_.empty()) writeOldest();
-    return ok_;
-  }
-  bool ok() const { return ok_; }
-  // A part's entry, kept until the package is written: its pieces may be
-  // written after the part is done.
-  ZipWriter::Entry* newEntry(std::string name) {
-    entries_.emplace_back();
-    entries_.back().name = std::move(name);
-    return &entries_.back();
-  }
-
- private:
-  static constexpr int kThreads = 6;
-  static constexpr std::size_t kInFlight = 2 * kThreads + 2;
-
-  struct Batch {
-    std::vector<std::unique_ptr<Piece>> pieces;
-    bool done = false;
-  };
-
-  void dispatch() {
-    if (!batch_) return;
-    if (threads_.empty()) {
-      for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { serve(); });
-    }
-    while (order_.size() >= kInFlight) writeOldest();
-    Batch* b = batch_.get();
-    order_.push_back(std::move(batch_));
-    batchBytes_ = 0;
-    {
-      std::lock_guard lock(mutex_);
-      todo_.push_back(b);
-    }
-    work_.notify_one();
-  }
-
-  void serve() {
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    Scratch scratch;
-    for (;;) {
-      Batch* b = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
-        if (todo_.empty()) break;
-        b = todo_.front();
-        todo_.pop_front();
-      }
-      for (const auto& p : b->pieces) p->failed = !ready || !deflatePiece(z, *p, render(*p, scratch), scratch.out);
-      bool wake;
-      {
-        std::lock_guard lock(mutex_);
-        b->done = true;
-        wake = waiting_;
-      }
-      if (wake) done_.notify_all();
-    }
-    if (ready) deflateEnd(&z);
-  }
-
-  // A thread's buffers, kept from piece to piece: fresh ones of half a
-  // megabyte each time cost the system a page clearing for every 4 KB.
-  struct Scratch {
-    std::string text;
-    std::vector<Bytef> out;
-    ColumnNames cols;
-    std::vector<char> row;
-  };
-
-  // What is deflated: the piece's own text, or its segments put together
-  // in the thread's buffer.
-  static const std::string& render(Piece& p, Scratch& scratch) {
-    if (p.segments.empty()) return p.in;
-    scratch.text.clear();
-    scratch.text.reserve(p.estimate + p.estimate / 4);
-    for (Piece::Segment& s : p.segments) {
-      scratch.text += s.text;
-      if (!s.rows.empty()) renderRows(scratch.text, s.rows, scratch.cols, scratch.row);
-    }
-    p.segments.clear();
-    return scratch.text;
-  }
-
-  static bool deflatePiece(z_stream& z, Piece& p, const std::string& in, std::vector<Bytef>& out) {
-    if (deflateReset(&z) != Z_OK) return false;
-    if (!p.dictionary.empty() &&
-        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.dictionary.data()), uInt(p.dictionary.size())) !=
-            Z_OK)
-      return false;
-    p.size = in.size();
-    p.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(in.data()), in.size()));
-    const std::size_t room = deflateBound(&z, uLong(in.size())) + 16;
-    if (out.size() < room) out.resize(room);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = uInt(in.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(room);
-    const int rc = deflate(&z, p.last ? Z_FINISH : Z_SYNC_FLUSH);
-    p.made = room - z.avail_out;
-    // The piece keeps only what it made, a fraction of its text.
-    p.out.reset(new Bytef[p.made ? p.made : 1]);
-    std::memcpy(p.out.get(), out.data(), p.made);
-    std::string().swap(p.in);
-    return p.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-  }
-
-  // Writes the oldest batch into the package once it is deflated.
-  void writeOldest() {
-    std::unique_ptr<Batch> b = std::move(order_.front());
-    order_.pop_front();
-    {
-      std::unique_lock lock(mutex_);
-      waiting_ = true;
-      done_.wait(lock, [&b] { return b->done; });
-      waiting_ = false;
-    }
-    for (const auto& p : b->pieces) write(*p);
-  }
-
-  void write(const Piece& p) {
-    if (!ok_) return;
-    if (p.failed) {
-      ok_ = zip_.fail("压缩失败");
-      return;
-    }
-    ZipWriter::Entry& e = *p.entry;
-    e.crc = p.first ? p.crc : std::uint32_t(crc32_combine(e.crc, p.crc, z_off_t(p.size)));
-    e.size += p.size;
-    e.compressed += p.made;
-    // A part in one piece has its checksum and sizes before its header is
-    // written.
-    if (p.first) ok_ = zip_.begin(e);
-    ok_ = ok_ && zip_.write({reinterpret_cast<const char*>(p.out.get()), p.made});
-    if (ok_ && p.last) ok_ = zip_.end(e, !p.first);
-  }
-
-  ZipWriter& zip_;
-  bool ok_ = true;
-  std::deque<ZipWriter::Entry> entries_;
-  std::unique_ptr<Batch> batch_;  // being filled
-  std::size_t batchBytes_ = 0;
-  std::deque<std::unique_ptr<Batch>> order_;  // handed to the threads, not yet written
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable work_, done_;
-  std::deque<Batch*> todo_;
-  bool stop_ = false, waiting_ = false;
-};
-
-// One part being written: XML is appended to `text` and handed to the
-// deflater in pieces, so a big sheet never sits in memory whole.
-class Part {
- public:
-  Part(Deflater& deflater, std::string name) : deflater_(deflater), entry_(deflater.newEntry(std::move(name))) {}
-  Part(const Part&) = delete;
-  Part& operator=(const Part&) = delete;
-
-  std::string text;
-
-  // Rows to follow what `text` holds.
-  void addRows(RowJob&& rows) {
-    pending_ += text.size() + rows.estimate();
-    segments_.push_back({std::move(text), std::move(rows)});
-    text.clear();
-  }
-  // Hands what `text` and the rows hold to the deflater once it is large.
-  void flushIfLarge() {
-    if (pending_ + text.size() >= kChunk) launch(false);
-  }
-  // False when writing the package has already failed; a later failure
-  // shows when the deflater is drained.
-  bool finish() {
-    launch(true);
-    return deflater_.ok();
-  }
-
- private:
-  static constexpr std::size_t kWindow = 32 * 1024;
-
-  void launch(bool last) {
-    auto piece = std::make_unique<Deflater::Piece>();
-    piece->entry = entry_;
-    piece->first = first_;
-    piece->last = last;
-    first_ = false;
-    piece->dictionary.swap(previousTail_);
-    if (segments_.empty()) {
-      if (!last) previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
-      piece->in.swap(text);
-      if (!last) text.reserve(kChunk + kChunk / 8);
-    } else {
-      // The rows' text is made on the deflating thread: the next piece
-      // starts without the last one's text to refer back to.
-      if (!text.empty()) segments_.push_back({std::move(text), {}});
-      text.clear();
-      piece->estimate = pending_ + 64;
-      piece->segments = std::move(segments_);
-      segments_.clear();
-      pending_ = 0;
-    }
-    deflater_.submit(std::move(piece));
-  }
-
-  Deflater& deflater_;
-  ZipWriter::Entry* entry_;
-  bool first_ = true;
-  std::string previousTail_;
-  std::vector<Deflater::Piece::Segment> segments_;
-  std::size_t pending_ = 0;  // the size of the segments' text, about
-};
-
 // ---- formats -----------------------------------------------------------------
 
 // A cell format as the package records it. Styles that differ only in
@@ -912,6 +547,510 @@ std::string Formats::stylesXml() const {
        "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
   return o;
 }
+
+// ---- sheet rows ----------------------------------------------------------------
+
+enum class CellKind : std::uint8_t { Blank, String, Number };
+
+// What a sheet's style gives a cell. A cell whose effective style is the
+// default one has no format at all: an empty cell without one is not
+// written.
+struct StyleInfo {
+  bool formatted = false;
+  Xf xf;
+  int id = -1;  // format number, given at its first use in the XML
+};
+// The cells of merged blocks that hold no value of their own, by row and
+// column, with the format of their block's first cell.
+using MergeFills = std::map<int, std::map<int, StyleInfo*>>;
+
+// Rows of a sheet for writing, each cell with its format number given:
+// turned into XML by the deflating threads, so a big sheet's text is made on
+// several threads at once. The rows are gathered already, or are still to be
+// gathered from the sheet by the deflating thread (`source`).
+struct RowJob {
+  struct Cell {
+    int col;
+    CellKind kind;
+    int xf;
+    double number;
+    int sst;
+  };
+  struct Row {
+    int row;
+    std::uint32_t begin, end;  // its cells
+    int spanMin, spanMax;      // of its block of 16 rows
+  };
+  std::vector<Row> rows;
+  std::vector<Cell> cells;
+  const std::map<int, double>* heights = nullptr;
+  // The rows from `fromRow` to `toRow` of a sheet without merged blocks,
+  // whose formats are numbered already: its held rows firstHeld .. endHeld - 1,
+  // whose first text has the number textIds[0], and those with a height.
+  struct Source {
+    const Sheet* sheet = nullptr;
+    std::vector<StyleInfo>* styles = nullptr;
+    const int* textIds = nullptr;
+    std::size_t firstHeld = 0, endHeld = 0;
+    int fromRow = 0, toRow = 0;
+    std::size_t estimate = 0;
+  } source;
+
+  bool empty() const { return rows.empty() && !source.sheet; }
+  // About the size of its XML, to hand the rows over in pieces of a size.
+  static std::size_t estimate(std::size_t rows, std::size_t cells) { return rows * 40 + cells * 36; }
+  std::size_t estimate() const { return source.sheet ? source.estimate : estimate(rows.size(), cells.size()); }
+};
+
+// Gathers into `job` the rows fromRow .. toRow of a sheet: the held rows
+// firstHeld .. endHeld - 1, which are all the sheet holds in that stretch,
+// the rows with a height and those with merged cells to fill. `textIds`
+// gives the shared-string number of each text cell in order, -1 for a text
+// that is no value; xf(style) gives a cell's format number. The stretch
+// starts and ends with a block of 16 rows, each of whose rows names the
+// first and last column used in the whole block.
+template <typename XfOf>
+void gatherRows(const Sheet& sheet, std::vector<StyleInfo>& styles, const int* textIds, std::size_t firstHeld,
+                std::size_t endHeld, int fromRow, int toRow, const MergeFills& fills, XfOf&& xf, RowJob& job) {
+  struct Cell {
+    int col;
+    CellKind kind;
+    StyleInfo* style;
+    double number;
+    int sst;
+  };
+  const std::map<int, double>& heights = *job.heights;
+  std::size_t blockStart = job.rows.size();  // the first row of the current block of 16 in `job`
+  int blockNumber = -1;
+  std::vector<Cell> cells;  // of the row being gathered
+  int current = 0;          // the row being gathered, 0 for none
+  auto hIt = heights.lower_bound(fromRow);
+  auto mIt = fills.lower_bound(fromRow);
+  auto flushBlock = [&] {
+    int spanMin = kMaxCols + 1, spanMax = 0;
+    for (std::size_t k = blockStart; k < job.rows.size(); ++k)
+      if (const RowJob::Row& row = job.rows[k]; row.begin != row.end) {
+        spanMin = std::min(spanMin, job.cells[row.begin].col);
+        spanMax = std::max(spanMax, job.cells[row.end - 1].col);
+      }
+    for (std::size_t k = blockStart; k < job.rows.size(); ++k) {
+      job.rows[k].spanMin = spanMin;
+      job.rows[k].spanMax = spanMax;
+    }
+    blockStart = job.rows.size();
+  };
+  auto beginRow = [&](int r) {
+    if ((r - 1) / 16 != blockNumber) {
+      flushBlock();
+      blockNumber = (r - 1) / 16;
+    }
+    current = r;
+    cells.clear();
+  };
+  auto finishRow = [&] {
+    if (!current) return;
+    if (mIt != fills.end() && mIt->first == current) {
+      // Fill the merged cells that hold nothing of their own.
+      const std::size_t own = cells.size();
+      for (const auto& [col, style] : mIt->second) {
+        const auto ownEnd = cells.begin() + std::ptrdiff_t(own);
+        const auto at = std::lower_bound(cells.begin(), ownEnd, col, [](const Cell& a, int c) { return a.col < c; });
+        const bool taken = at != ownEnd && at->col == col;
+        if (!taken) cells.push_back({col, CellKind::Blank, style, 0, -1});
+      }
+      std::inplace_merge(cells.begin(), cells.begin() + std::ptrdiff_t(own), cells.end(),
+                         [](const Cell& a, const Cell& b) { return a.col < b.col; });
+      ++mIt;
+    }
+    if (hIt != heights.end() && hIt->first == current) ++hIt;
+    // Formats are numbered in the order the cells are written.
+    const std::uint32_t begin = std::uint32_t(job.cells.size());
+    for (const Cell& c : cells) job.cells.push_back({c.col, c.kind, xf(*c.style), c.number, c.sst});
+    job.rows.push_back({current, begin, std::uint32_t(job.cells.size()), 0, 0});
+    current = 0;
+  };
+  // Rows before `r` that have only a height or merged cells.
+  auto advanceTo = [&](int r) {
+    finishRow();
+    for (;;) {
+      int next = r;
+      if (hIt != heights.end()) next = std::min(next, hIt->first);
+      if (mIt != fills.end()) next = std::min(next, mIt->first);
+      if (next >= r) return;
+      beginRow(next);
+      finishRow();
+    }
+  };
+  sheet.forEachCellOfRows(firstHeld, endHeld, [&](int row, int col, const Sheet::Cell& c) {
+    StyleInfo& style = styles[c.style];
+    Cell out{col, CellKind::Blank, &style, 0, -1};
+    const int sst = c.kind == Sheet::Cell::Kind::Text ? *textIds++ : -1;
+    if (c.kind == Sheet::Cell::Kind::Number) {
+      out.kind = CellKind::Number;
+      out.number = c.number;
+    } else if (sst >= 0) {
+      out.kind = CellKind::String;
+      out.sst = sst;
+    } else if (!style.formatted) {
+      return;  // nothing to write
+    }
+    if (current != row) {
+      advanceTo(row);
+      beginRow(row);
+    }
+    cells.push_back(out);
+  });
+  advanceTo(toRow + 1);
+  flushBlock();
+}
+
+// Appends the rows' XML. A row is put together in a buffer made large
+// enough for it first, so each of its many small pieces is a plain copy
+// rather than a string append with its own check for room.
+void renderRows(std::string& o, const RowJob& job, ColumnNames& cols, std::vector<char>& buffer) {
+  for (const RowJob::Row& row : job.rows) {
+    const int r = row.row;
+    const std::size_t count = row.end - row.begin;
+    const std::size_t room = kRowRoom + count * kCellRoom;
+    if (buffer.size() < room) buffer.resize(room);
+    RawOut w{buffer.data()};
+    w.put("<row r=\"");
+    w.integer(r);
+    w.put('"');
+    if (count) {
+      w.put(" spans=\"");
+      w.integer(row.spanMin);
+      w.put(':');
+      w.integer(row.spanMax);
+      w.put('"');
+    }
+    if (auto h = job.heights->find(r); h != job.heights->end()) {
+      // A height of 0 hides the row.
+      const double height = h->second == 0 ? kDefaultRowHeight : h->second;
+      if (height != kDefaultRowHeight) {
+        w.put(" ht=\"");
+        w.number(height);
+        w.put('"');
+      }
+      if (h->second == 0) w.put(" hidden=\"1\"");
+      if (height != kDefaultRowHeight) w.put(" customHeight=\"1\"");
+    }
+    if (!count) {
+      w.put("/>");
+      o.append(buffer.data(), w.p);
+      continue;
+    }
+    w.put('>');
+    for (std::uint32_t k = row.begin; k < row.end; ++k) {
+      const RowJob::Cell& c = job.cells[k];
+      w.put("<c r=\"");
+      w.put(cols(c.col));
+      w.integer(r);
+      w.put('"');
+      if (c.xf) {
+        w.put(" s=\"");
+        w.integer(c.xf);
+        w.put('"');
+      }
+      switch (c.kind) {
+        case CellKind::Number:
+          w.put("><v>");
+          w.number(c.number);
+          w.put("</v></c>");
+          break;
+        case CellKind::String:
+          w.put(" t=\"s\"><v>");
+          w.integer(c.sst);
+          w.put("</v></c>");
+          break;
+        case CellKind::Blank:
+          w.put("/>");
+          break;
+      }
+    }
+    w.put("</row>");
+    o.append(buffer.data(), w.p);
+  }
+}
+
+// Deflates the pieces of the parts on a few threads of its own and writes
+// them into the package in the order they were handed in, so the next part's
+// XML is built while the last ones are deflated. Small parts go to a thread
+// many at a time, so a workbook of thousands of small sheets pays no thread
+// start, hand-over or deflate set-up per sheet; a part deflated in one piece
+// gets its local header whole, with no seek back. Each piece of a big part
+// starts from the last 32 KB of the one before, as one deflate stream would,
+// and ends on a byte boundary, so the pieces laid end to end are one valid
+// deflate stream.
+class Deflater {
+ public:
+  explicit Deflater(ZipWriter& zip) : zip_(zip) {}
+  ~Deflater() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  struct Piece {
+    // What is deflated: `in` as given or, when there are segments, each
+    // one's text and then its rows, put together by the deflating thread.
+    std::string in, dictionary;
+    struct Segment {
+      std::string text;
+      RowJob rows;
+    };
+    std::vector<Segment> segments;
+    std::size_t estimate = 0;  // of the size of what the segments make
+    ZipWriter::Entry* entry = nullptr;
+    bool first = false, last = false;
+    std::unique_ptr<Bytef[]> out;
+    std::size_t size = 0;  // of what was deflated
+    std::size_t made = 0;
+    std::uint32_t crc = 0;
+    bool failed = false;
+  };
+
+  // Queues a piece; waits for the oldest ones to be written while too many
+  // are out.
+  void submit(std::unique_ptr<Piece> piece) {
+    if (!batch_) batch_ = std::make_unique<Batch>();
+    batchBytes_ += piece->in.size() + piece->estimate;
+    batch_->pieces.push_back(std::move(piece));
+    if (batchBytes_ >= kChunk) dispatch();
+  }
+  // Writes every piece handed in. False once anything failed.
+  bool drain() {
+    dispatch();
+    while (!order_.empty()) writeOldest();
+    return ok_;
+  }
+  bool ok() const { return ok_; }
+  // A part's entry, kept until the package is written: its pieces may be
+  // written after the part is done.
+  ZipWriter::Entry* newEntry(std::string name) {
+    entries_.emplace_back();
+    entries_.back().name = std::move(name);
+    return &entries_.back();
+  }
+
+ private:
+  static constexpr int kThreads = 6;
+  static constexpr std::size_t kInFlight = 2 * kThreads + 2;
+
+  struct Batch {
+    std::vector<std::unique_ptr<Piece>> pieces;
+    bool done = false;
+  };
+
+  void dispatch() {
+    if (!batch_) return;
+    if (threads_.empty()) {
+      for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { serve(); });
+    }
+    while (order_.size() >= kInFlight) writeOldest();
+    Batch* b = batch_.get();
+    order_.push_back(std::move(batch_));
+    batchBytes_ = 0;
+    {
+      std::lock_guard lock(mutex_);
+      todo_.push_back(b);
+    }
+    work_.notify_one();
+  }
+
+  void serve() {
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    Scratch scratch;
+    for (;;) {
+      Batch* b = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
+        if (todo_.empty()) break;
+        b = todo_.front();
+        todo_.pop_front();
+      }
+      for (const auto& p : b->pieces) p->failed = !ready || !deflatePiece(z, *p, render(*p, scratch), scratch.out);
+      bool wake;
+      {
+        std::lock_guard lock(mutex_);
+        b->done = true;
+        wake = waiting_;
+      }
+      if (wake) done_.notify_all();
+    }
+    if (ready) deflateEnd(&z);
+  }
+
+  // A thread's buffers, kept from piece to piece: fresh ones of half a
+  // megabyte each time cost the system a page clearing for every 4 KB.
+  struct Scratch {
+    std::string text;
+    std::vector<Bytef> out;
+    ColumnNames cols;
+    std::vector<char> row;
+    RowJob rows;  // gathered from a sheet
+  };
+
+  // What is deflated: the piece's own text, or its segments put together
+  // in the thread's buffer.
+  static const std::string& render(Piece& p, Scratch& scratch) {
+    if (p.segments.empty()) return p.in;
+    scratch.text.clear();
+    scratch.text.reserve(p.estimate + p.estimate / 4);
+    for (Piece::Segment& s : p.segments) {
+      scratch.text += s.text;
+      if (const RowJob::Source& from = s.rows.source; from.sheet) {
+        RowJob& rows = scratch.rows;
+        rows.rows.clear();
+        rows.cells.clear();
+        rows.heights = s.rows.heights;
+        static const MergeFills kNoFills;
+        gatherRows(*from.sheet, *from.styles, from.textIds, from.firstHeld, from.endHeld, from.fromRow, from.toRow,
+                   kNoFills, [](const StyleInfo& style) { return style.formatted ? style.id : 0; }, rows);
+        renderRows(scratch.text, rows, scratch.cols, scratch.row);
+      } else if (!s.rows.empty()) {
+        renderRows(scratch.text, s.rows, scratch.cols, scratch.row);
+      }
+    }
+    p.segments.clear();
+    return scratch.text;
+  }
+
+  static bool deflatePiece(z_stream& z, Piece& p, const std::string& in, std::vector<Bytef>& out) {
+    if (deflateReset(&z) != Z_OK) return false;
+    if (!p.dictionary.empty() &&
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(p.dictionary.data()), uInt(p.dictionary.size())) !=
+            Z_OK)
+      return false;
+    p.size = in.size();
+    p.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(in.data()), in.size()));
+    const std::size_t room = deflateBound(&z, uLong(in.size())) + 16;
+    if (out.size() < room) out.resize(room);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(room);
+    const int rc = deflate(&z, p.last ? Z_FINISH : Z_SYNC_FLUSH);
+    p.made = room - z.avail_out;
+    // The piece keeps only what it made, a fraction of its text.
+    p.out.reset(new Bytef[p.made ? p.made : 1]);
+    std::memcpy(p.out.get(), out.data(), p.made);
+    std::string().swap(p.in);
+    return p.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+  }
+
+  // Writes the oldest batch into the package once it is deflated.
+  void writeOldest() {
+    std::unique_ptr<Batch> b = std::move(order_.front());
+    order_.pop_front();
+    {
+      std::unique_lock lock(mutex_);
+      waiting_ = true;
+      done_.wait(lock, [&b] { return b->done; });
+      waiting_ = false;
+    }
+    for (const auto& p : b->pieces) write(*p);
+  }
+
+  void write(const Piece& p) {
+    if (!ok_) return;
+    if (p.failed) {
+      ok_ = zip_.fail("压缩失败");
+      return;
+    }
+    ZipWriter::Entry& e = *p.entry;
+    e.crc = p.first ? p.crc : std::uint32_t(crc32_combine(e.crc, p.crc, z_off_t(p.size)));
+    e.size += p.size;
+    e.compressed += p.made;
+    // A part in one piece has its checksum and sizes before its header is
+    // written.
+    if (p.first) ok_ = zip_.begin(e);
+    ok_ = ok_ && zip_.write({reinterpret_cast<const char*>(p.out.get()), p.made});
+    if (ok_ && p.last) ok_ = zip_.end(e, !p.first);
+  }
+
+  ZipWriter& zip_;
+  bool ok_ = true;
+  std::deque<ZipWriter::Entry> entries_;
+  std::unique_ptr<Batch> batch_;  // being filled
+  std::size_t batchBytes_ = 0;
+  std::deque<std::unique_ptr<Batch>> order_;  // handed to the threads, not yet written
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Batch*> todo_;
+  bool stop_ = false, waiting_ = false;
+};
+
+// One part being written: XML is appended to `text` and handed to the
+// deflater in pieces, so a big sheet never sits in memory whole.
+class Part {
+ public:
+  Part(Deflater& deflater, std::string name) : deflater_(deflater), entry_(deflater.newEntry(std::move(name))) {}
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+
+  std::string text;
+
+  // Rows to follow what `text` holds.
+  void addRows(RowJob&& rows) {
+    pending_ += text.size() + rows.estimate();
+    segments_.push_back({std::move(text), std::move(rows)});
+    text.clear();
+  }
+  // Hands what `text` and the rows hold to the deflater once it is large.
+  void flushIfLarge() {
+    if (pending_ + text.size() >= kChunk) launch(false);
+  }
+  // False when writing the package has already failed; a later failure
+  // shows when the deflater is drained.
+  bool finish() {
+    launch(true);
+    return deflater_.ok();
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 32 * 1024;
+
+  void launch(bool last) {
+    auto piece = std::make_unique<Deflater::Piece>();
+    piece->entry = entry_;
+    piece->first = first_;
+    piece->last = last;
+    first_ = false;
+    piece->dictionary.swap(previousTail_);
+    if (segments_.empty()) {
+      if (!last) previousTail_.assign(text, text.size() > kWindow ? text.size() - kWindow : 0);
+      piece->in.swap(text);
+      if (!last) text.reserve(kChunk + kChunk / 8);
+    } else {
+      // The rows' text is made on the deflating thread: the next piece
+      // starts without the last one's text to refer back to.
+      if (!text.empty()) segments_.push_back({std::move(text), {}});
+      text.clear();
+      piece->estimate = pending_ + 64;
+      piece->segments = std::move(segments_);
+      segments_.clear();
+      pending_ = 0;
+    }
+    deflater_.submit(std::move(piece));
+  }
+
+  Deflater& deflater_;
+  ZipWriter::Entry* entry_;
+  bool first_ = true;
+  std::string previousTail_;
+  std::vector<Deflater::Piece::Segment> segments_;
+  std::size_t pending_ = 0;  // the size of the segments' text, about
+};
 
 // ---- shared strings ----------------------------------------------------------
 
@@ -1260,28 +1399,16 @@ class Writer {
   bool run(QString* error);
 
  private:
-  // What a sheet's style gives a cell. A cell whose effective style is the
-  // default one has no format at all: an empty cell without one is not
-  // written.
-  struct StyleInfo {
-    bool formatted = false;
-    Xf xf;
-    int id = -1;  // format number, given at its first use in the XML
-  };
   // A sheet as found by the check before writing.
   struct Plan {
     std::vector<StyleInfo> styles;
+    // The styles with a format, in the order the cells first use them.
+    std::vector<std::uint32_t> formatsInOrder;
     Dims cells;  // of the cells written
-    // Where the sheet's text cells start among the workbook's texts.
+    // Where the sheet's text cells start among the workbook's texts, and
+    // how many of them come before each of its held rows.
     std::size_t firstText = 0;
-  };
-  // A cell of the row being gathered, its format not yet numbered.
-  struct Cell {
-    int col;
-    CellKind kind;
-    StyleInfo* style;
-    double number;
-    int sst;
+    std::vector<std::uint32_t> textsBefore;
   };
   bool check(const Sheet& sheet, QString* error);
   // The cells written, found again with every text read: after the check
@@ -1340,9 +1467,10 @@ bool Writer::check(const Sheet& sheet, QString* error) {
   Plan plan;
   plan.firstText = texts_.size();
   plan.styles.resize(sheet.styleCount());
+  plan.textsBefore.resize(sheet.heldRows());
   std::vector<bool> known(sheet.styleCount(), false);
   bool ok = true;
-  sheet.forEachCell([&](int row, int col, const Sheet::Cell& cell) {
+  auto cellAt = [&](int row, int col, const Sheet::Cell& cell) {
     if (!ok) return;
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols) {
       setError(error, QStringLiteral("%1的单元格（第 %2 行，第 %3 列）超出工作表范围").arg(where).arg(row).arg(col));
@@ -1376,9 +1504,14 @@ bool Writer::check(const Sheet& sheet, QString* error) {
       StyleInfo& s = plan.styles[cell.style];
       s.formatted = !(e == Style());
       s.xf = xfOf(e);
+      if (s.formatted) plan.formatsInOrder.push_back(cell.style);
     }
     if (value || plan.styles[cell.style].formatted) plan.cells.cell(row - 1, col - 1);
-  });
+  };
+  for (std::size_t i = 0; ok && i < sheet.heldRows(); ++i) {
+    plan.textsBefore[i] = std::uint32_t(texts_.size() - plan.firstText);
+    sheet.forEachCellOfRows(i, i + 1, cellAt);
+  }
   if (!ok) return false;
   const auto [rf, rl] = sheet.repeatRows();
   if (rf >= 1 && rl > kMaxRows) {
@@ -1450,7 +1583,7 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
   // The cells of a merged block that hold no value of their own carry the
   // format of the block's first cell.
   std::vector<StyleInfo> mergeStyles(sheet.merges().size());
-  std::map<int, std::map<int, StyleInfo*>> mergeFills;  // row -> col -> format
+  MergeFills mergeFills;
   for (std::size_t k = 0; k < sheet.merges().size(); ++k) {
     const CellRange& m = sheet.merges()[k];
     dims.cell(m.row2 - 1, m.col2 - 1);
@@ -1514,108 +1647,39 @@ bool Writer::writeSheet(const Sheet& sheet, int index, bool selected, QString* e
     o += "</cols>";
   }
 
-  // The rows, gathered from the cells, the merged blocks and the rows with
-  // heights, in row order, and handed over in pieces.
-  bool anyRow = false;
-  RowJob job;
-  job.heights = &heights;
-  std::size_t blockStart = 0;  // the first row of the current block of 16 in `job`
-  int blockNumber = -1;
-  std::vector<Cell> cells;  // of the row being gathered
-  int current = 0;          // the row being gathered, 0 for none
-  auto hIt = heights.begin();
-  auto mIt = mergeFills.begin();
-  auto flushBlock = [&] {
-    if (blockStart == job.rows.size()) return;
-    // Each row of a block of 16 names the first and last column used in
-    // the whole block.
-    int spanMin = kMaxCols + 1, spanMax = 0;
-    for (std::size_t k = blockStart; k < job.rows.size(); ++k)
-      if (const RowJob::Row& row = job.rows[k]; row.begin != row.end) {
-        spanMin = std::min(spanMin, job.cells[row.begin].col);
-        spanMax = std::max(spanMax, job.cells[row.end - 1].col);
-      }
-    for (std::size_t k = blockStart; k < job.rows.size(); ++k) {
-      job.rows[k].spanMin = spanMin;
-      job.rows[k].spanMax = spanMax;
+  // The rows, in row order, handed over in stretches of whole blocks of 16
+  // rows. A sheet without merged blocks has its formats numbered here in the
+  // order its cells first use them, and its rows gathered from its cells by
+  // the deflating threads; the rows of one with merged blocks are gathered
+  // here, the formats numbered as the cells come.
+  const bool anyRow = plan.cells.rowMax >= 0 || !heights.empty() || !mergeFills.empty();
+  const bool elsewhere = sheet.merges().empty();
+  if (elsewhere)
+    for (std::uint32_t style : plan.formatsInOrder) numberOf(plan.styles[style]);
+  if (anyRow) o += "<sheetData>";
+  const std::size_t held = sheet.heldRows();
+  const int* sheetTexts = textIds_.data() + plan.firstText;
+  auto block = [&](std::size_t i) { return (sheet.heldRowNumber(i) - 1) / 16; };
+  for (std::size_t first = 0, end = 0; anyRow && (first < held || first == 0); first = end) {
+    std::size_t cells = 0;
+    end = first;
+    while (end < held && RowJob::estimate(end - first, cells) < kChunk / 4) cells += sheet.heldRowCells(end++);
+    while (end > first && end < held && block(end) == block(end - 1)) cells += sheet.heldRowCells(end++);
+    RowJob job;
+    job.heights = &heights;
+    const int fromRow = first == 0 ? 1 : block(first) * 16 + 1;
+    const int toRow = end < held ? block(end) * 16 : kMaxRows;
+    if (elsewhere) {
+      job.source = {&sheet, &plan.styles, sheetTexts + (first < held ? plan.textsBefore[first] : 0),
+                    first, end, fromRow, toRow, RowJob::estimate(end - first, cells)};
+    } else {
+      gatherRows(sheet, plan.styles, sheetTexts + (first < held ? plan.textsBefore[first] : 0), first, end, fromRow,
+                 toRow, mergeFills, [this](StyleInfo& style) { return numberOf(style); }, job);
     }
-    if (!anyRow) {
-      o += "<sheetData>";
-      anyRow = true;
-    }
-    if (job.estimate() >= kChunk / 4) {
-      part.addRows(std::move(job));
-      job = RowJob();
-      job.heights = &heights;
-      part.flushIfLarge();
-    }
-    blockStart = job.rows.size();
-  };
-  auto beginRow = [&](int r) {
-    if ((r - 1) / 16 != blockNumber) {
-      flushBlock();
-      blockNumber = (r - 1) / 16;
-    }
-    current = r;
-    cells.clear();
-  };
-  auto finishRow = [&] {
-    if (!current) return;
-    if (mIt != mergeFills.end() && mIt->first == current) {
-      // Fill the merged cells that hold nothing of their own.
-      const std::size_t own = cells.size();
-      for (const auto& [col, style] : mIt->second) {
-        const auto ownEnd = cells.begin() + std::ptrdiff_t(own);
-        const auto at = std::lower_bound(cells.begin(), ownEnd, col, [](const Cell& a, int c) { return a.col < c; });
-        const bool taken = at != ownEnd && at->col == col;
-        if (!taken) cells.push_back({col, CellKind::Blank, style, 0, -1});
-      }
-      std::inplace_merge(cells.begin(), cells.begin() + std::ptrdiff_t(own), cells.end(),
-                         [](const Cell& a, const Cell& b) { return a.col < b.col; });
-      ++mIt;
-    }
-    if (hIt != heights.end() && hIt->first == current) ++hIt;
-    // Formats are numbered in the order the cells are written.
-    const std::uint32_t begin = std::uint32_t(job.cells.size());
-    for (const Cell& c : cells) job.cells.push_back({c.col, c.kind, numberOf(*c.style), c.number, c.sst});
-    job.rows.push_back({current, begin, std::uint32_t(job.cells.size()), 0, 0});
-    current = 0;
-  };
-  // Rows before `r` that have only a height or merged cells.
-  auto advanceTo = [&](int r) {
-    finishRow();
-    for (;;) {
-      int next = r;
-      if (hIt != heights.end()) next = std::min(next, hIt->first);
-      if (mIt != mergeFills.end()) next = std::min(next, mIt->first);
-      if (next >= r) return;
-      beginRow(next);
-      finishRow();
-    }
-  };
-  const int* nextText = textIds_.data() + plan.firstText;
-  sheet.forEachCell([&](int row, int col, const Sheet::Cell& c) {
-    StyleInfo& style = plan.styles[c.style];
-    Cell out{col, CellKind::Blank, &style, 0, -1};
-    const int sst = c.kind == Sheet::Cell::Kind::Text ? *nextText++ : -1;
-    if (c.kind == Sheet::Cell::Kind::Number) {
-      out.kind = CellKind::Number;
-      out.number = c.number;
-    } else if (sst >= 0) {
-      out.kind = CellKind::String;
-      out.sst = sst;
-    } else if (!style.formatted) {
-      return;  // nothing to write
-    }
-    if (current != row) {
-      advanceTo(row);
-      beginRow(row);
-    }
-    cells.push_back(out);
-  });
-  advanceTo(kMaxRows + 1);
-  flushBlock();
-  if (!job.empty()) part.addRows(std::move(job));
+    part.addRows(std::move(job));
+    part.flushIfLarge();
+    if (end >= held) break;
+  }
   o += anyRow ? "</sheetData>" : "<sheetData/>";
 
   if (!sheet.merges().empty()) {

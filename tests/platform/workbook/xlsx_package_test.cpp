@@ -107,16 +107,36 @@ const std::vector<Case>& cases() {
          t.setText(1, 1, QStringLiteral("运动员"));
          t.setText(2, 3, "new");
        }},
-      {"a big table's texts, numbered on several threads",
+      {"a big table's texts, numbered on several threads, its rows written in stretches",
        [](Workbook& b) {
          Sheet& s = b.addSheet("big");
          for (int r = 1; r <= 12000; ++r) {
+           // Rows left out, some with a height: in the lower half the last
+           // row of every block of 16, wherever a stretch ends.
+           if (r % 100 == 50 || (r > 6000 && r % 16 == 0)) continue;
            s.setText(r, 1, QStringLiteral("选手%1").arg(r % 5000));
            s.setText(r, 2, QStringLiteral("第%1中学").arg(r % 37));
            if (r % 1000 == 0) s.setText(r, 3, r % 2000 ? QString() : QString(QChar(0)) + "x");
+           if (r % 3 == 0) s.setNumber(r, 5 + r % 7, r);
          }
+         for (int r : {5, 1050, 3333, 7250, 11999, 12500}) s.setRowHeight(r, r % 2 ? 20 : 0);
+         for (int r = 6016; r <= 12000; r += 16) s.setRowHeight(r, 18);
+         // Formats first used far down the sheet, and one used first in a
+         // stretch after another.
+         s.setBold(CellRange(9000, 1, 9001, 2));
+         s.setCentredBorders(CellRange(4000, 1, 4100, 3), Line::Medium, Line::Thin, Line::Thin);
+         s.setNumberFormat(CellRange(2, 9, 11000, 9), "0.00");
          Sheet& t = b.addSheet("again");
+         t.setDefaultVAlign(VAlign::Center);
          for (int r = 1; r <= 3000; ++r) t.setText(r, 1, QStringLiteral("选手%1").arg(7000 - r));
+         t.setItalic(CellRange(2500, 1, 2600, 1));
+         Sheet& m = b.addSheet("merged");
+         for (int r = 1; r <= 6000; ++r) m.setNumber(r, 2, r);
+         m.setBold(CellRange(5000, 3, 5001, 4));
+         m.merge(CellRange(5000, 3, 5001, 4));
+         m.setBorders(CellRange(100, 1, 101, 3), Line::Thin, Line::Thin, Line::Thin);
+         m.merge(CellRange(100, 1, 101, 3));
+         m.setRowHeight(7000, 30);
        }},
       {"a text that starts with a nul character, at the sheet's edge",
        [](Workbook& b) {
