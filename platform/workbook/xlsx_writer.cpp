@@ -41,12 +41,13 @@ constexpr double kDefaultRowHeight = 15.0;
 // A format's font name and number format are kept to this many bytes, as
 // the spreadsheet program's format records keep them.
 constexpr std::size_t kFormatFieldBytes = 127;
-// The big parts are deflated in pieces of this size while they are built.
-constexpr std::size_t kChunk = 512 * 1024;
-// A fast deflate level: the sheet part of a big export is megabytes of very
-// repetitive XML, which this level still shrinks about sevenfold in a third
-// of the default level's time.
-constexpr int kDeflateLevel = 2;
+// The big parts are deflated in pieces of this size while they are built:
+// small enough that the last pieces of a big workbook keep every thread busy.
+constexpr std::size_t kChunk = 256 * 1024;
+// The fastest deflate level: the sheet part of a big export is megabytes of
+// very repetitive XML, which this level still shrinks about sevenfold in a
+// quarter of the default level's time.
+constexpr int kDeflateLevel = 1;
 
 constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
@@ -839,8 +840,10 @@ class Deflater {
   }
 
  private:
-  static constexpr int kThreads = 6;
-  static constexpr std::size_t kInFlight = 2 * kThreads + 2;
+  // A thread for each processor, up to eight: once the texts are numbered,
+  // the writer mostly waits on these.
+  const int threadCount_ = int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+  const std::size_t inFlight_ = 2 * std::size_t(threadCount_) + 2;
 
   struct Batch {
     std::vector<std::unique_ptr<Piece>> pieces;
@@ -850,9 +853,9 @@ class Deflater {
   void dispatch() {
     if (!batch_) return;
     if (threads_.empty()) {
-      for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { serve(); });
+      for (int k = 0; k < threadCount_; ++k) threads_.emplace_back([this] { serve(); });
     }
-    while (order_.size() >= kInFlight) writeOldest();
+    while (order_.size() >= inFlight_) writeOldest();
     Batch* b = batch_.get();
     order_.push_back(std::move(batch_));
     batchBytes_ = 0;
