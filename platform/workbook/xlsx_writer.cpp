@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <charconv>
@@ -1385,6 +1386,12 @@ struct Dims {
     row(r);
     col(c);
   }
+  void add(const Dims& o) {
+    rowMin = std::min(rowMin, o.rowMin);
+    rowMax = std::max(rowMax, o.rowMax);
+    colMin = std::min(colMin, o.colMin);
+    colMax = std::max(colMax, o.colMax);
+  }
 };
 
 // The width the package records for a width in characters: whole pixels of
@@ -1413,7 +1420,23 @@ class Writer {
     std::size_t firstText = 0;
     std::vector<std::uint32_t> textsBefore;
   };
-  bool check(const Sheet& sheet, QString* error);
+  // One stretch of a sheet's held rows as the check finds it: checked on
+  // any thread, put together with the others in order afterwards.
+  struct Stretch {
+    int sheet = 0;
+    std::size_t firstHeld = 0, endHeld = 0;
+    std::vector<const QString*> texts;
+    std::vector<std::uint32_t> textsBefore;  // of each held row, within the stretch
+    std::vector<std::uint32_t> styles;       // in the order the stretch first uses them
+    Dims cells;                              // of the cells written
+    bool failed = false;
+    QString error;                           // the first fault
+  };
+  static constexpr unsigned kMaxCheckThreads = 8;
+  // Every sheet checked before anything is written, into plans_ and texts_.
+  bool check(QString* error);
+  static bool checkLayout(const Sheet& sheet, QString* error);
+  static void checkCells(const Sheet& sheet, Stretch& s);
   // The cells written, found again with every text read: after the check
   // took a text that starts with a nul character for a value.
   Dims writtenCells(const Sheet& sheet, const Plan& plan) const;
@@ -1447,7 +1470,7 @@ Style effectiveStyle(const Sheet& sheet, const Style& s) {
   return e;
 }
 
-bool Writer::check(const Sheet& sheet, QString* error) {
+bool Writer::checkLayout(const Sheet& sheet, QString* error) {
   const QString where = QStringLiteral("工作表“%1”").arg(sheet.name());
   for (const auto& [col, width] : sheet.columnWidths()) {
     if (col < 1 || col > kMaxCols) {
@@ -1467,61 +1490,121 @@ bool Writer::check(const Sheet& sheet, QString* error) {
       return false;
     }
   }
-  Plan plan;
-  plan.firstText = texts_.size();
-  plan.styles.resize(sheet.styleCount());
-  plan.textsBefore.resize(sheet.heldRows());
-  std::vector<bool> known(sheet.styleCount(), false);
-  bool ok = true;
+  return true;
+}
+
+void Writer::checkCells(const Sheet& sheet, Stretch& s) {
+  auto fault = [&](const QString& what) {
+    s.error = QStringLiteral("工作表“%1”的%2").arg(sheet.name(), what);
+    s.failed = true;
+  };
+  std::vector<signed char> formatted(sheet.styleCount(), -1);  // -1: not yet seen
+  s.textsBefore.resize(s.endHeld - s.firstHeld);
   auto cellAt = [&](int row, int col, const Sheet::Cell& cell) {
-    if (!ok) return;
+    if (s.failed) return;
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols) {
-      setError(error, QStringLiteral("%1的单元格（第 %2 行，第 %3 列）超出工作表范围").arg(where).arg(row).arg(col));
-      ok = false;
+      fault(QStringLiteral("单元格（第 %1 行，第 %2 列）超出工作表范围").arg(row).arg(col));
       return;
     }
     bool value = true;
     if (cell.kind == Sheet::Cell::Kind::Text) {
       if (cell.text.size() > kMaxCellText) {
-        setError(error, QStringLiteral("%1的单元格 %2的文字超过 %3 个字符").arg(where, cellName(row, col)).arg(kMaxCellText));
-        ok = false;
+        fault(QStringLiteral("单元格 %1的文字超过 %2 个字符").arg(cellName(row, col)).arg(kMaxCellText));
         return;
       }
       // Only the numbering reads the characters of the texts, scattered
       // through memory: a text that is not empty is taken for a value here,
       // and the rare one that starts with a nul character put right after.
       value = !cell.text.isEmpty();
-      texts_.push_back(&cell.text);
+      s.texts.push_back(&cell.text);
     } else if (cell.kind == Sheet::Cell::Kind::Number) {
       if (!std::isfinite(cell.number)) {
-        setError(error, QStringLiteral("%1的单元格 %2的数值无效").arg(where, cellName(row, col)));
-        ok = false;
+        fault(QStringLiteral("单元格 %1的数值无效").arg(cellName(row, col)));
         return;
       }
     } else {
       value = false;
     }
-    if (!known[cell.style]) {
-      known[cell.style] = true;
-      const Style e = effectiveStyle(sheet, sheet.styleAt(cell.style));
-      StyleInfo& s = plan.styles[cell.style];
-      s.formatted = !(e == Style());
-      s.xf = xfOf(e);
-      if (s.formatted) plan.formatsInOrder.push_back(cell.style);
+    signed char& f = formatted[cell.style];
+    if (f < 0) {
+      f = !(effectiveStyle(sheet, sheet.styleAt(cell.style)) == Style());
+      s.styles.push_back(cell.style);
     }
-    if (value || plan.styles[cell.style].formatted) plan.cells.cell(row - 1, col - 1);
+    if (value || f) s.cells.cell(row - 1, col - 1);
   };
-  for (std::size_t i = 0; ok && i < sheet.heldRows(); ++i) {
-    plan.textsBefore[i] = std::uint32_t(texts_.size() - plan.firstText);
+  for (std::size_t i = s.firstHeld; !s.failed && i < s.endHeld; ++i) {
+    s.textsBefore[i - s.firstHeld] = std::uint32_t(s.texts.size());
     sheet.forEachCellOfRows(i, i + 1, cellAt);
   }
-  if (!ok) return false;
-  const auto [rf, rl] = sheet.repeatRows();
-  if (rf >= 1 && rl > kMaxRows) {
-    setError(error, QStringLiteral("%1的标题行超出工作表范围").arg(where));
-    return false;
+}
+
+bool Writer::check(QString* error) {
+  // The cells are checked in stretches of rows, on several threads when
+  // there are many, and put together in order: the first fault in that
+  // order is the one told.
+  constexpr std::size_t kStretchCells = 16384;
+  std::vector<Stretch> stretches;
+  std::size_t total = 0;
+  for (int i = 0; i < book_.sheetCount(); ++i) {
+    const Sheet& sheet = book_.sheet(i);
+    for (std::size_t first = 0, held = sheet.heldRows(); first < held;) {
+      Stretch s;
+      s.sheet = i;
+      s.firstHeld = first;
+      std::size_t cells = 0;
+      while (first < held && cells < kStretchCells) cells += sheet.heldRowCells(first++);
+      s.endHeld = first;
+      total += cells;
+      stretches.push_back(std::move(s));
+    }
   }
-  plans_.push_back(std::move(plan));
+  const unsigned threads =
+      total < 2 * kStretchCells ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCheckThreads);
+  std::atomic<std::size_t> next{0};
+  onThreads(threads, [&](unsigned) {
+    for (std::size_t k; (k = next++) < stretches.size();) checkCells(book_.sheet(stretches[k].sheet), stretches[k]);
+  });
+
+  std::size_t texts = 0;
+  for (const Stretch& s : stretches) texts += s.texts.size();
+  texts_.reserve(texts);
+  std::size_t k = 0;
+  for (int i = 0; i < book_.sheetCount(); ++i) {
+    const Sheet& sheet = book_.sheet(i);
+    if (!checkLayout(sheet, error)) return false;
+    Plan plan;
+    plan.firstText = texts_.size();
+    plan.styles.resize(sheet.styleCount());
+    plan.textsBefore.resize(sheet.heldRows());
+    std::vector<bool> known(sheet.styleCount(), false);
+    for (; k < stretches.size() && stretches[k].sheet == i; ++k) {
+      Stretch& s = stretches[k];
+      if (s.failed) {
+        setError(error, s.error);
+        return false;
+      }
+      const std::uint32_t before = std::uint32_t(texts_.size() - plan.firstText);
+      for (std::size_t j = 0; j < s.textsBefore.size(); ++j) plan.textsBefore[s.firstHeld + j] = before + s.textsBefore[j];
+      texts_.insert(texts_.end(), s.texts.begin(), s.texts.end());
+      for (std::uint32_t id : s.styles) {
+        if (known[id]) continue;
+        known[id] = true;
+        const Style e = effectiveStyle(sheet, sheet.styleAt(id));
+        StyleInfo& style = plan.styles[id];
+        style.formatted = !(e == Style());
+        style.xf = xfOf(e);
+        if (style.formatted) plan.formatsInOrder.push_back(id);
+      }
+      plan.cells.add(s.cells);
+      std::vector<const QString*>().swap(s.texts);
+    }
+    const auto [rf, rl] = sheet.repeatRows();
+    if (rf >= 1 && rl > kMaxRows) {
+      setError(error, QStringLiteral("工作表“%1”的标题行超出工作表范围").arg(sheet.name()));
+      return false;
+    }
+    plans_.push_back(std::move(plan));
+  }
   return true;
 }
 
@@ -1757,8 +1840,7 @@ bool Writer::run(QString* error) {
       return false;
     }
   }
-  for (int i = 0; i < book_.sheetCount(); ++i)
-    if (!check(book_.sheet(i), error)) return false;
+  if (!check(error)) return false;
   if (!strings_.number(texts_, textIds_)) {
     setError(error, tooLongText());
     return false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include <QDir>
@@ -387,6 +390,48 @@ TEST(Save, ManySheetsAndBigSharedStringsReadBack) {
     EXPECT_EQ(reader.cell(0, r, 2), QVariant(double(r)));
   }
   for (int k : {1, 150, 300}) EXPECT_EQ(reader.cell(k, k, 2), QVariant(QStringLiteral("第%1组").arg(k)));
+}
+
+// A big workbook is checked in stretches on several threads: the fault told
+// is still the first one in order of sheets, rows and columns.
+TEST(Save, TheFirstFaultOfABigWorkbookIsTold) {
+  const QString dir = testenv::freshDir("wbfirstfault");
+  struct Fault {
+    const char* label;
+    std::function<void(Workbook&)> add;
+    QStringList told;
+  };
+  const std::vector<Fault> faults = {
+      {"a later sheet's fault after an earlier sheet's",
+       [](Workbook& b) {
+         b.sheet(1).setText(2, 1, QString(32768, u'x'));
+         b.sheet(0).setNumber(39000, 2, std::nan(""));
+       },
+       {QStringLiteral("“a”"), "B39000", QStringLiteral("数值无效")}},
+      {"a fault in an earlier stretch of the same sheet",
+       [](Workbook& b) {
+         b.sheet(0).setNumber(35000, 1, std::numeric_limits<double>::infinity());
+         b.sheet(0).setText(30000, 3, QString(32768, u'x'));
+       },
+       {QStringLiteral("“a”"), "C30000", QStringLiteral("超过")}},
+      {"a fault of the layout before the cells of the same sheet",
+       [](Workbook& b) {
+         b.sheet(1).setNumber(1, 1, std::nan(""));
+         b.sheet(1).setColumnWidth(20000, 5);
+       },
+       {QStringLiteral("“b”"), QStringLiteral("第 20000 列")}},
+  };
+  for (const Fault& f : faults) {
+    Workbook book;
+    Sheet& a = book.addSheet("a");
+    for (int r = 1; r <= 40000; ++r) a.setNumber(r, 1, r);
+    book.addSheet("b").setText(1, 2, "ok");
+    f.add(book);
+    QString error;
+    EXPECT_FALSE(book.save(dir + "/f.xlsx", &error)) << f.label;
+    for (const QString& part : f.told) EXPECT_TRUE(error.contains(part)) << f.label << ": " << error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/f.xlsx")) << f.label;
+  }
 }
 
 TEST(Save, ReplacesAnExistingFileWhole) {
