@@ -30,7 +30,9 @@ void takeEntriesOption(int& argc, char** argv);
 // How many times every step and every read runs. The first run is not
 // counted: a process's first pass over a big table pays for fresh memory, so
 // whichever benchmark ran first would be set cold against the others warm.
-inline constexpr int kRuns = 4;
+// The median of the other five stays put when one or two runs meet a busy
+// moment of a shared machine.
+inline constexpr int kRuns = 6;
 
 // Milliseconds of each timed benchmark, by name: the median of its runs after
 // the first (see kRuns), of the time that passed and of the processor time of

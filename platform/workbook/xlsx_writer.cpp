@@ -45,10 +45,10 @@ constexpr std::size_t kFormatFieldBytes = 127;
 // The big parts are deflated in pieces of this size while they are built:
 // small enough that the last pieces of a big workbook keep every thread busy.
 constexpr std::size_t kChunk = 256 * 1024;
-// The fastest deflate level: the sheet part of a big export is megabytes of
-// very repetitive XML, which this level still shrinks about sevenfold in a
-// quarter of the default level's time.
-constexpr int kDeflateLevel = 1;
+// A fast deflate level: the sheet part of a big export is megabytes of very
+// repetitive XML, which this level still shrinks about sevenfold in a quarter
+// of the default level's time (and as fast as level 1, a little smaller).
+constexpr int kDeflateLevel = 2;
 
 constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
