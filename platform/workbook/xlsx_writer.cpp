@@ -52,6 +52,9 @@ constexpr int kDeflateLevel = 2;
 
 constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
+// Threads for work spread over the processors: one for each, up to eight.
+unsigned processorThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+
 void setError(QString* error, const QString& text) {
   if (error) *error = text;
 }
@@ -843,7 +846,7 @@ class Deflater {
  private:
   // A thread for each processor, up to eight: once the texts are numbered,
   // the writer mostly waits on these.
-  const int threadCount_ = int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+  const int threadCount_ = int(std::max(2u, processorThreads()));
   const std::size_t inFlight_ = 2 * std::size_t(threadCount_) + 2;
 
   struct Batch {
@@ -1102,7 +1105,7 @@ class SharedStrings {
   bool number(const std::vector<const QString*>& texts, std::vector<int>& ids) {
     const std::size_t n = texts.size();
     const unsigned threads =
-        n < kTextsForThreads ? 1u : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+        n < kTextsForThreads ? 1u : processorThreads();
     // Filled by the threads, not set to zero first.
     const std::unique_ptr<Text[]> all(new Text[n]);
     // shares[t][u]: the value texts of the t-th stretch whose hash falls
@@ -1191,7 +1194,6 @@ class SharedStrings {
 
  private:
   static constexpr std::size_t kTextsForThreads = 16384;
-  static constexpr unsigned kMaxThreads = 8;
   static constexpr unsigned kItemThreads = 2;
 
   // A cell's text as the numbering reads it, kept together so the texts
@@ -1432,7 +1434,6 @@ class Writer {
     bool failed = false;
     QString error;                           // the first fault
   };
-  static constexpr unsigned kMaxCheckThreads = 8;
   // Every sheet checked before anything is written, into plans_ and texts_.
   bool check(QString* error);
   static bool checkLayout(const Sheet& sheet, QString* error);
@@ -1559,7 +1560,7 @@ bool Writer::check(QString* error) {
     }
   }
   const unsigned threads =
-      total < 2 * kStretchCells ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCheckThreads);
+      total < 2 * kStretchCells ? 1u : processorThreads();
   std::atomic<std::size_t> next{0};
   onThreads(threads, [&](unsigned) {
     for (std::size_t k; (k = next++) < stretches.size();) checkCells(book_.sheet(stretches[k].sheet), stretches[k]);
