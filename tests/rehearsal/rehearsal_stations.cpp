@@ -24,6 +24,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
@@ -100,8 +101,8 @@ class StationDriver {
   explicit StationDriver(const QString& name) : name_(name) {}
 
   int run() {
-    notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(notifier_, &QSocketNotifier::activated, [this] { readInput(); });
+    notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readInput(); });
     return QCoreApplication::exec();
   }
 
@@ -343,7 +344,7 @@ class StationDriver {
   }
 
   QString name_;
-  QSocketNotifier* notifier_ = nullptr;
+  std::unique_ptr<QSocketNotifier> notifier_;
   QByteArray input_;
   ui::ScopedPrompter prompts_;
   QList<QStringList> received_;

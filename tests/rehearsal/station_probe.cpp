@@ -9,6 +9,7 @@
 // row of the window's heat table, then "prompt<TAB>text" for every message
 // shown.
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 
 #include <cstdio>
@@ -50,19 +51,23 @@ int main(int argc, char** argv) {
   ui::ScriptedPrompter prompter;  // a prompt is recorded and answered, never left open
   ui::setPrompter(&prompter);
   int status = 2;
+  // The splash stays up here (its enter picture is never clicked) and goes
+  // with the windows at the end.
+  QPointer<common::FrmDL> splash;
   if (station == QLatin1String("field")) {
     ui::setupApplication(app, reravi::kProgram);
-    if (reravi::Main()) {
+    if ((splash = reravi::Main())) {
       reravi::enterMainWindow();
       if (reravi::FrmAutoTimer* w = reravi::mainWindow()) status = printRows(w->AdcM);
     }
   } else if (station == QLatin1String("desk")) {
     ui::setupApplication(app, check::kProgram);
-    if (check::Main() && check::enterMainWindow())
+    if ((splash = check::Main()) && check::enterMainWindow())
       if (check::FrmEntry* w = common::loadedForm<check::FrmEntry>()) status = printRows(w->AdcM);
   }
   for (const QString& t : prompter.texts()) say(QStringLiteral("prompt\t") + t);
   std::fflush(stdout);
   common::unloadAllForms();
+  delete splash;
   return status;
 }

@@ -215,6 +215,7 @@ book.save(sys.argv[1])
 
   prompts().answerNo().answerFile(xls).answerChoice(1).answerYes();
   w.CmdAdd_Click();
+  ASSERT_GE(prompts().prompts().size(), 4) << prompts().texts().join(u'|').toStdString();
   EXPECT_EQ(prompts().prompts()[3].text, "您选的是： 成绩 现在导入吗？");
   EXPECT_EQ(prompts().last().text, "已添加  2个记录，注意新加的记录小组号是否需要自己另行编号!");
   const QList<QStringList> rows = heatRows();
