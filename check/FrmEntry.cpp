@@ -23,7 +23,7 @@
 #include "common/forms.h"
 #include "common/heat_list_print.h"
 #include "common/heat_row.h"
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "common/MessagePanel.h"
 #include "common/proportional_layout.h"
 #include "common/window_util.h"

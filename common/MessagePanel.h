@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "common/window_util.h"
 
 class QComboBox;

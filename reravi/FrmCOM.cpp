@@ -15,7 +15,7 @@
 #include "common/GSMControl.h"
 #include "common/MessagePanel.h"
 #include "common/forms.h"
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "common/proportional_layout.h"
 #include "common/window_util.h"
 #include "platform/text/basic.h"

@@ -17,7 +17,7 @@
 #include "chair/window_util.h"
 #include "common/MessagePanel.h"
 #include "common/checkin_list_file.h"
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "common/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"

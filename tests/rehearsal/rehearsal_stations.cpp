@@ -38,7 +38,7 @@
 #include "common/forms.h"
 #include "common/heat_row.h"
 #include "common/heat_list_message.h"
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "common/sms_frames.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"

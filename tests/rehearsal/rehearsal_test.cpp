@@ -16,7 +16,7 @@
 #include "common/GSMControl.h"
 #include "common/MessagePanel.h"
 #include "common/heat_list_message.h"
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "rehearsal_meet.h"
 #include "rehearsal_stations.h"
 #include "test_env.h"

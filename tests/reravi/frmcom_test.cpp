@@ -22,7 +22,7 @@
 #include "common/forms.h"
 #include "common/heat_list_message.h"
 #include "common/heat_row.h"
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"

@@ -8,7 +8,7 @@
 
 #include "common/GSMControl.h"
 #include "common/heat_list_message.h"
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "platform/ui/prompter.h"
 #include "sms_network_process.h"
 #include "tools/sms_network/sms_network.h"

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 #include "common/sms_frames.h"
 #include "platform/ui/prompter.h"
 

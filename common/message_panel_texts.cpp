@@ -1,4 +1,4 @@
-#include "common/message_panel.h"
+#include "common/message_panel_texts.h"
 
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
