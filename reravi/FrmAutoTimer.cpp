@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <utility>
+#include <vector>
+
 #include "common/checkin_list_file.h"
 #include "common/forms.h"
 #include "common/heat_row.h"
@@ -127,6 +130,37 @@ class LineShape : public QWidget {
 }  // namespace
 
 QString corrFactorLabelText(float corrFactor) { return basic::Str(corrFactor); }
+
+class FrmAutoTimer::CommandsBusy {
+ public:
+  explicit CommandsBusy(FrmAutoTimer& w) : w_(w) {
+    for (QPushButton* b : {w.CmdOut, w.CmdPrint, w.CmdClear, w.CmdDaoru, w.CmdAdd, w.CmdDel}) {
+      buttons_.push_back({b, b->isEnabled()});
+      b->setEnabled(false);
+    }
+    for (QAction* a : {w.mnuCOMset, w.mnuPchk, w.mnuQchk, w.mnuClose}) {
+      actions_.push_back({a, a->isEnabled()});
+      a->setEnabled(false);
+    }
+    ++w_.busy_;
+    w_.showTiming();
+  }
+  ~CommandsBusy() {
+    for (const auto& [b, on] : buttons_) b->setEnabled(on);
+    for (const auto& [a, on] : actions_) a->setEnabled(on);
+    --w_.busy_;
+    // A device code may have moved the heat on meanwhile: the buttons follow
+    // the heat as it is now, not as it was.
+    w_.showTiming();
+  }
+  CommandsBusy(const CommandsBusy&) = delete;
+  CommandsBusy& operator=(const CommandsBusy&) = delete;
+
+ private:
+  FrmAutoTimer& w_;
+  std::vector<std::pair<QPushButton*, bool>> buttons_;
+  std::vector<std::pair<QAction*, bool>> actions_;
+};
 
 FrmAutoTimer::FrmAutoTimer() {
   setObjectName(QStringLiteral("FrmAutoTimer"));
@@ -377,12 +411,15 @@ void FrmAutoTimer::showTiming() {
   lampColour(Shp0, timing.startRed ? "red" : "lime");
   ImgState[0]->setVisible(timing.runningPicture);
   ImgState[1]->setVisible(!timing.runningPicture);
-  CmdLoad->setEnabled(timing.buttons.load);
-  CmdSet0->setEnabled(timing.buttons.set0);
-  CmdStart->setEnabled(timing.buttons.start);
-  CmdStop->setEnabled(timing.buttons.stop);
-  CmdSave->setEnabled(timing.buttons.save);
-  DGdm->setEnabled(timing.gridEnabled);
+  const bool free = busy_ == 0;
+  CmdLoad->setEnabled(free && timing.buttons.load);
+  CmdSet0->setEnabled(free && timing.buttons.set0);
+  CmdStart->setEnabled(free && timing.buttons.start);
+  CmdStop->setEnabled(free && timing.buttons.stop);
+  CmdSave->setEnabled(free && timing.buttons.save);
+  // 清零 is there in every state of a heat: the way out of any of them.
+  Command1->setEnabled(free);
+  DGdm->setEnabled(free && timing.gridEnabled);
   if (timing.pinned && timedRow == db::kNoBookmark) timedRow = AdcM.isOpen() ? AdcM.bookmark() : db::kNoBookmark;
   if (!timing.pinned) timedRow = db::kNoBookmark;
 }
@@ -618,6 +655,7 @@ void FrmAutoTimer::mnuCOMset_Click() {
     return;
   }
   const int n = answer.toInt();
+  CommandsBusy busy(*this);
   if (!(MSComm1->portOpen() && MSComm1->commPort() == n)) {
     // The new port opens before the old one is let go, so a port that will
     // not open leaves the timing where it was.
@@ -680,6 +718,7 @@ void FrmAutoTimer::CmdAdd_Click() {
       ui::Answer::Yes)
     return;
   if (!AdcM.isOpen()) return;
+  CommandsBusy busy(*this);
   const QString heatNo = nextHeatNo(AdcM);
   const QStringList names{AdcM.fieldName(hr::kHeat), AdcM.fieldName(hr::kEvent), AdcM.fieldName(hr::kGroup)};
   if (!AdcM.addNew(names, {heatNo, QStringLiteral("待定"), QStringLiteral("待定")}) || !AdcM.update()) {
@@ -701,6 +740,7 @@ void FrmAutoTimer::CmdDel_Click() {
   if (ui::prompter().question(QStringLiteral("确认要删除所选的行吗?"), QStringLiteral("Edit records")) !=
       ui::Answer::Yes)
     return;
+  CommandsBusy busy(*this);
   if (!AdcM.setBookmark(selected.first()) || !AdcM.deleteCurrent()) {
     ui::prompter().message(QStringLiteral("删除失败：") + AdcM.lastError(), ui::MessageKind::Critical);
   }
@@ -711,20 +751,10 @@ void FrmAutoTimer::CmdDel_Click() {
 void FrmAutoTimer::CmdClear_Click() {
   if (ui::prompter().question(QStringLiteral("真的要清空当前进程表的全部内容吗？")) != ui::Answer::Yes) return;
   if (!AdcM.isOpen() || AdcM.recordCount() == 0) return;
+  CommandsBusy busy(*this);
   QString error;
   if (!clearHeatTable(AdcM, &error))
     ui::prompter().message(QStringLiteral("清空进程表失败，未删除任何行：") + error, ui::MessageKind::Critical);
-}
-
-void FrmAutoTimer::setCommandsEnabled(bool on) {
-  for (QPushButton* b : {CmdOut, CmdPrint, CmdClear, CmdDaoru, CmdAdd, CmdDel}) b->setEnabled(on);
-  for (QAction* a : {mnuCOMset, mnuPchk, mnuQchk, mnuClose}) a->setEnabled(on);
-  DGdm->setEnabled(on && timing.gridEnabled);
-  if (on) {
-    showTiming();
-  } else {
-    for (QPushButton* b : {CmdLoad, CmdSet0, CmdStart, CmdStop, CmdSave, Command1}) b->setEnabled(false);
-  }
 }
 
 void FrmAutoTimer::CmdDaoru_Click() {
@@ -738,15 +768,17 @@ void FrmAutoTimer::CmdDaoru_Click() {
     ui::prompter().message(QStringLiteral("先清空当前赛程表才能进行导入！"));
     return;
   }
-  setCommandsEnabled(false);
-  const common::CheckInListReading reading = common::readCheckInListFile(*path);
+  common::CheckInListReading reading;
   CheckInImport outcome;
-  if (reading.ok())
-    outcome = importCheckInRecords(AdcM.connString(), AdcM.tableName(), AdcM.fieldNames(), reading.records);
-  AdcM.requery();
-  AdcM.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
-  if (reading.ok() && outcome.ok()) rebuildHeatNoList(AdcM);
-  setCommandsEnabled(true);
+  {
+    CommandsBusy busy(*this);
+    reading = common::readCheckInListFile(*path);
+    if (reading.ok())
+      outcome = importCheckInRecords(AdcM.connString(), AdcM.tableName(), AdcM.fieldNames(), reading.records);
+    AdcM.requery();
+    AdcM.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
+    if (reading.ok() && outcome.ok()) rebuildHeatNoList(AdcM);
+  }
   QApplication::restoreOverrideCursor();
   if (!reading.ok())
     ui::prompter().message(reading.error, ui::MessageKind::Warning);
@@ -767,6 +799,7 @@ void FrmAutoTimer::CmdOut_Click() {
     if (typed.isEmpty()) return;
   }
   if (!AdcM.isOpen()) return;
+  CommandsBusy busy(*this);
   // Rows of its own, in the grid's order: the timed heat stays current.
   AdcM.update();
   QList<QVariantList> rows;
@@ -795,6 +828,7 @@ void FrmAutoTimer::CmdPrint_Click() {
     if (position >= 0) rows << AdcM.rowValues(position);
   }
   if (rows.isEmpty()) return;
+  CommandsBusy busy(*this);
   const std::shared_ptr<platform::PrintSurface> surface = platform::choosePrintSurface(this, QStringLiteral("小组表.pdf"));
   if (!surface) return;
   printSurface_ = surface.get();

@@ -156,8 +156,12 @@ class FrmAutoTimer : public QMainWindow {
   void bindBox(QLineEdit* box, int column);
   void placeSeparators();
   void buildCalibrationPanel(QWidget* body);
-  // Every command of the window on or off (off while an import runs).
-  void setCommandsEnabled(bool on);
+  // Held while a command works on the heat table or the ports: every other
+  // command is off meanwhile. Afterwards the side buttons and menu commands
+  // are as they were, and the timing buttons and the grid as the heat's state
+  // gives them.
+  class CommandsBusy;
+  int busy_ = 0;
 
   platform::PrintSurface* printSurface_ = nullptr;
 

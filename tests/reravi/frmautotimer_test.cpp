@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "common/checkin_list_file.h"
 #include "common/heat_row.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
+#include "platform/print/print_choice.h"
 #include "platform/serial/serial_port.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
@@ -27,6 +29,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <functional>
 
 using reravi::FrmAutoTimer;
 using reravi::rv;
@@ -391,4 +395,201 @@ TEST_F(FieldWindow, SaveWithoutARowSaysSo) {
   EXPECT_EQ(sp->texts(), QStringList{"当前赛程表为空或不可用，请先编辑赛程表！"});
   EXPECT_TRUE(w.CmdLoad->isEnabled());
   EXPECT_FALSE(rv().raceArmed);
+}
+
+namespace {
+
+constexpr qint64 kSecond = 3125000;
+
+// A check-in list file as the chair writes it: one record per heat, lanes 1
+// and 2 named.
+QString checkInList(const QString& folder, const QStringList& heats) {
+  QList<QStringList> records;
+  for (const QString& heat : heats) {
+    QStringList r{heat, QStringLiteral("100米"), QStringLiteral("男甲"), QStringLiteral("预赛")};
+    for (int k = 4; k < common::kCheckInListValues; ++k) r << QString();
+    r[4] = QStringLiteral("甲") + heat;
+    r[5] = QStringLiteral("乙") + heat;
+    r[12] = r[13] = QStringLiteral("一中");
+    records << r;
+  }
+  const common::CheckInListBytes bytes = common::checkInListBytes(records);
+  EXPECT_TRUE(bytes.ok());
+  const QString path = QDir(folder).filePath(QStringLiteral("检录表.txt"));
+  QString reason;
+  EXPECT_TRUE(common::writeCheckInListFile(path, bytes.bytes, &reason)) << reason.toStdString();
+  return path;
+}
+
+// A click as the operator gives it: a greyed button does nothing.
+[[nodiscard]] bool press(QPushButton* b) {
+  if (!b->isEnabled()) return false;
+  b->click();
+  return true;
+}
+
+// The window's commands that can be used now, by name: the timing buttons,
+// the grid, the side buttons and the menu commands.
+std::string usable(const FrmAutoTimer& w) {
+  QStringList on;
+  for (QWidget* c : {static_cast<QWidget*>(w.CmdLoad), static_cast<QWidget*>(w.CmdSet0),
+                     static_cast<QWidget*>(w.CmdStart), static_cast<QWidget*>(w.CmdStop),
+                     static_cast<QWidget*>(w.CmdSave), static_cast<QWidget*>(w.Command1),
+                     static_cast<QWidget*>(w.DGdm), static_cast<QWidget*>(w.CmdOut), static_cast<QWidget*>(w.CmdPrint),
+                     static_cast<QWidget*>(w.CmdClear), static_cast<QWidget*>(w.CmdDaoru),
+                     static_cast<QWidget*>(w.CmdAdd), static_cast<QWidget*>(w.CmdDel)})
+    if (c->isEnabled()) on << c->objectName();
+  for (QAction* a : {w.mnuCOMset, w.mnuCOM, w.mnuPchk, w.mnuQchk, w.mnuClose})
+    if (a->isEnabled()) on << a->objectName();
+  return on.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
+
+TEST_F(FieldWindow, TimesTwoHeatsInARowAfterAnImport) {
+  const QString list = checkInList(folder_, {"001", "002"});
+  Pty device(1);
+  FrmAutoTimer w;
+  w.Form_Load();
+  ASSERT_TRUE(w.MSComm1->portOpen());
+  ui::ScopedPrompter sp;
+  sp->answerFile(list);
+  ASSERT_TRUE(press(w.CmdDaoru));
+  ASSERT_EQ(w.AdcM.recordCount(), 2);
+  ASSERT_EQ(w.TexXZ->text(), "001");
+  EXPECT_TRUE(w.Command1->isEnabled());
+
+  // The first heat started by 开始 and finished by hand.
+  qint64 now = 1000;
+  w.counter = [&] { return now; };
+  ASSERT_TRUE(press(w.CmdLoad));
+  EXPECT_EQ(sp->texts().last(), " 2 位选手名单就位, 起终点触控设备OK! 时间记录OK!");
+  ASSERT_TRUE(press(w.CmdSet0));
+  ASSERT_TRUE(press(w.CmdStart));
+  now += 11 * kSecond;
+  w.LabDao_Click(0);
+  now += kSecond;
+  w.LabDao_Click(1);
+  ASSERT_TRUE(press(w.CmdStop));
+  ASSERT_TRUE(press(w.CmdSave));
+  EXPECT_TRUE(w.Command1->isEnabled());
+
+  // The next heat: picked in the grid, the panel cleared, started by the
+  // device's start code.
+  w.DGdm->selectRow(1);
+  ASSERT_EQ(w.TexXZ->text(), "002");
+  sp->clear();
+  sp->answerYes();
+  ASSERT_TRUE(press(w.Command1));
+  EXPECT_EQ(sp->texts(), QStringList{"提示:有效的比赛结果在清零前请先存挡,现在确定要清零吗?"});
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(w.LabTime[k]->text(), "0") << k;
+  ASSERT_TRUE(press(w.CmdLoad));
+  EXPECT_EQ(sp->texts().last(), " 2 位选手名单就位, 起终点触控设备OK! 时间记录OK!");
+  sp->clear();
+  ASSERT_TRUE(press(w.CmdSet0));
+  EXPECT_TRUE(sp->texts().isEmpty());
+  device.write("9");
+  ASSERT_TRUE(waitFor([&] { return w.heatInProgress(); }));
+  w.counter = [&] { return rv().startStamp + 13 * kSecond; };
+  w.LabDao_Click(0);
+  w.counter = [&] { return rv().startStamp + 12 * kSecond; };
+  w.LabDao_Click(1);
+  ASSERT_TRUE(press(w.CmdStop));
+  ASSERT_TRUE(press(w.CmdSave));
+
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+  ASSERT_EQ(rs.recordCount(), 2);
+  const QStringList expected[2] = {{"001", "11.00", "12.00", "1", "2"}, {"002", "13.00", "12.00", "2", "1"}};
+  for (int r = 0; r < 2; ++r)
+    EXPECT_EQ((QStringList{rs.valueAt(r, hr::kHeat).toString(), rs.valueAt(r, hr::result(1)).toString(),
+                           rs.valueAt(r, hr::result(2)).toString(), rs.valueAt(r, hr::place(1)).toString(),
+                           rs.valueAt(r, hr::place(2)).toString()}),
+              expected[r]);
+  EXPECT_EQ(usable(w),
+            "CmdLoad CmdSet0 Command1 DGdm CmdOut CmdPrint CmdClear CmdDaoru CmdAdd CmdDel "
+            "mnuCOMset mnuCOM mnuPchk mnuQchk mnuClose");
+}
+
+// Each command that works on the heat table or a port turns the window's
+// commands off meanwhile; afterwards every one is as it was, in every state
+// of a heat.
+TEST_F(FieldWindow, EveryCommandLeavesTheButtonsAsTheHeatHasThem) {
+  const QString list = checkInList(folder_, {"001", "002"});
+  platform::ScopedPrintRecorder recorder;
+  auto selectFirst = [](FrmAutoTimer& w) {
+    w.DGdm->selectionModel()->select(w.DGdm->model()->index(0, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  };
+  struct Command {
+    const char* name;
+    bool emptyTable;  // the import needs an empty table
+    std::function<void(FrmAutoTimer&, ui::ScriptedPrompter&)> run;
+  };
+  const Command commands[] = {
+      {"导入", true, [&](FrmAutoTimer& w, ui::ScriptedPrompter& sp) { sp.answerFile(list); w.CmdDaoru_Click(); }},
+      {"导入 refused", false, [&](FrmAutoTimer& w, ui::ScriptedPrompter& sp) { sp.answerFile(list); w.CmdDaoru_Click(); }},
+      {"添加", false, [](FrmAutoTimer& w, ui::ScriptedPrompter& sp) { sp.answerYes(); w.CmdAdd_Click(); }},
+      {"删除", false,
+       [&](FrmAutoTimer& w, ui::ScriptedPrompter& sp) {
+         selectFirst(w);
+         sp.answerYes();
+         w.CmdDel_Click();
+       }},
+      {"清空", false, [](FrmAutoTimer& w, ui::ScriptedPrompter& sp) { sp.answerYes(); w.CmdClear_Click(); }},
+      {"导出", false, [](FrmAutoTimer& w, ui::ScriptedPrompter& sp) { sp.answerYes(); w.CmdOut_Click(); }},
+      {"打印", false,
+       [&](FrmAutoTimer& w, ui::ScriptedPrompter& sp) {
+         selectFirst(w);
+         sp.answerYes().answerText(QStringLiteral("平均成绩"));
+         w.CmdPrint_Click();
+       }},
+      {"串口设置", false, [](FrmAutoTimer& w, ui::ScriptedPrompter& sp) { sp.answerText("5"); w.mnuCOMset_Click(); }},
+  };
+  const std::string sideAndMenus = " CmdOut CmdPrint CmdClear CmdDaoru CmdAdd CmdDel mnuCOMset mnuCOM mnuPchk mnuQchk mnuClose";
+  struct State {
+    const char* name;
+    std::function<void(FrmAutoTimer&)> enter;
+    std::string timing;  // the timing buttons and the grid the state has on
+  };
+  const State states[] = {
+      {"idle", [](FrmAutoTimer&) {}, "CmdLoad CmdSet0 Command1 DGdm"},
+      {"set",
+       [](FrmAutoTimer& w) {
+         w.CmdLoad_Click();
+         w.CmdSet0_Click();
+       },
+       "CmdLoad CmdSet0 CmdStart Command1"},
+      {"running",
+       [](FrmAutoTimer& w) {
+         w.CmdLoad_Click();
+         w.CmdSet0_Click();
+         w.CmdStart_Click();
+       },
+       "CmdStop Command1"},
+      {"stopped",
+       [](FrmAutoTimer& w) {
+         w.CmdLoad_Click();
+         w.CmdSet0_Click();
+         w.CmdStart_Click();
+         w.CmdStop_Click();
+       },
+       "CmdSave Command1"},
+  };
+  for (const Command& c : commands) {
+    for (const State& st : states) {
+      ASSERT_TRUE(db::Database::execute(rv().connString, "delete from 比赛进程"));
+      if (!c.emptyTable) addHeats({"001", "002"});
+      FrmAutoTimer w;
+      w.Form_Load();
+      ui::ScopedPrompter sp;
+      st.enter(w);
+      const std::string before = usable(w);
+      ASSERT_EQ(before, st.timing + sideAndMenus) << st.name;
+      sp->clear();
+      c.run(w, *sp);
+      EXPECT_FALSE(sp->texts().isEmpty()) << c.name << " in " << st.name;
+      EXPECT_EQ(usable(w), before) << c.name << " in " << st.name;
+    }
+  }
 }
