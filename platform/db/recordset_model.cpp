@@ -124,6 +124,8 @@ void RecordsetModel::applyLayout() {
 }
 
 void RecordsetModel::attach(QTableView* view) {
+  // The keys of a view attached before are no longer this model's to take.
+  if (view_ && view_ != view) view_->removeEventFilter(this);
   view_ = view;
   view->setModel(this);
   // Cells are picked one by one; whole rows are selected through the row
@@ -203,12 +205,17 @@ void RecordsetModel::showCurrentRow() {
 }
 
 bool RecordsetModel::eventFilter(QObject* watched, QEvent* event) {
+  // The view is looked at only for a key, and only through what it is now: a
+  // view being destroyed still gets events (its focus leaves, its children
+  // go) when it is no table view any more, and those pass untouched.
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* view = qobject_cast<QTableView*>(watched);
   // A view may have been handed to another model since.
-  if (watched != view_ || view_->model() != this || event->type() != QEvent::KeyPress) return false;
+  if (!view || view->model() != this) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
   if (key->key() != Qt::Key_Space || (mods != Qt::ShiftModifier && mods != Qt::ControlModifier)) return false;
-  QItemSelectionModel* sm = view_->selectionModel();
+  QItemSelectionModel* sm = view->selectionModel();
   const int row = sm ? sm->currentIndex().row() : -1;
   // Taken either way, so that the space never opens the cell for editing.
   if (row < 0) return true;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -165,4 +167,37 @@ TEST(RecordsetModel, ACaptionStandsOverTheColumnInPlaceOfItsName) {
   EXPECT_EQ(rs.fieldName(2), "单位");
   model.setColumnCaption(2, "");
   EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "单位");
+}
+
+namespace {
+// Goes with the view it sits in, and on its way hands the view the key that
+// would select the current row.
+class KeyOnLeaving : public QWidget {
+public:
+  using QWidget::QWidget;
+  ~KeyOnLeaving() override {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::ShiftModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(parentWidget(), &key);
+  }
+};
+}  // namespace
+
+TEST(RecordsetModel, AViewBeingDestroyedIsLeftAlone) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
+  RecordsetModel model(&rs);
+  auto* view = new QTableView;
+  new KeyOnLeaving(view);
+  model.attach(view);
+  view->setCurrentIndex(model.index(2, 1));
+  view->show();
+  QApplication::setActiveWindow(view);
+  view->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model.selectedCount(), 0);
+  // Its focus leaving and its children going reach the filter while the
+  // view is no table view any more: nothing of it is looked at.
+  delete view;
+  EXPECT_EQ(model.view(), nullptr);
+  EXPECT_EQ(model.selectedCount(), 0);
 }
