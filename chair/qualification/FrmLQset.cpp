@@ -112,8 +112,20 @@ void FrmLQset::Command1_Click() {
   const QVector<int> lanes = laneOrderFor(settings.order, size, random ? random : heats::seededRandomSource());
   const NextRoundHeading heading{summary->CmbXiang->currentText(), summary->CmbZu->currentText(), settings.round,
                                  settings.startNumber};
+  const QVector<heats::NextRoundHeatRow> rows = buildNextRound(table.rows, lanes, heading);
   QString error;
-  if (!heats::appendNextRoundHeats(vz().connString, buildNextRound(table.rows, lanes, heading), &error)) {
+  // A heat numbered like one of the first round would be a second heat under
+  // the same key at the desk, at the field and in the statistics table.
+  const std::optional<QStringList> inUse = firstRoundHeatNumbers(vz().connString, &error);
+  if (!inUse) {
+    p.message(QStringLiteral("读取检录进程表失败，后续进程表没有改动：") + error);
+    return;
+  }
+  if (const QString refusal = takenHeatNumberRefusal(rows, *inUse); !refusal.isEmpty()) {
+    p.message(refusal);
+    return;
+  }
+  if (!heats::appendNextRoundHeats(vz().connString, rows, &error)) {
     p.message(QStringLiteral("添加后续赛次失败，后续进程表没有改动：") + error);
     return;
   }

@@ -1,8 +1,11 @@
 #include "chair/qualification/next_round.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 #include "chair/qualification/qualifier_marking.h"
+#include "platform/db/database.h"
 #include "platform/text/basic.h"
 
 namespace chair::qualification {
@@ -15,6 +18,15 @@ const QString kRandomSizeRefusal = QStringLiteral("跑道数超出限制，本�
 const QString kCentreOutSizeRefusal = QStringLiteral("跑道数超出限制，本软件支持3,4，5，6，7，8道。 ");
 
 Text trimmedOrNull(const Text& t) { return t ? Text(trimmed(t)) : std::nullopt; }
+
+// Where a heat number stands in the one count of heats that runs across
+// events: "QN" marks a combined event's heat and "SP" a pooled one, so
+// QN004SP is the fourth.
+double heatSerial(const QString& number) {
+  QString digits = basic::Trim(number);
+  if (digits.startsWith(QStringLiteral("QN"), Qt::CaseInsensitive)) digits.remove(0, 2);
+  return basic::Val(digits);
+}
 }  // namespace
 
 QString settingsRefusal(const NextRoundSettings& s) {
@@ -104,6 +116,38 @@ QVector<NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows, const 
     heat.place(lane) = trimmedOrNull(row.place);
   }
   return heats;
+}
+
+std::optional<QStringList> firstRoundHeatNumbers(const QString& connString, QString* error) {
+  db::Database d;
+  bool ok = d.open(connString);
+  const QList<QVariantList> rows =
+      ok ? d.select(QStringLiteral("select 小组序号 from 预备进程 where 小组序号 is not null"), {}, &ok)
+         : QList<QVariantList>{};
+  if (!ok) {
+    if (error) *error = d.lastError();
+    return std::nullopt;
+  }
+  QStringList numbers;
+  numbers.reserve(rows.size());
+  for (const QVariantList& row : rows) numbers << row.value(0).toString();
+  return numbers;
+}
+
+QString takenHeatNumberRefusal(const QVector<NextRoundHeatRow>& heats, const QStringList& inUse) {
+  QSet<QString> taken;
+  taken.reserve(inUse.size());
+  for (const QString& number : inUse) taken.insert(basic::Trim(number));
+  for (const NextRoundHeatRow& heat : heats) {
+    const QString number = basic::Trim(heat.heatNumber().value_or(QString()));
+    if (!taken.contains(number)) continue;
+    qsizetype largest = 0;
+    for (qsizetype i = 1; i < inUse.size(); ++i)
+      if (heatSerial(inUse[i]) > heatSerial(inUse[largest])) largest = i;
+    return QStringLiteral("小组序号 %1 已被占用，当前最大的小组序号为 %2，请输入更大的起始小组序号！")
+        .arg(number, basic::Trim(inUse[largest]));
+  }
+  return {};
 }
 
 }  // namespace chair::qualification

@@ -4,7 +4,10 @@
 // lane order (a random permutation drawn once per run, centre-out, or
 // sequential).
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 #include "chair/heats/heat_rows.h"
 #include "chair/qualification/round_summary.h"
@@ -65,5 +68,15 @@ struct NextRoundHeading {
 };
 QVector<heats::NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows, const QVector<int>& lanes,
                                                 const NextRoundHeading& heading);
+
+// The heat numbers of the first round as stored in 预备进程 (Null left
+// out), read with one query; nullopt when the table cannot be read, *error
+// telling why.
+std::optional<QStringList> firstRoundHeatNumbers(const QString& connString, QString* error);
+
+// The refusal of heats of which one would carry a heat number already in
+// use (compared trimmed, as the stations key their heats), naming that
+// number and the largest in use; empty when every number is free.
+QString takenHeatNumberRefusal(const QVector<heats::NextRoundHeatRow>& heats, const QStringList& inUse);
 
 }  // namespace chair::qualification

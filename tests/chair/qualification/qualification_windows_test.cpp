@@ -489,6 +489,43 @@ TEST_F(Builder, RefusedRunsWriteNothingAndStayOpen) {
   EXPECT_EQ(loadedForm<FrmLQset>(), nullptr);
 }
 
+TEST_F(Builder, HeatNumbersOfTheFirstRoundAreNotTakenAgain) {
+  // First-round numbers as heat making writes them; the largest by serial is
+  // 101SP (QN002 only sorts last as text).
+  for (const char* n : {"001", "QN002", "003SP", "099", " 100 ", "101SP"})
+    insert("预备进程", {"小组序号"}, {QString::fromUtf8(n)});
+  const QString taken = "小组序号 %1 已被占用，当前最大的小组序号为 101SP，请输入更大的起始小组序号！";
+  const struct {
+    const char* start;  // three heats of four: start, then two more
+    QString refusal;    // empty: accepted
+  } cases[] = {
+      {"001", taken.arg("001")},
+      {" 099", taken.arg("099")},
+      {"98", taken.arg("100")},  // 98, 99 are free; the third heat is not
+      {"102", ""},
+  };
+  FrmLQset& b = handedOver();
+  b.Combo1->setEditText("4");
+  b.Combo2->setEditText("决赛");
+  b.Option3->setChecked(true);
+  for (const auto& c : cases) {
+    prompts().clear();
+    b.Text1->setText(QString::fromUtf8(c.start));
+    b.Command1_Click();
+    settle();
+    if (!c.refusal.isEmpty()) {
+      EXPECT_EQ(prompts().texts(), QStringList{c.refusal}) << c.start;
+      EXPECT_TRUE(column(kLater, "小组序号").isEmpty()) << c.start;
+      EXPECT_EQ(loadedForm<FrmLQset>(), &b);
+      EXPECT_FALSE(loadedForm<FrmJLB>()->isVisible());
+    } else {
+      EXPECT_EQ(prompts().texts(), (QStringList{"已将录取结果添加到后续赛次进程表中，请查看检录进程表。"}));
+      EXPECT_EQ(column(kLater, "小组序号"), (QStringList{"102", " 103", " 104"}));
+      EXPECT_EQ(loadedForm<FrmLQset>(), nullptr);
+    }
+  }
+}
+
 TEST_F(Builder, FailedRunRollsBackAndStaysOpen) {
   FrmLQset& b = handedOver();
   failWrites(kLater, "new.小组序号 = ' 23'");
