@@ -9,6 +9,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/print/print_fonts.h"
+
 namespace platform {
 
 namespace {
@@ -147,9 +149,9 @@ void PainterSurface::closeDevice() {
 namespace {
 QFont qtFont(const PrintSurface::Font& f) {
   QFont font;
-  QStringList families{f.name};
+  QStringList families{printFamily(f.name)};
   for (const QString& c : chineseFamilies())
-    if (c != f.name) families << c;
+    if (c != f.name) families << printFamily(c);
   font.setFamilies(families);
   font.setPointSizeF(f.size > 0 ? f.size : 1);
   font.setBold(f.bold);

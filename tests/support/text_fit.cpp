@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,7 +17,29 @@
 
 namespace testenv {
 
-ProgramFonts::ProgramFonts() : old_(QApplication::font()) { ui::setProgramFonts(); }
+QStringList chineseFamilies() {
+  QStringList out;
+  const QStringList installed = QFontDatabase::families();
+  for (const QString& f : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")})
+    if (installed.contains(f)) out << f;
+  return out;
+}
+
+ProgramFonts::ProgramFonts(const QString& chinese) : old_(QApplication::font()) {
+  ui::setProgramFonts();
+  if (chinese.isEmpty()) return;
+  // The other Chinese families out of the list, the given one first.
+  QFont font = QApplication::font();
+  QStringList families{chinese};
+  for (const QString& f : font.families())
+    if (!QStringList{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                     QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                     QStringLiteral("AR PL UMing CN")}
+             .contains(f))
+      families << f;
+  font.setFamilies(families);
+  QApplication::setFont(font);
+}
 ProgramFonts::~ProgramFonts() { QApplication::setFont(old_); }
 
 namespace {

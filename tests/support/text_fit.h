@@ -11,11 +11,16 @@ class QWidget;
 
 namespace testenv {
 
+// The Chinese families the programs may pick (the one they prefer first)
+// that are installed here.
+QStringList chineseFamilies();
+
 // The programs' fonts for the scope of one test; the test font comes back
-// after it.
+// after it. A Chinese family given is the one the programs pick, as on a
+// machine with no other.
 class ProgramFonts {
  public:
-  ProgramFonts();
+  explicit ProgramFonts(const QString& chinese = {});
   ~ProgramFonts();
 
  private:

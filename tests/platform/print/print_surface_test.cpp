@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "platform/text/gbk.h"
 #include "test_env.h"
+#include "text_fit.h"
 
 using platform::Orientation;
 using platform::PdfSurface;
@@ -158,4 +160,63 @@ TEST(PdfSurface, UnwritablePathIsAFailure) {
   s.print("甲");
   EXPECT_FALSE(s.endDoc());
   EXPECT_FALSE(s.errorText().isEmpty());
+}
+
+namespace {
+// Every hanzi of GB2312 (levels 1 and 2) in lines of 47, and what a heat
+// sheet prints.
+QStringList chineseLines() {
+  QStringList lines{"小组序号:一百米", "李一 一中 长跑 跳高 铅球", "（１）／～：，。、"};
+  QString line;
+  for (int row = 0xB0; row <= 0xF7; ++row)
+    for (int col = 0xA1; col <= 0xFE; ++col) {
+      QString c;
+      const char code[] = {char(row), char(col)};
+      if (!gbk::decode(QByteArray(code, 2), &c)) continue;
+      line += c;
+      if (line.size() == 47) lines << std::exchange(line, QString());
+    }
+  return lines << line;
+}
+
+QString withoutSpace(QString s) { return s.remove(QRegularExpression(R"(\s)")); }
+}  // namespace
+
+// A PDF's text layer gives back the characters printed, whichever Chinese
+// family the programs print with: one font draws a radical and the ideograph
+// it looks like alike, and the text must not read back as the radical.
+TEST(PdfSurface, TextReadsBackAsPrintedWithEachChineseFamily) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+  const QStringList families = testenv::chineseFamilies();
+  if (families.isEmpty()) GTEST_SKIP() << "no Chinese font installed";
+  const QStringList lines = chineseLines();
+  ASSERT_GT(lines.join("").size(), 6763);
+  for (const QString& family : families) {
+    SCOPED_TRACE(family.toStdString());
+    const QString path = testenv::freshDir("pdf") + "/gb2312.pdf";
+    {
+      PdfSurface s(path);
+      s.setFontName(family);
+      s.setFontSize(10);
+      for (const QString& line : lines) {
+        if (s.currentY() > s.scaleHeight() - 600) s.newPage();
+        s.print(line);
+      }
+      s.setFontBold(true);
+      s.print(lines.first());
+      ASSERT_TRUE(s.endDoc()) << s.errorText().toStdString();
+    }
+    QProcess p;
+    p.start(pdftotext, {"-enc", "UTF-8", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString got = withoutSpace(QString::fromUtf8(p.readAllStandardOutput()));
+    const QString want = withoutSpace(lines.join("") + lines.first());
+    QStringList wrong;
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()) && wrong.size() < 20; ++i)
+      if (got[i] != want[i])
+        wrong << QString("%1 read as %2 (U+%3)").arg(want[i]).arg(got[i]).arg(got[i].unicode(), 4, 16, QChar('0'));
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("; ").toStdString();
+  }
 }
