@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the programs and the tests need.
 # libxlsxwriter is only for the test that holds our .xlsx packages to its own.
+# Both Chinese fonts: the programs prefer Noto Sans CJK SC, as desktops have it,
+# and the tests check windows and printed pages with each.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
@@ -12,5 +14,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
   qt6-serialport-dev libqt6serialport6 \
   zlib1g-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev \
   libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-wqy-microhei python3 python3-pyftpdlib python3-xlwt sqlite3 xvfb xauth x11-utils openbox poppler-utils \
+  fonts-noto-cjk fonts-wqy-microhei python3 python3-pyftpdlib python3-xlwt sqlite3 xvfb xauth x11-utils openbox poppler-utils \
   libgl-dev libxkbcommon-dev libxcb1-dev
