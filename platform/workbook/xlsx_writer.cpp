@@ -790,14 +790,7 @@ void renderRows(std::string& o, const RowJob& job, ColumnNames& cols, std::vecto
 class Deflater {
  public:
   explicit Deflater(ZipWriter& zip) : zip_(zip) {}
-  ~Deflater() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+  ~Deflater() { stop(); }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
@@ -841,6 +834,20 @@ class Deflater {
     entries_.emplace_back();
     entries_.back().name = std::move(name);
     return &entries_.back();
+  }
+  // Ends the threads: the pieces not yet begun are dropped, those being
+  // deflated are finished. Whatever the queued pieces read (the sheets'
+  // plans, the texts' numbers) may go only after this, so every way out of
+  // a save calls it first.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      todo_.clear();
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
   }
 
  private:
@@ -1408,6 +1415,11 @@ double packageWidth(double width) {
 class Writer {
  public:
   Writer(const Workbook& book, const QByteArray& path) : book_(book), zip_(path) {}
+  // The deflating threads read the plans and the texts' numbers until they
+  // stop: on every way out, a failed part as much as a finished package.
+  ~Writer() { deflater_.stop(); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
   bool run(QString* error);
 
  private:

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -390,6 +395,42 @@ TEST(Save, ManySheetsAndBigSharedStringsReadBack) {
     EXPECT_EQ(reader.cell(0, r, 2), QVariant(double(r)));
   }
   for (int k : {1, 150, 300}) EXPECT_EQ(reader.cell(k, k, 2), QVariant(QStringLiteral("第%1组").arg(k)));
+}
+
+// A disk that fills part-way through a big workbook: the save fails with its
+// cause told while the deflating threads still hold queued work that reads
+// the sheets' plans, and the program goes on. A file size limit stands for
+// the full disk; it is set in a child process, which must end normally.
+TEST(SaveDeathTest, AFullDiskPartWayIsToldAndTheProgramGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto saveOnAFullDisk = [] {
+    const QString dir = testenv::freshDir("wbfull");
+    Workbook book;
+    for (int k = 1; k <= 300; ++k) {
+      Sheet& s = book.addSheet(QStringLiteral("组%1").arg(k));
+      for (int r = 1; r <= 134; ++r) {
+        s.setText(r, 1, QStringLiteral("运动员%1").arg(k * 1000 + r));
+        s.setNumber(r, 2, r);
+        s.setText(r, 3, QStringLiteral("第%1组").arg(k));
+      }
+    }
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 128 * 1024;
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(3);
+    QString error;
+    const bool saved = book.save(dir + "/full.xlsx", &error);
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (saved || !error.contains(QStringLiteral("写入工作簿文件失败：")) ||
+        !QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+      std::exit(1);
+    // Room is left for a small workbook.
+    Workbook small;
+    small.addSheet("s").setText(1, 1, "x");
+    std::exit(small.save(dir + "/small.xlsx", &error) ? 0 : 2);
+  };
+  EXPECT_EXIT(saveOnAFullDisk(), ::testing::ExitedWithCode(0), "");
 }
 
 // A big workbook is checked in stretches on several threads: the fault told
