@@ -1,5 +1,7 @@
 #include "common/place_rule.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -20,6 +22,12 @@ float laneValue(const QString& text) {
 }  // namespace
 
 bool isNoResult(const QString& result) { return !(basic::Val(result) > 0); }
+
+bool isReadableResult(const QString& result) {
+  static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+  const QString text = basic::Trim(result);
+  return text.isEmpty() || number.match(text).hasMatch();
+}
 
 int minci(int intX, const QStringList& strArr) {
   const int n = int(strArr.size()) - 1;

@@ -26,6 +26,12 @@ int minci(int intX, const QStringList& strArr);
 // value of 0 or below ("0", "0.00", " 0", "-1", text that is no number).
 bool isNoResult(const QString& result);
 
+// True when `result`, trimmed, is empty (no result) or wholly a number as
+// results are written: digits with at most one decimal point, a sign in
+// front at most. Anything else ("9.9.9", "1:02.34", "abc") the place rule
+// would read as a part of it or as 0, and place on a value nobody wrote.
+bool isReadableResult(const QString& result);
+
 // Places the whole heat: minci for every lane, then the zero correction:
 // when any lane has no result, such lanes get no place (the empty text) and
 // every other lane's place drops by one. Returns a list of the same size as

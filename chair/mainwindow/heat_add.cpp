@@ -64,6 +64,12 @@ bool addHeatToTable(db::Recordset& table, LanePanel& panel, const QString& qnCon
     p.message(QStringLiteral("项目不能为空！"));
     return false;
   }
+  // A result that is not a number would be stored and later placed as the
+  // part of it that reads as one.
+  if (const QString refusal = unreadableResultRefusal(panel); !refusal.isEmpty()) {
+    p.message(refusal);
+    return false;
+  }
   if (basic::Trim(panel.heat).isEmpty()) p.message(QStringLiteral("提示：小组序号栏不能为空！"));
   if (p.question(QStringLiteral("现在将第 ") + panel.heat + QStringLiteral(" 小组成绩记录写入上方统计表，继续吗？"),
                  kConfirmTitle) != ui::Answer::Yes)

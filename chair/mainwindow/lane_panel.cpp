@@ -2,6 +2,7 @@
 
 #include "chair/entries/entry_lookups.h"
 #include "chair/mainwindow/heat_row.h"
+#include "common/place_rule.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
@@ -39,6 +40,15 @@ LanePanel lanePanelFromRow(const QVariantList& row) {
     p.place[k] = text(row, heatrow::place(k + 1));
   }
   return p;
+}
+
+QString unreadableResultRefusal(const LanePanel& panel) {
+  for (int k = 0; k < 8; ++k) {
+    if (common::isReadableResult(panel.result[k])) continue;
+    return QStringLiteral("第%1道成绩“%2”不是有效的成绩，请改正后再添加！")
+        .arg(QString::number(k + 1), basic::Trim(panel.result[k]));
+  }
+  return {};
 }
 
 QString previewQuestion(const QString& heat) {

@@ -32,6 +32,11 @@ void clearLanePanel(LanePanel& panel);
 // value as stored, a Null as empty text. The round too.
 LanePanel lanePanelFromRow(const QVariantList& row);
 
+// The refusal of the first lane whose result the place rule cannot read as
+// a number (an empty box and "0" are no result and pass); empty when every
+// lane passes.
+QString unreadableResultRefusal(const LanePanel& panel);
+
 // The question "预览" asks before loading the row with heat number `heat`.
 QString previewQuestion(const QString& heat);
 

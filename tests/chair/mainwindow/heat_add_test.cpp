@@ -87,6 +87,49 @@ TEST_F(HeatAddTest, ChecksComeInOrderAndAMissingHeatNumberWritesNothing) {
   }
 }
 
+TEST_F(HeatAddTest, AResultThatIsNoNumberIsRefusedBeforeAnythingIsWritten) {
+  const QString refused = "第3道成绩“%1”不是有效的成绩，请改正后再添加！";
+  const struct {
+    const char* result;  // lane 3's box
+    bool accepted;
+  } cases[] = {
+      {"12.34", true}, {" 9.8 ", true}, {"125.50", true}, {"7", true},   {"12.", true},   {".5", true},
+      {"0", true},     {"0.00", true},  {"", true},       {"  ", true},  {"9.9.9", false}, {"abc", false},
+      {"1:02.34", false}, {"1.02.34", false}, {"12.3a", false}, {"1 2.3", false}, {"１２.３", false},
+      {"1E2", false},  {"-", false},    {".", false},
+  };
+  addHeat("001", "100米", "甲组", "预赛", {"甲|11.0|一中|1|1"});
+  for (const auto& c : cases) {
+    unloadAllForms();
+    settle();
+    ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程 where 小组序号 <> '001'"));
+    const QList<QStringList> before = heatRows();
+    FrmChair& w = loadChair();
+    LanePanel p = panel("002", "100米", "甲组", "预赛");
+    p.result[2] = QString::fromUtf8(c.result);
+    const QString shown = basic::Trim(p.result[2]);
+    if (c.accepted) {
+      EXPECT_EQ(add(w, p, {"Yes"}), QStringList{kAsk.arg("002")}) << c.result;
+      ASSERT_EQ(heatRows().size(), 2) << c.result;
+      EXPECT_EQ(heatRows()[1][14], shown.isEmpty() ? "<null>" : shown) << c.result;
+    } else {
+      EXPECT_EQ(add(w, p, {"Yes"}), QStringList{refused.arg(shown)}) << c.result;
+      EXPECT_EQ(heatRows(), before) << c.result;
+      EXPECT_EQ(w.AdcM.recordCount(), 1);
+      EXPECT_EQ(w.TexScode[2]->text(), QString::fromUtf8(c.result));  // left for correcting
+    }
+  }
+  // Lanes are named by their number; an empty table stays empty.
+  ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程"));
+  unloadAllForms();
+  settle();
+  FrmChair& w = loadChair();
+  LanePanel p = panel("001", "100米", "甲组", "预赛", 8);
+  p.result[7] = "abc";
+  EXPECT_EQ(add(w, p, {"Yes"}), QStringList{"第8道成绩“abc”不是有效的成绩，请改正后再添加！"});
+  EXPECT_TRUE(heatRows().isEmpty());
+}
+
 TEST_F(HeatAddTest, FirstRowOfAnEmptyTableFillsEmptyResultsWithZero) {
   FrmChair& w = loadChair();
   LanePanel p = panel(" 001 ", " 100米", "甲组 ", " 预赛", 6);
