@@ -1,7 +1,10 @@
 #include "bench/bench_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,9 +73,9 @@ std::map<std::string, double>& cpuMeans() {
   return m;
 }
 
-double Timer::threadCpuMs() {
+double Timer::processCpuMs() {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -91,6 +94,44 @@ void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode 
     benchmark::DoNotOptimize(rs.recordCount());
     t.stop();
   }
+}
+
+std::string readName(const QString& table) { return "read " + table.toStdString(); }
+
+void timeRead(benchmark::State& state, const QString& path, const QString& table) {
+  static std::map<QString, std::string> names;
+  const std::string& name = names[table] = readName(table);
+  Timer t(state, name.c_str());
+  for (auto _ : state) {
+    t.start();
+    db::Recordset rs;
+    rs.open(path, table);
+    benchmark::DoNotOptimize(rs.recordCount());
+    t.stop();
+  }
+}
+
+void copyCachedDatabase(const QString& name, const QString& target,
+                        const std::function<QString(const QString& folder)>& make) {
+  QString folder = qEnvironmentVariable("MEET_BENCH_CACHE");
+  if (folder.isEmpty()) {
+    const QString home = qEnvironmentVariable("XDG_CACHE_HOME", QDir::homePath() + QStringLiteral("/.cache"));
+    folder = home + QStringLiteral("/meet-bench");
+  }
+  QDir().mkpath(folder);
+  const QString kept = QDir(folder).filePath(name + QStringLiteral(".db"));
+  if (!QFile::exists(kept)) {
+    QTemporaryDir work;
+    std::fprintf(stderr, "making %s (kept in %s)\n", qPrintable(name), qPrintable(folder));
+    const QString path = make(work.path());
+    // Renamed into place whole, so a run stopped halfway keeps nothing.
+    const QString partial = kept + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(path, partial) || !QFile::rename(partial, kept)) qFatal("cannot keep %s", qPrintable(kept));
+  }
+  QFile::remove(target);
+  if (!QFile::copy(kept, target)) qFatal("cannot copy %s to %s", qPrintable(kept), qPrintable(target));
+  QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 std::string padded(const std::string& name, int columns) {
@@ -161,6 +202,11 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& report,
                   const std::function<void()>& registerMore) {
   takeEntriesOption(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform says so each time a window is raised.
+  static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text != QLatin1String("This plugin does not support raise()")) qtDefault(type, context, text);
+  });
   QApplication app(argc, argv);
   if (registerMore) registerMore();
   benchmark::Initialize(&argc, argv);

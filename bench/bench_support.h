@@ -36,8 +36,8 @@ inline constexpr int kRuns = 6;
 
 // Milliseconds of each timed benchmark, by name: the median of its runs after
 // the first (see kRuns), of the time that passed and of the processor time of
-// the benchmark's thread, which other work on a shared machine does not
-// stretch.
+// the whole process, every thread counted (a workbook is deflated on worker
+// threads), which other work on a shared machine does not stretch.
 std::map<std::string, double>& means();
 std::map<std::string, double>& cpuMeans();
 
@@ -55,16 +55,16 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
 
   void start() {
-    cpu0_ = threadCpuMs();
+    cpu0_ = processCpuMs();
     t0_ = std::chrono::steady_clock::now();
   }
   void stop() {
     runs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count());
-    cpuRuns_.push_back(threadCpuMs() - cpu0_);
+    cpuRuns_.push_back(processCpuMs() - cpu0_);
   }
 
  private:
-  static double threadCpuMs();
+  static double processCpuMs();
   benchmark::State& state_;
   const char* name_;
   std::chrono::steady_clock::time_point t0_;
@@ -79,6 +79,12 @@ inline constexpr const char* kReadEntries = "read 运动员";
 // The benchmark of that name: one read of the 运动员 table of the database at
 // `path`, as a recordset opened in `lock` mode.
 void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode lock = db::LockMode::Batch);
+
+// "read <table>": the name under which a bench times one read of `table`.
+std::string readName(const QString& table);
+// One plain open of `table` of the database at `path`: every row loaded,
+// nothing converted or sorted; timed under readName(table).
+void timeRead(benchmark::State& state, const QString& path, const QString& table);
 
 // Prints each time in means() and cpuMeans() with its ratio to that of
 // kReadEntries, for a meet of entries() entries.
@@ -112,6 +118,16 @@ QString letteredGroupCode(int group);
 QString sexOfGroup(int group);
 // The unit's number in two digits, then the athlete's in five.
 QString athleteId(int athlete, int units);
+
+// A generated database kept between runs: `name` (which says what made it and
+// the meet's size) in the folder $MEET_BENCH_CACHE, else
+// $XDG_CACHE_HOME/meet-bench, else ~/.cache/meet-bench. The first call for a
+// name runs `make(folder)` in a temporary folder and keeps the database file
+// whose path it returns; every call copies the kept file to `target`. A meet of 200,000
+// entries takes minutes to make and a second to copy. Delete the folder when
+// a generator changes.
+void copyCachedDatabase(const QString& name, const QString& target,
+                        const std::function<QString(const QString& folder)>& make);
 
 // One generated row of 运动员.
 struct Entry {

@@ -1,153 +1,67 @@
-// The reports on the generated meet of 20,000 entries with results filled
-// (最后成绩, 记录, 奖牌, 总分) and one standing record per event and group:
-// team totals, the new-record list, the medal tally, the four entry counts
-// and the team totals workbook built in memory. Each is timed from its read
-// of 运动员 to its finished table, set against one read of the whole table.
+// The team totals window (团体总分表) on the generated whole meet with results
+// filled, timed through its handlers from the click to the result shown:
+// 汇编总分 (the totals grid from 运动员) and 导出EXCEL... (the workbook of that
+// grid written, cells merged by unit), each set against one read of 运动员.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
 #include "bench/bench_support.h"
-#include "bench/generated_meet.h"
-#include "chair/reports/entry_counts.h"
-#include "chair/reports/records_medals.h"
-#include "chair/reports/report_rows.h"
-#include "chair/reports/team_totals.h"
-#include "data/delivered_db.h"
-#include "platform/db/database.h"
-#include "platform/db/recordset.h"
+#include "bench/chair_bench.h"
+#include "chair/forms.h"
+#include "chair/reports/FrmZF.h"
 
 namespace {
 
-using namespace bench::meet;
-using namespace chair::reports;
+using bench::ChairBench;
 
-// Made once per run: a result, a record mark, a medal and points on every
-// row in turn, and a record per event and group.
-const QString& meetFile() {
-  static QTemporaryDir dir;
-  static QString path;
-  if (!path.isEmpty()) return path;
-  QString error;
-  data::ensureDeliveredDatabase(dir.path(), data::DeliveredDb::Chair, &error);
-  path = QDir(dir.path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  fillMeet(path);
-  db::Database::execute(path,
-                        "update 运动员 set 最后成绩 = 10 + (rowid % 50) / 10.0, "
-                        "记录 = case when rowid % 97 = 0 then '破12' else null end, "
-                        "奖牌 = case rowid % 8 when 0 then '金牌' when 1 then '银牌' when 2 then '铜牌' else null end, "
-                        "总分 = rowid % 9");
-  db::Database d;
-  d.open(path);
-  d.transaction();
-  QSqlQuery q(d.connection());
-  q.prepare("insert into 历史记录 (项目码, 组码, 记录) values (?, ?, ?)");
-  const chair::VozerModule& m = catalogue();
-  for (int e = 1; e <= m.eventCount; ++e)
-    for (int g = 1; g <= m.groupCount; ++g) {
-      q.bindValue(0, m.eventCodes[e]);
-      q.bindValue(1, m.groupCodes[g]);
-      q.bindValue(2, "12");
-      q.exec();
-    }
-  d.commit();
-  return path;
-}
-
-QVector<chair::entries::EntryRow> entries() {
-  QString error;
-  return *readAllEntries(meetFile(), &error);
-}
+constexpr const char* kTotals = "团体总分表 汇编总分";
+constexpr const char* kWorkbook = "团体总分表 导出EXCEL...";
 
 void ReadEntries(benchmark::State& state) {
-  meetFile();
-  bench::Timer t(state, bench::kReadEntries);
+  bench::timeRead(state, ChairBench::get().meetFile(), QStringLiteral("运动员"));
+}
+
+void Totals(benchmark::State& state) {
+  ChairBench& b = ChairBench::get();
+  chair::FrmZF& w = chair::showForm<chair::FrmZF>();
+  ChairBench::settle();
+  bench::Timer t(state, kTotals);
   for (auto _ : state) {
+    b.prompts().clear();
     t.start();
-    db::Recordset rs;
-    rs.open(meetFile(), QStringLiteral("运动员"), db::LockMode::ReadOnly);
-    benchmark::DoNotOptimize(rs.recordCount());
+    w.CmdZF_Click();
+    ChairBench::settle();
     t.stop();
   }
 }
 
-// Times `build` over a fresh read of the entries each iteration.
-template <class Build>
-void timed(benchmark::State& state, const char* name, Build build) {
-  meetFile();
-  bench::Timer t(state, name);
+void TotalsWorkbook(benchmark::State& state) {
+  ChairBench& b = ChairBench::get();
+  chair::FrmZF& w = chair::showForm<chair::FrmZF>();
+  w.CmdZF_Click();
+  ChairBench::settle();
+  bench::Timer t(state, kWorkbook);
   for (auto _ : state) {
+    b.prompts().clear();
+    b.prompts().answerYes().answerYes();
     t.start();
-    const QVector<chair::entries::EntryRow> rows = entries();
-    benchmark::DoNotOptimize(build(rows));
+    w.CmdPrint_Click();
+    ChairBench::settle();
     t.stop();
   }
-}
-
-void TeamTotals(benchmark::State& state) {
-  timed(state, "team totals", [](const auto& rows) { return teamTotalsGrid(rows, catalogue()).size(); });
-}
-
-void TeamTotalsWorkbook(benchmark::State& state) {
-  timed(state, "team totals workbook", [](const auto& rows) {
-    const chair::VozerModule& m = catalogue();
-    const QVector<QStringList> grid = teamTotalsGrid(rows, m);
-    return teamTotalsWorkbook(grid, m.eventCodes.mid(0, m.eventCount + 1), true).sheetCount();
-  });
-}
-
-void NewRecords(benchmark::State& state) {
-  timed(state, "new-record list", [](const auto& rows) {
-    QString error;
-    return newRecordGrid(*readHistoryRecords(meetFile(), &error), rows).size();
-  });
-}
-
-void MedalTally(benchmark::State& state) {
-  timed(state, "medal tally", [](const auto& rows) { return medalGrid(rows, catalogue()).size(); });
-}
-
-void CountByUnitAndEvent(benchmark::State& state) {
-  timed(state, "count by unit and event", [](const auto& rows) {
-    CrossShape shape;
-    Grid grid = unitEventLayout(catalogue(), &shape);
-    countUnitEvents(grid, shape, rows, catalogue());
-    return grid.size();
-  });
-}
-
-void CountByUnitAndGroup(benchmark::State& state) {
-  timed(state, "count by unit and group", [](const auto& rows) { return unitGroupGrid(rows, catalogue()).size(); });
-}
-
-void CountByEventAndGroup(benchmark::State& state) {
-  timed(state, "count by event and group", [](const auto& rows) { return eventGroupGrid(rows, catalogue()).size(); });
-}
-
-void AthletesByUnit(benchmark::State& state) {
-  timed(state, "athletes by unit and group", [](const auto& rows) {
-    CrossShape shape;
-    Grid grid = unitAthleteLayout(catalogue(), &shape);
-    countUnitAthletes(grid, shape, rows, catalogue());
-    return grid.size();
-  });
 }
 
 }  // namespace
 
 BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(TeamTotals)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(TeamTotalsWorkbook)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(NewRecords)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(MedalTally)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(CountByUnitAndEvent)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(CountByUnitAndGroup)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(CountByEventAndGroup)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(AthletesByUnit)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Totals)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(TotalsWorkbook)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
+  return bench::runBenchmarks(argc, argv, [] {
+    bench::printHeading(QStringLiteral("the team totals window through its buttons"));
+    bench::printColumns();
+    bench::printRatio(kTotals, bench::kReadEntries);
+    bench::printRatio(kWorkbook, bench::kReadEntries);
+    bench::printRatio(bench::kReadEntries, bench::kReadEntries);
+  });
 }
