@@ -1,45 +1,77 @@
-// The check-in desk on a meet of 20,000 entries: importing the chair's
-// check-in list file into an empty 预备进程, and deleting all its heats, each
-// against one read of 预备进程.
+// The check-in desk's buttons on its heat table 预备进程, pressed through the
+// main window's handlers with the scripted prompter answering: 导 入 of the
+// chair's check-in list file (bench::entries() entries in heats of eight, in
+// a shuffled heat order) into the empty table, and 删 除 with every heat
+// selected, each from the click to the window showing the result, against
+// one plain open of 预备进程.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 #include "bench/bench_support.h"
+#include "check/FrmEntry.h"
+#include "check/check_module.h"
 #include "check/desk_heats.h"
 #include "common/checkin_list_file.h"
-#include "common/window_util.h"
-#include "data/delivered_db.h"
+#include "common/forms.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
 
 namespace {
 
 constexpr int kUnits = 60;
 int heats() { return bench::entries() / 8; }
 constexpr const char* kReadHeats = "read 预备进程";
-constexpr const char* kImport = "import (file read, rows added, sorted)";
-constexpr const char* kDeleteAll = "delete all heats";
+constexpr const char* kImport = "检录台 导 入";
+constexpr const char* kDeleteAll = "检录台 删 除 (全部小组)";
 
 QTemporaryDir& folder() {
   static QTemporaryDir dir;
   return dir;
 }
 
-QString databaseFile() {
-  return QDir(folder().path()).filePath(data::deliveredFileName(data::DeliveredDb::Check));
+// The desk as the official has it before a click: its own folder and
+// settings, no device on any port, the main window open and the scripted
+// prompter answering.
+struct Desk {
+  Desk() {
+    const QString root = folder().path();
+    qputenv("CHECK_FOLDER", QDir(root).filePath("Check").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(root).filePath("config").toLocal8Bit());
+    for (int n = 1; n <= 9; ++n)
+      qputenv(("MEET_COM" + QByteArray::number(n)).constData(), QDir(root).filePath("no-device").toLocal8Bit());
+    QString error;
+    if (!check::prepareFolder(&error)) qFatal("%s", qPrintable(error));
+    window = &common::loadForm<check::FrmEntry>();
+    window->show();
+    settle();
+  }
+  // Lets the window finish what a click left it: the grid's refresh and
+  // repaint, deferred deletions.
+  static void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ui::ScopedPrompter prompter;
+  check::FrmEntry* window = nullptr;
+};
+
+Desk& desk() {
+  static Desk d;
+  return d;
 }
 
 // The chair's check-in list file of the generated meet, in a shuffled heat order.
 const QString& listFile() {
   static QString path;
   if (!path.isEmpty()) return path;
-  QString error;
-  data::ensureDeliveredDatabase(folder().path(), data::DeliveredDb::Check, &error);
   QList<QStringList> records;
   for (int h = 0; h < heats(); ++h) {
     const int number = (h * 7919) % heats() + 1;
@@ -52,31 +84,38 @@ const QString& listFile() {
   }
   path = QDir(folder().path()).filePath("检录表.txt");
   QString reason;
-  common::writeCheckInListFile(path, common::checkInListBytes(records).bytes, &reason);
+  if (!common::writeCheckInListFile(path, common::checkInListBytes(records).bytes, &reason))
+    qFatal("the check-in list file could not be written");
   return path;
 }
 
-void emptyTable() { db::Database::execute(databaseFile(), QStringLiteral("delete from 预备进程")); }
+// The window's table emptied behind it and read again: the state 导 入 needs.
+void emptyTable() {
+  Desk& d = desk();
+  db::Database::execute(check::cm().connString, QStringLiteral("delete from 预备进程"));
+  d.window->AdcM.requery();
+  Desk::settle();
+}
 
-// What "导 入" does after the dialog: the file read, the rows added in one
-// transaction, the window's table read again and sorted.
-void importFile(db::Recordset& rs) {
-  const common::CheckInListReading file = common::readCheckInListFile(listFile());
-  check::importHeatRows(databaseFile(), file.records);
-  rs.requery();
-  check::sortHeats(rs);
+// 导 入 as the official presses it: the file chosen, the rows added, the
+// table read again and sorted, the closing message.
+bool pressImport() {
+  Desk& d = desk();
+  d.prompter->clear();
+  d.prompter->answerFile(listFile());
+  d.window->CmdDaoru_Click();
+  Desk::settle();
+  return d.window->AdcM.recordCount() == heats();
 }
 
 void ReadHeats(benchmark::State& state) {
   emptyTable();
-  db::Recordset rs;
-  rs.open(databaseFile(), "预备进程");
-  importFile(rs);
+  if (!pressImport()) qFatal("the import failed");
   bench::Timer t(state, kReadHeats);
   for (auto _ : state) {
     t.start();
     db::Recordset read;
-    read.open(databaseFile(), "预备进程");
+    read.open(check::cm().connString, check::kHeatTable);
     benchmark::DoNotOptimize(read.recordCount());
     t.stop();
   }
@@ -84,34 +123,32 @@ void ReadHeats(benchmark::State& state) {
 
 void Import(benchmark::State& state) {
   listFile();
-  db::Recordset rs;
-  rs.open(databaseFile(), "预备进程");
   bench::Timer t(state, kImport);
   for (auto _ : state) {
     emptyTable();
-    rs.requery();
     t.start();
-    importFile(rs);
+    const bool done = pressImport();
     t.stop();
-    if (rs.recordCount() != heats()) state.SkipWithError("import incomplete");
+    if (!done) state.SkipWithError("import incomplete");
   }
 }
 
-// "删 除" with every heat selected: the shared deletion of the bookmarked rows.
+// 删 除 answered 是 with every heat selected in the grid.
 void DeleteAll(benchmark::State& state) {
   listFile();
-  db::Recordset rs;
-  rs.open(databaseFile(), "预备进程");
+  Desk& d = desk();
   bench::Timer t(state, kDeleteAll);
   for (auto _ : state) {
     emptyTable();
-    importFile(rs);
-    QList<qint64> all;
-    for (int p = 0; p < rs.recordCount(); ++p) all << rs.bookmarkAt(p);
+    if (!pressImport()) state.SkipWithError("import incomplete");
+    d.window->DGdm->selectAll();
+    d.prompter->clear();
+    d.prompter->answerYes();
     t.start();
-    common::deleteRows(rs, all);
+    d.window->CmdDel_Click();
+    Desk::settle();
     t.stop();
-    if (rs.recordCount() != 0) state.SkipWithError("rows left");
+    if (d.window->AdcM.recordCount() != 0) state.SkipWithError("rows left");
   }
 }
 
@@ -123,6 +160,10 @@ BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats in the check-in list file; times").arg(heats()));
+    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats in the check-in list file; the buttons through the "
+                                                   "window's handlers; times")
+                                        .arg(heats()));
+    // The windows go before the application does.
+    common::unloadAllForms();
   });
 }

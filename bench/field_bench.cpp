@@ -1,24 +1,27 @@
-// The field's heat table on a generated meet of 20,000 entries in 2,500 heats
-// of eight (every twentieth heat pooled, so it fills two rows) and 400 runs of
-// event, group and round: importing the
-// chair's check-in list file, and the whole-table workbook written to a file,
-// each printed against one read of 比赛进程.
+// The field's buttons on its heat table 比赛进程, pressed through the main
+// window's handlers with the scripted prompter answering: 导入 of the chair's
+// check-in list file (bench::entries() entries in heats of eight, every
+// twentieth heat pooled so it fills two rows, 400 runs of event, group and
+// round) and 导出 of the whole table to a workbook file, each from the click
+// to the window showing the result, against one plain open of 比赛进程.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 #include "bench/bench_support.h"
 #include "common/checkin_list_file.h"
+#include "common/forms.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
-#include "reravi/checkin_import.h"
-#include "reravi/field_workbook.h"
+#include "platform/ui/prompter.h"
+#include "reravi/FrmAutoTimer.h"
 #include "reravi/reravi_module.h"
 
 namespace {
@@ -26,10 +29,45 @@ namespace {
 constexpr int kUnits = 200;
 int heats() { return bench::entries() / 8; }
 constexpr const char* kReadHeats = "read 比赛进程";
+constexpr const char* kImport = "赛场 导入";
+constexpr const char* kExport = "赛场 导出 (全表)";
 
 QTemporaryDir& folder() {
   static QTemporaryDir dir;
   return dir;
+}
+
+// The field program as the official has it before a click: its own folder
+// and settings (exports written, never opened), no device on any port, the
+// main window open and the scripted prompter answering.
+struct Field {
+  Field() {
+    const QString root = folder().path();
+    qputenv("RERAVI_FOLDER", QDir(root).filePath("Reravi").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(root).filePath("config").toLocal8Bit());
+    qputenv("MEET_EXPORT_NO_OPEN", "1");
+    for (int n = 1; n <= 9; ++n)
+      qputenv(("MEET_COM" + QByteArray::number(n)).constData(), QDir(root).filePath("no-device").toLocal8Bit());
+    QString error;
+    if (!reravi::prepareFolder(&error)) qFatal("%s", qPrintable(error));
+    window = std::make_unique<reravi::FrmAutoTimer>();
+    window->Form_Load();
+    window->show();
+    settle();
+  }
+  // Lets the window finish what a click left it: the grid's refresh and
+  // repaint, deferred deletions.
+  static void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ui::ScopedPrompter prompter;
+  std::unique_ptr<reravi::FrmAutoTimer> window;
+};
+
+Field& field() {
+  static Field f;
+  return f;
 }
 
 // The chair's check-in list file of the generated meet, written once.
@@ -38,7 +76,7 @@ const QString& listFile() {
   if (!path.isEmpty()) return path;
   QList<QStringList> records;
   // Heats in order of event and group, as the chair numbers them: 400 runs
-  // of six or seven heats, each run a sheet of the workbook.
+  // of heats, each run a sheet of the workbook.
   for (int h = 0; h < heats(); ++h) {
     const int run = h * 400 / heats();
     const int group = run % 10;
@@ -56,37 +94,36 @@ const QString& listFile() {
   path = QDir(folder().path()).filePath("检录表.txt");
   QString reason;
   if (!bytes.ok() || !common::writeCheckInListFile(path, bytes.bytes, &reason))
-    std::fprintf(stderr, "the check-in list file could not be written\n");
+    qFatal("the check-in list file could not be written");
   return path;
 }
 
-// The field's folder with its empty heat table.
-const QString& fieldDb() {
-  static QString conn;
-  if (!conn.isEmpty()) return conn;
-  qputenv("RERAVI_FOLDER", QDir(folder().path()).filePath("Reravi").toLocal8Bit());
-  QString error;
-  if (!reravi::prepareFolder(&error)) std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-  conn = reravi::rv().connString;
-  return conn;
-}
-
+// The window's table emptied behind it and read again: the state 导入 needs.
 void emptyTable() {
-  db::Database d;
-  d.open(fieldDb());
-  d.exec(QStringLiteral("DELETE FROM 比赛进程"));
-  d.close();
+  Field& f = field();
+  db::Database::execute(reravi::rv().connString, QStringLiteral("DELETE FROM 比赛进程"));
+  f.window->AdcM.requery();
+  Field::settle();
 }
 
-// Imported once for the read and the workbook.
+// 导入 as the official presses it: the file chosen, the rows added, the
+// table read again and sorted, the message window's heat list filled, the
+// closing message.
+bool pressImport() {
+  Field& f = field();
+  f.prompter->clear();
+  f.prompter->answerFile(listFile());
+  f.window->CmdDaoru_Click();
+  Field::settle();
+  return f.prompter->texts().last().startsWith(QStringLiteral("已完成"));
+}
+
+// Imported once for the read and the export.
 void filledTable() {
   static bool done = false;
   if (done) return;
   emptyTable();
-  db::Recordset rs;
-  rs.open(fieldDb(), QStringLiteral("比赛进程"));
-  const common::CheckInListReading reading = common::readCheckInListFile(listFile());
-  reravi::importCheckInRecords(fieldDb(), rs.tableName(), rs.fieldNames(), reading.records);
+  if (!pressImport()) qFatal("the import failed: %s", qPrintable(field().prompter->texts().join(" | ")));
   done = true;
 }
 
@@ -96,69 +133,57 @@ void ReadHeatTable(benchmark::State& state) {
   for (auto _ : state) {
     t.start();
     db::Recordset rs;
-    rs.open(fieldDb(), QStringLiteral("比赛进程"));
-    rs.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
-    QList<QVariantList> rows;
-    rows.reserve(rs.recordCount());
-    for (int r = 0; r < rs.recordCount(); ++r) rows << rs.rowValues(r);
+    rs.open(reravi::rv().connString, QStringLiteral("比赛进程"));
+    benchmark::DoNotOptimize(rs.recordCount());
     t.stop();
-    benchmark::DoNotOptimize(rows);
-    state.counters["rows"] = double(rows.size());
+    state.counters["rows"] = double(rs.recordCount());
   }
 }
 
-void ImportCheckInListFile(benchmark::State& state) {
+void Import(benchmark::State& state) {
   listFile();
-  bench::Timer t(state, "import the check-in list file");
-  QStringList names;
-  {
-    db::Recordset rs;
-    rs.open(fieldDb(), QStringLiteral("比赛进程"));
-    names = rs.fieldNames();
-  }
+  bench::Timer t(state, kImport);
   for (auto _ : state) {
     emptyTable();
     t.start();
-    const common::CheckInListReading reading = common::readCheckInListFile(listFile());
-    const reravi::CheckInImport done =
-        reravi::importCheckInRecords(fieldDb(), QStringLiteral("比赛进程"), names, reading.records);
+    const bool done = pressImport();
     t.stop();
-    if (!reading.ok() || !done.ok()) state.SkipWithError("the import failed");
-    state.counters["records"] = done.records;
+    if (!done) state.SkipWithError("the import failed");
+    state.counters["rows"] = double(field().window->AdcM.recordCount());
   }
 }
 
-// What "导出" does with the field window's table open: its rows copied in the
-// grid's order, the workbook built and written.
-void WholeTableWorkbook(benchmark::State& state) {
+// 导出 answered 是: the whole table as the window has it, written to a file.
+void ExportWholeTable(benchmark::State& state) {
   filledTable();
-  const QString path = QDir(folder().path()).filePath("赛场全部小组表.xlsx");
-  db::Recordset rs;
-  rs.open(fieldDb(), QStringLiteral("比赛进程"));
-  rs.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
-  bench::Timer t(state, "whole-table workbook to a file");
+  Field& f = field();
+  const QString exports = QDir(reravi::rv().appPath).filePath("exports");
+  bench::Timer t(state, kExport);
   for (auto _ : state) {
+    QDir(exports).removeRecursively();
+    f.prompter->clear();
+    f.prompter->answerYes();
     t.start();
-    rs.update();
-    QList<QVariantList> rows;
-    rows.reserve(rs.recordCount());
-    for (int r = 0; r < rs.recordCount(); ++r) rows << rs.rowValues(r);
-    const workbook::Workbook book = reravi::wholeTableWorkbook(rs.fieldNames(), rows);
-    const bool saved = book.save(path);
+    f.window->CmdOut_Click();
+    Field::settle();
     t.stop();
-    if (!saved) state.SkipWithError("the workbook was not written");
-    state.counters["bytes"] = double(QFileInfo(path).size());
+    const QFileInfoList written = QDir(exports).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files);
+    if (written.size() != 1 || f.prompter->texts().size() != 1) state.SkipWithError("the workbook was not written");
+    else state.counters["bytes"] = double(written.first().size());
   }
 }
 
 }  // namespace
 
 BENCHMARK(ReadHeatTable)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(ImportCheckInListFile)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(WholeTableWorkbook)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ExportWholeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
-    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats; times").arg(heats()));
+    bench::printAgainst(kReadHeats, QStringLiteral("%1 heats; the buttons through the window's handlers; times")
+                                        .arg(heats()));
+    // The window goes before the application does.
+    field().window.reset();
   });
 }

@@ -776,7 +776,7 @@ void FrmAutoTimer::CmdDaoru_Click() {
     if (reading.ok())
       outcome = importCheckInRecords(AdcM.connString(), AdcM.tableName(), AdcM.fieldNames(), reading.records);
     AdcM.requery();
-    AdcM.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
+    sortByHeatNo(AdcM);
     if (reading.ok() && outcome.ok()) rebuildHeatNoList(AdcM);
   }
   QApplication::restoreOverrideCursor();

@@ -32,6 +32,13 @@ void rebuildHeatNoList(const db::Recordset& heats) {
   if (rv().heatListChanged) rv().heatListChanged(list.isEmpty() ? QStringList() : list.mid(1, list.size() - 2));
 }
 
+void sortByHeatNo(db::Recordset& heats) {
+  const QString field = QStringLiteral("小组序号");
+  const db::Sort& now = heats.sort();
+  if (now.size() == 1 && now[0].field == field && !now[0].descending && !now[0].byNumber) return;
+  heats.setSort(db::Sort{{field, false}});
+}
+
 bool clearHeatTable(db::Recordset& heats, QString* error) {
   // An edit still pending in the current row goes first, so the re-read
   // below has nothing left to write.

@@ -26,6 +26,11 @@ QStringList heatNoListOf(const db::Recordset& heats);
 // old list) and hands the message window the numbers 1 to n.
 void rebuildHeatNoList(const db::Recordset& heats);
 
+// Orders the heats by 小组序号 as text. A recordset already in that order
+// since its last re-read is left as it is: sorting a city's heats again
+// would cost a good part of reading them.
+void sortByHeatNo(db::Recordset& heats);
+
 // Deletes every row of the table in one transaction and reads it again.
 // False, with the database's reason in *error, when the delete failed: then
 // no row is gone.
