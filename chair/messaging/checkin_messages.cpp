@@ -51,15 +51,21 @@ int sendCheckInHeats(db::Recordset& rs, const std::function<void(const QString&)
 
 QList<QStringList> checkInListRecords(db::Recordset& rs, const std::function<void()>& afterRow) {
   QList<QStringList> out;
-  out.reserve(rs.recordCount());
   const int columns = rs.fieldCount();
-  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+  // The rows are read by position: a grid showing the table would follow a
+  // moving current row and be drawn again for every row. The walk's end is
+  // kept: past the last row.
+  rs.moveFirst();
+  const int rows = rs.recordCount();
+  out.reserve(rows);
+  for (int r = 0; r < rows; ++r) {
     QStringList record;
     record.reserve(columns);
-    for (int c = 0; c < columns; ++c) record << common::checkInListValue(rs.value(c));
+    for (int c = 0; c < columns; ++c) record << common::checkInListValue(rs.valueAt(r, c));
     out << record;
     if (afterRow) afterRow();
   }
+  if (rows > 0 && rs.moveLast()) rs.moveNext();
   return out;
 }
 
