@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include "platform/text/basic.h"
 #include "platform/text/gbk.h"
 
@@ -16,28 +18,50 @@ QString checkInListValue(const QVariant& column) {
   return basic::Trim(v);
 }
 
+namespace {
+
+QString refusalOf(const QStringList& record, const QString& value) {
+  const QString heat = record.isEmpty() ? QString() : basic::Trim(record.front());
+  return QStringLiteral("第 ") + heat + QStringLiteral(" 小组的数据“") + value +
+         QStringLiteral("”含有逗号或GBK不能表示的字符，或以双引号开头，不能写入检录表文件，请先修改！");
+}
+
+bool breaksTheFile(const QString& value) {
+  return value.contains(QLatin1Char(',')) || value.startsWith(QLatin1Char('"'));
+}
+
+}  // namespace
+
 QString checkInListRefusal(const QStringList& record) {
-  for (const QString& value : record) {
-    if (value.contains(QLatin1Char(',')) || value.startsWith(QLatin1Char('"')) || !gbk::canEncode(value)) {
-      const QString heat = record.isEmpty() ? QString() : basic::Trim(record.front());
-      return QStringLiteral("第 ") + heat + QStringLiteral(" 小组的数据“") + value +
-             QStringLiteral("”含有逗号或GBK不能表示的字符，或以双引号开头，不能写入检录表文件，请先修改！");
-    }
-  }
+  for (const QString& value : record)
+    if (breaksTheFile(value) || !gbk::canEncode(value)) return refusalOf(record, value);
   return QString();
 }
 
 CheckInListBytes checkInListBytes(const QList<QStringList>& records) {
   QString text;
   for (const QStringList& record : records) {
-    const QString refusal = checkInListRefusal(record);
-    if (!refusal.isEmpty()) return {QByteArray(), refusal};
     text += record.join(QLatin1Char(','));
     text += QStringLiteral("\r\n");
   }
+  // The whole text is encoded once (a conversion opened for every value costs
+  // more than the values); where it stops tells the first value GBK cannot
+  // hold. The refusal is that of the first value, in file order, that either
+  // breaks the file or holds that character.
   CheckInListBytes out;
   gbk::Error error;
-  if (!gbk::encode(text, &out.bytes, &error)) return {QByteArray(), error.message};
+  const bool encoded = gbk::encode(text, &out.bytes, &error);
+  const qsizetype badAt = encoded ? -1 : std::max<qsizetype>(error.position, 0);
+  qsizetype at = 0;
+  for (const QStringList& record : records) {
+    for (const QString& value : record) {
+      const qsizetype end = at + value.size();
+      if (breaksTheFile(value) || (badAt >= at && badAt < end)) return {QByteArray(), refusalOf(record, value)};
+      at = end + 1;  // the comma after it
+    }
+    at += record.isEmpty() ? 2 : 1;  // "\r\n" in place of the last comma
+  }
+  if (!encoded) return {QByteArray(), error.message};
   return out;
 }
 

@@ -66,6 +66,25 @@ TEST(CheckInListFile, RefusesValuesThatWouldReadBackChanged) {
   }
   // A quote inside a value is no harm.
   EXPECT_TRUE(common::checkInListBytes({heatRow("001", {"张\"三"}, {}, {})}).ok());
+
+  // Of several values refused, the first in file order is named, whichever
+  // the reason; values before it, empty ones among them, move nothing.
+  const QString emoji = QString::fromUcs4(U"\U0001F600");
+  const struct {
+    QList<QStringList> rows;
+    QString named;
+  } cases[] = {
+      {{heatRow("001", {"", "", "甲" + emoji}, {}, {}), heatRow("002", {"乙,丙"}, {}, {})}, "甲" + emoji},
+      {{heatRow("001", {"乙,丙"}, {}, {}), heatRow("002", {emoji}, {}, {})}, "乙,丙"},
+      {{heatRow("001", {"张三", "李四"}, {"一中", "한"}, {"0101"}), heatRow("002", {"乙,丙"}, {}, {})}, "한"},
+      {{heatRow("001", {"张三"}, {"\"一中", emoji}, {}), heatRow("002", {}, {}, {})}, "\"一中"},
+      {{QStringList{}, QStringList{"003", "", "x" + emoji}}, "x" + emoji},
+  };
+  for (const auto& c : cases) {
+    const common::CheckInListBytes file = common::checkInListBytes(c.rows);
+    EXPECT_TRUE(file.bytes.isEmpty());
+    EXPECT_TRUE(file.refusal.contains("的数据“" + c.named + "”")) << file.refusal.toStdString();
+  }
 }
 
 TEST(CheckInListFile, AnEmptyTableGivesAnEmptyFileAndAFailedWriteKeepsTheOld) {
