@@ -26,7 +26,8 @@ void FrmEntry::buildPanel() {
   p.sendButton = {"Command2", {120, 720, 735, 375}};
   p.clearSendButton = {"Command4", {120, 1200, 735, 375}};
   p.receiveCaption = {"Label2", {6000, 360, 975, 375}};
-  p.receiveBox = {"TexAccept", {6000, 600, 4740, 1080}};
+  // Room under the caption for the taller line of Noto Sans CJK.
+  p.receiveBox = {"TexAccept", {6000, 645, 4740, 1035}};
   p.clearReceiveButton = {"Command5", {10800, 1320, 855, 345}};
   p.sendCaptionText = QStringLiteral("发送信息:");
   p.receiveCaptionText = QStringLiteral("接收信息:");

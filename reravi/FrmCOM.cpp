@@ -99,7 +99,8 @@ void FrmCOM::buildPanel(QWidget* body) {
   p.portButton = {"btnOpenComm", {4680, 360, 1095, 285}};
   p.portState = {"lbCommState", {6000, 420, 1050, 225}};
   p.receiveCaption = {"Label2", {120, 750, 735, 255}};
-  p.receiveBox = {"TexAccept", {150, 960, 3675, 3225}};
+  // Room under the caption for the taller line of Noto Sans CJK.
+  p.receiveBox = {"TexAccept", {150, 1035, 3675, 3150}};
   p.clearReceiveButton = {"Command6", {1590, 4200, 675, 375}};
   p.sendCaption = {"jlLabel1", {120, 5010, 915, 255}};
   p.phrases = {"Combo1", {780, 4980, 2025, 300}};

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -64,12 +65,21 @@ QString cut(QWidget* w, const QString& text) {
   const int textWidth = fm.horizontalAdvance(text);
   if (auto* l = qobject_cast<QLabel*>(w)) {
     const QRect r = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-    if (textWidth > r.width()) return QStringLiteral("width %1 > %2").arg(textWidth).arg(r.width());
-    if (fm.height() > r.height()) return QStringLiteral("height %1 > %2").arg(fm.height()).arg(r.height());
+    QRect shown;
+    if (l->wordWrap()) {
+      // Every line must show whole; the last line's leading below is blank.
+      shown = fm.boundingRect(r, int(l->alignment()) | Qt::TextWordWrap, text);
+      const int height = shown.height() - fm.leading();
+      if (height > r.height()) return QStringLiteral("height %1 > %2").arg(height).arg(r.height());
+      shown = shown.intersected(r).translated(l->pos());
+    } else {
+      if (textWidth > r.width()) return QStringLiteral("width %1 > %2").arg(textWidth).arg(r.width());
+      if (fm.height() > r.height()) return QStringLiteral("height %1 > %2").arg(fm.height()).arg(r.height());
+      // The glyphs fill ascent and descent; the line's leading below is blank.
+      shown = l->style()->itemTextRect(fm, r, int(l->alignment()), true, text).translated(l->pos());
+      shown.setHeight(std::min(shown.height(), fm.ascent() + fm.descent()));
+    }
     // A control stacked above the label must leave its text uncovered.
-    // The glyphs fill ascent and descent; the line's leading below is blank.
-    QRect shown = l->style()->itemTextRect(fm, r, int(l->alignment()), true, text).translated(l->pos());
-    shown.setHeight(std::min(shown.height(), fm.ascent() + fm.descent()));
     const QObjectList siblings = l->parentWidget()->children();
     for (qsizetype i = siblings.indexOf(l) + 1; i < siblings.size(); ++i) {
       auto* above = qobject_cast<QWidget*>(siblings[i]);
@@ -95,14 +105,14 @@ QString cut(QWidget* w, const QString& text) {
   return {};
 }
 
-}  // namespace
-
-std::string cutTexts(QWidget* root, const QHash<QWidget*, QStringList>& alsoShown) {
+// cutTexts() of the controls given.
+std::string textsCut(const QList<QWidget*>& controls, const QHash<QWidget*, QStringList>& alsoShown = {}) {
   QStringList out;
-  for (QWidget* w : controlsUnder(root)) {
+  for (QWidget* w : controls) {
     QStringList texts;
     if (auto* l = qobject_cast<QLabel*>(w)) {
-      if (l->wordWrap()) continue;
+      if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+        continue;
       texts << l->text();
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       if (b->metaObject()->className() != QByteArray("QPushButton")) continue;  // wrapping buttons
@@ -115,9 +125,15 @@ std::string cutTexts(QWidget* root, const QHash<QWidget*, QStringList>& alsoShow
     }
     texts << alsoShown.value(w);
     for (const QString& t : texts)
-      if (const QString why = cut(w, t); !why.isEmpty()) out << w->objectName() + ": " + t + " (" + why + ")";
+      if (const QString why = t.isEmpty() ? QString() : cut(w, t); !why.isEmpty()) out << w->objectName() + ": " + t + " (" + why + ")";
   }
   return out.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+std::string cutTexts(QWidget* root, const QHash<QWidget*, QStringList>& alsoShown) {
+  return textsCut(controlsUnder(root), alsoShown);
 }
 
 std::string panelTextsCut(QWidget* panel, QWidget* portButton, QWidget* portState) {
@@ -152,6 +168,35 @@ std::string crossedByFrames(QWidget* root) {
 }  // namespace testenv
 
 namespace testenv {
+
+std::string underEachChineseFamily(const std::function<std::string()>& faults) {
+  const QStringList families = chineseFamilies();
+  if (families.isEmpty()) {
+    ProgramFonts fonts;
+    return faults();
+  }
+  std::string out;
+  for (const QString& family : families) {
+    ProgramFonts fonts(family);
+    if (const std::string f = faults(); !f.empty()) out += family.toStdString() + ":\n" + f;
+  }
+  return out;
+}
+
+std::string textsFitFaults(QWidget* window, const QList<QWidget*>& controls) {
+  auto faults = [&](const char* when) {
+    std::string out;
+    for (QWidget* c : controls)
+      if (const std::string f = textsCut({c}); !f.empty()) out += std::string(when) + ": " + f + "\n";
+    return out;
+  };
+  std::string out = faults("design size");
+  const QSize size = window->size();
+  window->show();
+  window->resize(size * 3 / 2);
+  window->resize(size);
+  return out + faults("resized and back");
+}
 
 std::string panelFitFaults(QWidget* window, QWidget* panel, QWidget* portButton, QWidget* portState) {
   auto faults = [&](const char* when) {

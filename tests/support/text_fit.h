@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -30,7 +31,8 @@ class ProgramFonts {
 // The labels, push buttons and drop-down lists under `root` (and in its
 // frames) whose text does not show whole, one "name: text (what is cut)"
 // line each (empty when every text shows); `alsoShown` adds texts a control shows in turn (a port button's
-// other captions). Word-wrapped labels and editable lists are left out.
+// other captions). A word-wrapped label must hold all its lines; editable
+// lists are left out.
 std::string cutTexts(QWidget* root, const QHash<QWidget*, QStringList>& alsoShown = {});
 
 // cutTexts() of a station's message panel, with the captions its port
@@ -44,15 +46,26 @@ std::string panelTextsCut(QWidget* panel, QWidget* portButton, QWidget* portStat
 // built under ProgramFonts.
 std::string panelFitFaults(QWidget* window, QWidget* panel, QWidget* portButton, QWidget* portState);
 
-// panelFitFaults() of a station window built here under the programs' fonts;
+// What `faults` finds with each Chinese family the programs may pick that is
+// installed (ProgramFonts of it), each under a line naming the family; with
+// none installed, what it finds with the programs' fonts.
+std::string underEachChineseFamily(const std::function<std::string()>& faults);
+
+// panelFitFaults() of a station window built here under each Chinese family;
 // the window holds its panel as `msgPanel`.
 template <class Window>
 std::string stationPanelFitFaults() {
-  ProgramFonts fonts;
-  Window w;
-  auto& m = *w.msgPanel;
-  return panelFitFaults(&w, &m, m.btnOpenComm, m.lbCommState);
+  return underEachChineseFamily([] {
+    Window w;
+    auto& m = *w.msgPanel;
+    return panelFitFaults(&w, &m, m.btnOpenComm, m.lbCommState);
+  });
 }
+
+// Which of `controls` in `window` do not show their text whole (as cutTexts()
+// tells), at the window's design size and again after it was shown, made half
+// as large again and given its size back.
+std::string textsFitFaults(QWidget* window, const QList<QWidget*>& controls);
 
 // Controls under `root` that a frame's border line runs through: a control
 // beside a frame (not inside it) whose rectangle meets the frame's edge, one
