@@ -125,7 +125,8 @@ void FrmEntry::buildHeat() {
   TexXiang = control<QLineEdit>(this, "TexXiang", {5130, 1920, 1575, 375});
   Label9 = heading(this, "Label9", QStringLiteral("类 别"), {8010, 1965, 855, 375});
   TexLei = control<QLineEdit>(this, "TexLei", {9090, 1920, 1575, 375});
-  Label4 = heading(this, "Label4", QStringLiteral("当前小组"), {90, 2400, 1335, 465});
+  // Ends where the grid begins, so its line stays clear of it.
+  Label4 = heading(this, "Label4", QStringLiteral("当前小组"), {90, 2295, 1335, 465});
   Label4->installEventFilter(this);
   TexXz = control<QLineEdit>(this, "TexXz", {1410, 2400, 855, 315});
 

@@ -420,6 +420,15 @@ TEST_F(FrmEntryTest, PanelTextsShowWholeWithTheProgramsFonts) {
   EXPECT_EQ(testenv::stationPanelFitFaults<FrmEntry>(), "");
 }
 
+// "当前小组" stands clear of the grid below it with each Chinese family.
+TEST_F(FrmEntryTest, CurrentHeatCaptionShowsWholeWithEachChineseFamily) {
+  EXPECT_EQ(testenv::underEachChineseFamily([] {
+              FrmEntry w;
+              return testenv::textsFitFaults(&w, {w.Label4});
+            }),
+            "");
+}
+
 TEST_F(FrmEntryTest, PrintsTheSelectedHeatsFiveAPageWithEmptyResultRows) {
   QList<checktest::Heat> heats;
   for (int i = 1; i <= 7; ++i) heats << heat(QString::number(i), {"张" + QString::number(i)}, {"一中"}, {"01"});
