@@ -50,6 +50,7 @@ FrmZF::FrmZF() {
   connect(CmdClear, &QPushButton::clicked, this, &FrmZF::CmdClear_Click);
   connect(CmdClose, &QPushButton::clicked, this, &FrmZF::CmdClose_Click);
 
+  growWrappedLabels(this);
   common::layoutSave(this);
 }
 

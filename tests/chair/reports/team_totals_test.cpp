@@ -2,6 +2,7 @@
 // workbook and web page, and the totals window through its handlers.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 
 #include "chair/forms.h"
@@ -13,6 +14,7 @@
 #include "platform/text/gbk.h"
 #include "platform/ui/program_folder.h"
 #include "platform/workbook/workbook.h"
+#include "text_fit.h"
 
 using chair::VozerModule;
 using chair::entries::EntryRow;
@@ -294,4 +296,14 @@ TEST_F(ReportsTest, WebPageRefusesBadNamesAndWritesTheWholePage) {
   EXPECT_TRUE(lines.contains("<td border='3' rowspan='2'align='center' bgcolor='#F195EE'>O&#39;Neil</td>"));
   EXPECT_EQ(lines.last(), "");
   EXPECT_EQ(lines[lines.size() - 2], "</html>");
+}
+
+// The notice under the grid shows all its lines, whichever Chinese family the
+// program picks.
+TEST(TeamTotalsWindow, NoticeShowsWhole) {
+  EXPECT_EQ(testenv::underEachChineseFamily([] {
+              chair::FrmZF w;
+              return testenv::textsFitFaults(&w, {w.Label1});
+            }),
+            "");
 }
