@@ -134,6 +134,7 @@ FrmUpBM::FrmUpBM() {
   connect(Command1, &QPushButton::clicked, this, &FrmUpBM::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &FrmUpBM::Command2_Click);
 
+  common::growWrappedLabels(this);
   Form_Load();
   common::LayoutSettings layout;
   layout.recordSkip = QStringList{"Inet1", "mnu", "MSComm", "MNU", "CDg"};
