@@ -115,17 +115,27 @@ CollectResult collectUnitFiles(const Transfer& t, const QString& school, const Q
         }
         break;
       }
-    } else if (!f.missing && f.text.contains(common::unitEntryMarker(unit))) {
+    } else if (f.missing) {
+      continue;
+    } else if (f.text.contains(common::unitEntryMarker(unit))) {
       c.text += f.text;
+    } else {
+      c.incompleteUnits << unit;
     }
   }
   return c;
 }
 
 QString collectFailureMessage(const CollectResult& r) {
-  if (r.failedUnits.isEmpty()) return QString();
-  return QStringLiteral("以下单位的报名文件未能读取：") + r.failedUnits.join(QStringLiteral("、")) +
-         QLatin1Char('\n') + r.firstError;
+  QStringList lines;
+  if (!r.failedUnits.isEmpty()) {
+    lines << QStringLiteral("以下单位的报名文件未能读取：") + r.failedUnits.join(QStringLiteral("、")) << r.firstError;
+  }
+  if (!r.incompleteUnits.isEmpty()) {
+    lines << QStringLiteral("以下单位的报名文件为空或没有本单位的标记，未能汇总：") +
+                 r.incompleteUnits.join(QStringLiteral("、"));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 CollectedEntries readCollected(const QString& text, const QStringList& units) {

@@ -72,19 +72,24 @@ ReadResult readOptionsFile(const Transfer& t, const QString& school);
 
 // Reads "<unit>.txt" of every unit (CR LF pairs removed from the name) and
 // keeps each reply that holds "[<unit>]", unchanged and in unit order. A
-// missing file, or a reply without the marker, adds nothing; a unit whose
-// transfer fails outright is listed in `failedUnits`. When the server gives no
-// answer at all, the units not yet read are not tried (each would wait out
-// the time-out) and are listed as failed too.
+// missing file adds nothing: the unit has not entered. A file that is empty
+// or lacks the marker (an upload the server cut short, an error page) adds
+// nothing and is listed in `incompleteUnits`, so no unit is left out
+// unseen. A unit whose transfer fails outright is listed in `failedUnits`.
+// When the server gives no answer at all, the units not yet read are not
+// tried (each would wait out the time-out) and are listed as failed too.
 struct CollectResult {
   QString text;
-  QStringList failedUnits;  // in unit order
-  QString firstError;       // what the first failed transfer said
+  QStringList failedUnits;      // in unit order
+  QString firstError;           // what the first failed transfer said
+  QStringList incompleteUnits;  // in unit order
 };
 CollectResult collectUnitFiles(const Transfer& t, const QString& school, const QStringList& units);
 
 // The failed units on one line and the first error once, so that a meet of
-// many units still gets a message that fits the screen; empty when none failed.
+// many units still gets a message that fits the screen, then the units whose
+// file is empty or without its marker on a line of their own; empty when
+// every file present was read.
 QString collectFailureMessage(const CollectResult& r);
 
 // ---- collected entries ----

@@ -71,6 +71,8 @@ void commonOptions(CURL* h, char* errbuf, int timeoutSec) {
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(timeoutSec > 0 ? timeoutSec : 1));
 }
 
+const QString kDiskFull = QStringLiteral("服务器拒绝存入文件，服务器的磁盘空间已满");
+
 bool isBadSegment(const QString& s) {
   if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) return true;
   for (const QChar c : s)
@@ -81,10 +83,12 @@ bool isBadSegment(const QString& s) {
 
 }  // namespace
 
-QString failureReason(int curlCode, long httpStatus) {
+QString failureReason(int curlCode, long serverReply) {
+  // 452 and 552 are the FTP server's "no room for the file".
+  const bool diskFull = serverReply == 452 || serverReply == 552;
   if (curlCode == CURLE_OK) {
-    if (httpStatus == 404 || httpStatus == 410) return QStringLiteral("服务器上没有这个文件");
-    if (httpStatus == 401 || httpStatus == 403) return QStringLiteral("服务器拒绝访问");
+    if (serverReply == 404 || serverReply == 410) return QStringLiteral("服务器上没有这个文件");
+    if (serverReply == 401 || serverReply == 403) return QStringLiteral("服务器拒绝访问");
     return QStringLiteral("服务器回答出错");
   }
   switch (curlCode) {
@@ -103,11 +107,17 @@ QString failureReason(int curlCode, long httpStatus) {
       return QStringLiteral("服务器上没有这个目录，或服务器拒绝访问");
     case CURLE_REMOTE_FILE_NOT_FOUND:
       return QStringLiteral("服务器上没有这个文件");
+    case CURLE_REMOTE_DISK_FULL:
+      return kDiskFull;
     case CURLE_UPLOAD_FAILED:
-      return QStringLiteral("服务器拒绝存入文件，请检查FTP用户的写入权限");
+      return diskFull ? kDiskFull : QStringLiteral("服务器拒绝存入文件，请检查FTP用户的写入权限");
+    // A server that refuses the file once it has all of it answers so
+    // after the transfer.
+    case CURLE_PARTIAL_FILE:
+      if (diskFull) return kDiskFull;
+      [[fallthrough]];
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
       return QStringLiteral("传输中断，服务器断开了连接");
     // What answers on the port speaks another protocol: the two ports
@@ -244,9 +254,12 @@ FtpResult ftpUpload(const QString& server, const QString& user, const QString& p
   curl_easy_setopt(e.h, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
   const CURLcode code = curl_easy_perform(e.h);
   if (code != CURLE_OK) {
+    // The server's last reply says why it refused a file it was sent.
+    long reply = 0;
+    curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &reply);
     const QString what = QStringLiteral("上传 %1 失败").arg(shown);
-    result.error = what + QStringLiteral("：") + failureReason(code, 0);
-    logFailure(what, code, e.errbuf, 0);
+    result.error = what + QStringLiteral("：") + failureReason(code, reply);
+    logFailure(what, code, e.errbuf, reply);
   }
   return result;
 }

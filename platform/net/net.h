@@ -29,8 +29,10 @@ QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec, const QStri
 // such file or folder, transfer cut off, ...), never the transfer library's
 // text or an error number; those go with the address to the program's log on
 // standard error. curlCode is libcurl's result code, 0 when the transfer
-// itself went through and the HTTP status (400 and above) tells the failure.
-QString failureReason(int curlCode, long httpStatus);
+// itself went through and the HTTP status (400 and above) tells the failure;
+// serverReply is that status, or the FTP server's last reply code (452 and
+// 552 tell a full disk), 0 when there is none.
+QString failureReason(int curlCode, long serverReply);
 
 struct FtpOptions {
   int timeoutSec = 30;                // bounds the whole upload

@@ -385,6 +385,32 @@ TEST_F(TeamentryTest, FailedProbeWriteAndUploadAreReported) {
   EXPECT_EQ(w.CmbUnit->count(), 2);
 }
 
+// A server whose disk is full refuses the file: the unit is told so, not a
+// time-out, and the server keeps nothing that the chair would skip.
+TEST_F(TeamentryTest, UploadToAFullDiskIsToldAsSuch) {
+  startServers();
+  publish();
+  testservers::FtpServer full;
+  full.setFileSizeLimit(0);
+  ASSERT_TRUE(full.start(root, QStringLiteral("entry"), QStringLiteral("r37k52w19"), "gbk"))
+      << full.output().toStdString();
+  ui::SettingsStore().setValue(common::kFtpPortKey, full.port());
+  FrmUpBM w;
+  setUp(w);
+  openSheet(w, QStringLiteral("二中"), QStringLiteral("222222"));
+  w.CmdAdd_Click();
+  fillRow(w, 1, QStringLiteral("跳远"), QStringLiteral("王五"), QStringLiteral("女甲"));
+  prompts().clear();
+  prompts().answerYes().answerNo();
+  w.Command5_Click();
+  ASSERT_TRUE(waitIdle(w));
+  EXPECT_EQ(prompts().texts().last(),
+            QStringLiteral("二中  报名表上传失败！\n上传 ftp://www.meet.localhost:%1/httpdocs/实验中学报名目录/二中.txt 失败："
+                           "服务器拒绝存入文件，服务器的磁盘空间已满")
+                .arg(full.port()));
+  EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("二中.txt")));
+}
+
 // The refusals before anything is read or sent.
 TEST_F(TeamentryTest, RefusalsOfSetupOpenAndSubmit) {
   startServers();

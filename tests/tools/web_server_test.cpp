@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -25,6 +26,32 @@ QByteArray fileBytes(const QString& path) {
 }
 
 }  // namespace
+
+// A disk that cannot take the file: the store is refused as such at once,
+// nothing of it stays, and the server goes on serving.
+TEST(WebServerCore, RefusesAFileTheDiskCannotHoldAndGoesOnServing) {
+  const QString root = testenv::freshDir("web-full");
+  testservers::FtpServer ftp;
+  ftp.setFileSizeLimit(64);
+  ASSERT_TRUE(ftp.start(root, QStringLiteral("entry"), QStringLiteral("pw"), "gbk")) << ftp.output().toStdString();
+  const QStringList path{QStringLiteral("报名目录"), QStringLiteral("二中.txt")};
+  QElapsedTimer t;
+  t.start();
+  const platform::net::FtpResult refused =
+      platform::net::ftpUpload(ftp.hostPort(), QStringLiteral("entry"), QStringLiteral("pw"), path,
+                               QByteArray(200, 'x'), {.timeoutSec = 20});
+  EXPECT_LT(t.elapsed(), 10000);
+  EXPECT_TRUE(refused.error.endsWith(QStringLiteral("服务器拒绝存入文件，服务器的磁盘空间已满")))
+      << refused.error.toStdString();
+  EXPECT_FALSE(QFile::exists(root + QStringLiteral("/报名目录/二中.txt")));
+
+  const platform::net::FtpResult stored =
+      platform::net::ftpUpload(ftp.hostPort(), QStringLiteral("entry"), QStringLiteral("pw"), path, "[二中]",
+                               {.timeoutSec = 20});
+  EXPECT_TRUE(stored.ok()) << stored.error.toStdString();
+  EXPECT_EQ(fileBytes(root + QStringLiteral("/报名目录/二中.txt")), QByteArray("[二中]"));
+  EXPECT_FALSE(ftp.output().contains(QStringLiteral("Traceback")));
+}
 
 TEST(WebServerProgram, ServesTheEntryFolderAsBothProgramsExpect) {
   const QString dir = testenv::freshDir("web");

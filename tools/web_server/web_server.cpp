@@ -8,6 +8,7 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,14 +36,63 @@ server = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(
 server.serve_forever()
 )";
 
+// A file the disk cannot hold is refused (452 a full disk, 552 a full quota or a file
+// size limit) once the client has sent all of it, and nothing of it is kept.
 const char* kFtpScript = R"(
-import sys, logging
+import sys, os, errno, logging
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 root, user, password, enc, log, port = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == '1', int(sys.argv[6])
 logging.basicConfig(level=logging.INFO if log else logging.WARNING, format='FTP %(message)s', stream=sys.stdout)
+logger = logging.getLogger('pyftpdlib')
+NO_ROOM = {errno.ENOSPC: '452 Insufficient storage space', errno.EDQUOT: '552 Exceeded storage allocation',
+           errno.EFBIG: '552 Exceeded storage allocation'}
+class StoredFile:
+    # A write that fails is kept as the store's failure; the rest of the
+    # upload is read and dropped, so the client hears why at its end.
+    def __init__(self, f):
+        self.f, self.failure = f, None
+    name = property(lambda self: self.f.name)
+    closed = property(lambda self: self.f.closed)
+    def seek(self, *args):
+        return self.f.seek(*args)
+    def write(self, data):
+        if self.failure is None:
+            try:
+                self.f.write(data)
+            except OSError as e:
+                self.failure = e
+        return len(data)
+    def close(self):
+        try:
+            self.f.close()
+        except OSError as e:
+            if self.failure is None:
+                self.failure = e
+class FS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        return f if mode == 'rb' else StoredFile(f)
+class DTP(DTPHandler):
+    def close(self):
+        f = self.file_obj
+        if not self._closed and isinstance(f, StoredFile) and not f.closed:
+            f.close()
+            if f.failure is not None:
+                e = f.failure.errno
+                self._resp = (NO_ROOM.get(e, '451 ' + os.strerror(e or errno.EIO)) + '; file not stored.',
+                              logger.warning)
+                self.transfer_finished = False
+                try:
+                    os.remove(f.name)
+                except OSError:
+                    pass
+        super().close()
 class Handler(FTPHandler):
+    dtp_handler = DTP
+    abstracted_fs = FS
     def decode(self, b):
         return b.decode(enc, self.unicode_errors)
 authorizer = DummyAuthorizer()
@@ -112,7 +162,17 @@ bool PythonServer::start(QStringList args, int port) {
   args << QString::number(port_);
   proc_.setProcessChannelMode(QProcess::MergedChannels);
   // The server goes with its parent, however that ends.
-  proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  proc_.setChildProcessModifier([limit = fileSizeLimit_] {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (limit >= 0) {
+      // A write past the limit fails with EFBIG instead of ending the server.
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit r{};
+      ::getrlimit(RLIMIT_FSIZE, &r);
+      r.rlim_cur = rlim_t(limit);
+      ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+  });
   proc_.start(python3(), args);
   if (!proc_.waitForStarted(30000)) return false;
   QElapsedTimer t;

@@ -54,6 +54,10 @@ class PythonServer {
   // life: a stopped server's port keeps refusing connections, so no other
   // server takes over an address that a test expects to be gone.
   bool start(QStringList args, int port = 0);
+  // From the next start on, no file the server writes may grow beyond
+  // `bytes` (the system's file size limit on its process): how a test gives
+  // it a disk that is full. Negative: no limit of its own.
+  void setFileSizeLimit(qint64 bytes) { fileSizeLimit_ = bytes; }
   // Ends the server.
   void stop();
   bool running() const;
@@ -67,6 +71,7 @@ class PythonServer {
   QProcess proc_;
   std::unique_ptr<ReservedPort> reserved_;
   int port_ = 0;
+  qint64 fileSizeLimit_ = -1;
 };
 
 // Serves `root` over HTTP. With `log`, each request is printed as
@@ -77,7 +82,8 @@ class HttpServer : public PythonServer {
 };
 
 // Accepts one user with all rights on `root`. With `log`, logins and
-// transfers are printed.
+// transfers are printed. A file that the disk cannot hold is refused with 452
+// or 552 once the client has sent it, and nothing of it is kept.
 class FtpServer : public PythonServer {
  public:
   bool start(const QString& root, const QString& user, const QString& password,

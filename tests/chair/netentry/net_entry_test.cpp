@@ -158,14 +158,18 @@ TEST(NetEntryTransfers, UploadReadBackAndCollectInGbk) {
   EXPECT_TRUE(r.missing);
   EXPECT_EQ(r.error, QString());
 
-  // Collect: the first unit has no file, the second's is someone else's.
+  // Collect: the first unit has no file (it has not entered), the second's is
+  // someone else's, the fourth's is empty (an upload the server cut short):
+  // those two are named, not left out unseen.
   const QString folder = root + QStringLiteral("/httpdocs/实验 中学报名目录/");
   putFile(folder + QStringLiteral("二中.txt"), gbkOf(QStringLiteral("[五中]\r\n100米,a,男甲;\r\n[五中]\r\n")));
   putFile(folder + QStringLiteral("三 中.txt"), gbkOf(QStringLiteral("[三 中]\r\n100米,王五,男甲;\r\n[三 中]\r\n")));
-  const CollectResult c = collectUnitFiles(down, school,
-                                           {QStringLiteral("一中"), QStringLiteral("二中"), QStringLiteral("三 中")});
+  putFile(folder + QStringLiteral("四中.txt"), QByteArray());
+  const CollectResult c = collectUnitFiles(
+      down, school, {QStringLiteral("一中"), QStringLiteral("二中"), QStringLiteral("三 中"), QStringLiteral("四中")});
   EXPECT_TRUE(c.failedUnits.isEmpty()) << c.firstError.toStdString();
-  EXPECT_EQ(collectFailureMessage(c), QString());
+  EXPECT_EQ(c.incompleteUnits, (QStringList{QStringLiteral("二中"), QStringLiteral("四中")}));
+  EXPECT_EQ(collectFailureMessage(c), QStringLiteral("以下单位的报名文件为空或没有本单位的标记，未能汇总：二中、四中"));
   EXPECT_EQ(c.text, QStringLiteral("[三 中]\r\n100米,王五,男甲;\r\n[三 中]\r\n"));
 
   // A server that is gone is a failure of every unit, not a missing file.

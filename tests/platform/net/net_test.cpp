@@ -193,6 +193,10 @@ TEST(TransferFailures, ToldInChineseWithTheDetailInTheLog) {
   ASSERT_TRUE(http.start(web)) << http.output().toStdString();
   testservers::FtpServer ftp;
   ASSERT_TRUE(ftp.start(ftpRoot, "meet", "s3cret")) << ftp.output().toStdString();
+  // A server whose disk takes no byte more.
+  testservers::FtpServer full;
+  full.setFileSizeLimit(0);
+  ASSERT_TRUE(full.start(testenv::freshDir("failures-full"), "meet", "s3cret")) << full.output().toStdString();
   const testservers::ReservedPort closed;
   SilentListener silent;
   HangUpServer hangsUpAtOnce({}, false);
@@ -231,6 +235,8 @@ TEST(TransferFailures, ToldInChineseWithTheDetailInTheLog) {
        "下载 http://" + http.hostPort() + "/none.txt 失败：服务器上没有这个文件", "HTTP 404"},
       {"folder not found", put(ftp.hostPort(), "s3cret", false),
        "上传 ftp://" + ftp.hostPort() + intoFolder + "服务器上没有这个目录，或服务器拒绝访问", "libcurl 9: "},
+      {"disk full", put(full.hostPort(), "s3cret"),
+       "上传 ftp://" + full.hostPort() + intoFolder + "服务器拒绝存入文件，服务器的磁盘空间已满", "libcurl 70: "},
       {"cut off before the greeting", put(at(hangsUpAtOnce.port()), "s3cret"),
        "上传 ftp://" + at(hangsUpAtOnce.port()) + intoFolder + "传输中断，服务器断开了连接", "libcurl 56: "},
       {"cut off in the body", get("http://" + at(cutsTheBody.port()) + "/x"),
