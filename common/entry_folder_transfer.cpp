@@ -9,13 +9,14 @@ EntryFolderRead readEntryFolderFile(const EntryTransfer& t, const QString& schoo
   EntryFolderRead f;
   QString url;
   if (!entryFileUrl(t.server, school, fileName, t.pathEncoding, &url, &f.error)) return f;
-  const platform::net::HttpResult r =
-      platform::net::httpGet(url, t.timeoutSec, entryFileAddress(t.server, school, fileName));
+  const QString address = entryFileAddress(t.server, school, fileName);
+  const platform::net::HttpResult r = platform::net::httpGet(url, t.timeoutSec, address);
   // A reply that is not GBK text holds no marker of ours; it is shown as it
   // would look to the user.
   if (!decodeEntryFile(r.body, &f.text, nullptr)) f.text = QString::fromUtf8(r.body);
   if (r.status == 404) {
     f.missing = true;
+    f.missingError = r.error;
   } else if (!r.ok()) {
     f.error = r.error;
     f.noAnswer = r.status == 0;
@@ -24,14 +25,34 @@ EntryFolderRead readEntryFolderFile(const EntryTransfer& t, const QString& schoo
 }
 
 ProbeResult probeDefaultServer(const NetEntrySettings& s) {
-  const platform::net::HttpResult r =
-      platform::net::httpGet(indexPageUrl(serverWithPort(s.defaultServer, s.httpPort)), s.timeoutSec);
+  const QString url = indexPageUrl(serverWithPort(s.defaultServer, s.httpPort));
+  const platform::net::HttpResult r = platform::net::httpGet(url, s.timeoutSec);
   ProbeResult p;
-  if (!r.ok() || r.body.isEmpty() || s.indexMarker.isEmpty()) return p;
+  if (!r.ok()) {
+    p.error = r.error;
+    return p;
+  }
   // The page may be written in GBK or in UTF-8.
   QByteArray gbkMarker;
-  p.ok = r.body.contains(s.indexMarker.toUtf8()) ||
-         (gbk::encode(s.indexMarker, &gbkMarker) && r.body.contains(gbkMarker));
+  p.ok = !s.indexMarker.isEmpty() &&
+         (r.body.contains(s.indexMarker.toUtf8()) ||
+          (gbk::encode(s.indexMarker, &gbkMarker) && r.body.contains(gbkMarker)));
+  if (!p.ok) p.error = url + QStringLiteral(" 的页面中没有“") + s.indexMarker + QStringLiteral("”，不是运动会的报名服务器");
+  return p;
+}
+
+ProbeResult probeEntryFolder(const EntryTransfer& t, const QString& school) {
+  const EntryFolderRead r = readEntryFolderFile(t, school, kOptionsFileName);
+  ProbeResult p;
+  if (!r.error.isEmpty()) {
+    p.error = r.error;
+  } else if (r.missing) {
+    p.error = r.missingError;
+  } else if (!isEntryOptionsText(r.text)) {
+    p.error = entryFileAddress(t.server, school, kOptionsFileName) + QStringLiteral(" 中没有报名选项数据");
+  } else {
+    p.ok = true;
+  }
   return p;
 }
 

@@ -22,14 +22,21 @@ struct EntryFolderRead {
   QString text;          // the reply's body as text, whatever its status
   QString error;         // a transfer that failed outright (not a missing file)
   bool missing = false;  // the server answered that there is no such file
+  QString missingError;  // then what the read says of it, after the file's address
   bool noAnswer = false; // the server could not be reached at all
 };
 EntryFolderRead readEntryFolderFile(const EntryTransfer& t, const QString& school, const QString& fileName);
 
-// The default server's index page holds its marker text.
+// Whether the server is the meet's entry server; when not, `error` says why,
+// as a failed read does: the address read and what failed.
 struct ProbeResult {
   bool ok = false;
+  QString error;
 };
+// The default server's index page holds its marker text.
 ProbeResult probeDefaultServer(const NetEntrySettings& settings);
+// A meet's own server holds the options file the chair put into the
+// school's entry folder.
+ProbeResult probeEntryFolder(const EntryTransfer& t, const QString& school);
 
 }  // namespace common

@@ -555,17 +555,15 @@ void FrmUpBM::submitChecked(const QString& unit, const QByteArray& bytes) {
   const QString school = TxtXiaoMing;
   const common::EntryTransfer t{common::serverWithPort(ftpDomain, s.httpPort), s.pathEncoding, s.timeoutSec};
   // The default server is known by its index page; a meet's own server by the
-  // options file the chair put into its entry folder.
-  run_->run<bool>(
+  // options file the chair put into its entry folder. A failure says what
+  // was read and what failed, as every transfer's does.
+  run_->run<common::ProbeResult>(
       [s, t, school, ownServer] {
-        if (!ownServer) return common::probeDefaultServer(s).ok;
-        if (t.server.isEmpty()) return false;
-        const common::EntryFolderRead r = common::readEntryFolderFile(t, school, common::kOptionsFileName);
-        return r.error.isEmpty() && !r.missing && common::isEntryOptionsText(r.text);
+        return ownServer ? common::probeEntryFolder(t, school) : common::probeDefaultServer(s);
       },
-      [this, unit, bytes](const bool& reached) {
-        if (!reached) {
-          ui::prompter().message(kProbeFailed);
+      [this, unit, bytes](const common::ProbeResult& probe) {
+        if (!probe.ok) {
+          ui::prompter().message(kProbeFailed + QLatin1Char('\n') + probe.error);
           return;
         }
         writeAndUpload(unit, bytes);

@@ -359,7 +359,8 @@ void FrmNetS::CmdUP_Click() {
                                  if (!probe.ok) {
                                    ui::prompter().message(
                                        QStringLiteral("目前尚未能连接网络，请检查以下必要条件：1--本机已连接互联网  "
-                                                      "2--运动会主站已拟定并发布报名选项数据"));
+                                                      "2--运动会主站已拟定并发布报名选项数据") +
+                                       QLatin1Char('\n') + probe.error);
                                    return;
                                  }
                                  upload(school);

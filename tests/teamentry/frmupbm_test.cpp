@@ -326,7 +326,10 @@ TEST_F(TeamentryTest, FailedProbeWriteAndUploadAreReported) {
   prompts().answerYes().answerNo();
   w.Command5_Click();
   ASSERT_TRUE(waitIdle(w));
-  EXPECT_EQ(prompts().texts().last(), probeFailed);
+  EXPECT_EQ(prompts().texts().last(),
+            probeFailed + QStringLiteral("\nhttp://www.meet.localhost:%1/index.asp 的页面中没有“运动会网络报名”，"
+                                         "不是运动会的报名服务器")
+                              .arg(http.port()));
   EXPECT_FALSE(QFile::exists(local));
   EXPECT_FALSE(QFile::exists(uploaded));
 
@@ -367,11 +370,24 @@ TEST_F(TeamentryTest, FailedProbeWriteAndUploadAreReported) {
       .answerText(QStringLiteral("r37k52w19"));
   w.Command5_Click();
   ASSERT_TRUE(waitIdle(w));
-  EXPECT_EQ(prompts().texts().last(), probeFailed);
+  EXPECT_EQ(prompts().texts().last(),
+            probeFailed + QStringLiteral("\n下载 http://www.meet.localhost:%1/实验中学报名目录/chairDB.txt 失败：服务器上没有这个文件")
+                              .arg(http.port()));
   EXPECT_FALSE(QFile::exists(local));
 
-  // A server that does not answer is no empty sheet, and no options.
+  // A server that does not answer is told by its address and what failed.
   http.stop();
+  prompts().clear();
+  prompts().answerYes().answerNo();
+  w.Command5_Click();
+  ASSERT_TRUE(waitIdle(w));
+  EXPECT_EQ(prompts().texts().last(),
+            probeFailed + QStringLiteral("\n下载 http://www.meet.localhost:%1/index.asp 失败：服务器拒绝连接，"
+                                         "请检查服务器地址和端口，以及服务器是否已开启")
+                              .arg(http.port()));
+  EXPECT_FALSE(QFile::exists(local));
+
+  // Nor is it an empty sheet, or options.
   prompts().clear();
   openSheet(w, QStringLiteral("二中"), QStringLiteral("222222"));
   ASSERT_EQ(prompts().texts().size(), 3);

@@ -268,8 +268,10 @@ TEST_F(WindowsTest, RefusalsAndFailuresOfTheSteps) {
   prompts().answerNo();
   w.CmdUP_Click();
   ASSERT_TRUE(waitIdle(w));
-  EXPECT_EQ(prompts().texts().last(), QStringLiteral("目前尚未能连接网络，请检查以下必要条件：1--本机已连接互联网  "
-                                                     "2--运动会主站已拟定并发布报名选项数据"));
+  EXPECT_EQ(prompts().texts().last(),
+            QStringLiteral("目前尚未能连接网络，请检查以下必要条件：1--本机已连接互联网  2--运动会主站已拟定并发布报名选项数据\n"
+                           "http://www.meet.localhost:%1/index.asp 的页面中没有“运动会网络报名”，不是运动会的报名服务器")
+                .arg(http.port()));
   EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("chairDB.txt")));
 
   // A server of the meet's own, with a wrong password typed in a masked box:
