@@ -11,13 +11,20 @@ EntryFolderRead readEntryFolderFile(const EntryTransfer& t, const QString& schoo
   if (!entryFileUrl(t.server, school, fileName, t.pathEncoding, &url, &f.error)) return f;
   const QString address = entryFileAddress(t.server, school, fileName);
   const platform::net::HttpResult r = platform::net::httpGet(url, t.timeoutSec, address);
-  // A reply that is not GBK text holds no marker of ours; it is shown as it
-  // would look to the user.
+  QString why;
+  if (r.ok()) {
+    if (!decodeEntryFile(r.body, &f.text, &why)) {
+      f.text.clear();
+      f.error = QStringLiteral("无法读取文件：") + address + QStringLiteral("，") + why;
+    }
+    return f;
+  }
+  // An error page that is not GBK text is shown as it would look to the user.
   if (!decodeEntryFile(r.body, &f.text, nullptr)) f.text = QString::fromUtf8(r.body);
   if (r.status == 404) {
     f.missing = true;
     f.missingError = r.error;
-  } else if (!r.ok()) {
+  } else {
     f.error = r.error;
     f.noAnswer = r.status == 0;
   }

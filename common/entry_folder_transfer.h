@@ -17,10 +17,12 @@ struct EntryTransfer {
   int timeoutSec = 30;
 };
 
-// One file of the school's entry folder, read by HTTP.
+// One file of the school's entry folder, read by HTTP. A file the server
+// gives that is not GBK text is refused whole, naming the first bad byte:
+// nothing of it is shown or read.
 struct EntryFolderRead {
-  QString text;          // the reply's body as text, whatever its status
-  QString error;         // a transfer that failed outright (not a missing file)
+  QString text;          // the reply's body as text (an error page too); empty when refused
+  QString error;         // a transfer that failed outright or a file refused (not a missing file)
   bool missing = false;  // the server answered that there is no such file
   QString missingError;  // then what the read says of it, after the file's address
   bool noAnswer = false; // the server could not be reached at all

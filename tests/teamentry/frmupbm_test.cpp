@@ -427,6 +427,43 @@ TEST_F(TeamentryTest, UploadToAFullDiskIsToldAsSuch) {
   EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("二中.txt")));
 }
 
+// An options file that is not GBK text, damaged by one byte or written as
+// UTF-8, is refused naming the byte; nothing of it is shown or taken.
+TEST_F(TeamentryTest, OptionsFileThatIsNotGbkIsRefused) {
+  startServers();
+  publish();
+  const QString options = serverFolder() + QStringLiteral("chairDB.txt");
+  const QByteArray published = fileBytes(options);
+  ASSERT_TRUE(published.startsWith(gbkOf(QStringLiteral("[校名]\r\n实验中学"))));
+  QByteArray damaged = published;
+  damaged.insert(8, '\xff');
+  QString text;
+  ASSERT_TRUE(common::decodeEntryFile(published, &text, nullptr));
+  const QString refused = QStringLiteral("读取网络数据失败！\n无法读取文件：http://www.meet.localhost:%1/实验中学报名目录/"
+                                         "chairDB.txt，第 ")
+                              .arg(http.port());
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    QString message;
+  } cases[] = {
+      {"one broken byte", damaged, refused + QStringLiteral("9 字节处的内容（FF CA）不是有效的 GBK 编码")},
+      {"UTF-8", text.toUtf8(), QString()},
+  };
+  FrmUpBM w;
+  for (const auto& c : cases) {
+    putFile(options, c.bytes);
+    prompts().clear();
+    setUp(w);
+    const QString said = prompts().texts().value(prompts().texts().size() - 1);
+    if (!c.message.isEmpty()) EXPECT_EQ(said, c.message) << c.what;
+    EXPECT_TRUE(said.startsWith(refused) && said.endsWith(QStringLiteral("不是有效的 GBK 编码"))) << said.toStdString();
+    EXPECT_TRUE(w.TxtNet->toPlainText().isEmpty()) << c.what;
+    EXPECT_EQ(w.CmbUnit->count(), 0) << c.what;
+    EXPECT_TRUE(w.strNet.isEmpty()) << c.what;
+  }
+}
+
 // The refusals before anything is read or sent.
 TEST_F(TeamentryTest, RefusalsOfSetupOpenAndSubmit) {
   startServers();

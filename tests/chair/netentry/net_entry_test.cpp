@@ -160,7 +160,8 @@ TEST(NetEntryTransfers, UploadReadBackAndCollectInGbk) {
 
   // Collect: the first unit has no file (it has not entered), the second's is
   // someone else's, the fourth's is empty (an upload the server cut short):
-  // those two are named, not left out unseen.
+  // those two are named, not left out unseen; a file that is not GBK text
+  // could not be read.
   const QString folder = root + QStringLiteral("/httpdocs/实验 中学报名目录/");
   putFile(folder + QStringLiteral("二中.txt"), gbkOf(QStringLiteral("[五中]\r\n100米,a,男甲;\r\n[五中]\r\n")));
   putFile(folder + QStringLiteral("三 中.txt"), gbkOf(QStringLiteral("[三 中]\r\n100米,王五,男甲;\r\n[三 中]\r\n")));
@@ -171,6 +172,15 @@ TEST(NetEntryTransfers, UploadReadBackAndCollectInGbk) {
   EXPECT_EQ(c.incompleteUnits, (QStringList{QStringLiteral("二中"), QStringLiteral("四中")}));
   EXPECT_EQ(collectFailureMessage(c), QStringLiteral("以下单位的报名文件为空或没有本单位的标记，未能汇总：二中、四中"));
   EXPECT_EQ(c.text, QStringLiteral("[三 中]\r\n100米,王五,男甲;\r\n[三 中]\r\n"));
+  QByteArray damaged = gbkOf(QStringLiteral("[五中]\r\n100米,李四,男甲;\r\n[五中]\r\n"));
+  damaged.insert(6, '\xff');
+  putFile(folder + QStringLiteral("五中.txt"), damaged);
+  const CollectResult bad = collectUnitFiles(down, school, {QStringLiteral("五中"), QStringLiteral("四中")});
+  EXPECT_TRUE(bad.text.isEmpty());
+  EXPECT_EQ(collectFailureMessage(bad),
+            QStringLiteral("以下单位的报名文件未能读取：五中\n无法读取文件：http://") + down.server +
+                QStringLiteral("/实验 中学报名目录/五中.txt，第 7 字节处的内容（FF 0D）不是有效的 GBK 编码\n"
+                               "以下单位的报名文件为空或没有本单位的标记，未能汇总：四中"));
 
   // A server that is gone is a failure of every unit, not a missing file.
   http.stop();
