@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include "common/entry_folder_transfer.h"
@@ -23,6 +24,57 @@ namespace {
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// The command lines of a process and of every process below it.
+QStringList commandLines(qint64 pid) {
+  QStringList lines;
+  QList<qint64> todo{pid};
+  const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+  while (!todo.isEmpty()) {
+    const qint64 p = todo.takeFirst();
+    QByteArray cmd = fileBytes(QStringLiteral("/proc/%1/cmdline").arg(p));
+    lines << QString::fromUtf8(cmd.replace('\0', ' '));
+    for (const QString& entry : all) {
+      bool isPid = false;
+      entry.toLongLong(&isPid);
+      if (!isPid) continue;
+      // The parent is the fourth field, after the name in parentheses.
+      const QByteArray stat = fileBytes(QStringLiteral("/proc/%1/stat").arg(entry));
+      const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 1 && fields[1].toLongLong() == p) todo << entry.toLongLong();
+    }
+  }
+  return lines;
+}
+
+// Python's own FTP client, reading names as GBK: the listing of the root, its
+// bare names, and the folder it reports after changing into the first one.
+QString gbkClientView(int port, const QString& user, const QString& password) {
+  const char* script = R"(
+import ftplib, sys
+f = ftplib.FTP(encoding='gbk')
+f.connect('127.0.0.1', int(sys.argv[1]))
+f.login(sys.argv[2], sys.argv[3])
+lines = []
+f.retrlines('LIST', lines.append)
+names = f.nlst()
+f.cwd(names[0])
+out = [l.split(None, 8)[-1] for l in lines] + names + [f.pwd()]
+sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
+)";
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(tools::python3(), {QStringLiteral("-c"), QString::fromUtf8(script), QString::number(port), user, password});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAll());
 }
 
 }  // namespace
@@ -51,6 +103,62 @@ TEST(WebServerCore, RefusesAFileTheDiskCannotHoldAndGoesOnServing) {
   EXPECT_TRUE(stored.ok()) << stored.error.toStdString();
   EXPECT_EQ(fileBytes(root + QStringLiteral("/报名目录/二中.txt")), QByteArray("[二中]"));
   EXPECT_FALSE(ftp.output().contains(QStringLiteral("Traceback")));
+}
+
+// Names go back in the encoding they are read in: a GBK client lists the
+// Chinese folder by its name and changes into it. A path in another encoding,
+// as a browser sends it, is a file the web server does not have.
+TEST(WebServerCore, SpeaksTheEncodingItReads) {
+  const QString root = testenv::freshDir("web-gbk");
+  QDir().mkpath(root + QStringLiteral("/实验中学报名目录"));
+  putFile(root + QStringLiteral("/实验中学报名目录/二中.txt"), "[x]");
+  testservers::FtpServer ftp;
+  ASSERT_TRUE(ftp.start(root, QStringLiteral("entry"), QStringLiteral("pw"), "gbk")) << ftp.output().toStdString();
+  EXPECT_EQ(gbkClientView(ftp.port(), QStringLiteral("entry"), QStringLiteral("pw")),
+            QStringLiteral("实验中学报名目录\n实验中学报名目录\n/实验中学报名目录"));
+
+  testservers::HttpServer http;
+  ASSERT_TRUE(http.start(root, "gbk")) << http.output().toStdString();
+  const QString base = QStringLiteral("http://") + http.hostPort() + QLatin1Char('/');
+  const platform::net::HttpResult utf8 = platform::net::httpGet(base + QStringLiteral("%E2%82%AC.txt"), 10);
+  EXPECT_EQ(utf8.status, 404) << utf8.error.toStdString();
+  EXPECT_FALSE(http.output().contains(QStringLiteral("Traceback")));
+  const platform::net::HttpResult gbk =
+      platform::net::httpGet(base + QStringLiteral("%CA%B5%D1%E9%D6%D0%D1%A7%B1%A8%C3%FB%C4%BF%C2%BC/%B6%FE%D6%D0.txt"), 10);
+  EXPECT_EQ(gbk.body, QByteArray("[x]")) << gbk.error.toStdString();
+}
+
+// The FTP password comes from a file or the environment; no process list
+// shows it, neither the program's nor its servers'.
+TEST(WebServerProgram, TakesThePasswordFromAFileOrTheEnvironment) {
+  const QString secretFile = testenv::freshDir("web-secret") + QStringLiteral("/ftp-password");
+  putFile(secretFile, "file-pw-7q\n");
+  const QString dir = testenv::freshDir("web-pw");
+  testservers::WebServerProcess fromFile;
+  ASSERT_TRUE(fromFile.start(dir, {QStringLiteral("--password-file"), secretFile})) << fromFile.output().toStdString();
+  qputenv("WEB_SERVER_PASSWORD", "env-pw-3k");
+  testservers::WebServerProcess fromEnv;
+  const bool envStarted = fromEnv.start(testenv::freshDir("web-pw2"));
+  qunsetenv("WEB_SERVER_PASSWORD");
+  ASSERT_TRUE(envStarted) << fromEnv.output().toStdString();
+
+  const struct {
+    testservers::WebServerProcess* server;
+    QString password;
+  } cases[] = {{&fromFile, QStringLiteral("file-pw-7q")}, {&fromEnv, QStringLiteral("env-pw-3k")}};
+  for (const auto& c : cases) {
+    const QStringList shown = commandLines(c.server->pid());
+    ASSERT_GE(shown.size(), 3) << shown.join('\n').toStdString();  // the program and its two servers
+    EXPECT_FALSE(shown.join('\n').contains(c.password)) << shown.join('\n').toStdString();
+    const QString ftp = QStringLiteral("127.0.0.1:") + c.server->settings().value(QStringLiteral("ftpPort"));
+    EXPECT_TRUE(platform::net::ftpUpload(ftp, QStringLiteral("entry"), c.password, {QStringLiteral("x.txt")}, "x",
+                                         {.timeoutSec = 10})
+                    .ok())
+        << c.password.toStdString();
+    EXPECT_FALSE(platform::net::ftpUpload(ftp, QStringLiteral("entry"), QStringLiteral("r37k52w19"),
+                                          {QStringLiteral("y.txt")}, "y", {.timeoutSec = 10})
+                     .ok());
+  }
 }
 
 TEST(WebServerProgram, ServesTheEntryFolderAsBothProgramsExpect) {

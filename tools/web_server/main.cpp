@@ -3,8 +3,11 @@
 // the unit client expect their default server.
 //
 //   web_server [--dir DIR] [--http-port N] [--ftp-port N] [--user NAME]
-//              [--password PASSWORD] [--marker TEXT]
+//              [--password-file FILE] [--marker TEXT]
 //
+// The FTP password is the first line of FILE, else the environment variable
+// WEB_SERVER_PASSWORD, else the programs' default: never an argument, which
+// every user of the computer sees in the process list.
 // DIR (default ~/meet/web) is the FTP root. Its folder "httpdocs" is the web
 // root: the HTTP server serves it, the chair's upload makes each school's entry
 // folder in it, and it holds the index page "index.asp" that carries the
@@ -13,6 +16,7 @@
 // request; Ctrl+C ends it and both servers.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -38,8 +42,26 @@ void say(const QString& line) {
 
 int usage() {
   say(QStringLiteral("用法: web_server [--dir 文件夹] [--http-port 端口] [--ftp-port 端口] [--user 用户名] "
-                     "[--password 密码] [--marker 首页标记]"));
+                     "[--password-file 密码文件] [--marker 首页标记]"));
+  say(QStringLiteral("FTP 密码取自密码文件的第一行，或环境变量 WEB_SERVER_PASSWORD，都没有时用默认密码。"));
   return 2;
+}
+
+// The first line of the file, without its line end.
+bool readPassword(const QString& path, QString* password, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("无法读取密码文件 %1：%2").arg(path, file.errorString());
+    return false;
+  }
+  QByteArray line = file.readLine();
+  while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+  if (line.isEmpty()) {
+    *error = QStringLiteral("密码文件 %1 的第一行是空的").arg(path);
+    return false;
+  }
+  *password = QString::fromUtf8(line);
+  return true;
 }
 
 // The web root with the index page that the programs' probe looks for.
@@ -77,7 +99,9 @@ int main(int argc, char** argv) {
   // The programs' own defaults: only the address and the ports need setting.
   const common::NetEntrySettings defaults;
   QString dir = QDir::homePath() + QStringLiteral("/meet/web");
-  QString user = defaults.defaultFtpUser, password = defaults.defaultFtpPassword;
+  QString user = defaults.defaultFtpUser, password = defaults.defaultFtpPassword, passwordFile;
+  if (const QByteArray fromEnv = qgetenv("WEB_SERVER_PASSWORD"); !fromEnv.isEmpty())
+    password = QString::fromLocal8Bit(fromEnv);
   QString marker = defaults.indexMarker;
   int httpPort = 8080, ftpPort = 2121;
   const QStringList args = app.arguments().mid(1);
@@ -90,7 +114,7 @@ int main(int argc, char** argv) {
     else if (a == u"--http-port") httpPort = value.toInt(&ok);
     else if (a == u"--ftp-port") ftpPort = value.toInt(&ok);
     else if (a == u"--user") user = value;
-    else if (a == u"--password") password = value;
+    else if (a == u"--password-file") passwordFile = value;
     else if (a == u"--marker") marker = value;
     else return usage();
     if (!ok || httpPort < 0 || httpPort > 65535 || ftpPort < 0 || ftpPort > 65535 || value.isEmpty())
@@ -100,6 +124,10 @@ int main(int argc, char** argv) {
   dir = QDir(dir).absolutePath();
   const QString webRoot = dir + QLatin1Char('/') + common::kWebRoot;
   QString error;
+  if (!passwordFile.isEmpty() && !readPassword(passwordFile, &password, &error)) {
+    say(error);
+    return 1;
+  }
   if (!layOut(webRoot, marker, &error)) {
     say(error);
     return 1;

@@ -17,15 +17,27 @@ namespace tools {
 namespace {
 
 // Request paths arrive percent-encoded in the client's encoding; they are
-// turned into the UTF-8 form the stock handler expects.
+// turned into the UTF-8 form the stock handler expects. A path that is not
+// text in that encoding (a browser sends UTF-8) names no file here.
 const char* kHttpScript = R"(
 import sys, functools, http.server, urllib.parse
 root, enc, log, port = sys.argv[1], sys.argv[2], sys.argv[3] == '1', int(sys.argv[4])
+class NotInEncoding(Exception):
+    pass
 class Handler(http.server.SimpleHTTPRequestHandler):
     def translate_path(self, path):
         path = path.split('?', 1)[0].split('#', 1)[0]
-        text = urllib.parse.unquote_to_bytes(path).decode(enc)
+        try:
+            text = urllib.parse.unquote_to_bytes(path).decode(enc)
+        except UnicodeDecodeError:
+            raise NotInEncoding()
         return super().translate_path(urllib.parse.quote(text))
+    def send_head(self):
+        try:
+            return super().send_head()
+        except NotInEncoding:
+            self.send_error(404, 'File not found')
+            return None
     def log_request(self, code='-', size='-'):
         if log:
             path = urllib.parse.unquote_to_bytes(self.path).decode(enc, 'replace')
@@ -36,7 +48,10 @@ server = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(
 server.serve_forever()
 )";
 
-// A file the disk cannot hold is refused (452 a full disk, 552 a full quota or a file
+// The password comes on standard input, never on the command line, where
+// every user of the computer could read it. Names go both ways in the
+// server's encoding: paths read, and replies and listings written. A file the
+// disk cannot hold is refused (452 a full disk, 552 a full quota or a file
 // size limit) once the client has sent all of it, and nothing of it is kept.
 const char* kFtpScript = R"(
 import sys, os, errno, logging
@@ -44,7 +59,8 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
-root, user, password, enc, log, port = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == '1', int(sys.argv[6])
+root, user, enc, log, port = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1', int(sys.argv[5])
+password = sys.stdin.buffer.read().decode('utf-8')
 logging.basicConfig(level=logging.INFO if log else logging.WARNING, format='FTP %(message)s', stream=sys.stdout)
 logger = logging.getLogger('pyftpdlib')
 NO_ROOM = {errno.ENOSPC: '452 Insufficient storage space', errno.EDQUOT: '552 Exceeded storage allocation',
@@ -90,11 +106,22 @@ class DTP(DTPHandler):
                 except OSError:
                     pass
         super().close()
+class Recoded:
+    def __init__(self, producer):
+        self.producer = producer
+    def more(self):
+        return self.producer.more().decode('utf-8').encode(enc, 'replace')
 class Handler(FTPHandler):
     dtp_handler = DTP
     abstracted_fs = FS
     def decode(self, b):
         return b.decode(enc, self.unicode_errors)
+    def push(self, s):
+        super(FTPHandler, self).push(s.encode(enc, 'replace'))
+    def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+        if cmd in ('LIST', 'NLST', 'MLSD'):
+            data = Recoded(data) if isproducer else data.decode('utf-8').encode(enc, 'replace')
+        super().push_dtp_data(data, isproducer, file, cmd)
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm='elradfmwMT')
 Handler.authorizer = authorizer
@@ -150,7 +177,7 @@ bool portAnswers(int port) {
 
 PythonServer::~PythonServer() { stop(); }
 
-bool PythonServer::start(QStringList args, int port) {
+bool PythonServer::start(QStringList args, int port, const QByteArray& input) {
   if (port == 0) {
     reserved_ = std::make_unique<ReservedPort>();
     port = reserved_->port();
@@ -175,6 +202,12 @@ bool PythonServer::start(QStringList args, int port) {
   });
   proc_.start(python3(), args);
   if (!proc_.waitForStarted(30000)) return false;
+  // Written out before the wait below, which runs no event loop.
+  if (!input.isEmpty()) {
+    proc_.write(input);
+    proc_.waitForBytesWritten(30000);
+  }
+  proc_.closeWriteChannel();
   QElapsedTimer t;
   t.start();
   // A python start is slow on a loaded machine.
@@ -206,9 +239,9 @@ bool HttpServer::start(const QString& root, const QByteArray& pathEncoding, int 
 
 bool FtpServer::start(const QString& root, const QString& user, const QString& password,
                       const QByteArray& pathEncoding, int port, bool log) {
-  return PythonServer::start({QStringLiteral("-c"), QString::fromUtf8(kFtpScript), root, user, password,
+  return PythonServer::start({QStringLiteral("-c"), QString::fromUtf8(kFtpScript), root, user,
                               QString::fromLatin1(pathEncoding), QString::number(int(log))},
-                             port);
+                             port, password.toUtf8());
 }
 
 }  // namespace tools

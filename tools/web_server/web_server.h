@@ -3,7 +3,7 @@
 // and python3-pyftpdlib): the meet's web server for the rehearsal program
 // web_server, and the servers the tests start. Each runs as a python3 child
 // that ends with the process that started it, even one that is killed.
-// Path names on the wire are read in the given encoding ("utf-8", "gbk");
+// Path names on the wire are read and written in the given encoding ("utf-8", "gbk");
 // the files themselves lie under the root with UTF-8 names.
 #include <QByteArray>
 #include <QProcess>
@@ -49,11 +49,12 @@ class PythonServer {
   PythonServer(const PythonServer&) = delete;
   PythonServer& operator=(const PythonServer&) = delete;
 
-  // Runs python3 with `args` followed by the port and waits until it answers.
+  // Runs python3 with `args` followed by the port, gives it `input` on its
+  // standard input (then closed) and waits until it answers.
   // Port 0 takes a free port and keeps it reserved for the object's whole
   // life: a stopped server's port keeps refusing connections, so no other
   // server takes over an address that a test expects to be gone.
-  bool start(QStringList args, int port = 0);
+  bool start(QStringList args, int port = 0, const QByteArray& input = {});
   // From the next start on, no file the server writes may grow beyond
   // `bytes` (the system's file size limit on its process): how a test gives
   // it a disk that is full. Negative: no limit of its own.
@@ -82,8 +83,10 @@ class HttpServer : public PythonServer {
 };
 
 // Accepts one user with all rights on `root`. With `log`, logins and
-// transfers are printed. A file that the disk cannot hold is refused with 452
-// or 552 once the client has sent it, and nothing of it is kept.
+// transfers are printed. The password reaches the server on its standard
+// input, so no process list shows it. Listings and replies name files in
+// the path encoding. A file that the disk cannot hold is refused with 452 or
+// 552 once the client has sent it, and nothing of it is kept.
 class FtpServer : public PythonServer {
  public:
   bool start(const QString& root, const QString& user, const QString& password,
