@@ -72,8 +72,9 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
 }
 
 void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {
-  // From the last position to the first, so that no deletion moves a row
-  // still to be deleted and no bookmark has to be looked up again.
+  // From the last position to the first, each row once; the view is rebuilt
+  // once for all of them, since taking rows out of it one at a time costs a
+  // pass over the rows after each.
   QVector<int> positions;
   positions.reserve(marks.size());
   for (db::Bookmark bm : marks) {
@@ -82,10 +83,12 @@ void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {
   }
   std::sort(positions.begin(), positions.end(), std::greater<int>());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  QList<db::Bookmark> ordered;
+  ordered.reserve(positions.size());
+  for (int p : positions) ordered.append(rs.bookmarkAt(p));
   {
     BulkChange bulk(rs);
-    for (int p : positions)
-      if (rs.setAbsolutePosition(p)) rs.deleteCurrent();
+    rs.deleteRows(ordered);
   }
   rs.moveFirst();
 }
