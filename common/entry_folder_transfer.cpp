@@ -44,7 +44,9 @@ ProbeResult probeDefaultServer(const NetEntrySettings& s) {
   p.ok = !s.indexMarker.isEmpty() &&
          (r.body.contains(s.indexMarker.toUtf8()) ||
           (gbk::encode(s.indexMarker, &gbkMarker) && r.body.contains(gbkMarker)));
-  if (!p.ok) p.error = url + QStringLiteral(" 的页面中没有“") + s.indexMarker + QStringLiteral("”，不是运动会的报名服务器");
+  if (!p.ok) {
+    p.error = url + QStringLiteral(" 的页面中没有“") + s.indexMarker + QStringLiteral("”，不是运动会的报名服务器");
+  }
   return p;
 }
 
