@@ -148,12 +148,12 @@ void printHeading(const QString& what) {
               what.toUtf8().constData(), kRuns - 1);
 }
 
-void printColumns() { std::printf("  %s %9s %7s %12s %7s\n", padded("", 40).c_str(), "time", "", "processor", ""); }
+void printColumns() { std::printf("  %s %9s %7s %12s %7s\n", padded("", 46).c_str(), "time", "", "processor", ""); }
 
 void printRatio(const std::string& name, const std::string& base) {
   auto ratio = [](double ms, double of) { return of > 0 ? ms / of : 0.0; };
   const double ms = means()[name], cpu = cpuMeans()[name];
-  std::printf("  %s %9.1f ms %6.2f x %9.1f ms %6.2f x\n", padded(name, 40).c_str(), ms, ratio(ms, means()[base]),
+  std::printf("  %s %9.1f ms %6.2f x %9.1f ms %6.2f x\n", padded(name, 46).c_str(), ms, ratio(ms, means()[base]),
               cpu, ratio(cpu, cpuMeans()[base]));
 }
 

@@ -24,7 +24,7 @@ namespace {
 using bench::ChairBench;
 using chair::frmBaoming;
 
-// "总成绩表 step N <caption>", named when the step's benchmark starts.
+// "总成绩表 <caption>" (the caption numbers the step), named when the step's benchmark starts.
 std::string kSteps[5];
 
 // The rule "7/5/4/3/2/1/" confirmed for every event and group.
@@ -47,7 +47,7 @@ void timeStep(benchmark::State& state, int step, const QStringList& fields,
   confirmScoring();
   frmBaoming& w = chair::showForm<frmBaoming>();
   QPushButton* buttons[] = {w.CmdQN, w.CmdWriteScode, w.CmdWrite, w.Command1, w.CmdZF};
-  kSteps[step - 1] = QStringLiteral("总成绩表 step %1 %2").arg(step).arg(buttons[step - 1]->text()).toStdString();
+  kSteps[step - 1] = QStringLiteral("总成绩表 %1").arg(buttons[step - 1]->text()).toStdString();
   db::Recordset& entries = chair::loadForm<chair::FrmApply>().Adodc1;
   QStringList nulls;
   for (const QString& f : fields) nulls << f + " = null";
