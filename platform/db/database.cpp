@@ -35,6 +35,18 @@ sqlite3* handleOf(const QSqlDatabase& c) {
   return *static_cast<sqlite3* const*>(v.constData());
 }
 
+// A write that touches more pages than the cache holds spills them into the
+// file before the commit; rows written in an order of their own (deleted as
+// they were selected, not as they are stored) then read and write the same
+// pages again and again, and a bulk write grows faster than its rows. The
+// cache is widened while a transaction is open (64 MB) and given back at its
+// end (SQLite's own 2 MB), so an open table holds no more memory than before.
+void setWriteCache(const QSqlDatabase& c, bool open) {
+  if (sqlite3* handle = handleOf(c))
+    sqlite3_exec(handle, open ? "PRAGMA cache_size = -65536" : "PRAGMA cache_size = -2000", nullptr, nullptr,
+                 nullptr);
+}
+
 QString sqliteText(sqlite3* handle) {
   const QString t = QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
   return t.isEmpty() ? QStringLiteral("未知错误") : t;
@@ -296,6 +308,7 @@ bool Database::transaction() {
     lastError_ = QStringLiteral("无法开始事务：%1").arg(driverText(c.lastError()));
     return false;
   }
+  setWriteCache(c, true);
   return true;
 }
 
@@ -306,11 +319,13 @@ bool Database::commit() {
     lastError_ = QStringLiteral("无法提交事务：%1").arg(driverText(c.lastError()));
     return false;
   }
+  setWriteCache(c, false);
   return true;
 }
 
 bool Database::rollback() {
   QSqlDatabase c = connection();
+  if (c.isOpen()) setWriteCache(c, false);
   if (!c.isOpen() || !c.rollback()) {
     lastError_ = QStringLiteral("无法回滚事务：%1").arg(driverText(c.lastError()));
     return false;
