@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -264,7 +265,9 @@ class Workbook {
 
  private:
   QString uniqueName(const QString& name, int skipIndex) const;
-  std::vector<std::unique_ptr<Sheet>> sheets_;
+  // A deque: exports that put each new sheet in front, thousands of them,
+  // do not move every sheet along each time.
+  std::deque<std::unique_ptr<Sheet>> sheets_;
   // The sheets' names case-folded, so that a workbook of thousands of sheets
   // finds a free name without comparing it with every other.
   QSet<QString> foldedNames_;
