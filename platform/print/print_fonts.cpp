@@ -261,25 +261,24 @@ QString printFamily(const QString& family) {
   if (QGuiApplication::instance() && QFontDatabase::families().contains(family)) {
     const QString copy = family + QStringLiteral(" Print");
     QByteArray regularName;
+    // The regular face first: without its copy, no copy is used.
     for (const bool bold : {false, true}) {
       QFont font(family);
       font.setBold(bold);
       const QRawFont raw = QRawFont::fromFont(font);
-      if (!raw.isValid() || raw.familyName() != family) continue;
+      if (!raw.isValid() || raw.familyName() != family) break;
       const QByteArray name = raw.fontTable("name");
-      if (bold && name == regularName) continue;  // no bold face of its own: Qt makes one
-      if (!bold) regularName = name;
+      if (bold && name == regularName) break;  // no bold face of its own: Qt makes one
+      regularName = name;
       const CharMap map = readCharMap(raw.fontTable("cmap"));
       const CharMap single = oneCharacterPerGlyph(map);
-      if (map.empty() || single == map) {
-        if (!bold) break;  // nothing to mend
-        continue;
-      }
+      if (map.empty() || single == map) break;  // nothing to mend
       const QByteArray file = fontFile(raw, charMapTable(single), copy,
                                        bold ? QStringLiteral("Bold") : QStringLiteral("Regular"));
-      if (file.isEmpty()) continue;
+      if (file.isEmpty()) break;
       const int id = QFontDatabase::addApplicationFontFromData(file);
-      if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(copy)) chosen = copy;
+      if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(copy)) break;
+      chosen = copy;
     }
   }
   made.insert(family, chosen);
