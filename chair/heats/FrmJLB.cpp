@@ -212,7 +212,10 @@ void FrmJLB::CmdSJ_Click() {
 void FrmJLB::sameUnitCheck() {
   const HeatTable table = readHeatTable(AdcM);
   const QVector<int> flagged = sameUnitRows(table.rows);
-  for (int i : flagged) AdcMModel->addToSelection(table.bookmarks[i]);
+  QList<db::Bookmark> heats;
+  heats.reserve(flagged.size());
+  for (int i : flagged) heats.append(table.bookmarks[i]);
+  AdcMModel->addToSelection(heats);
   if (flagged.isEmpty()) return;
   ui::prompter().message(QStringLiteral("经检查，仍有 ") + basic::Str(flagged.size()) +
                          QStringLiteral(" 小组存在同单位的选手，见表内高亮显示部分！可以进行人工调整"

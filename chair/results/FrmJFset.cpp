@@ -130,9 +130,10 @@ void FrmJFset::Command6_Click() {
   const int n = AdcJF.recordCount();
   if (n == 0) return;
   const int ce = AdcJF.fieldIndex(QStringLiteral("项目码")), cg = AdcJF.fieldIndex(QStringLiteral("组码"));
+  QList<db::Bookmark> rows;
   for (int p = 0; p < n; ++p)
-    if (matchesSelection(AdcJF.valueAt(p, ce), AdcJF.valueAt(p, cg), event, group))
-      model->addToSelection(AdcJF.bookmarkAt(p));
+    if (matchesSelection(AdcJF.valueAt(p, ce), AdcJF.valueAt(p, cg), event, group)) rows.append(AdcJF.bookmarkAt(p));
+  model->addToSelection(rows);
 }
 
 void FrmJFset::Command7_Click() { model->clearSelection(); }

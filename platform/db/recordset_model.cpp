@@ -5,12 +5,34 @@
 #include <QKeyEvent>
 #include <QTableView>
 
+#include <algorithm>
+#include <vector>
+
 namespace db {
 
 namespace {
 // Pixels of the row headers, by which whole rows are picked: wide enough to
 // hit at a glance.
 constexpr int kRecordSelectorWidth = 26;
+
+// Whole rows at these positions as one selection, a range for each run of
+// neighbouring rows. The selection model compares every range it is handed
+// with every range it holds, so rows handed one by one, or one range a row,
+// cost the square of their number.
+QItemSelection wholeRows(const QAbstractItemModel& model, std::vector<int> positions) {
+  QItemSelection sel;
+  const int last = model.columnCount() - 1;
+  if (last < 0 || positions.empty()) return sel;
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (std::size_t i = 0; i < positions.size();) {
+    std::size_t j = i;
+    while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1) ++j;
+    sel.append(QItemSelectionRange(model.index(positions[i], 0), model.index(positions[j], last)));
+    i = j + 1;
+  }
+  return sel;
+}
 }  // namespace
 
 const QString RecordsetModel::kCurrentRowMark = QStringLiteral("▶");
@@ -165,16 +187,49 @@ QList<int> RecordsetModel::selectedPositions() const {
 
 int RecordsetModel::selectedCount() const { return selectedPositions().size(); }
 
-void RecordsetModel::addToSelection(Bookmark bm) {
+void RecordsetModel::addToSelection(Bookmark bm) { addToSelection(QList<Bookmark>{bm}); }
+
+void RecordsetModel::addToSelection(const QList<Bookmark>& bookmarks) {
   if (!rs_) return;
-  const int p = rs_->positionOf(bm);
-  if (p < 0 || selection_.contains(bm)) return;
-  selection_.append(bm);
-  if (view_) {
-    syncing_ = true;
-    view_->selectionModel()->select(index(p, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    syncing_ = false;
+  QSet<Bookmark> listed(selection_.cbegin(), selection_.cend());
+  std::vector<int> rows;
+  for (Bookmark bm : bookmarks) {
+    const int p = rs_->positionOf(bm);
+    if (p < 0 || listed.contains(bm)) continue;
+    listed.insert(bm);
+    selection_.append(bm);
+    rows.push_back(p);
   }
+  if (!view_ || rows.empty()) return;
+  // A selection model compares what it is handed with all it holds, range by
+  // range: what it holds is taken out and handed back in the same selection
+  // as the new rows. Rows it held whole stay whole; a cell pick stays beside
+  // them, less the rows now selected whole.
+  QItemSelectionModel* sm = view_->selectionModel();
+  const QItemSelection held = sm->selection();
+  const int last = columnCount() - 1;
+  std::vector<char> added(std::size_t(rowCount()), 0);
+  for (int p : rows) added[std::size_t(p)] = 1;
+  QItemSelection cells;
+  for (const QItemSelectionRange& r : held) {
+    if (r.left() == 0 && r.right() == last) {
+      for (int p = r.top(); p <= r.bottom(); ++p) rows.push_back(p);
+      continue;
+    }
+    for (int p = r.top(); p <= r.bottom(); ++p) {
+      if (added[std::size_t(p)]) continue;
+      int q = p;
+      while (q < r.bottom() && !added[std::size_t(q) + 1]) ++q;
+      cells.append(QItemSelectionRange(index(p, r.left()), index(q, r.right())));
+      p = q;
+    }
+  }
+  QItemSelection sel = wholeRows(*this, std::move(rows));
+  sel.append(cells);
+  syncing_ = true;
+  sm->clearSelection();
+  sm->select(sel, QItemSelectionModel::Select);
+  syncing_ = false;
 }
 
 void RecordsetModel::clearSelection() {
@@ -237,17 +292,17 @@ void RecordsetModel::onReset() {
   applyLayout();
   // Bookmarks outlive a re-sort or re-read: show the rows still present as
   // selected again.
-  syncing_ = true;
-  QItemSelection sel;
   QList<Bookmark> kept;
+  std::vector<int> rows;
   for (Bookmark bm : selection_) {
     const int p = rs_->positionOf(bm);
     if (p < 0) continue;
     kept.append(bm);
-    sel.select(index(p, 0), index(p, columnCount() - 1));
+    rows.push_back(p);
   }
   selection_ = kept;
-  view_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+  syncing_ = true;
+  view_->selectionModel()->select(wholeRows(*this, std::move(rows)), QItemSelectionModel::ClearAndSelect);
   syncing_ = false;
   onCurrentChanged(rs_->absolutePosition());
 }
@@ -282,21 +337,39 @@ void RecordsetModel::onViewCurrentRowChanged(const QModelIndex& current) {
 void RecordsetModel::onSelectionChanged() {
   if (syncing_ || !view_ || !rs_) return;
   QItemSelectionModel* sm = view_->selectionModel();
+  // Which rows are selected whole, read from the ranges once: a range across
+  // every column selects its rows, and only a row that a narrower range
+  // covers is asked about alone. Asking row by row, each answer a walk over
+  // every range, costs the square of a selection of many rows.
+  const int rows = rowCount();
+  const int last = columnCount() - 1;
+  enum : char { Unknown, Whole, NotWhole };
+  std::vector<char> state(std::size_t(std::max(rows, 0)), Unknown);
+  std::vector<int> partly;
+  for (const QItemSelectionRange& r : sm->selection()) {
+    const bool across = r.left() == 0 && r.right() == last;
+    for (int p = std::max(r.top(), 0); p <= std::min(r.bottom(), rows - 1); ++p) {
+      if (across) state[std::size_t(p)] = Whole;
+      else partly.push_back(p);
+    }
+  }
+  for (int p : partly) {
+    char& s = state[std::size_t(p)];
+    if (s == Unknown) s = sm->isRowSelected(p, QModelIndex()) ? Whole : NotWhole;
+  }
   // Keep the order in which rows became selected: rows already listed keep
   // their place, newly whole-selected rows go to the end.
   QList<Bookmark> kept;
   QSet<Bookmark> listed;
   for (Bookmark bm : selection_) {
     const int p = rs_->positionOf(bm);
-    if (p >= 0 && sm->isRowSelected(p, QModelIndex())) {
+    if (p >= 0 && state[std::size_t(p)] == Whole) {
       kept.append(bm);
       listed.insert(bm);
     }
   }
-  QList<int> rowsNow;
-  for (const QModelIndex& i : sm->selectedRows()) rowsNow.append(i.row());
-  std::sort(rowsNow.begin(), rowsNow.end());
-  for (int p : rowsNow) {
+  for (int p = 0; p < rows; ++p) {
+    if (state[std::size_t(p)] != Whole) continue;
     const Bookmark bm = rs_->bookmarkAt(p);
     if (!listed.contains(bm)) kept.append(bm);
   }

@@ -63,6 +63,10 @@ public:
   int selectedCount() const;
   // Adds the bookmarked row to the selection (rows selected before stay).
   void addToSelection(Bookmark bm);
+  // Adds the bookmarked rows, in the order given, after the rows selected
+  // before; rows already selected keep their place. However many rows, the
+  // grid is handed one selection of row ranges in one step.
+  void addToSelection(const QList<Bookmark>& bookmarks);
   void clearSelection();
   // Shows the recordset's current row as the grid's current and only
   // selected row, scrolled into view: after a command moved or added a row,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -200,4 +201,80 @@ TEST(RecordsetModel, AViewBeingDestroyedIsLeftAlone) {
   delete view;
   EXPECT_EQ(model.view(), nullptr);
   EXPECT_EQ(model.selectedCount(), 0);
+}
+
+namespace {
+// A people table of `rows` rows, filled by the database itself.
+QString manyPeopleDb(int rows) {
+  return makeDb({"create table 人员 (行号 INTEGER PRIMARY KEY, 姓名 TEXT, 单位 TEXT)",
+                 QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                         "insert into 人员 (姓名, 单位) select 'p' || i, 'u' || (i % 7) from n")
+                     .arg(rows)});
+}
+}  // namespace
+
+TEST(RecordsetModel, ManyRowsAtOnceAreSelectedAsOneByOne) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(manyPeopleDb(1200), "人员", LockMode::Batch));
+  RecordsetModel one(&rs), many(&rs);
+  QTableView oneView, manyView;
+  one.attach(&oneView);
+  many.attach(&manyView);
+  // Picked by the user before: a whole row, and a few cells of two rows.
+  for (QTableView* v : {&oneView, &manyView}) {
+    v->selectionModel()->select(v->model()->index(10, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    v->selectionModel()->select(QItemSelection(v->model()->index(21, 0), v->model()->index(22, 1)),
+                                QItemSelectionModel::Select);
+  }
+  // Scattered rows and runs, in an order of their own, with a repeat, the
+  // row selected before and a row of a cell pick among them.
+  QList<db::Bookmark> picked;
+  for (int p = 1190; p >= 0; p -= 3) picked << rs.bookmarkAt(p);
+  for (int p = 500; p < 700; ++p) picked << rs.bookmarkAt(p);
+  picked << rs.bookmarkAt(10) << rs.bookmarkAt(21) << rs.bookmarkAt(1190);
+  for (db::Bookmark bm : picked) one.addToSelection(bm);
+  many.addToSelection(picked);
+
+  const QList<db::Bookmark> expected = one.selectedBookmarks();
+  ASSERT_EQ(expected.first(), rs.bookmarkAt(10));
+  EXPECT_EQ(many.selectedBookmarks(), expected);
+  QItemSelectionModel* sm = manyView.selectionModel();
+  int rowsDiffering = 0;
+  for (int p = 0; p < rs.recordCount(); ++p)
+    rowsDiffering += sm->isRowSelected(p, {}) != oneView.selectionModel()->isRowSelected(p, {});
+  EXPECT_EQ(rowsDiffering, 0);
+  // The cell pick in a row not selected whole stays; the grid holds a range
+  // for each run of rows, not one a row.
+  EXPECT_TRUE(sm->isSelected(many.index(22, 1)));
+  EXPECT_FALSE(sm->isSelected(many.index(22, 2)));
+  EXPECT_LT(sm->selection().size(), 450);
+
+  // Rows the user selects after go to the end, whole ones only.
+  sm->select(many.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  sm->select(QItemSelection(many.index(4, 0), many.index(4, 1)), QItemSelectionModel::Select);
+  QList<db::Bookmark> after = expected;
+  after << rs.bookmarkAt(1);
+  EXPECT_EQ(many.selectedBookmarks(), after);
+  sm->select(many.index(500, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+  after.removeOne(rs.bookmarkAt(500));
+  EXPECT_EQ(many.selectedBookmarks(), after);
+}
+
+TEST(RecordsetModel, TensOfThousandsOfScatteredRowsAreSelectedInMoments) {
+  Recordset rs;
+  ASSERT_TRUE(rs.open(manyPeopleDb(50000), "人员", LockMode::Batch));
+  RecordsetModel model(&rs);
+  QTableView view;
+  model.attach(&view);
+  QList<db::Bookmark> every;
+  for (int p = 0; p < rs.recordCount(); p += 2) every << rs.bookmarkAt(p);
+  QElapsedTimer t;
+  t.start();
+  model.addToSelection(every);
+  // The user adds a row among them, then the same rows come back after a sort.
+  view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  rs.setSort("姓名");
+  // Each of these walking every range for every row took minutes.
+  EXPECT_LT(t.elapsed(), 10000);
+  EXPECT_EQ(model.selectedCount(), 25001);
 }
