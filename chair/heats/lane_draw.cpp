@@ -3,7 +3,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace chair::heats {
 
@@ -76,11 +79,66 @@ void drawGroup(QVector<Heat>& heats, const RandomSource& random) {
   }
 }
 
+// The heats after the one being settled, indexed by unit: the first later
+// heat holding a unit that the settled heat does not list is found among the
+// units rather than by walking the heats between, which for a group of few
+// units in many heats is most of the group for every unit met twice.
+class LaterHeats {
+public:
+  explicit LaterHeats(const QVector<Heat>& heats) {
+    for (int q = 0; q < heats.size(); ++q)
+      for (const Lane& lane : heats[q])
+        if (!lane.unit.isEmpty()) count(lane.unit, q, +1);
+  }
+  // The heat is settled now and no longer a later heat.
+  void settle(const Heat& heat, int q) {
+    for (const Lane& lane : heat)
+      if (!lane.unit.isEmpty()) count(lane.unit, q, -1);
+  }
+  // Later heat q gives up one lane of `from` for one of `to`.
+  void exchange(int q, const QString& from, const QString& to) {
+    count(from, q, -1);
+    count(to, q, +1);
+  }
+  // The first later heat holding a unit not in `listed`, or -1.
+  int firstWithout(const QStringList& listed) const {
+    // Each unit listed is passed over once at most.
+    for (const auto& [heat, id] : first_)
+      if (!listed.contains(units_[id])) return heat;
+    return -1;
+  }
+
+private:
+  void count(const QString& unit, int heat, int delta) {
+    auto it = ids_.constFind(unit);
+    if (it == ids_.cend()) {
+      it = ids_.insert(unit, int(units_.size()));
+      units_.push_back(unit);
+      heats_.emplace_back();
+    }
+    const int id = *it;
+    std::map<int, int>& held = heats_[std::size_t(id)];
+    const int before = held.empty() ? -1 : held.begin()->first;
+    if ((held[heat] += delta) == 0) held.erase(heat);
+    const int after = held.empty() ? -1 : held.begin()->first;
+    if (before == after) return;
+    if (before >= 0) first_.erase({before, id});
+    if (after >= 0) first_.insert({after, id});
+  }
+
+  QHash<QString, int> ids_;
+  std::vector<QString> units_;
+  std::vector<std::map<int, int>> heats_;  // per unit: later heat -> lanes it holds there
+  std::set<std::pair<int, int>> first_;     // per unit: (its first later heat, unit)
+};
+
 void separateGroup(QVector<Heat>& heats) {
   const int n = heats.size();
   QVector<QStringList> listed(n);  // units settled in each heat
+  LaterHeats later(heats);
 
   for (int p = 0; p < n; ++p) {
+    later.settle(heats[p], p);
     for (int k = 0; k < 8; ++k) {
       const QString unit = heats[p][k].unit;
       if (unit.isEmpty()) continue;
@@ -88,15 +146,14 @@ void separateGroup(QVector<Heat>& heats) {
         listed[p].append(unit);
         continue;
       }
-      bool moved = false;
-      for (int q = p + 1; q < n && !moved; ++q) {
-        for (int j = 0; j < 8; ++j) {
-          const QString& other = heats[q][j].unit;
-          if (other.isEmpty() || listed[p].contains(other)) continue;
-          std::swap(heats[p][k], heats[q][j]);
-          moved = true;
-          break;
-        }
+      // The first lane of the first later heat whose unit the heat does not list.
+      const int q = later.firstWithout(listed[p]);
+      for (int j = 0; q >= 0 && j < 8; ++j) {
+        const QString other = heats[q][j].unit;
+        if (other.isEmpty() || listed[p].contains(other)) continue;
+        std::swap(heats[p][k], heats[q][j]);
+        later.exchange(q, other, unit);
+        break;
       }
       listed[p].append(heats[p][k].unit);
     }

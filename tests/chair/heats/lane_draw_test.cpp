@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMap>
 
 #include <random>
@@ -220,6 +221,30 @@ TEST(SeparateUnits, WorksWithinEachEventAndGroupAndOverManyHeats) {
   rows[17] = heat("18", "E", "G", "z/Z|p18/A");
   separateUnits(rows);
   EXPECT_EQ(units(rows[0]), "A,Z");
+}
+
+TEST(SeparateUnits, AGroupOfThousandsOfHeatsAndFewUnitsIsSeparatedInMoments) {
+  // Four units over eight lanes: every heat holds a unit twice whatever the
+  // pass does, so a partner is looked for again and again, and the later
+  // heats offer one less and less often.
+  std::mt19937 gen(7);
+  QVector<HeatRow> rows;
+  QMap<QString, int> before;
+  for (int h = 1; h <= 4000; ++h) {
+    QStringList lanes;
+    for (int k = 0; k < 8; ++k) lanes << QStringLiteral("n%1_%2/U%3").arg(h).arg(k).arg(gen() % 4);
+    rows << heat(QString::number(h), "E", "G", lanes.join(u'|'));
+    for (const QString& u : units(rows.back()).split(u',')) ++before[u];
+  }
+  QElapsedTimer t;
+  t.start();
+  separateUnits(rows);
+  // Walking the later heats for each partner took a quarter of a minute.
+  EXPECT_LT(t.elapsed(), 4000);
+  QMap<QString, int> after;
+  for (const HeatRow& r : rows)
+    for (const QString& u : units(r).split(u',')) ++after[u];
+  EXPECT_EQ(after, before);
 }
 
 TEST(SameUnitRows, FlagsEachRowWithARepeatedUnitOnce) {
