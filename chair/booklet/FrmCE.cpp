@@ -112,7 +112,7 @@ FrmCE::FrmCE() {
   Label11 = label(FramML, "Label11",
                   QStringLiteral("提示：先在上表选定一个单元格，再在月、日、时、分4个栏内设定时间，"
                                  "然后点击“填入到上表选定栏内初赛时间”或“填入到上表选定栏内决赛时间”。"),
-                  {5280, 4950, 8400, 480}, kWrap);
+                  {5280, 4950, 8400, 540}, kWrap);  // two lines of Noto Sans CJK
   CmdWrite = button(FramML, "CmdWrite", QStringLiteral("填入到上表选定栏内初赛时间"), {120, 5580, 3000, 375});
   Command4 = button(FramML, "Command4", QStringLiteral("填入到上表选定栏内决赛时间"), {3240, 5580, 3000, 375});
   Command5 = button(FramML, "Command5", QStringLiteral("删除选定区格时间"), {6360, 5580, 2100, 375});

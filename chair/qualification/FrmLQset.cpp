@@ -48,7 +48,7 @@ FrmLQset::FrmLQset() {
   Label5 = label(this, "Label5", QStringLiteral("编组"), {2880, 630, 615, 255});
   Label3 = label(this, "Label3",
                  QStringLiteral("起始小组序号：（须给定一个比检录进程表中最大小组序号还要大的号码）"),
-                 {240, 1050, 5655, 495}, kWrap);
+                 {240, 1050, 5655, 540}, kWrap);  // two lines of Noto Sans CJK
   Text1 = control<QLineEdit>(this, "Text1", {240, 1605, 1455, 300});
   Label6 = label(this, "Label6", QStringLiteral("属性"), {2040, 1650, 495, 255});
   Combo2 = comboBox(this, "Combo2", {2580, 1605, 1455, 300},

@@ -1,5 +1,5 @@
-// Every wrapped notice of the chair's windows shows all its lines with the
-// program's fonts: where a design place is too short the notice grows and
+// Every wrapped notice of the chair's windows shows all its lines with each
+// Chinese family the program may pick: where a design place is too short the notice grows and
 // the controls under it move down.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include "chair/results/FrmHisJL.h"
 #include "chair/results/frmBaoming.h"
 #include "chair_fixture.h"
+#include "text_fit.h"
 
 namespace {
 template <class W>
@@ -60,5 +61,12 @@ TEST(WindowTexts, EveryWrappedNoticeShowsAllItsLines) {
       {"FrmHisJL", &cutNotices<chair::FrmHisJL>},
       {"frmBaoming", &cutNotices<chair::frmBaoming>},
   };
-  for (const auto& [name, cut] : windows) EXPECT_EQ(cut().join(",").toStdString(), "") << name;
+  // Once for each Chinese family the program may pick: their lines differ in height.
+  EXPECT_EQ(testenv::underEachChineseFamily([&windows] {
+              std::string out;
+              for (const auto& [name, cut] : windows)
+                if (const QStringList c = cut(); !c.isEmpty()) out += name + (": " + c.join(",").toStdString()) + "\n";
+              return out;
+            }),
+            "");
 }
