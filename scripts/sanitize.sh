@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the programs and the tests with the address
+# and undefined-behaviour sanitizers into build-sanitize/, and runs every
+# test. A test fails on any memory fault, leak or undefined behaviour the
+# sanitizers report. Not part of CI: the build is large and the tests run a
+# few times slower.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+out=build-sanitize
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# -O1 and line tables only: readable stacks, and a build much faster than -O2 -g.
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_PROJECT_INCLUDE="$PWD/scripts/sanitize.cmake" \
+  -DMEET_SUBDIRS="platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;tests"
+cmake --build "$out" -j "${SANITIZE_BUILD_JOBS:-$(nproc)}"
+
+# Leaks are checked at every test program's exit; the suppressions name only
+# system libraries that keep their allocations for the life of the process.
+export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The tests that bound how long a large job takes ("...InMoments") measure the
+# plain build; under the sanitizers they run many times slower and are left out.
+ctest --test-dir "$out" --output-on-failure -j "${SANITIZE_TEST_JOBS:-$(nproc)}" -E 'InMoments$'
