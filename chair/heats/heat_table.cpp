@@ -73,10 +73,12 @@ bool appendTo(db::Recordset& batch, const QVector<QVariantList>& rows, QString* 
     if (error) *error = QStringLiteral("表 %1 只有 %2 列。").arg(batch.tableName()).arg(batch.fieldCount());
     return false;
   }
-  QStringList names;
-  for (int c = 0; c < width; ++c) names << batch.fieldName(c);
+  // Each value by its column's position: the table's first columns, in order.
   for (const QVariantList& row : rows) {
-    if (!batch.addNew(names.mid(0, row.size()), row) || !batch.update()) return fail();
+    if (!batch.addNew()) return fail();
+    for (int c = 0; c < row.size(); ++c)
+      if (!batch.setValue(c, row[c])) return fail();
+    if (!batch.update()) return fail();
   }
   return batch.updateBatch() || fail();
 }
