@@ -442,9 +442,32 @@ struct Recordset::Impl {
   // which the database keeps compiled.
   struct Prepared {
     QHash<QByteArray, QString> updates;
+    QHash<QByteArray, QString> inserts;  // likewise by the columns a new row fills
     QByteArray changed;  // scratch: the changed columns of the row at hand
-    void clear() { updates.clear(); }
+    void clear() {
+      updates.clear();
+      inserts.clear();
+    }
   };
+
+  // The INSERT of a new row filling the columns listed in `cols`.
+  const QString& insertText(Prepared& cache, const QByteArray& cols) {
+    auto it = cache.inserts.find(cols);
+    if (it == cache.inserts.end()) {
+      const QString t = Database::quoteName(table);
+      QStringList names, marks;
+      const auto* c = reinterpret_cast<const quint16*>(cols.constData());
+      for (qsizetype i = 0; i < cols.size() / 2; ++i) {
+        names.append(Database::quoteName(fields[c[i]].name));
+        marks.append(QStringLiteral("?"));
+      }
+      it = cache.inserts.insert(
+          cols, names.isEmpty()
+                    ? QStringLiteral("insert into %1 default values").arg(t)
+                    : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u',')));
+    }
+    return *it;
+  }
 
   // The UPDATE for the columns listed in `cols` (column numbers as 16-bit pairs).
   const QString& updateText(Prepared& cache, const QByteArray& cols) {
@@ -464,24 +487,22 @@ struct Recordset::Impl {
     Row& row = rows[r];
     w.row = r;
     if (row.state == RowState::New) {
-      const QString t = Database::quoteName(table);
-      QStringList names, marks;
+      QByteArray& cols = cache.changed;
+      cols.clear();
       QVariantList vals;
       for (int c = 0; c < n(); ++c) {
         if (row.values[c].isNull()) continue;
-        names.append(Database::quoteName(fields[c].name));
-        marks.append(QStringLiteral("?"));
+        const quint16 k = quint16(c);
+        cols.append(reinterpret_cast<const char*>(&k), 2);
         vals.append(row.values[c]);
       }
-      const QString sql = names.isEmpty()
-          ? QStringLiteral("insert into %1 default values").arg(t)
-          : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u','));
-      if (!d.exec(sql, vals)) return fail(d.lastError());
+      if (!d.exec(insertText(cache, cols), vals)) return fail(d.lastError());
       w.rowid = d.lastInsertId();
       if (hasDefaults) {
         QSqlQuery rq(d.connection());
         rq.setForwardOnly(true);
-        if (!rq.prepare(QStringLiteral("select * from %1 where _rowid_ = ?").arg(t))) return fail(sqlText(rq.lastError()));
+        if (!rq.prepare(QStringLiteral("select * from %1 where _rowid_ = ?").arg(Database::quoteName(table))))
+          return fail(sqlText(rq.lastError()));
         rq.bindValue(0, w.rowid);
         if (!rq.exec() || !rq.next()) return fail(sqlText(rq.lastError()));
         for (int c = 0; c < n(); ++c) {
