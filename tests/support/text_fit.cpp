@@ -183,13 +183,11 @@ std::string underEachChineseFamily(const std::function<std::string()>& faults) {
   return out;
 }
 
-std::string textsFitFaults(QWidget* window, const QList<QWidget*>& controls) {
-  auto faults = [&](const char* when) {
-    std::string out;
-    for (QWidget* c : controls)
-      if (const std::string f = textsCut({c}); !f.empty()) out += std::string(when) + ": " + f + "\n";
-    return out;
-  };
+namespace {
+
+// The faults at the window's design size and again after a resize and back,
+// where a proportional layout that rounds one way and then the other shows.
+std::string atDesignSizeAndResizedBack(QWidget* window, const std::function<std::string(const char*)>& faults) {
   std::string out = faults("design size");
   const QSize size = window->size();
   window->show();
@@ -198,19 +196,24 @@ std::string textsFitFaults(QWidget* window, const QList<QWidget*>& controls) {
   return out + faults("resized and back");
 }
 
+}  // namespace
+
+std::string textsFitFaults(QWidget* window, const QList<QWidget*>& controls) {
+  return atDesignSizeAndResizedBack(window, [&](const char* when) {
+    std::string out;
+    for (QWidget* c : controls)
+      if (const std::string f = textsCut({c}); !f.empty()) out += std::string(when) + ": " + f + "\n";
+    return out;
+  });
+}
+
 std::string panelFitFaults(QWidget* window, QWidget* panel, QWidget* portButton, QWidget* portState) {
-  auto faults = [&](const char* when) {
+  return atDesignSizeAndResizedBack(window, [&](const char* when) {
     std::string out;
     for (const std::string& f : {panelTextsCut(panel, portButton, portState), crossedByFrames(window)})
       if (!f.empty()) out += std::string(when) + ":\n" + f + "\n";
     return out;
-  };
-  std::string out = faults("design size");
-  const QSize size = window->size();
-  window->show();
-  window->resize(size * 3 / 2);
-  window->resize(size);
-  return out + faults("resized and back");
+  });
 }
 
 }  // namespace testenv
