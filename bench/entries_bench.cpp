@@ -1,157 +1,197 @@
-// The entry tools on a meet of 20,000 entries (200 units, 40 events, 10
-// groups): bib numbering, the same-name correction, the sub-entry split and
-// merge, the consistency checks and the limit checks, each on the entries'
-// working copy shown in the entries grid, printed against one read of the
-// whole 运动员 table.
+// The entries window (报名表) and its limit window on the generated whole
+// meet, timed through their handlers from the click to the grid showing the
+// result: 自动编号, 修正同名ID, 拆分子项报名, 合并一项报名, the six
+// consistency checks and the three limit checks, each set against one plain
+// read of 运动员, the table the window's working copy holds. Every button
+// leaves its changes pending in the working copy, as the window does until
+// 刷新; between runs they are cancelled and the table read again.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QSqlQuery>
-#include <QTableView>
-#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QRadioButton>
 
-#include <memory>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/generated_meet.h"
-#include "chair/entries/bib_numbering.h"
-#include "chair/entries/entry_checks.h"
-#include "chair/entries/entry_rows.h"
+#include "bench/chair_bench.h"
+#include "chair/entries/FrmApply.h"
+#include "chair/entries/FrmBmCheck.h"
 #include "chair/entries/sub_entries.h"
-#include "chair/entries/working_copy.h"
-#include "chair/meet/codes.h"
-#include "chair/vozer_module.h"
+#include "chair/forms.h"
 #include "platform/db/database.h"
-#include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
 
 namespace {
 
-using namespace chair::entries;
+using bench::ChairBench;
 
-using namespace bench::meet;
+const QString kEntries = QStringLiteral("运动员");
 
-const chair::VozerModule& meet() { return catalogue(); }
+constexpr const char* kNumbering = "自动编号(&H) (rule 1)";
+constexpr const char* kCorrection = "修正同名ID";
+constexpr const char* kSplit = "拆分子项报名";
+constexpr const char* kMerge = "合并一项报名";
+constexpr const char* kSameName = "有否同名及兼项校验";
+constexpr const char* kBlankName = "是否有空名";
+constexpr const char* kUnitCheck = "检查 单位";
+constexpr const char* kEventCheck = "检查 项目";
+constexpr const char* kGroupCheck = "检查 分组";
+constexpr const char* kIdCheck = "检查 ID";
+constexpr const char* kEventLimit = "名额限制 兼项 (2)";
+constexpr const char* kEntrantLimit = "名额限制 人数 (6)";
+constexpr const char* kCombinedLimit = "名额限制 全能";
 
-// The generated meet, made once per run: 10,000 athletes of two events each.
-const QString& meetFile() {
-  static QTemporaryDir dir;
-  static QString path;
-  if (!path.isEmpty()) return path;
-  path = makeMeet(dir.path());
-  return path;
+const char* const kLines[] = {kNumbering, kCorrection, kSplit,      kMerge,        kSameName,     kBlankName, kUnitCheck,
+                              kEventCheck, kGroupCheck, kIdCheck,   kEventLimit,   kEntrantLimit, kCombinedLimit};
+
+// The entries window as the official opens it, its working copy as read.
+chair::FrmApply& entriesWindow() {
+  ChairBench::get();
+  chair::FrmApply& w = chair::showForm<chair::FrmApply>();
+  ChairBench::settle();
+  return w;
 }
 
-// The entries' working copy as the entries window holds it: batch mode, shown
-// in a grid.
-struct WorkingCopy {
-  db::Recordset rs;
-  std::unique_ptr<db::RecordsetModel> model;
-  QTableView view;
-  WorkingCopy() {
-    rs.open(meetFile(), QStringLiteral("运动员"), db::LockMode::Batch);
-    model = std::make_unique<db::RecordsetModel>(&rs);
-    model->attach(&view);
+// Drops what the last click left pending and reads the table again, in the
+// table's own order.
+void restore(chair::FrmApply& w) {
+  w.Adodc1.cancelBatch();
+  ChairBench::get().prompts().clear();
+  w.mnuOldSort_Click();
+  ChairBench::settle();
+  ChairBench::get().prompts().clear();
+}
+
+// One line: `prepare` (not timed) scripts the answers and readies the
+// window, `click` presses the button; the window then settles.
+void press(benchmark::State& state, const char* name, const std::function<void(chair::FrmApply&)>& prepare,
+           const std::function<void(chair::FrmApply&)>& click) {
+  ChairBench& b = ChairBench::get();
+  chair::FrmApply& w = entriesWindow();
+  bench::Timer t(state, name);
+  for (auto _ : state) {
+    restore(w);
+    prepare(w);
+    t.start();
+    click(w);
+    ChairBench::settle();
+    t.stop();
   }
-};
-
-const db::Recordset& unitTable() {
-  static db::Recordset units;
-  if (!units.isOpen()) units.open(meetFile(), QStringLiteral("单位"));
-  return units;
+  state.counters["prompts"] = double(b.prompts().prompts().size());
+  state.counters["pending"] = double(w.Adodc1.pendingCount());
+  restore(w);
 }
 
-void ReadEntries(benchmark::State& state) { bench::timeReadEntries(state, meetFile()); }
+void none(chair::FrmApply&) {}
+
+void ReadEntries(benchmark::State& state) { bench::timeRead(state, ChairBench::get().meetFile(), kEntries); }
 
 void Numbering(benchmark::State& state) {
-  bench::Timer t(state, "numbering (rule 1)");
-  for (auto _ : state) {
-    WorkingCopy w;
-    t.start();
-    benchmark::DoNotOptimize(numberEntries(w.rs, unitTable(), NumberingRule::OddEven));
-    t.stop();
-  }
+  press(state, kNumbering, [](chair::FrmApply&) { ChairBench::get().prompts().answerText(QStringLiteral("1")); },
+        [](chair::FrmApply& w) { w.mnuHAO_Click(); });
 }
 
-void SameNameCorrection(benchmark::State& state) {
-  bench::Timer t(state, "same-name correction");
-  for (auto _ : state) {
-    WorkingCopy w;
-    t.start();
-    benchmark::DoNotOptimize(correctEntries(w.rs));
-    t.stop();
-  }
+void Correction(benchmark::State& state) {
+  press(state, kCorrection, [](chair::FrmApply&) { ChairBench::get().prompts().answerYes(); },
+        [](chair::FrmApply& w) { w.mnuId_Click(); });
 }
 
+// The whole meet has its combined events split already: the sub-entries are
+// merged first (not timed), so the split meets the entries as delivered.
 void Split(benchmark::State& state) {
-  bench::Timer t(state, "sub-entries: split");
-  int added = 0;
-  for (auto _ : state) {
-    WorkingCopy w;
-    t.start();
-    added = splitEntries(w.rs, meet());
-    t.stop();
-  }
-  state.counters["rows added"] = added;
+  press(state, kSplit,
+        [&state](chair::FrmApply& w) {
+          ChairBench& b = ChairBench::get();
+          b.prompts().answerYes().answerYes();
+          w.mnuCutZiXiang_Click();
+          ChairBench::settle();
+          if (b.prompts().texts().contains(chair::entries::kMergePointsPresent))
+            state.SkipWithError("the sub-entries hold points: nothing merged");
+          b.prompts().clear();
+          b.prompts().answerYes();
+        },
+        [](chair::FrmApply& w) { w.mnuAddZiXiang_Click(); });
 }
 
 void Merge(benchmark::State& state) {
-  bench::Timer t(state, "sub-entries: merge");
-  for (auto _ : state) {
-    WorkingCopy w;
-    splitEntries(w.rs, meet());
-    t.start();
-    const MergePlan plan = planMerge(readEntries(w.rs));
-    QList<db::Bookmark> marks;
-    for (int i : plan.subRows) marks.append(w.rs.bookmarkAt(i));
-    deleteEntryRows(w.rs, marks);
-    t.stop();
-  }
+  press(state, kMerge, [](chair::FrmApply&) { ChairBench::get().prompts().answerYes().answerYes(); },
+        [&state](chair::FrmApply& w) {
+          w.mnuCutZiXiang_Click();
+          if (ChairBench::get().prompts().texts().contains(chair::entries::kMergePointsPresent))
+            state.SkipWithError("the sub-entries hold points: nothing merged");
+        });
 }
 
-void ConsistencyChecks(benchmark::State& state) {
-  bench::Timer t(state, "consistency checks (all six)");
-  for (auto _ : state) {
-    WorkingCopy w;
-    t.start();
-    w.rs.setSort(QStringLiteral("姓名"));
-    benchmark::DoNotOptimize(sameNameCheck(readEntries(w.rs)));
-    w.rs.setSort(QStringLiteral("ID,姓名"));
-    benchmark::DoNotOptimize(idCheck(readEntries(w.rs)));
-    const QVector<EntryRow> rows = readEntries(w.rs);
-    benchmark::DoNotOptimize(blankNameCheck(rows));
-    benchmark::DoNotOptimize(catalogueCheck(rows, CatalogueField::Unit, meet()));
-    benchmark::DoNotOptimize(catalogueCheck(rows, CatalogueField::Event, meet()));
-    benchmark::DoNotOptimize(catalogueCheck(rows, CatalogueField::Group, meet()));
-    t.stop();
-  }
+void SameName(benchmark::State& state) {
+  press(state, kSameName, none, [](chair::FrmApply& w) { w.mnuChkFZ_Click(); });
+}
+void BlankName(benchmark::State& state) {
+  press(state, kBlankName, none, [](chair::FrmApply& w) { w.mnuChkN_Click(); });
+}
+void UnitCheck(benchmark::State& state) {
+  press(state, kUnitCheck, none, [](chair::FrmApply& w) { w.mnuChkUnit_Click(); });
+}
+void EventCheck(benchmark::State& state) {
+  press(state, kEventCheck, none, [](chair::FrmApply& w) { w.mnuChkXiang_Click(); });
+}
+void GroupCheck(benchmark::State& state) {
+  press(state, kGroupCheck, none, [](chair::FrmApply& w) { w.mnuChkZu_Click(); });
+}
+void IdCheck(benchmark::State& state) {
+  press(state, kIdCheck, none, [](chair::FrmApply& w) { w.mnuChkID_Click(); });
 }
 
-void LimitChecks(benchmark::State& state) {
-  bench::Timer t(state, "limit checks (all three)");
-  for (auto _ : state) {
-    WorkingCopy w;
-    t.start();
-    w.rs.setSort(QStringLiteral("姓名"));
-    const QVector<EntryRow> byName = readEntries(w.rs);
-    benchmark::DoNotOptimize(eventCountCheck(byName, 2));
-    benchmark::DoNotOptimize(combinedEventCheck(byName));
-    w.rs.setSort(QStringLiteral("项目码,组码,单位"));
-    benchmark::DoNotOptimize(entrantCountCheck(readEntries(w.rs), 6));
-    t.stop();
-  }
+// The limit window, opened afresh for each run (a complete check closes it)
+// with its limit typed in.
+chair::FrmBmCheck& limitWindow() {
+  chair::FrmBmCheck& c = chair::showForm<chair::FrmBmCheck>();
+  ChairBench::settle();
+  return c;
+}
+
+void EventLimit(benchmark::State& state) {
+  press(state, kEventLimit, [](chair::FrmApply&) { limitWindow().Text2->setText(QStringLiteral("2")); },
+        [](chair::FrmApply&) { chair::loadForm<chair::FrmBmCheck>().CmdSexCheck_Click(); });
+}
+
+void EntrantLimit(benchmark::State& state) {
+  press(state, kEntrantLimit,
+        [](chair::FrmApply&) {
+          limitWindow().Text1->setText(QStringLiteral("6"));
+          ChairBench::get().prompts().answerYes();
+        },
+        [](chair::FrmApply&) { chair::loadForm<chair::FrmBmCheck>().CmdRsCheck_Click(); });
+}
+
+void CombinedLimit(benchmark::State& state) {
+  press(state, kCombinedLimit, [](chair::FrmApply&) { limitWindow().Option2->setChecked(true); },
+        [](chair::FrmApply&) { chair::loadForm<chair::FrmBmCheck>().CmdQnCheck_Click(); });
 }
 
 }  // namespace
 
 BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Numbering)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(SameNameCorrection)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Correction)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Split)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Merge)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(ConsistencyChecks)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(LimitChecks)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(SameName)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(BlankName)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(UnitCheck)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(EventCheck)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(GroupCheck)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(IdCheck)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(EventLimit)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(EntrantLimit)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CombinedLimit)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
+  return bench::runBenchmarks(argc, argv, [] {
+    const std::string read = bench::readName(kEntries);
+    bench::printHeading(QStringLiteral("the entries window's tools through their handlers"));
+    bench::printColumns();
+    for (const char* line : kLines) bench::printRatio(line, read);
+    bench::printRatio(read, read);
+  });
 }

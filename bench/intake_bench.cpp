@@ -1,34 +1,31 @@
-// The statistics table 比赛进程 of the generated meet of 20,000 entries (200
-// units, 40 events, 10 groups), filled with one row per first-round heat and
-// one final per event and group: adding a heat to the full table (both walks
-// and a combined-event conversion on the largest scoring table), the check of
-// all finals with every question answered Yes, the export (its sheet, and its
-// .xlsx write apart) and the whole-table print to the recorder, each printed
-// against one read of 运动员.
+// The statistics table 比赛进程 of the main window on the generated whole
+// meet, filled with one row per first-round heat of eight lanes and one final
+// per event and group, timed through the window's handlers from the click to
+// the table showing the result: 添加到统计表 (a combined-event final with its
+// points converted on the largest scoring table), 校核所有决赛小组 with every
+// question answered Yes, 导出 (the workbook written) and 打印 of the whole
+// table to the recorder, each set against one plain read of 比赛进程.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QMap>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include "bench/bench_support.h"
+#include "bench/chair_bench.h"
 #include "bench/generated_meet.h"
-#include "chair/mainwindow/heat_add.h"
-#include "chair/mainwindow/heat_print.h"
+#include "chair/forms.h"
+#include "chair/mainwindow/FrmChair.h"
 #include "chair/mainwindow/heat_row.h"
+#include "chair/mainwindow/lane_panel.h"
 #include "chair/mainwindow/points_conversion.h"
-#include "chair/mainwindow/row_checks.h"
-#include "chair/mainwindow/table_export.h"
+#include "chair/vozer_module.h"
 #include "data/combined_points.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/print/print_choice.h"
 #include "platform/print/print_surface.h"
-#include "platform/ui/prompter.h"
 
 namespace {
-
 using namespace bench::meet;
 namespace heatrow = chair::heatrow;
 
@@ -98,17 +95,26 @@ QList<QVariantList> tableRows() {
   return rows;
 }
 
-QTemporaryDir& folder() {
-  static QTemporaryDir dir;
-  return dir;
-}
 
-const QString& meetFile() {
-  static QString path;
-  if (!path.isEmpty()) return path;
-  path = makeMeet(folder().path());
+using bench::ChairBench;
+
+const QString kTable = QStringLiteral("比赛进程");
+constexpr const char* kAdd = "添加到统计表 (with points)";
+constexpr const char* kCheckAll = "校核所有决赛小组";
+constexpr const char* kExport = "导出";
+constexpr const char* kPrint = "打印 (whole table)";
+
+// The whole meet's 比赛进程 replaced by the rows above, once per process;
+// the main window's table read again.
+chair::FrmChair& mainWindow() {
+  static bool filled = false;
+  ChairBench& b = ChairBench::get();
+  chair::FrmChair& w = chair::loadForm<chair::FrmChair>();
+  if (filled) return w;
+  filled = true;
   db::Database d;
-  d.open(path);
+  d.open(b.meetFile());
+  d.exec(QStringLiteral("delete from 比赛进程"));
   d.transaction();
   QSqlQuery q(d.connection());
   QString sql = QStringLiteral("insert into 比赛进程 values (?");
@@ -119,13 +125,13 @@ const QString& meetFile() {
     q.exec();
   }
   d.commit();
-  return path;
+  d.close();
+  w.AdcM.requery();
+  ChairBench::settle();
+  return w;
 }
 
-const QString& scoringFile() {
-  static const QString path = bench::deliveredFile(folder().path(), data::DeliveredDb::QN);
-  return path;
-}
+const QString& scoringFile() { return chair::vz().qnConnString; }
 
 // The scoring table with the most rows: its number and rows.
 std::pair<int, QList<chair::ScoringRow>> largestScoringTable() {
@@ -139,11 +145,17 @@ std::pair<int, QList<chair::ScoringRow>> largestScoringTable() {
   return best;
 }
 
-void ReadEntries(benchmark::State& state) { bench::timeReadEntries(state, meetFile()); }
+void ReadTable(benchmark::State& state) {
+  mainWindow();
+  bench::timeRead(state, ChairBench::get().meetFile(), kTable);
+}
 
 // The combined-event final of group 1 with eight results from across the
-// scoring table, converted to points, written after every heat.
+// scoring table, typed into the lane panel; the added row is deleted after
+// each run.
 void AddHeat(benchmark::State& state) {
+  ChairBench& b = ChairBench::get();
+  chair::FrmChair& w = mainWindow();
   const auto [number, scoring] = largestScoringTable();
   chair::LanePanel heat;
   heat.heat = kAddedHeat;
@@ -156,95 +168,93 @@ void AddHeat(benchmark::State& state) {
     heat.bib[k] = QString::number(k + 1);
     heat.result[k] = scoring.value(int(qint64(scoring.size() - 1) * k / (heatrow::kLanes - 1))).performance;
   }
-  db::Recordset table;
-  table.open(meetFile(), QStringLiteral("比赛进程"));
-  ui::ScopedPrompter prompts;
-  prompts->setDefaultAnswer(ui::Answer::Yes);
-  bench::Timer t(state, "add a heat (with points)");
+  b.prompts().setDefaultAnswer(ui::Answer::Yes);
+  bench::Timer t(state, kAdd);
+  const int before = w.AdcM.recordCount();
   int added = 0;
   for (auto _ : state) {
-    chair::LanePanel panel = heat;
-    prompts->clear();
-    prompts->answerText(QString::number(number));
+    w.setLanePanel(heat);
+    b.prompts().clear();
+    b.prompts().answerText(QString::number(number));
     t.start();
-    added += chair::addHeatToTable(table, panel, scoringFile());
+    w.CmdPass_Click();
+    ChairBench::settle();
     t.stop();
-    table.deleteCurrent();
+    added += w.AdcM.recordCount() - before;
+    if (w.AdcM.recordCount() > before) w.AdcM.deleteCurrent();
+    ChairBench::settle();
   }
   state.counters["added"] = added;
   state.counters["scoring rows"] = scoring.size();
 }
 
 void CheckAllFinals(benchmark::State& state) {
-  db::Recordset table;
-  table.open(meetFile(), QStringLiteral("比赛进程"), db::LockMode::ReadOnly);
-  ui::ScopedPrompter prompts;
-  prompts->setDefaultAnswer(ui::Answer::Yes);
-  bench::Timer t(state, "check all finals");
+  ChairBench& b = ChairBench::get();
+  chair::FrmChair& w = mainWindow();
+  b.prompts().setDefaultAnswer(ui::Answer::Yes);
+  bench::Timer t(state, kCheckAll);
   qsizetype shown = 0;
   for (auto _ : state) {
-    prompts->clear();
+    b.prompts().clear();
     t.start();
-    chair::EntryIndex entries;
-    chair::FinalsCount finals;
-    QString error;
-    if (finals.load(meetFile(), &error) && entries.load(meetFile(), &error))
-      chair::checkAllFinals(table, entries, finals);
+    w.mnuKAll_Click();
+    ChairBench::settle();
     t.stop();
-    shown = prompts->prompts().size();
+    shown = b.prompts().prompts().size();
   }
   state.counters["prompts"] = double(shown);
 }
 
 void Export(benchmark::State& state) {
-  db::Recordset table;
-  table.open(meetFile(), QStringLiteral("比赛进程"), db::LockMode::ReadOnly);
-  const QString path = QDir(folder().path()).filePath(QStringLiteral("table.xlsx"));
-  bench::Timer sheet(state, "export: sheet");
-  bench::Timer save(state, "export: .xlsx write");
+  ChairBench& b = ChairBench::get();
+  chair::FrmChair& w = mainWindow();
+  b.prompts().setDefaultAnswer(ui::Answer::Yes);
+  bench::Timer t(state, kExport);
   for (auto _ : state) {
-    sheet.start();
-    const workbook::Workbook book = chair::heatTableWorkbook(table);
-    sheet.stop();
-    save.start();
-    benchmark::DoNotOptimize(book.save(path));
-    save.stop();
+    b.prompts().clear();
+    t.start();
+    w.CmdDao_Click();
+    ChairBench::settle();
+    t.stop();
   }
-  state.counters["rows"] = table.recordCount();
+  state.counters["rows"] = w.AdcM.recordCount();
 }
 
-// The whole table, without results, with the average remark, as "打印" prints
-// it when no row is selected. The recorder stands in for the printer; it is
-// emptied between runs but keeps its room, as a printer keeps no record at
-// all.
+// No row selected: the whole table, without results, with the average
+// remark. The recorder stands in for the printer.
 void PrintAll(benchmark::State& state) {
-  db::Recordset table;
-  table.open(meetFile(), QStringLiteral("比赛进程"), db::LockMode::ReadOnly);
-  bench::Timer t(state, "print the whole table");
-  platform::RecordingSurface surface;
+  ChairBench& b = ChairBench::get();
+  chair::FrmChair& w = mainWindow();
+  platform::ScopedPrintRecorder recorder;
+  bench::Timer t(state, kPrint);
   int pages = 0;
   for (auto _ : state) {
-    surface.clear();
-    common::HeatPrintGrid grid;
+    recorder->clear();
+    b.prompts().clear();
+    b.prompts().answerYes().answerText(QStringLiteral("平均成绩"));
     t.start();
-    QList<QVariantList> rows;
-    rows.reserve(table.recordCount());
-    for (int i = 0; i < table.recordCount(); ++i) rows << table.rowValues(i);
-    chair::printHeatTables(surface, rows, false, QStringLiteral("平均成绩"), grid);
+    w.Command7_Click();
+    ChairBench::settle();
     t.stop();
-    pages = int(surface.ops(platform::RecordingSurface::Kind::NewPage).size()) + 1;
+    pages = int(recorder->ops(platform::RecordingSurface::Kind::NewPage).size()) + 1;
   }
   state.counters["pages"] = pages;
 }
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(AddHeat)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ReadTable)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(PrintAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(CheckAllFinals)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(PrintAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(AddHeat)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
+  return bench::runBenchmarks(argc, argv, [] {
+    const std::string read = bench::readName(kTable);
+    bench::printHeading(QStringLiteral("the statistics table's buttons through their handlers"));
+    bench::printColumns();
+    for (const char* line : {kAdd, kCheckAll, kExport, kPrint}) bench::printRatio(line, read);
+    bench::printRatio(read, read);
+  });
 }
