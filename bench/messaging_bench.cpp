@@ -1,120 +1,99 @@
-// The check-in table as station texts on a meet of 20,000 entries (200 units,
-// 40 events, 10 groups) with its first-round heats: writing the check-in list
-// file, and building every message of "发送检录表" (sends and prompts left
-// out), each printed against one read of the entries table 运动员.
+// The main window's message panel on the generated whole meet with its
+// first-round heats, from the click to the result: 发送检录表 (every heat's
+// message built and put in the send box in turn) and 导出检录进程表 (the
+// check-in list file written), each set against one plain read of 预备进程,
+// the check-in table both read.
+//
+// 发送检录表 is timed as the handler's own steps in its order, the device left
+// out: each message goes to the phone device, and every ten messages the
+// handler waits 200 ms for it on purpose, which is not work of the program.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
+#include <QFile>
+#include <QPlainTextEdit>
 
 #include "bench/bench_support.h"
-#include "chair/entries/entry_rows.h"
-#include "chair/heats/heat_composition.h"
-#include "chair/heats/heat_table.h"
-#include "chair/heats/lane_draw.h"
+#include "bench/chair_bench.h"
+#include "chair/forms.h"
+#include "chair/heats/FrmJLB.h"
+#include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
-#include "common/checkin_list_file.h"
-#include "data/delivered_db.h"
-#include "platform/db/database.h"
-#include "platform/db/recordset.h"
 
 namespace {
 
-using namespace chair::heats;
+using bench::ChairBench;
 
-constexpr int kUnits = 200;
-constexpr int kEvents = 40;
-constexpr int kGroups = 10;
+const QString kHeats = QStringLiteral("预备进程");
+constexpr const char* kSendAll = "发送检录表 (device and its pauses left out)";
+constexpr const char* kListFile = "导出检录进程表";
 
-QString eventCode(int e) { return QStringLiteral("项目%1").arg(e, 2, 10, QLatin1Char('0')); }
+void ReadHeats(benchmark::State& state) { bench::timeRead(state, ChairBench::get().meetFile(), kHeats); }
 
-QTemporaryDir& folder() {
-  static QTemporaryDir dir;
-  return dir;
-}
-
-// The generated meet with its first-round heats, made once per run.
-const QString& meetFile() {
-  static QString path;
-  if (!path.isEmpty()) return path;
-  QString error;
-  data::ensureDeliveredDatabase(folder().path(), data::DeliveredDb::Chair, &error);
-  path = QDir(folder().path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  db::Database d;
-  d.open(path);
-  bench::insertEntries(d, bench::entries(), [](int i) {
-    const int athlete = i / 2;  // two events each
-    const int group = (athlete * 7) % kGroups;
-    return bench::Entry{bench::athleteId(athlete, kUnits), QStringLiteral("选手%1").arg(athlete),
-                        bench::sexOfGroup(group), bench::unitName(athlete % kUnits),
-                        bench::letteredGroupCode(group), eventCode((athlete + i * 7) % kEvents)};
-  });
-  d.close();
-
-  db::Recordset rs;
-  rs.open(path, "运动员", db::LockMode::Batch);
-  rs.setSort("项目码,组码");
-  QVector<EntryRow> rows;
-  for (const chair::entries::EntryRow& e : chair::entries::readEntries(rs))
-    rows.append({e.event, e.group, e.name, e.unit, e.id});
-  CompositionResult made = composeFirstRound(rows, [](const QString&) { return 8; });
-  drawLanes(made.heats, [] { return 0.5; });
-  appendToEmptyTable(path, "预备进程", made.heats, &error);
-  return path;
-}
-
-void ReadEntries(benchmark::State& state) {
-  meetFile();
-  bench::Timer t(state, bench::kReadEntries);
+void SendAll(benchmark::State& state) {
+  ChairBench& b = ChairBench::get();
+  chair::loadForm<chair::FrmChair>();
+  db::Recordset& rs = chair::loadForm<chair::FrmJLB>().AdcM;
+  QPlainTextEdit box;
+  ChairBench::settle();
+  bench::Timer t(state, kSendAll);
+  int sent = 0;
   for (auto _ : state) {
+    b.prompts().clear();
+    sent = 0;
     t.start();
-    db::Recordset rs;
-    rs.open(meetFile(), "运动员", db::LockMode::Batch);
-    benchmark::DoNotOptimize(chair::entries::readEntries(rs));
+    // The handler's question first: the first and last heat.
+    rs.moveFirst();
+    const QString first = rs.value(0).toString();
+    rs.moveLast();
+    const QString last = rs.value(0).toString();
+    benchmark::DoNotOptimize(first.size() + last.size());
+    chair::messaging::sendCheckInHeats(
+        rs,
+        [&](const QString& message) {
+          box.setPlainText(message);
+          ++sent;
+        },
+        [](int) {});
+    ChairBench::settle();
     t.stop();
   }
-}
-
-// The check-in table window's recordset, open as the window holds it.
-db::Recordset& checkInTable() {
-  static db::Recordset rs;
-  if (!rs.isOpen()) rs.open(meetFile(), "预备进程");
-  return rs;
-}
-
-void WriteCheckInListFile(benchmark::State& state) {
-  db::Recordset& rs = checkInTable();
-  const QString path = QDir(folder().path()).filePath("检录表.txt");
-  bench::Timer t(state, "write the check-in list file");
-  for (auto _ : state) {
-    t.start();
-    const common::CheckInListBytes file = common::checkInListBytes(chair::messaging::checkInListRecords(rs));
-    QString reason;
-    benchmark::DoNotOptimize(common::writeCheckInListFile(path, file.bytes, &reason));
-    t.stop();
-  }
+  state.counters["messages"] = sent;
   state.counters["heats"] = rs.recordCount();
 }
 
-void BuildSendAllMessages(benchmark::State& state) {
-  db::Recordset& rs = checkInTable();
-  bench::Timer t(state, "build every message of send-all");
+void CheckinListFile(benchmark::State& state) {
+  ChairBench& b = ChairBench::get();
+  chair::FrmChair& chair = chair::loadForm<chair::FrmChair>();
+  ChairBench::settle();
+  const QString path = QDir(b.folder()).filePath(QStringLiteral("检录表.txt"));
+  bench::Timer t(state, kListFile);
   for (auto _ : state) {
-    int length = 0;
+    QFile::remove(path);
+    b.prompts().clear();
+    b.prompts().answerFile(path).answerYes();
     t.start();
-    chair::messaging::sendCheckInHeats(rs, [&](const QString& m) { length += int(m.size()); }, [](int) {});
+    chair.MNUOUT_Click();
+    ChairBench::settle();
     t.stop();
-    benchmark::DoNotOptimize(length);
+    if (!b.prompts().last().text.startsWith(QStringLiteral("已完成检录表导出")))
+      state.SkipWithError(b.prompts().last().text.toStdString().c_str());
   }
 }
 
 }  // namespace
 
-BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(WriteCheckInListFile)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(BuildSendAllMessages)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ReadHeats)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(SendAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(CheckinListFile)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); });
+  return bench::runBenchmarks(argc, argv, [] {
+    const std::string read = bench::readName(kHeats);
+    bench::printHeading(QStringLiteral("the message panel's check-in table through its handlers"));
+    bench::printColumns();
+    bench::printRatio(kSendAll, read);
+    bench::printRatio(kListFile, read);
+    bench::printRatio(read, read);
+  });
 }

@@ -1,172 +1,182 @@
-// The athletes' results window on a meet of 20,000 entries (200 units, 40
-// events, 10 groups): its eleven sorts, finding a name, clearing every result
-// (the edits, then their batch write), and the export sheets (the whole table
-// and one unit, the .xlsx write of the whole table apart), each on the
-// entries' working copy shown in a grid, printed against one read of the
-// whole 运动员 table.
+// The athletes' results window (frmBaoming) on the generated whole meet,
+// timed through its handlers from the click to the grid showing the result:
+// its eleven sorts, 寻找 (a name near the end), 清除成绩 (the edits and their
+// batch write), and the exports 全部 and 指定单位 (each workbook written),
+// every one set against one plain read of 运动员, the table of the entries'
+// working copy the window shows.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QTableView>
-#include <QTemporaryDir>
-
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/chair_bench.h"
+#include "bench/generated_meet.h"
+#include "chair/entries/FrmApply.h"
+#include "chair/forms.h"
+#include "chair/results/frmBaoming.h"
 #include "chair/results/results_table.h"
-#include "data/delivered_db.h"
 #include "platform/db/database.h"
-#include "platform/db/recordset.h"
-#include "platform/db/recordset_model.h"
 
 namespace {
 
-constexpr int kUnits = 200;
-constexpr int kEvents = 40;
-constexpr int kGroups = 10;
+using bench::ChairBench;
+using chair::frmBaoming;
 
-QTemporaryDir& folder() {
-  static QTemporaryDir dir;
-  return dir;
+const QString kEntries = QStringLiteral("运动员");
+constexpr const char* kFind = "寻找";
+constexpr const char* kClear = "清除成绩(&C)";
+constexpr const char* kAll = "导出 全部";
+constexpr const char* kUnit = "导出 指定单位";
+
+std::vector<std::string>& sortNames() {
+  static std::vector<std::string> names;
+  return names;
 }
 
-// Every entry's points and result, as the meet has them before "清除成绩".
-void giveResults(db::Database& d) {
-  d.exec(QStringLiteral("update 运动员 set 得分 = cast(rowid % 13 as text), 最后成绩 = rowid % 97"));
+frmBaoming& resultsWindow() {
+  ChairBench::get();
+  chair::showForm<chair::FrmApply>();
+  frmBaoming& w = chair::showForm<frmBaoming>();
+  ChairBench::settle();
+  return w;
 }
 
-// The generated meet, made once per run: 10,000 athletes of two events each,
-// every entry with its points.
-const QString& meetFile() {
-  static QString path;
-  if (!path.isEmpty()) return path;
-  QString error;
-  data::ensureDeliveredDatabase(folder().path(), data::DeliveredDb::Chair, &error);
-  path = QDir(folder().path()).filePath(data::deliveredFileName(data::DeliveredDb::Chair));
-  db::Database d;
-  d.open(path);
-  bench::insertEntries(d, bench::entries(), [](int i) {
-    const int athlete = i / 2;
-    const int group = athlete % kGroups;
-    return bench::Entry{bench::athleteId(athlete, kUnits), QStringLiteral("选手%1").arg(athlete, 5, 10, QChar('0')),
-                        bench::sexOfGroup(group), bench::unitName((athlete * 7) % kUnits),
-                        bench::letteredGroupCode(group),
-                        QStringLiteral("项目%1").arg((athlete * 3 + (i % 2) * 11) % kEvents + 1, 2, 10, QChar('0'))};
-  });
-  giveResults(d);
-  return path;
+// The working copy in the table's own order, as 恢复原序 leaves it.
+void restore(frmBaoming& w) {
+  ChairBench::get().prompts().clear();
+  w.mnuStore_Click();
+  ChairBench::settle();
+  ChairBench::get().prompts().clear();
 }
 
-// The entries' working copy as the entries window holds it: batch mode, shown
-// in a grid.
-struct WorkingCopy {
-  db::Recordset rs;
-  std::unique_ptr<db::RecordsetModel> model;
-  QTableView view;
-  WorkingCopy() {
-    rs.open(meetFile(), QStringLiteral("运动员"), db::LockMode::Batch);
-    model = std::make_unique<db::RecordsetModel>(&rs);
-    model->attach(&view);
-  }
-};
-
-void ReadEntries(benchmark::State& state) { bench::timeReadEntries(state, meetFile()); }
+void ReadEntries(benchmark::State& state) { bench::timeRead(state, ChairBench::get().meetFile(), kEntries); }
 
 // One benchmark per sort of the window's menu, named by its caption.
 void registerSorts() {
-  static std::vector<std::string> names;
+  using Handler = void (frmBaoming::*)();
+  static const Handler handlers[] = {&frmBaoming::mnuAXiang_Click, &frmBaoming::mnuXZU_Click,
+                                     &frmBaoming::mnuAZu_Click,    &frmBaoming::mnuZXU_Click,
+                                     &frmBaoming::mnuAUnit_Click,  &frmBaoming::mnuUZX_Click,
+                                     &frmBaoming::mnuAName_Click,  &frmBaoming::mnuXmX_Click,
+                                     &frmBaoming::mnuASex_Click,   &frmBaoming::mnuAID_Click,
+                                     &frmBaoming::mnuAScode_Click};
   const QList<chair::results::ResultsSort> sorts = chair::results::resultsSorts();
+  std::vector<std::string>& names = sortNames();
   names.reserve(sorts.size());
-  for (int i = 0; i < sorts.size(); ++i) {
-    names.push_back("sort " + sorts[i].caption.toStdString());
+  for (int i = 0; i < sorts.size() && i < int(std::size(handlers)); ++i) {
+    names.push_back("排序 " + sorts[i].caption.toStdString());
     const char* name = names.back().c_str();
-    benchmark::RegisterBenchmark(name, [i, name](benchmark::State& state) {
+    const Handler handler = handlers[i];
+    benchmark::RegisterBenchmark(name, [handler, name](benchmark::State& state) {
+      frmBaoming& w = resultsWindow();
       bench::Timer t(state, name);
-      WorkingCopy w;
-      const db::Sort keys = chair::results::resultsSorts()[i].keys;
       for (auto _ : state) {
-        w.rs.clearSort();
+        restore(w);
         t.start();
-        w.rs.moveFirst();
-        w.rs.setSort(keys);
-        w.rs.moveFirst();
+        (w.*handler)();
+        ChairBench::settle();
         t.stop();
       }
+      restore(w);
     })->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
   }
 }
 
 void Find(benchmark::State& state) {
-  bench::Timer t(state, "寻找");
-  WorkingCopy w;
+  ChairBench& b = ChairBench::get();
+  frmBaoming& w = resultsWindow();
+  const QString name = bench::meet::athleteName(bench::meet::athleteOf(bench::entries() - 1));
+  bench::Timer t(state, kFind);
   for (auto _ : state) {
-    w.rs.clearSort();
+    restore(w);
+    b.prompts().answerText(name);
     t.start();
-    w.rs.setSort(QStringLiteral("姓名"));
-    benchmark::DoNotOptimize(w.rs.find(QStringLiteral("姓名"), QStringLiteral("选手09999"), db::FindStart::First));
+    w.mnuLook_Click();
+    ChairBench::settle();
     t.stop();
+    if (!b.prompts().last().text.endsWith(QStringLiteral(" 已找到！")))
+      state.SkipWithError(b.prompts().last().text.toStdString().c_str());
   }
+  restore(w);
 }
 
-// Each run clears results that are there: the meet gets them back first.
+// Each run clears results that are there: the meet gets them back first, as
+// the generated meet has them, and the window reads the table again.
 void ClearResults(benchmark::State& state) {
-  bench::Timer edit(state, "清除成绩: edits");
-  bench::Timer write(state, "清除成绩: batch write");
-  int written = 0;
+  ChairBench& b = ChairBench::get();
+  frmBaoming& w = resultsWindow();
+  bench::Timer t(state, kClear);
   for (auto _ : state) {
     {
       db::Database d;
-      d.open(meetFile());
-      giveResults(d);
+      d.open(b.meetFile());
+      d.exec(QStringLiteral(
+          "update 运动员 set 最后成绩 = 10 + (rowid % 50) / 10.0, 名次 = cast(rowid % 8 + 1 as text), "
+          "得分 = cast(rowid % 13 as text), 记录 = case when rowid % 97 = 0 then '破12' else null end, "
+          "奖牌 = case rowid % 8 when 0 then '金牌' when 1 then '银牌' when 2 then '铜牌' else null end, "
+          "总分 = rowid % 9"));
     }
-    WorkingCopy w;
-    edit.start();
-    chair::results::clearResults(w.rs);
-    edit.stop();
-    written = w.rs.pendingCount();
-    write.start();
-    benchmark::DoNotOptimize(w.rs.updateBatch());
-    write.stop();
+    restore(w);
+    b.prompts().answerYes();
+    t.start();
+    w.mnuClear_Click();
+    ChairBench::settle();
+    t.stop();
   }
-  state.counters["rows written"] = written;
+  restore(w);
 }
 
 void ExportAll(benchmark::State& state) {
-  bench::Timer sheet(state, "全部: sheet");
-  bench::Timer save(state, "全部: .xlsx write");
-  WorkingCopy w;
-  w.rs.setSort(QStringLiteral("单位"));
-  const QString path = QDir(folder().path()).filePath(QStringLiteral("all.xlsx"));
+  ChairBench& b = ChairBench::get();
+  frmBaoming& w = resultsWindow();
+  b.prompts().setDefaultAnswer(ui::Answer::Yes);
+  bench::Timer t(state, kAll);
   for (auto _ : state) {
-    sheet.start();
-    const workbook::Workbook book = chair::results::allResultsWorkbook(w.rs);
-    sheet.stop();
-    save.start();
-    benchmark::DoNotOptimize(book.save(path));
-    save.stop();
+    restore(w);
+    b.prompts().answerYes();
+    t.start();
+    w.mnuBig_Click();
+    ChairBench::settle();
+    t.stop();
   }
+  restore(w);
 }
 
 void ExportUnit(benchmark::State& state) {
-  bench::Timer t(state, "指定单位: sheet");
-  WorkingCopy w;
-  const QString unit = bench::unitName(17);
+  ChairBench& b = ChairBench::get();
+  frmBaoming& w = resultsWindow();
+  b.prompts().setDefaultAnswer(ui::Answer::Yes);
+  bench::Timer t(state, kUnit);
   for (auto _ : state) {
+    restore(w);
+    b.prompts().answerText(bench::unitName(17));
     t.start();
-    benchmark::DoNotOptimize(chair::results::subsetResultsWorkbook(w.rs, QStringLiteral("单位"), unit));
+    w.mnuDanwei_Click();
+    ChairBench::settle();
     t.stop();
   }
+  restore(w);
 }
 
 }  // namespace
 
 BENCHMARK(ReadEntries)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Find)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
-BENCHMARK(ClearResults)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(ExportUnit)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ClearResults)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, [] { bench::printAgainstRead(); }, registerSorts);
+  return bench::runBenchmarks(
+      argc, argv,
+      [] {
+        const std::string read = bench::readName(kEntries);
+        bench::printHeading(QStringLiteral("the results window through its handlers"));
+        bench::printColumns();
+        for (const std::string& name : sortNames()) bench::printRatio(name, read);
+        for (const char* line : {kFind, kClear, kAll, kUnit}) bench::printRatio(line, read);
+        bench::printRatio(read, read);
+      },
+      registerSorts);
 }
