@@ -26,8 +26,10 @@ void check(bool ok, const char* what) {
   if (!ok) ++failures;
 }
 
-// Runs the event loop until `done` holds or `ms` have passed.
-bool settleUntil(const std::function<bool()>& done, int ms = 3000) {
+// Runs the event loop until `done` holds or `ms` have passed: long enough for
+// a window manager on a machine busy with other tests, and no longer when the
+// condition holds.
+bool settleUntil(const std::function<bool()>& done, int ms = 10000) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) {
