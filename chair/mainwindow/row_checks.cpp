@@ -1,5 +1,7 @@
 #include "chair/mainwindow/row_checks.h"
 
+#include <QSqlQuery>
+
 #include "chair/mainwindow/heat_row.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -47,26 +49,40 @@ bool EntryIndex::load(const QString& connString, QString* error) {
     *error = d.lastError();
     return false;
   }
-  bool ok = false;
-  const QList<QVariantList> rows = d.select(QStringLiteral("select 项目码, 组码, 姓名, 单位, ID from 运动员"), {}, &ok);
-  if (!ok) {
+  const QString sql = QStringLiteral("select 项目码, 组码, 姓名, 单位, ID from 运动员");
+  // The rows are counted as they come, never held as a list: on a city's
+  // meet the list alone costs as much as the counting.
+  QSqlQuery q(d.connection());
+  q.setForwardOnly(true);
+  if (!q.prepare(sql) || !q.exec()) {
+    // The failure is told in the database's own words.
+    bool ok = false;
+    d.select(sql, {}, &ok);
     *error = d.lastError();
     return false;
   }
-  byName_.reserve(rows.size());
-  byUnit_.reserve(rows.size());
-  byBib_.reserve(rows.size());
+  // Room for every entry at once: growing three tables of a city's entries
+  // step by step moves every key again at each step.
+  if (QSqlQuery n(d.connection()); n.exec(QStringLiteral("select count(*) from 运动员")) && n.next()) {
+    const qsizetype rows = n.value(0).toLongLong();
+    byName_.reserve(rows);
+    byUnit_.reserve(rows);
+    byBib_.reserve(rows);
+  }
   // Each longer key extends the shorter one, built once per entry.
   QString k;
-  for (const QVariantList& r : rows) {
-    if (r[0].isNull() || r[1].isNull() || r[2].isNull()) continue;
-    k = key({r[0].toString(), r[1].toString(), r[2].toString()});
+  while (q.next()) {
+    const QVariant event = q.value(0), group = q.value(1), name = q.value(2);
+    if (event.isNull() || group.isNull() || name.isNull()) continue;
+    k = key({event.toString(), group.toString(), name.toString()});
     ++byName_[k];
-    if (r[3].isNull()) continue;
-    k += key({r[3].toString()});
+    const QVariant unit = q.value(3);
+    if (unit.isNull()) continue;
+    k += key({unit.toString()});
     ++byUnit_[k];
-    if (r[4].isNull()) continue;
-    k += key({r[4].toString()});
+    const QVariant bib = q.value(4);
+    if (bib.isNull()) continue;
+    k += key({bib.toString()});
     ++byBib_[k];
   }
   return true;
