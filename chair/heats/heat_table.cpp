@@ -1,6 +1,9 @@
 #include "chair/heats/heat_table.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/db/database.h"
 
 namespace chair::heats {
 
@@ -30,22 +33,56 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
     return false;
   };
   if (!rs.update()) return fail(rs.lastError());
-  bool changed = false;
-  for (int i = 0; i < after.size() && !changed; ++i) changed = !(after[i] == before.rows[i]);
-  if (!changed) return true;
 
-  db::Recordset batch;
-  if (!batch.open(rs.connString(), rs.tableName(), db::LockMode::Batch)) return fail(batch.lastError());
+  // Each changed row with the columns it changes, as column numbers.
+  struct Change {
+    int row;
+    QByteArray columns;
+  };
+  const int width = std::min(kHeatFields, rs.fieldCount());
+  std::vector<Change> changes;
   for (int i = 0; i < after.size(); ++i) {
     if (after[i] == before.rows[i]) continue;
-    if (!batch.setBookmark(before.bookmarks[i])) return fail(batch.lastError());
-    for (int c = 0; c < kHeatFields; ++c) {
-      if (after[i].f[c] == before.rows[i].f[c]) continue;
-      if (!batch.setValue(c, variantOf(after[i].f[c]))) return fail(batch.lastError());
-    }
-    if (!batch.update()) return fail(batch.lastError());
+    Change ch{i, {}};
+    for (int c = 0; c < width; ++c)
+      if (!(after[i].f[c] == before.rows[i].f[c])) ch.columns.append(char(c));
+    if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
   }
-  if (!batch.updateBatch()) return fail(batch.lastError());
+  if (changes.empty()) return true;
+  // Rows changing the same columns are written one after another, so each
+  // UPDATE is compiled once however many rows it writes.
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const Change& a, const Change& b) { return a.columns < b.columns; });
+
+  const QString table = db::Database::quoteName(rs.tableName());
+  const QString what = QStringLiteral("保存表 %1 失败").arg(rs.tableName());
+  db::Database d;
+  if (!d.open(rs.connString())) return fail(d.lastError());
+  if (!d.transaction()) return fail(QStringLiteral("%1：%2").arg(what, d.lastError()));
+  auto abandon = [&](const QString& why) {
+    d.rollback();
+    return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
+  };
+  QString sql;
+  const QByteArray* sqlColumns = nullptr;
+  QVariantList binds;
+  for (const Change& ch : changes) {
+    if (!sqlColumns || *sqlColumns != ch.columns) {
+      QStringList sets;
+      for (const char c : ch.columns) sets << db::Database::quoteName(rs.fieldName(c)) + QStringLiteral(" = ?");
+      sql = QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(table, sets.join(u','));
+      sqlColumns = &ch.columns;
+    }
+    binds.clear();
+    for (const char c : ch.columns) binds << variantOf(after[ch.row].f[c]);
+    // A row added and written since it was read is known by its rowid now.
+    const db::Bookmark bm = before.bookmarks[ch.row];
+    binds << (bm < 0 ? rs.bookmarkAt(rs.positionOf(bm)) : bm);
+    if (!d.exec(sql, binds)) return abandon(d.lastError());
+    if (d.rowsAffected() != 1) return abandon(QStringLiteral("该记录已不在表中，修改无法保存"));
+  }
+  if (!d.commit()) return abandon(d.lastError());
+  d.close();
   if (!rs.resync()) return fail(rs.lastError());
   return true;
 }

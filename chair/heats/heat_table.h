@@ -18,10 +18,10 @@ struct HeatTable {
 HeatTable readHeatTable(const db::Recordset& rs);
 HeatRow readHeatRow(const db::Recordset& rs, int position);
 
-// Stores each row of `after` that differs from the same row of `before`,
-// through a batch copy of the recordset's table, in one transaction; then
-// `rs` reads the stored values again, keeping its order and current row. On
-// failure nothing is stored, false is returned and *error tells why.
+// Stores the changed values of each row of `after` that differs from the same
+// row of `before` straight into the recordset's table, in one transaction;
+// then `rs` reads the stored values again, keeping its order and current row.
+// On failure nothing is stored, false is returned and *error tells why.
 bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
                       QString* error);
 

@@ -1,0 +1,73 @@
+#include "chair/heats/heat_table.h"
+
+#include <gtest/gtest.h>
+
+#include "chair/vozer_module.h"
+#include "heats_fixture.h"
+#include "platform/db/database.h"
+
+using namespace chair::heats;
+
+namespace {
+
+const QString kTable = QStringLiteral("预备进程");
+
+class HeatTableTest : public HeatsTest {
+ protected:
+  void SetUp() override {
+    HeatsTest::SetUp();
+    for (int h = 1; h <= 24; ++h)
+      insertHeat(kTable, QStringLiteral("%1").arg(h, 3, 10, QChar('0')), "100米", "男",
+                 "a/U1/1|b/U2/2|c/U3/3|d/U4/4|e/U5/5|f/U6/6|g/U7/7|h/U8/8");
+    ASSERT_TRUE(rs.open(chair::vz().connString, kTable));
+    rs.setSort(QStringLiteral("小组序号 DESC"));  // the view's order is not the table's
+    rs.setAbsolutePosition(5);
+    current = rs.bookmark();
+    before = readHeatTable(rs);
+    after = before.rows;
+    // Each heat changes its own set of lanes, so the writes of one set of
+    // columns are spread between others.
+    for (int i = 0; i < after.size(); ++i)
+      for (int lane = 1; lane <= 8; ++lane)
+        if ((i + 1) & (1 << ((lane - 1) % 5))) after[i].name(lane) = QStringLiteral("n%1-%2").arg(i).arg(lane);
+    after[3].name(2) = std::nullopt;
+    after[3].unit(2) = QStringLiteral("");
+    after[4].bib(8) = QStringLiteral("99");
+  }
+
+  QVector<HeatRow> stored() {
+    db::Recordset fresh;
+    EXPECT_TRUE(fresh.open(chair::vz().connString, kTable, db::LockMode::ReadOnly));
+    fresh.setSort(QStringLiteral("小组序号 DESC"));
+    return readHeatTable(fresh).rows;
+  }
+
+  db::Recordset rs;
+  db::Bookmark current = db::kNoBookmark;
+  HeatTable before;
+  QVector<HeatRow> after;
+};
+
+TEST_F(HeatTableTest, StoresEveryChangedValueAndTheGridShowsThem) {
+  QString error;
+  ASSERT_TRUE(storeChangedRows(rs, before, after, &error)) << error.toStdString();
+  EXPECT_TRUE(stored() == after);
+  EXPECT_TRUE(readHeatTable(rs).rows == after);
+  EXPECT_EQ(rs.bookmark(), current);
+  EXPECT_EQ(column(kTable, "姓名2").value(20), "<null>");  // heat 021: Null and empty text kept apart
+  EXPECT_EQ(column(kTable, "单位2").value(20), "");
+}
+
+TEST_F(HeatTableTest, AFailureStoresNothing) {
+  ASSERT_TRUE(db::Database::execute(chair::vz().connString,
+                                    "create trigger refuse before update on 预备进程 when old.小组序号 = '001' "
+                                    "begin select raise(abort, 'refused'); end"));
+  QString error;
+  EXPECT_FALSE(storeChangedRows(rs, before, after, &error));
+  EXPECT_TRUE(error.startsWith("保存表 预备进程 失败，所有修改均未写入：")) << error.toStdString();
+  EXPECT_TRUE(error.contains("refused")) << error.toStdString();
+  EXPECT_TRUE(stored() == before.rows);
+  EXPECT_TRUE(readHeatTable(rs).rows == before.rows);
+}
+
+}  // namespace
