@@ -67,18 +67,20 @@ bool isNullValue(const QVariant& v) {
 }
 
 // The UTF-8 of a statement's texts, held until it has run, in one buffer
-// for them all: SQLite's own conversion from UTF-16, or a buffer for each
-// value, would cost more than the rest of a bulk write.
+// for them all, kept from one run to the next: SQLite's own conversion from
+// UTF-16, or a buffer for each value, would cost more than the rest of a
+// bulk write.
 class Utf8Texts {
  public:
-  explicit Utf8Texts(const QVariantList& binds) {
+  Utf8Texts(const QVariantList& binds, std::string& buffer) : buffer_(buffer) {
     qsizetype room = 0;
     for (const QVariant& v : binds)
       if (v.typeId() == QMetaType::QString) room += static_cast<const QString*>(v.constData())->size() * 3;
-    buffer_.resize(std::size_t(room));
+    if (buffer_.size() < std::size_t(room)) buffer_.resize(std::size_t(room));
+    end_ = std::size_t(room);
   }
   std::string_view add(const QString& text) {
-    if (used_ + std::size_t(text.size()) * 3 > buffer_.size()) {
+    if (used_ + std::size_t(text.size()) * 3 > end_) {
       others_.push_back(text.toUtf8());
       return {others_.back().constData(), std::size_t(others_.back().size())};
     }
@@ -89,8 +91,9 @@ class Utf8Texts {
   }
 
  private:
-  std::string buffer_;
+  std::string& buffer_;
   std::size_t used_ = 0;
+  std::size_t end_ = 0;
   QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
   std::vector<QByteArray> others_;  // texts made from other values
 };
@@ -130,7 +133,9 @@ Database::Database(Database&& other) noexcept
       lastError_(std::move(other.lastError_)),
       rowsAffected_(other.rowsAffected_),
       lastInsertId_(other.lastInsertId_),
-      statements_(std::exchange(other.statements_, {})) {
+      handle_(std::exchange(other.handle_, nullptr)),
+      statements_(std::exchange(other.statements_, {})),
+      prepared_(std::exchange(other.prepared_, {})) {
   other.name_.clear();
 }
 
@@ -142,7 +147,9 @@ Database& Database::operator=(Database&& other) noexcept {
     lastError_ = std::move(other.lastError_);
     rowsAffected_ = other.rowsAffected_;
     lastInsertId_ = other.lastInsertId_;
+    handle_ = std::exchange(other.handle_, nullptr);
     statements_ = std::exchange(other.statements_, {});
+    prepared_ = std::exchange(other.prepared_, {});
     other.name_.clear();
   }
   return *this;
@@ -168,6 +175,7 @@ bool Database::open(const QString& connString, OpenMode mode) {
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     c.setDatabaseName(connString);
     ok = c.open();
+    if (ok) handle_ = handleOf(c);
     if (!ok) lastError_ = QStringLiteral("无法打开数据库文件 %1：%2").arg(connString, driverText(c.lastError()));
   }
   if (!ok) {
@@ -183,6 +191,9 @@ void Database::close() {
   // own still compiled.
   for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
+  for (sqlite3_stmt* statement : prepared_) sqlite3_finalize(statement);
+  prepared_.clear();
+  handle_ = nullptr;
   if (name_.isEmpty()) return;
   {
     QSqlDatabase c = QSqlDatabase::database(name_, false);
@@ -200,6 +211,27 @@ QSqlDatabase Database::connection() const {
   return name_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(name_, false);
 }
 
+namespace {
+// Compiles one statement; the text of what went wrong otherwise.
+sqlite3_stmt* compile(sqlite3* handle, const QString& sql, QString* why) {
+  sqlite3_stmt* s = nullptr;
+  const void* tail = nullptr;
+  const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, &tail);
+  if (rc != SQLITE_OK || !s) {
+    *why = rc != SQLITE_OK ? sqliteText(handle) : QStringLiteral("语句为空");
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  // One statement at a time, as the Qt driver runs them.
+  if (tail && !QString::fromUtf16(static_cast<const char16_t*>(tail)).trimmed().isEmpty()) {
+    *why = QStringLiteral("一次只能执行一条语句");
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  return s;
+}
+}  // namespace
+
 bool Database::exec(const QString& sql, const QVariantList& binds) {
   rowsAffected_ = 0;
   lastError_.clear();
@@ -209,32 +241,20 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
   }
   // Straight to SQLite: the Qt driver's binding costs more than the write
   // itself on a bulk write of many columns.
-  sqlite3* handle = handleOf(connection());
-  if (!handle) {
+  if (!handle_) {
     lastError_ = QStringLiteral("执行语句失败：数据库连接不是 SQLite 连接。");
     return false;
   }
-  const auto fail = [&](const QString& why) {
-    lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
-    return false;
-  };
   sqlite3_stmt* s = nullptr;
   const auto cached = std::find_if(statements_.begin(), statements_.end(), [&](const auto& e) { return e.first == sql; });
   if (cached != statements_.end()) {
     s = cached->second;
   } else {
-    const void* tail = nullptr;
-    const int rc =
-        sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, &tail);
-    if (rc != SQLITE_OK || !s) {
-      const QString why = rc != SQLITE_OK ? sqliteText(handle) : QStringLiteral("语句为空");
-      sqlite3_finalize(s);
-      return fail(why);
-    }
-    // One statement at a time, as the Qt driver runs them.
-    if (tail && !QString::fromUtf16(static_cast<const char16_t*>(tail)).trimmed().isEmpty()) {
-      sqlite3_finalize(s);
-      return fail(QStringLiteral("一次只能执行一条语句"));
+    QString why;
+    s = compile(handle_, sql, &why);
+    if (!s) {
+      lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
+      return false;
     }
     constexpr std::size_t kKept = 16;
     if (statements_.size() == kKept) {
@@ -243,8 +263,53 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     }
     statements_.emplace_back(sql, s);
   }
+  return run(s, binds);
+}
+
+sqlite3_stmt* Database::prepare(const QString& sql) {
+  lastError_.clear();
+  if (!isOpen()) {
+    lastError_ = QStringLiteral("数据库没有打开。");
+    return nullptr;
+  }
+  if (!handle_) {
+    lastError_ = QStringLiteral("执行语句失败：数据库连接不是 SQLite 连接。");
+    return nullptr;
+  }
+  QString why;
+  sqlite3_stmt* s = compile(handle_, sql, &why);
+  if (!s) {
+    lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
+    return nullptr;
+  }
+  prepared_.push_back(s);
+  return s;
+}
+
+bool Database::exec(sqlite3_stmt* statement, const QVariantList& binds) {
+  rowsAffected_ = 0;
+  lastError_.clear();
+  if (!handle_ || !statement) {
+    lastError_ = QStringLiteral("数据库没有打开。");
+    return false;
+  }
+  return run(statement, binds);
+}
+
+void Database::finish(sqlite3_stmt* statement) {
+  const auto it = std::find(prepared_.begin(), prepared_.end(), statement);
+  if (it == prepared_.end()) return;
+  sqlite3_finalize(statement);
+  prepared_.erase(it);
+}
+
+bool Database::run(sqlite3_stmt* s, const QVariantList& binds) {
+  const auto fail = [&](const QString& why) {
+    lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
+    return false;
+  };
   if (sqlite3_bind_parameter_count(s) != binds.size()) return fail(QStringLiteral("参数个数不符"));
-  Utf8Texts texts(binds);
+  Utf8Texts texts(binds, texts_);
   bool ok = true;
   for (int i = 0; i < binds.size() && ok; ++i) ok = bindValue(s, i + 1, binds[i], texts) == SQLITE_OK;
   if (ok) {
@@ -252,10 +317,10 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   }
   if (!ok) {
-    fail(sqliteText(handle));
+    fail(sqliteText(handle_));
   } else {
-    rowsAffected_ = sqlite3_changes(handle);
-    lastInsertId_ = sqlite3_last_insert_rowid(handle);
+    rowsAffected_ = sqlite3_changes(handle_);
+    lastInsertId_ = sqlite3_last_insert_rowid(handle_);
   }
   // Done with, so that it holds no lock and no transaction waits on it.
   sqlite3_reset(s);

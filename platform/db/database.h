@@ -8,9 +8,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <string>
 #include <utility>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
@@ -37,6 +39,9 @@ public:
   QString connString() const { return connString_; }
   // The underlying Qt connection, for code that needs QSqlQuery directly.
   QSqlDatabase connection() const;
+  // The SQLite connection under it, for reading rows straight from SQLite;
+  // nullptr when not open.
+  sqlite3* handle() const { return handle_; }
 
   // Runs one statement; `binds` are bound positionally to its "?" marks, so
   // outside values never change what the statement does. Returns false and
@@ -45,6 +50,15 @@ public:
   // row, is not compiled again.
   bool exec(const QString& sql, const QVariantList& binds = {});
   int rowsAffected() const { return rowsAffected_; }
+
+  // A statement compiled once and run with exec(statement, binds) as many
+  // times as wanted, as a bulk write runs the UPDATE of each set of columns
+  // it changes for every row changing them. Returns nullptr and sets
+  // lastError() (the same texts as exec()) when it cannot be compiled. It
+  // stays compiled until finish() or close().
+  sqlite3_stmt* prepare(const QString& sql);
+  bool exec(sqlite3_stmt* statement, const QVariantList& binds);
+  void finish(sqlite3_stmt* statement);
   // The rowid of the row the last successful insert added.
   qint64 lastInsertId() const { return lastInsertId_; }
 
@@ -73,13 +87,19 @@ public:
   static QString quoteName(const QString& name);
 
 private:
+  // Binds the values to a compiled statement, runs it and resets it.
+  bool run(sqlite3_stmt* statement, const QVariantList& binds);
+
   QString name_;        // Qt connection name, unique per instance
   QString connString_;
   QString lastError_;
   int rowsAffected_ = 0;
   qint64 lastInsertId_ = 0;
+  sqlite3* handle_ = nullptr;
   // The statements exec() ran last, compiled, the latest last.
   std::vector<std::pair<QString, sqlite3_stmt*>> statements_;
+  std::vector<sqlite3_stmt*> prepared_;  // by prepare(), until finish()
+  std::string texts_;  // the UTF-8 of the texts bound to a statement, reused
 };
 
 }  // namespace db

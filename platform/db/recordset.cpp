@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <QSignalBlocker>
@@ -8,6 +9,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <set>
@@ -72,6 +76,123 @@ double leadingNumber(const QString& text) {
   if (!digits) return 0;
   return QStringView(text).mid(start, i - start).toDouble();
 }
+
+// The text of a driver error as QSqlError::text() gives it: SQLite's
+// message, then what the driver was doing.
+QString driverError(sqlite3* handle, const char* doing) {
+  const QString database = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(handle)));
+  const QString driver = QCoreApplication::translate("QSQLiteResult", doing);
+  QString t = database;
+  if (!database.isEmpty() && !driver.isEmpty() && !database.endsWith(u'\n')) t += u' ';
+  t += driver;
+  t = t.trimmed();
+  return t.isEmpty() ? QStringLiteral("未知错误") : t;
+}
+
+// Whether the file keeps its texts in UTF-16 rather than SQLite's usual UTF-8.
+bool storesUtf16(sqlite3* handle) {
+  sqlite3_stmt* s = nullptr;
+  bool utf16 = false;
+  if (sqlite3_prepare_v2(handle, "pragma encoding", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+    const char* e = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    utf16 = e && qstrnicmp(e, "UTF-16", 6) == 0;
+  }
+  sqlite3_finalize(s);
+  return utf16;
+}
+
+// The values of a statement's rows, straight from SQLite, each as the Qt
+// driver makes it by the value's storage class: INTEGER a qlonglong, FLOAT a
+// double, TEXT a QString, BLOB a QByteArray (null when empty) and NULL a
+// null QVariant. Reading through the driver copied every value three times
+// and had SQLite turn every text into UTF-16 first.
+class RowReader {
+ public:
+  RowReader(sqlite3_stmt* statement, int first, int count, bool utf16)
+      : s_(statement), first_(first), count_(count), available_(sqlite3_column_count(statement)),
+        utf16_(utf16), seen_(std::size_t(count)) {}
+
+  // Puts the values of the current row into `into` (`count` of them; a
+  // column the statement lacks is an invalid QVariant).
+  void read(QVariantList& into) {
+    into.resize(count_);
+    QVariant* v = into.data();
+    for (int c = 0; c < count_; ++c) {
+      const int i = first_ + c;
+      if (i >= available_) {
+        v[c] = QVariant();
+        continue;
+      }
+      switch (sqlite3_column_type(s_, i)) {
+        case SQLITE_INTEGER: v[c] = QVariant(qlonglong(sqlite3_column_int64(s_, i))); break;
+        case SQLITE_FLOAT: v[c] = QVariant(sqlite3_column_double(s_, i)); break;
+        case SQLITE_BLOB: {
+          const char* b = static_cast<const char*>(sqlite3_column_blob(s_, i));
+          v[c] = QVariant(QByteArray(b, sqlite3_column_bytes(s_, i)));
+          break;
+        }
+        case SQLITE_NULL: v[c] = QVariant(); break;
+        default: v[c] = QVariant(text(c)); break;
+      }
+    }
+  }
+
+ private:
+  // Texts that repeat down a column (a unit, a gender, an event) are made
+  // once and shared by every row holding them: fewer allocations to make and
+  // to free again. A column of mostly different texts stops looking.
+  struct Seen {
+    QHash<QByteArray, QString> texts;
+    qsizetype asked = 0;
+    bool on = true;
+  };
+
+  // Qt decodes UTF-8 as SQLite does, except that it drops a byte order mark
+  // at the start, SQLite turns U+FFFE and U+FFFF into U+FFFD, and the two
+  // mark malformed bytes differently (Qt always with U+FFFD). Such a text is
+  // left to SQLite, so that a value reads exactly as through the driver.
+  static bool decodedAlike(const char* p, int n, const QString& t) {
+    if (n >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF) return false;
+    for (const QChar ch : t)
+      if (ch.unicode() >= 0xFFFD) return false;
+    return true;
+  }
+
+  QString text(int c) {
+    const int i = first_ + c;
+    if (!utf16_) {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+      const int n = sqlite3_column_bytes(s_, i);
+      if (p && n == 0) return QString::fromUtf8(p, 0);  // empty, not null
+      if (p) {
+        Seen& seen = seen_[std::size_t(c)];
+        if (seen.on) {
+          ++seen.asked;
+          const auto it = seen.texts.constFind(QByteArray::fromRawData(p, n));
+          if (it != seen.texts.constEnd()) return *it;
+        }
+        QString t = QString::fromUtf8(p, n);
+        if (decodedAlike(p, n, t)) {
+          if (seen.on) {
+            seen.texts.insert(QByteArray(p, n), t);
+            if (seen.texts.size() > 4096 && seen.texts.size() * 4 > seen.asked) {
+              seen.on = false;
+              seen.texts = {};
+            }
+          }
+          return t;
+        }
+      }
+    }
+    const auto* u = static_cast<const QChar*>(sqlite3_column_text16(s_, i));
+    return QString(u, sqlite3_column_bytes16(s_, i) / qsizetype(sizeof(QChar)));
+  }
+
+  sqlite3_stmt* s_;
+  int first_, count_, available_;
+  bool utf16_;
+  std::vector<Seen> seen_;
+};
 
 QCollator chineseCollator() {
   QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
@@ -369,19 +490,70 @@ struct Recordset::Impl {
     return true;
   }
 
+  QString readFailure(const QString& why) const {
+    const QString what = isQuery ? QStringLiteral("查询") : QStringLiteral("表 ") + table;
+    return QStringLiteral("读取%1失败：%2").arg(what, why);
+  }
+
   // Reads every row of the source into `out`; the working copy is untouched.
   bool readRows(Database& d, std::vector<Row>& out) {
+    out.clear();
+    // A re-read finds about as many rows as the last read.
+    out.reserve(std::max<std::size_t>(1024, rows.size()));
+    if (isQuery) return readQueryRows(d, out);
+    sqlite3* h = d.handle();
+    if (!h) return fail(readFailure(QStringLiteral("数据库连接不是 SQLite 连接。")));
+    const QString sql = QStringLiteral("select _rowid_, * from %1").arg(Database::quoteName(table));
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare16_v2(h, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, nullptr) != SQLITE_OK ||
+        !s) {
+      const QString why = driverError(h, "Unable to execute statement");
+      sqlite3_finalize(s);
+      return fail(readFailure(why));
+    }
+    const bool ok = stepRows(h, s, 1, out, [&](Row& row) { row.key = sqlite3_column_int64(s, 0); });
+    sqlite3_finalize(s);
+    return ok;
+  }
+
+  // Steps `s` to its end, each row into `out` (its values from column
+  // `first` on). Fails with the driver's text as it would have failed.
+  template <class KeyFn>
+  bool stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key) {
+    RowReader reader(s, first, n(), storesUtf16(h));
+    for (;;) {
+      const int rc = sqlite3_step(s);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
+        // The driver asks for the message after the reset on a plain error,
+        // before it on any other.
+        QString why;
+        if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) {
+          sqlite3_reset(s);
+          why = driverError(h, "Unable to fetch row");
+        } else {
+          why = driverError(h, "Unable to fetch row");
+          sqlite3_reset(s);
+        }
+        return fail(readFailure(why));
+      }
+      Row& row = out.emplace_back();
+      key(row);
+      reader.read(row.values);
+    }
+    return true;
+  }
+
+  // A query of the caller's own goes through the driver to run, so that its
+  // fields are described as the driver describes them; its rows after the
+  // first come straight from its statement.
+  bool readQueryRows(Database& d, std::vector<Row>& out) {
     QSqlQuery qq(d.connection());
     qq.setForwardOnly(true);
-    const QString sql = isQuery ? querySql
-                                : QStringLiteral("select _rowid_, * from %1").arg(Database::quoteName(table));
-    if (!qq.prepare(sql))
-      return fail(QStringLiteral("读取%1失败：%2").arg(isQuery ? QStringLiteral("查询") : QStringLiteral("表 ") + table, sqlText(qq.lastError())));
-    if (isQuery)
-      for (int i = 0; i < queryBinds.size(); ++i) qq.bindValue(i, queryBinds[i]);
-    if (!qq.exec())
-      return fail(QStringLiteral("读取%1失败：%2").arg(isQuery ? QStringLiteral("查询") : QStringLiteral("表 ") + table, sqlText(qq.lastError())));
-    if (isQuery && fields.isEmpty()) {
+    if (!qq.prepare(querySql)) return fail(readFailure(sqlText(qq.lastError())));
+    for (int i = 0; i < queryBinds.size(); ++i) qq.bindValue(i, queryBinds[i]);
+    if (!qq.exec()) return fail(readFailure(sqlText(qq.lastError())));
+    if (fields.isEmpty()) {
       const QSqlRecord rec = qq.record();
       for (int i = 0; i < rec.count(); ++i) {
         Field fd;
@@ -395,23 +567,31 @@ struct Recordset::Impl {
       }
     }
     const int cols = n();
-    const int first = isQuery ? 0 : 1;
-    out.clear();
-    out.reserve(1024);
     qint64 serial = 0;
-    while (qq.next()) {
+    const auto viaDriver = [&] {
       Row row;
-      row.key = isQuery ? ++serial : qq.value(0).toLongLong();
+      row.key = ++serial;
       row.values.reserve(cols);
       for (int i = 0; i < cols; ++i) {
-        QVariant v = qq.value(first + i);
+        QVariant v = qq.value(i);
         if (v.isNull()) v = QVariant();
         row.values.append(std::move(v));
       }
       out.push_back(std::move(row));
+    };
+    // The driver has already fetched the first row.
+    if (qq.next()) {
+      viaDriver();
+      const QVariant handle = qq.result() ? qq.result()->handle() : QVariant();
+      sqlite3* h = d.handle();
+      if (h && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
+        sqlite3_stmt* s = *static_cast<sqlite3_stmt* const*>(handle.constData());
+        if (s && !stepRows(h, s, 0, out, [&](Row& row) { row.key = ++serial; })) return false;
+      } else {
+        while (qq.next()) viaDriver();
+      }
     }
-    if (qq.lastError().isValid())
-      return fail(QStringLiteral("读取%1失败：%2").arg(isQuery ? QStringLiteral("查询") : QStringLiteral("表 ") + table, sqlText(qq.lastError())));
+    if (qq.lastError().isValid()) return fail(readFailure(sqlText(qq.lastError())));
     return true;
   }
 

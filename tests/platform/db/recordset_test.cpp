@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "db_fixture.h"
 #include "platform/db/recordset.h"
@@ -489,4 +492,106 @@ TEST(Recordset, DeletingManyRowsAtOnce) {
       EXPECT_EQ(dump(path, "select 姓名 from 人员 order by 行号"), before);
     }
   }
+}
+
+namespace {
+
+// Every value of `sql` as the Qt driver gives it, Null as a null QVariant.
+QList<QVariantList> driverRows(const QString& path, const QString& sql, QString* error = nullptr) {
+  db::Database d;
+  EXPECT_TRUE(d.open(path));
+  QSqlQuery q(d.connection());
+  q.setForwardOnly(true);
+  QList<QVariantList> rows;
+  if (!q.exec(sql)) {
+    if (error) *error = q.lastError().text().trimmed();
+    return rows;
+  }
+  while (q.next()) {
+    QVariantList row;
+    for (int i = 0; i < q.record().count(); ++i) row << (q.value(i).isNull() ? QVariant() : q.value(i));
+    rows << row;
+  }
+  if (error) *error = q.lastError().isValid() ? q.lastError().text().trimmed() : QString();
+  return rows;
+}
+
+::testing::AssertionResult sameCell(const QVariant& a, const QVariant& b) {
+  const auto nullText = [](const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString().isNull();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().isNull();
+    return false;
+  };
+  if (a.isNull() == b.isNull() && a.isValid() == b.isValid() && a.metaType() == b.metaType() && a == b &&
+      nullText(a) == nullText(b))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a.metaType().name() << " " << a.toString().toStdString() << " / "
+                                       << b.metaType().name() << " " << b.toString().toStdString();
+}
+
+}  // namespace
+
+// The rows are read straight from SQLite; every stored value must come out
+// as the Qt driver gives it: its type by the value's storage class, text
+// decoded alike even where the bytes are not proper UTF-8, Null apart from
+// empty text, an empty blob a null byte array. In a file keeping its texts
+// in UTF-8 and in one keeping them in UTF-16, through open and openQuery,
+// and over enough rows of repeating and of different texts.
+TEST(Recordset, ReadsEveryValueAsTheDriverGivesIt) {
+  for (const char* encoding : {"UTF-8", "UTF-16le"}) {
+    SCOPED_TRACE(encoding);
+    const QString path = makeDb({
+        QStringLiteral("pragma encoding = '%1'").arg(QLatin1String(encoding)),
+        "create table t (文 TEXT, 整 INTEGER, 实 REAL, 块 BLOB, 任 )",
+        "insert into t values ('abc', 12, 12.5, X'00FF10', 7)",
+        "insert into t values ('张三', 'abc', '1e3', 'text', 2.5)",
+        "insert into t values ('', '', '', zeroblob(0), '')",
+        "insert into t values (NULL, NULL, NULL, NULL, NULL)",
+        "insert into t values (12, '12', ' 12 ', 12, '12')",
+        "insert into t values (3.0, 3.0, 3, 3.0, X'')",
+        "insert into t values ('a' || char(0) || 'b', 9223372036854775807, -0.0, -9223372036854775808, 1e308)",
+        "insert into t values (cast(X'C3' as text), cast(X'80' as text), cast(X'EFBFBF' as text),"
+        " cast(X'EFBBBF41' as text), cast(X'E08280' as text))",
+        "insert into t values ('😀𠀀', cast(X'F4908080' as text), cast(X'EFBFBD' as text), '男',"
+        " cast(X'41FF42' as text))",
+        "with recursive n(k) as (select 1 union all select k + 1 from n where k < 9000)"
+        " insert into t select '第' || (k % 7) || '中学', k, k / 8.0, '选手' || k, case k % 3 when 0 then NULL"
+        " when 1 then '' else '女' end from n",
+    });
+    const QList<QVariantList> expected = driverRows(path, "select * from t");
+    ASSERT_EQ(expected.size(), 9009);
+    for (const bool query : {false, true}) {
+      SCOPED_TRACE(query ? "openQuery" : "open");
+      Recordset rs;
+      ASSERT_TRUE(query ? rs.openQuery(path, "select * from t") : rs.open(path, "t", LockMode::ReadOnly))
+          << rs.lastError().toStdString();
+      ASSERT_EQ(rs.recordCount(), expected.size());
+      for (int p = 0; p < rs.recordCount(); ++p)
+        for (int c = 0; c < 5; ++c)
+          ASSERT_TRUE(sameCell(rs.valueAt(p, c), expected[p][c])) << "row " << p << " column " << c;
+    }
+  }
+}
+
+// A read that fails tells what the driver told before.
+TEST(Recordset, AFailedReadTellsTheDriversText) {
+  const QString path = makeDb({"create table t (i INTEGER)", "insert into t values (1)",
+                               "insert into t values (-9223372036854775807 - 1)"});
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::ReadOnly));
+  ASSERT_TRUE(db::Database::execute(path, "drop table t"));
+  QString driver;
+  driverRows(path, "select _rowid_, * from \"t\"", &driver);
+  ASSERT_FALSE(driver.isEmpty());
+  EXPECT_FALSE(rs.requery());
+  EXPECT_EQ(rs.lastError(), "读取表 t失败：" + driver);
+
+  // A query failing on its second row, past the row the driver fetched.
+  const QString p2 = makeDb({"create table t (i INTEGER)", "insert into t values (1)",
+                             "insert into t values (-9223372036854775807 - 1)"});
+  driverRows(p2, "select abs(i) from t", &driver);
+  ASSERT_FALSE(driver.isEmpty());
+  Recordset q;
+  EXPECT_FALSE(q.openQuery(p2, "select abs(i) from t"));
+  EXPECT_EQ(q.lastError(), "读取查询失败：" + driver);
 }
