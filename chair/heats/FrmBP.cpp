@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "chair/entries/FrmApply.h"
-#include "chair/entries/entry_rows.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/heats/heat_composition.h"
@@ -102,11 +101,8 @@ void FrmBP::CmdBP0_Click() {
 
   setBusy(true);
   entryCopy.setSort(QStringLiteral("项目码,组码"));
-  QVector<heats::EntryRow> rows;
-  for (const entries::EntryRow& e : entries::readEntries(entryCopy))
-    rows.append({e.event, e.group, e.name, e.unit, e.id});
-  const heats::CompositionResult made =
-      heats::composeFirstRound(rows, [&m](const QString& code) { return listedHeatSize(code, m); });
+  const heats::CompositionResult made = heats::composeFirstRound(
+      heats::readEntryRows(entryCopy), [&m](const QString& code) { return listedHeatSize(code, m); });
   for (int i = 0; i < made.blankEventCodes; ++i) p.message(QStringLiteral("报名表中有空项目码！"));
   const QString missing = heats::missingEventsMessage(made.missingEvents);
 

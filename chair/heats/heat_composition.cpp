@@ -30,38 +30,49 @@ QString findKey(const QString& s) {
 }
 
 // The entries' name and bib lookups, answered from one pass over the entries
-// in their sorted order: the first entry that matches wins.
+// in their sorted order: the first entry that matches wins. The pass is made
+// when a lane first lacks its bib or unit, which in a meet entered in full
+// is never.
 class EntryLookups {
  public:
-  explicit EntryLookups(const QVector<EntryRow>& entries) : entries_(entries) {
-    for (int i = entries.size() - 1; i >= 0; --i) {
-      if (entries[i].name) byName_.insert(findKey(*entries[i].name), i);
-      if (entries[i].id) byId_.insert(findKey(*entries[i].id), i);
-    }
-  }
+  explicit EntryLookups(const QVector<EntryRow>& entries) : entries_(entries) {}
   // Trimmed bib of the first entry of that name; "0" when there is none.
-  QString nameToId(const QString& name) const {
+  QString nameToId(const QString& name) {
+    index();
     auto it = byName_.constFind(findKey(name));
     return it == byName_.cend() ? QStringLiteral("0") : trimmed(entries_[*it].id);
   }
   // Trimmed unit of the first entry with that bib; "" when there is none.
-  QString idToUnit(const QString& id) const {
+  QString idToUnit(const QString& id) {
+    index();
     auto it = byId_.constFind(findKey(id));
     return it == byId_.cend() ? trimmed(std::nullopt) : trimmed(entries_[*it].unit);
   }
 
  private:
+  void index() {
+    if (indexed_) return;
+    indexed_ = true;
+    for (int i = entries_.size() - 1; i >= 0; --i) {
+      if (entries_[i].name) byName_.insert(findKey(*entries_[i].name), i);
+      if (entries_[i].id) byId_.insert(findKey(*entries_[i].id), i);
+    }
+  }
+
   const QVector<EntryRow>& entries_;
+  bool indexed_ = false;
   QHash<QString, int> byName_;
   QHash<QString, int> byId_;
 };
 
-void completeLanes(HeatRow& row, const EntryLookups& lookups) {
+void completeLanes(HeatRow& row, EntryLookups& lookups) {
   for (int lane = 1; lane <= 8; ++lane) {
     if (isBlank(row.name(lane))) continue;
+    const bool needsBib = isBlank(row.bib(lane)), needsUnit = isBlank(row.unit(lane));
+    if (!needsBib && !needsUnit) continue;
     const QString id = lookups.nameToId(*row.name(lane));
-    if (isBlank(row.bib(lane))) row.bib(lane) = id;
-    if (isBlank(row.unit(lane))) row.unit(lane) = lookups.idToUnit(id);
+    if (needsBib) row.bib(lane) = id;
+    if (needsUnit) row.unit(lane) = lookups.idToUnit(id);
   }
   for (int lane = 1; lane <= 8; ++lane) {
     if (!isBlank(row.name(lane))) continue;
@@ -176,7 +187,7 @@ CompositionResult composeFirstRound(const QVector<EntryRow>& entries, const Capa
     }
   }
 
-  const EntryLookups lookups(entries);
+  EntryLookups lookups(entries);
   for (HeatRow& row : result.heats) {
     if (isLaneHeat(row)) completeLanes(row, lookups);
   }

@@ -26,6 +26,18 @@ HeatTable readHeatTable(const db::Recordset& rs) {
   return t;
 }
 
+QVector<EntryRow> readEntryRows(const db::Recordset& rs) {
+  const int event = rs.fieldIndex(QStringLiteral("项目码")), group = rs.fieldIndex(QStringLiteral("组码")),
+            name = rs.fieldIndex(QStringLiteral("姓名")), unit = rs.fieldIndex(QStringLiteral("单位")),
+            id = rs.fieldIndex(QStringLiteral("ID"));
+  auto at = [&rs](int position, int column) { return column < 0 ? Text() : textOf(rs.valueAt(position, column)); };
+  QVector<EntryRow> rows;
+  const int n = rs.recordCount();
+  rows.reserve(n);
+  for (int p = 0; p < n; ++p) rows.append({at(p, event), at(p, group), at(p, name), at(p, unit), at(p, id)});
+  return rows;
+}
+
 bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
                       QString* error) {
   auto fail = [&](const QString& why) {

@@ -18,6 +18,10 @@ struct HeatTable {
 HeatTable readHeatTable(const db::Recordset& rs);
 HeatRow readHeatRow(const db::Recordset& rs, int position);
 
+// The five columns of every entry of 运动员 that composing heats reads, in the
+// recordset's view order; a column the table lacks reads as Null.
+QVector<EntryRow> readEntryRows(const db::Recordset& rs);
+
 // Stores the changed values of each row of `after` that differs from the same
 // row of `before` straight into the recordset's table, in one transaction;
 // then `rs` reads the stored values again, keeping its order and current row.
