@@ -151,6 +151,66 @@ bool appendNextRoundHeats(const QString& connString, const QVector<NextRoundHeat
   return appendRows(connString, QStringLiteral("后续进程"), values, error);
 }
 
+namespace {
+
+// Inserts the heat rows into the table the recordset `shape` is open on, each
+// value into the column of the same position, in one transaction, and stores
+// them as a batch recordset would: a Null value is left out of its row's
+// INSERT, so that the column takes its default. Thousands of heats are bound
+// straight to a few compiled INSERTs rather than added to a working copy
+// first, one value at a time.
+bool insertHeatRows(const db::Recordset& shape, const QVector<HeatRow>& rows, QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (rows.isEmpty()) return true;
+  if (kHeatFields > shape.fieldCount())
+    return fail(QStringLiteral("表 %1 只有 %2 列。").arg(shape.tableName()).arg(shape.fieldCount()));
+  const QString table = db::Database::quoteName(shape.tableName());
+  QStringList names;
+  for (int c = 0; c < kHeatFields; ++c) names << db::Database::quoteName(shape.fieldName(c));
+  static_assert(kHeatFields <= 32);
+  QHash<quint32, QString> inserts;  // by the columns a row fills
+  auto insertFilling = [&](quint32 columns) -> const QString& {
+    auto it = inserts.constFind(columns);
+    if (it != inserts.cend()) return *it;
+    QStringList filled, marks;
+    for (int c = 0; c < kHeatFields; ++c) {
+      if (!(columns & (1u << c))) continue;
+      filled << names[c];
+      marks << QStringLiteral("?");
+    }
+    return *inserts.insert(columns, filled.isEmpty() ? QStringLiteral("insert into %1 default values").arg(table)
+                                                     : QStringLiteral("insert into %1 (%2) values (%3)")
+                                                           .arg(table, filled.join(u','), marks.join(u',')));
+  };
+
+  const QString what = QStringLiteral("保存表 %1 失败").arg(shape.tableName());
+  db::Database d;
+  if (!d.open(shape.connString())) return fail(d.lastError());
+  if (!d.transaction()) return fail(QStringLiteral("%1：%2").arg(what, d.lastError()));
+  auto abandon = [&](const QString& why) {
+    d.rollback();
+    return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
+  };
+  QVariantList binds;
+  for (const HeatRow& row : rows) {
+    quint32 columns = 0;
+    binds.clear();
+    for (int c = 0; c < kHeatFields; ++c) {
+      if (!row.f[c]) continue;
+      columns |= 1u << c;
+      binds << variantOf(row.f[c]);
+    }
+    if (!d.exec(insertFilling(columns), binds)) return abandon(d.lastError());
+  }
+  if (!d.commit()) return abandon(d.lastError());
+  return true;
+}
+
+}  // namespace
+
 AppendOutcome appendToEmptyTable(const QString& connString, const QString& table, const QVector<HeatRow>& rows,
                                  QString* error) {
   db::Recordset batch;
@@ -159,10 +219,7 @@ AppendOutcome appendToEmptyTable(const QString& connString, const QString& table
     return AppendOutcome::Failed;
   }
   if (batch.recordCount() > 0) return AppendOutcome::TableNotEmpty;
-  QVector<QVariantList> values;
-  values.reserve(rows.size());
-  for (const HeatRow& row : rows) values << valuesOf(row);
-  return appendTo(batch, values, error) ? AppendOutcome::Written : AppendOutcome::Failed;
+  return insertHeatRows(batch, rows, error) ? AppendOutcome::Written : AppendOutcome::Failed;
 }
 
 }  // namespace chair::heats

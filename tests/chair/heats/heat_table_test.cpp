@@ -70,4 +70,59 @@ TEST_F(HeatTableTest, AFailureStoresNothing) {
   EXPECT_TRUE(readHeatTable(rs).rows == before.rows);
 }
 
+class AppendHeatsTest : public HeatsTest {
+ protected:
+  static HeatRow heat(const QString& number, int filled) {
+    HeatRow row;
+    row.heatNumber() = number;
+    row.event() = QStringLiteral("100米");
+    row.group() = QStringLiteral("男");
+    row.round() = kFirstRound;
+    for (int c = 4; c < 4 + filled; ++c) row.f[c] = QStringLiteral("v%1").arg(c);
+    return row;
+  }
+  QVector<HeatRow> stored() {
+    db::Recordset fresh;
+    EXPECT_TRUE(fresh.open(chair::vz().connString, kTable, db::LockMode::ReadOnly));
+    return readHeatTable(fresh).rows;
+  }
+};
+
+TEST_F(AppendHeatsTest, NewHeatsAreStoredInOrderWithNullLeftToTheTableDefault) {
+  // The last lane column takes a default, which only a Null value leaves to it.
+  QStringList columns;
+  for (const char* kind : {"姓名", "单位", "编码"})
+    for (int lane = 1; lane <= 8; ++lane) columns << QStringLiteral("%1%2 TEXT").arg(kind).arg(lane);
+  columns.last() += QStringLiteral(" default '-'");
+  const QString conn = chair::vz().connString;
+  ASSERT_TRUE(db::Database::execute(conn, "drop table 预备进程"));
+  ASSERT_TRUE(db::Database::execute(
+      conn, "create table 预备进程 (小组序号 TEXT, 项目码 TEXT, 组码 TEXT, 属性 TEXT, " + columns.join(", ") + ")"));
+
+  QVector<HeatRow> rows{heat("001", 24), heat("002SP", 3), heat("003", 24), heat("004", 0)};
+  rows[2].f[27] = QStringLiteral("");
+  rows[3].f = {};
+  QString error;
+  ASSERT_EQ(appendToEmptyTable(conn, kTable, rows, &error), AppendOutcome::Written) << error.toStdString();
+
+  QVector<HeatRow> expected = rows;
+  expected[1].f[27] = QStringLiteral("-");
+  expected[3].f[27] = QStringLiteral("-");
+  EXPECT_TRUE(stored() == expected);
+  EXPECT_EQ(column(kTable, "姓名8").value(1), "<null>");
+  EXPECT_EQ(column(kTable, "小组序号").value(3), "<null>");
+}
+
+TEST_F(AppendHeatsTest, AFailureStoresNoHeat) {
+  const QString conn = chair::vz().connString;
+  ASSERT_TRUE(db::Database::execute(conn, "create trigger refuse before insert on 预备进程 when new.小组序号 = '003' "
+                                          "begin select raise(abort, 'refused'); end"));
+  QString error;
+  EXPECT_EQ(appendToEmptyTable(conn, kTable, {heat("001", 24), heat("002", 8), heat("003", 2), heat("004", 2)}, &error),
+            AppendOutcome::Failed);
+  EXPECT_TRUE(error.startsWith("保存表 预备进程 失败，所有修改均未写入：")) << error.toStdString();
+  EXPECT_TRUE(error.contains("refused")) << error.toStdString();
+  EXPECT_TRUE(stored().isEmpty());
+}
+
 }  // namespace
