@@ -96,7 +96,7 @@ void FrmJiangZhang::Cmd1_Click() {
     ui::prompter().message(awards::kNoEntries);
     return;
   }
-  const QVector<entries::EntryRow> rows = entries::readEntries(rs);
+  const QVector<entries::EntryRow> rows = awards::placedEntries(rs, *place);
   rs.close();
   const VozerModule& m = vz();
   const QStringList codes = m.eventCodes.mid(1, std::max(0, m.eventCount));

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
 namespace chair::awards {
@@ -22,6 +23,31 @@ QString placePhrase(int place) {
                                     QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六")};
   if (place < 1 || place > 6) return {};
   return QStringLiteral("第") + numbers[place - 1] + QStringLiteral("名。");
+}
+
+QVector<EntryRow> placedEntries(const db::Recordset& rs, int place) {
+  const QString placeText = QString::number(place);
+  const int cName = rs.fieldIndex(entries::kColName), cGroup = rs.fieldIndex(entries::kColGroup),
+            cEvent = rs.fieldIndex(entries::kColEvent), cPlace = rs.fieldIndex(entries::kColPlace);
+  auto text = [&rs](int pos, int col) -> entries::Value {
+    if (col < 0) return std::nullopt;
+    const QVariant v = rs.valueAt(pos, col);
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    return v.toString();
+  };
+  QVector<EntryRow> rows;
+  if (cPlace < 0 || cEvent < 0) return rows;
+  for (int pos = 0, n = rs.recordCount(); pos < n; ++pos) {
+    const QVariant placed = rs.valueAt(pos, cPlace);
+    if (entries::trimmedCell(placed) != placeText || rs.valueAt(pos, cEvent).isNull()) continue;
+    EntryRow e;
+    e.name = text(pos, cName);
+    e.group = text(pos, cGroup);
+    e.event = text(pos, cEvent);
+    e.place = placed;
+    rows.append(std::move(e));
+  }
+  return rows;
 }
 
 namespace {

@@ -11,6 +11,10 @@
 #include "chair/entries/entry_rows.h"
 #include "platform/workbook/workbook.h"
 
+namespace db {
+class Recordset;
+}
+
 namespace chair::awards {
 
 inline const QString kEmptyFont =
@@ -30,6 +34,12 @@ struct CertificateWording {
 std::optional<int> placeAnswer(const std::optional<QString>& answer);
 // "第一名。" .. "第六名。".
 QString placePhrase(int place);
+
+// The rows of 运动员 (as the recordset holds them, in table order) with an
+// event and the place (名次 compared as text), each with its name, group,
+// event and place: the only rows and fields the certificates read, taken
+// without making a row of every athlete first.
+QVector<entries::EntryRow> placedEntries(const db::Recordset& rs, int place);
 
 // `eventCodes` in catalogue order (untrimmed, as the catalogue holds them);
 // rows in table order. 名次 is compared as text with the place.

@@ -18,10 +18,12 @@
 #include "chair/awards/FrmGG.h"
 #include "chair/awards/FrmJiangZhang.h"
 #include "chair/awards/FrmggX.h"
+#include "chair/awards/certificates.h"
 #include "chair/forms.h"
 #include "chair/vozer_module.h"
 #include "chair_fixture.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/workbook/workbook.h"
 
 using namespace chair;
@@ -335,4 +337,37 @@ TEST_F(AwardsTest, CertificateWorkbookReadBack) {
   EXPECT_EQ(r.cell(2, 16, 11).toString(), "组委会");
   EXPECT_EQ(r.cell(2, 17, 11).toString(), "　五月");
   EXPECT_EQ(r.rowCount(0), 0);
+}
+
+// The certificates take from the table only the rows of the place with an
+// event: the same rows, fields and order as every row read and then picked.
+TEST_F(AwardsTest, PlacedEntriesAsEveryRowPicked) {
+  const QStringList cols{"ID", "姓名", "组码", "项目码", "名次"};
+  const QList<QVariantList> table{
+      {"1", "李明", "男甲", "100米", "1"},   {"2", "王芳", "女甲", "跳远", " 1 "},
+      {"3", QVariant(), "男乙", "100米", "1"},  // Null name
+      {"4", "赵强", QVariant(), "铅球", "1"},    // Null group
+      {"5", "孙丽", "男甲", QVariant(), "1"},    // Null event: no certificate
+      {"6", "周杰", "男甲", "100米", "2"},       {"7", "吴刚", "男甲", "100米", "01"},
+      {"8", "郑爽", "男甲", "100米", QVariant()}, {"9", "钱多", "女乙", " 跳高 ", 1},
+      {"10", "陈晨", "女乙", "跳高", "1"},
+  };
+  for (const QVariantList& row : table) insert("运动员", cols, row);
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(vz().connString, "运动员", db::LockMode::ReadOnly));
+  const QVector<entries::EntryRow> all = entries::readEntries(rs);
+  for (int place : {1, 2, 3}) {
+    QVector<entries::EntryRow> expected;
+    for (const entries::EntryRow& e : all)
+      if (e.event && entries::trimmedCell(e.place) == QString::number(place)) expected.append(e);
+    const QVector<entries::EntryRow> got = awards::placedEntries(rs, place);
+    ASSERT_EQ(got.size(), expected.size()) << place;
+    for (int i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].name, expected[i].name) << place << ' ' << i;
+      EXPECT_EQ(got[i].group, expected[i].group) << place << ' ' << i;
+      EXPECT_EQ(got[i].event, expected[i].event) << place << ' ' << i;
+      EXPECT_EQ(got[i].place, expected[i].place) << place << ' ' << i;
+    }
+  }
+  EXPECT_EQ(awards::placedEntries(rs, 1).size(), 6);
 }
