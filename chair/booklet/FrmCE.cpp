@@ -156,9 +156,9 @@ void FrmCE::Form_Load() {
 void FrmCE::formLoad() {
   const VozerModule& m = vz();
   setCursor(Qt::WaitCursor);
-  // One read of each table serves every count of this opening.
-  if (Adodc3.open(m.connString, QStringLiteral("运动员"), db::LockMode::ReadOnly))
-    entryRows_ = entries::readEntries(Adodc3);
+  // One read of each table serves every count of this opening; the entries
+  // are counted as Adodc3 holds them.
+  Adodc3.open(m.connString, QStringLiteral("运动员"), db::LockMode::ReadOnly);
   if (Adodc2.open(m.connString, QStringLiteral("预备进程"), db::LockMode::ReadOnly))
     heatRows_ = heats::readHeatTable(Adodc2).rows;
   centreOnScreen(this);
@@ -198,7 +198,7 @@ void FrmCE::Command1_Click() {
 void FrmCE::Command2_Click() {
   VozerModule& m = vz();
   m.HeatSizeList = QVector<int>(qMax(0, m.eventCount) + 1, 0);
-  if (entryRows_.isEmpty()) {
+  if (Adodc3.recordCount() < 1) {
     ui::prompter().message(kNoEntries);
     return;
   }
@@ -207,7 +207,7 @@ void FrmCE::Command2_Click() {
     return;
   }
   GridTexts texts = MSgd1->texts();
-  fillEntryCounts(texts, EntryCounts(entryRows_), m);
+  fillEntryCounts(texts, EntryCounts::ofTable(Adodc3), m);
   showTexts(texts);
 }
 
@@ -325,8 +325,9 @@ void FrmCE::CmdExcelCE_Click() {
   VozerModule& m = vz();
   setBusy(true);
   // The entries as they are now; the heats stay those of the opening.
-  if (Adodc3.isOpen() ? Adodc3.requery() : Adodc3.open(m.connString, QStringLiteral("运动员"), db::LockMode::ReadOnly))
-    entryRows_ = entries::readEntries(Adodc3);
+  if (Adodc3.isOpen()) Adodc3.requery();
+  else Adodc3.open(m.connString, QStringLiteral("运动员"), db::LockMode::ReadOnly);
+  const QVector<entries::EntryRow> entryRows = entries::readEntries(Adodc3);
   GridTexts texts = MSgd1->texts();
   const QVector<OrderEntry> order = bookletOrder(texts);
   showTexts(texts);
@@ -337,7 +338,7 @@ void FrmCE::CmdExcelCE_Click() {
   }
   const BookletCover cover{Text1->text(), Text2->text(), Text3->text(), Text4->text()};
   const workbook::Workbook book =
-      bookletWorkbook(texts, order, cover, ChkBM->isChecked(), heatRows_, entryRows_, m);
+      bookletWorkbook(texts, order, cover, ChkBM->isChecked(), heatRows_, entryRows, m);
   setBusy(false);
   if (entries::presentExport(book, kBookletName)) ui::prompter().message(kBookletDone);
   confirmAndClose();

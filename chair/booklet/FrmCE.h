@@ -91,7 +91,6 @@ class FrmCE : public QWidget {
   QVector<booklet::PlannedTimeRow> currentTimes() const;
 
   QVector<heats::HeatRow> heatRows_;
-  QVector<entries::EntryRow> entryRows_;
   QVector<booklet::PlannedTimeRow> timesAtOpen_;
 };
 

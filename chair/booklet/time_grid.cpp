@@ -3,6 +3,7 @@
 #include "chair/heats/heat_table.h"
 #include "chair/meet/catalogue.h"
 #include "chair/reports/report_rows.h"
+#include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
 namespace chair::booklet {
@@ -40,9 +41,41 @@ HeatCount HeatCounts::of(const QString& code, const QString& group) const {
   return counts_.value(keyOf(code, group));
 }
 
+namespace {
+
+// A meet has a few hundred event and group pairs among its many entries:
+// they are counted as they are written, and each pair's key made once.
+using RawCounts = QHash<QPair<QString, QString>, int>;
+
+QHash<QPair<QString, QString>, int> keyedCounts(const RawCounts& raw) {
+  QHash<QPair<QString, QString>, int> counts;
+  for (auto it = raw.cbegin(); it != raw.cend(); ++it) counts[keyOf(it.key().first, it.key().second)] += it.value();
+  return counts;
+}
+
+}  // namespace
+
 EntryCounts::EntryCounts(const QVector<entries::EntryRow>& rows) {
+  RawCounts raw;
   for (const entries::EntryRow& row : rows)
-    if (row.event && row.group) ++counts_[keyOf(*row.event, *row.group)];
+    if (row.event && row.group) ++raw[{*row.event, *row.group}];
+  counts_ = keyedCounts(raw);
+}
+
+EntryCounts EntryCounts::ofTable(const db::Recordset& rs) {
+  EntryCounts counts(QVector<entries::EntryRow>{});
+  const int cEvent = rs.fieldIndex(entries::kColEvent), cGroup = rs.fieldIndex(entries::kColGroup);
+  if (cEvent < 0 || cGroup < 0) return counts;
+  RawCounts raw;
+  for (int pos = 0, n = rs.recordCount(); pos < n; ++pos) {
+    const QVariant event = rs.valueAt(pos, cEvent);
+    if (event.isNull()) continue;
+    const QVariant group = rs.valueAt(pos, cGroup);
+    if (group.isNull()) continue;
+    ++raw[{event.toString(), group.toString()}];
+  }
+  counts.counts_ = keyedCounts(raw);
+  return counts;
 }
 
 int EntryCounts::of(const QString& code, const QString& group) const { return counts_.value(keyOf(code, group)); }

@@ -49,6 +49,9 @@ class HeatCounts {
 class EntryCounts {
  public:
   explicit EntryCounts(const QVector<entries::EntryRow>& rows);
+  // The same from 运动员 as the recordset holds it, without a row made of
+  // each entry.
+  static EntryCounts ofTable(const db::Recordset& rs);
   int of(const QString& code, const QString& group) const;
 
  private:

@@ -14,6 +14,8 @@
 #include "chair/booklet/FrmCE.h"
 #include "chair/booklet/FrmSaiXu.h"
 #include "chair/booklet/schedule_progress.h"
+#include "chair/booklet/time_grid.h"
+#include "chair/entries/entry_rows.h"
 #include "chair/forms.h"
 #include "chair/heats/heat_composition.h"
 #include "chair/heats/heat_table.h"
@@ -22,6 +24,7 @@
 #include "chair/vozer_module.h"
 #include "chair_fixture.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/workbook/workbook.h"
 
 using chair::FrmCE;
@@ -428,4 +431,36 @@ TEST_F(BookletTest, ABookletThatCannotBeSavedSaysSoAndStillCloses) {
   EXPECT_EQ(chair::loadedForm<FrmCE>(), nullptr);
   EXPECT_EQ(column("赛次预时", "时间").first(), "预时05-01-08:30");
   QFile::remove(exportsDir().absolutePath());  // the folder is the whole run's
+}
+
+class EntryCountsTest : public ChairTest {
+ protected:
+  EntryCountsTest() : ChairTest("entry-counts", Databases::Chair) {}
+};
+
+// Counted straight from the table, the entries give the same counts as
+// every row read first, codes compared as the record filters compare them.
+TEST_F(EntryCountsTest, FromTableAsFromRows) {
+  const QStringList cols{"ID", "姓名", "组码", "项目码"};
+  const QList<QVariantList> table{
+      {"1", "甲一", "甲", "100米"},  {"2", "甲二", "甲", "100米"},   {"3", "甲三", " 甲 ", "100米"},
+      {"4", "乙一", "乙", "100m"},   {"5", "乙二", "乙", "100M"},    {"6", "乙三", QVariant(), "100米"},
+      {"7", "乙四", "乙", QVariant()}, {"8", "乙五", "乙", "五项%跳远"}, {"9", "乙六", "", "跳远"},
+      {"10", "乙七", "乙", "跳远 "},
+  };
+  for (const QVariantList& row : table) insert("运动员", cols, row);
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(chair::vz().connString, "运动员", db::LockMode::ReadOnly));
+  const chair::booklet::EntryCounts fromRows(chair::entries::readEntries(rs));
+  const chair::booklet::EntryCounts fromTable = chair::booklet::EntryCounts::ofTable(rs);
+  const QStringList events{"100米", "100m", "100M", " 100米", "五项%跳远", "跳远", "跳远 ", "", "铅球"};
+  const QStringList groups{"甲", " 甲 ", "乙", "", "丙"};
+  int counted = 0;
+  for (const QString& event : events)
+    for (const QString& group : groups) {
+      EXPECT_EQ(fromTable.of(event, group), fromRows.of(event, group)) << event.toStdString() << group.toStdString();
+      counted += fromTable.of(event, group);
+    }
+  EXPECT_GT(counted, 0);
+  EXPECT_EQ(fromTable.of("100m", "乙"), 2);
 }
