@@ -16,6 +16,7 @@
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
+#include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
@@ -86,10 +87,10 @@ void FrmZF::CmdZF_Click() {
     return;
   }
   BusyScope busy(buttons());
-  const std::optional<QVector<entries::EntryRow>> rows =
-      readEntriesOrTell(m.connString, busy, QStringLiteral("运动员成绩表不能为空！请确认当前成绩表！"));
-  if (!rows) return;
-  MSgdZF->setTexts(teamTotalsGrid(*rows, m));
+  db::Recordset rs;
+  if (!openEntriesOrTell(rs, m.connString, busy, QStringLiteral("运动员成绩表不能为空！请确认当前成绩表！"))) return;
+  MSgdZF->setTexts(teamTotalsGridOfTable(rs, m));
+  rs.close();
   // Every build widens the event columns by another fifth.
   for (int c = 2; c <= m.eventCount + 1; ++c)
     MSgdZF->setColWidth(c, int(std::lround(MSgdZF->colWidth(c) * 1.2)));

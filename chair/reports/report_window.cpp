@@ -44,6 +44,21 @@ std::optional<QVector<entries::EntryRow>> readEntriesOrTell(const QString& connS
   return rows;
 }
 
+bool openEntriesOrTell(db::Recordset& rs, const QString& connString, BusyScope& busy,
+                       const QString& emptyMessage) {
+  if (!rs.open(connString, QStringLiteral("运动员"), db::LockMode::ReadOnly)) {
+    busy.release();
+    ui::prompter().message(QStringLiteral("运动员表读取失败：") + rs.lastError(), ui::MessageKind::Warning);
+    return false;
+  }
+  if (rs.recordCount() == 0 && !emptyMessage.isEmpty()) {
+    busy.release();
+    ui::prompter().message(emptyMessage);
+    return false;
+  }
+  return true;
+}
+
 void applyStatisticsLayout(QWidget* window) {
   common::LayoutSettings settings;
   settings.applySkip = {"mnu", "MSComm", "MNU", "CDg"};

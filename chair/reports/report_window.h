@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "chair/entries/entry_rows.h"
+#include "platform/db/recordset.h"
 
 class QWidget;
 
@@ -40,6 +41,10 @@ class BusyScope {
 // empty table is told to the user after `busy` is released; nullopt then.
 std::optional<QVector<entries::EntryRow>> readEntriesOrTell(const QString& connString, BusyScope& busy,
                                                             const QString& emptyMessage = {});
+// The same with 运动员 opened read-only in `rs`, for a build that reads the
+// rows where they are: false after the message.
+bool openEntriesOrTell(db::Recordset& rs, const QString& connString, BusyScope& busy,
+                       const QString& emptyMessage = {});
 
 // The proportional layout of the statistics windows: applied whether or not
 // the main window shows; drop-down lists keep their height.

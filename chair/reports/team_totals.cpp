@@ -6,6 +6,7 @@
 
 #include "chair/reports/report_rows.h"
 #include "chair/vozer_module.h"
+#include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 #include "platform/text/gbk.h"
 
@@ -26,23 +27,45 @@ QString cellOf(const QVector<QStringList>& grid, int r, int c) {
 
 }  // namespace
 
-QVector<QStringList> teamTotalsGrid(const QVector<entries::EntryRow>& rows, const VozerModule& m) {
+namespace {
+
+// The catalogue position of a unit, group or event as a row holds it: each
+// distinct text of the many rows is matched once.
+class PositionCache {
+ public:
+  explicit PositionCache(const Positions& at) : at_(at) {}
+  int of(const QString& raw) {
+    auto it = known_.constFind(raw);
+    if (it == known_.cend()) it = known_.insert(raw, positionOf(at_, matchKey(raw)));
+    return it.value();
+  }
+
+ private:
+  const Positions& at_;
+  QHash<QString, int> known_;
+};
+
+// The grid from the rows that `visit(add)` hands over one by one, as
+// add(unit, group, event, total): the texts as the row holds them (a Null
+// one as an empty text) and 总分 as it is.
+template <typename Visit>
+QVector<QStringList> totalsGrid(Visit&& visit, const VozerModule& m) {
   const int units = m.unitCount, groups = m.groupCount, events = m.eventCount;
   const Positions unitAt = cataloguePositions(m.unitNames, units);
   const Positions groupAt = cataloguePositions(m.groupCodes, groups);
   const Positions eventAt = cataloguePositions(m.eventCodes, events);
+  PositionCache unitOf(unitAt), groupOf(groupAt), eventOf(eventAt);
 
   // sums[((u-1)*groups + g-1)*events + e-1]; duplicates in the catalogue
   // share the sums of their key, as the per-cell filter did.
   QVector<double> sums(qsizetype(units) * groups * events, 0.0);
-  for (const entries::EntryRow& row : rows) {
-    const std::optional<double> points = pointsOf(row.total);
-    if (!points) continue;
-    const int u = positionOf(unitAt, matchKey(row.unit)), g = positionOf(groupAt, matchKey(row.group)),
-              e = positionOf(eventAt, matchKey(row.event));
-    if (!u || !g || !e) continue;
+  visit([&](const QString& unit, const QString& group, const QString& event, const QVariant& total) {
+    const std::optional<double> points = pointsOf(total);
+    if (!points) return;
+    const int u = unitOf.of(unit), g = groupOf.of(group), e = eventOf.of(event);
+    if (!u || !g || !e) return;
     sums[(qsizetype(u - 1) * groups + (g - 1)) * events + (e - 1)] += *points;
-  }
+  });
   // A duplicate catalogue entry reads the sums of the first with its key.
   const QVector<int> firstU = firstPositions(unitAt, m.unitNames, units),
                      firstG = firstPositions(groupAt, m.groupCodes, groups),
@@ -80,6 +103,33 @@ QVector<QStringList> teamTotalsGrid(const QVector<entries::EntryRow>& rows, cons
     for (qsizetype r = first; r < grid.size(); ++r) grid[r][events + 3] = total;
   }
   return grid;
+}
+
+}  // namespace
+
+QVector<QStringList> teamTotalsGrid(const QVector<entries::EntryRow>& rows, const VozerModule& m) {
+  return totalsGrid(
+      [&rows](auto&& add) {
+        for (const entries::EntryRow& row : rows)
+          add(row.unit.value_or(QString()), row.group.value_or(QString()), row.event.value_or(QString()), row.total);
+      },
+      m);
+}
+
+QVector<QStringList> teamTotalsGridOfTable(const db::Recordset& rs, const VozerModule& m) {
+  const int cUnit = rs.fieldIndex(entries::kColUnit), cGroup = rs.fieldIndex(entries::kColGroup),
+            cEvent = rs.fieldIndex(entries::kColEvent), cTotal = rs.fieldIndex(entries::kColTotal);
+  return totalsGrid(
+      [&](auto&& add) {
+        if (cTotal < 0) return;
+        auto text = [&rs](int pos, int col) { return col < 0 ? QString() : rs.valueAt(pos, col).toString(); };
+        for (int pos = 0, n = rs.recordCount(); pos < n; ++pos) {
+          const QVariant total = rs.valueAt(pos, cTotal);
+          if (total.isNull()) continue;
+          add(text(pos, cUnit), text(pos, cGroup), text(pos, cEvent), total);
+        }
+      },
+      m);
 }
 
 workbook::Workbook teamTotalsWorkbook(const QVector<QStringList>& grid, const QStringList& eventCodes,

@@ -9,6 +9,10 @@
 #include "chair/entries/entry_rows.h"
 #include "platform/workbook/workbook.h"
 
+namespace db {
+class Recordset;
+}
+
 namespace chair {
 struct VozerModule;
 }
@@ -25,6 +29,9 @@ inline const QString kTeamTotalsSheet = QStringLiteral("团体总分");
 // by trimmed value, ASCII case ignored; rows outside the catalogue count
 // nowhere. One pass over the rows.
 QVector<QStringList> teamTotalsGrid(const QVector<entries::EntryRow>& rows, const VozerModule& m);
+// The same from 运动员 as the recordset holds it, without a row made of each
+// entry.
+QVector<QStringList> teamTotalsGridOfTable(const db::Recordset& rs, const VozerModule& m);
 
 // The sheet 团体总分 from a grid read as the totals window holds it: headings
 // from the catalogue's event codes, grid rows 1.. as sheet rows 2.., a text

@@ -11,6 +11,7 @@
 #include "chair/reports/team_totals.h"
 #include "chair/vozer_module.h"
 #include "chair_fixture.h"
+#include "platform/db/recordset.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/program_folder.h"
 #include "platform/workbook/workbook.h"
@@ -306,4 +307,24 @@ TEST(TeamTotalsWindow, NoticeShowsWhole) {
               return testenv::textsFitFaults(&w, {w.Label1});
             }),
             "");
+}
+
+// Built straight from the table, the grid is the one built from every row
+// read first: the same matching by trimmed, case-folded texts, Null values
+// and totals given as texts.
+TEST_F(ReportsTest, GridFromTableAsFromRows) {
+  entry("一中 ", " A", "100m", 7.0);
+  entry("一中", "A", "100M", "2.5");
+  entry("O'Neil", "a", "100m", "5分");
+  entry("O'Neil", "B", "100m", QVariant());
+  entry("O'Neil", "B", "100m", "x");
+  entry(QVariant().toString(), "A", "100m", 3.0);
+  insert("运动员", {"ID", "单位", "组码", "总分"}, {"2", "一中", "B", 4.0});  // no event
+  entry("外校", "A", "100m", 50.0);
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(chair::vz().connString, "运动员", db::LockMode::ReadOnly));
+  const QVector<QStringList> fromTable = teamTotalsGridOfTable(rs, chair::vz());
+  EXPECT_EQ(fromTable, teamTotalsGrid(chair::entries::readEntries(rs), chair::vz()));
+  EXPECT_EQ(fromTable[1][2], "9.5");
+  EXPECT_EQ(fromTable[3][2], "5");
 }
