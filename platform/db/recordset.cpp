@@ -115,7 +115,7 @@ class RowReader {
   // Puts the values of the current row into `into` (`count` of them; a
   // column the statement lacks is an invalid QVariant).
   void read(QVariantList& into) {
-    into.resize(count_);
+    into = QVariantList(count_);  // room for exactly these (growing would double it)
     QVariant* v = into.data();
     for (int c = 0; c < count_; ++c) {
       const int i = first_ + c;
@@ -161,9 +161,11 @@ class RowReader {
   QString text(int c) {
     const int i = first_ + c;
     if (!utf16_) {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+      // The stored bytes as they are: asked for as text, SQLite would copy
+      // every value only to end it with a zero byte.
+      const char* p = static_cast<const char*>(sqlite3_column_blob(s_, i));
       const int n = sqlite3_column_bytes(s_, i);
-      if (p && n == 0) return QString::fromUtf8(p, 0);  // empty, not null
+      if (n == 0) return QString::fromUtf8("", 0);  // empty, not null
       if (p) {
         Seen& seen = seen_[std::size_t(c)];
         if (seen.on) {
@@ -617,105 +619,141 @@ struct Recordset::Impl {
   }
 
   // ---- writing ----
-  // The UPDATE of each set of changed columns is built once per write, so a
-  // batch that changes the same columns in many rows runs one statement,
-  // which the database keeps compiled.
-  struct Prepared {
-    QHash<QByteArray, QString> updates;
-    QHash<QByteArray, QString> inserts;  // likewise by the columns a new row fills
-    QByteArray changed;  // scratch: the changed columns of the row at hand
-    void clear() {
-      updates.clear();
-      inserts.clear();
-    }
+  // The writes' statements, each compiled once while the connection is open:
+  // the UPDATE of each set of changed columns and the INSERT of each set of
+  // filled columns, so that a batch changing the same columns in many rows
+  // runs one statement however many different sets the batch holds.
+  struct Statements {
+    QHash<QByteArray, sqlite3_stmt*> updates;
+    QHash<QByteArray, sqlite3_stmt*> inserts;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* reread = nullptr;  // the stored values of a row just added
+    bool utf16 = false, utf16Known = false;  // how the file keeps its texts
+    QByteArray changed;   // scratch: the columns of the row at hand
+    QVariantList values;  // scratch: its values to bind
   };
+  Statements stmts;
+  // A session changing ever new sets of columns keeps no more than this
+  // many compiled between writes.
+  static constexpr qsizetype kKeptStatements = 256;
+
+  void finishStatements() {
+    for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
+    for (sqlite3_stmt* s : std::as_const(stmts.inserts)) db.finish(s);
+    db.finish(stmts.remove);
+    db.finish(stmts.reread);
+    stmts.updates.clear();
+    stmts.inserts.clear();
+    stmts.remove = stmts.reread = nullptr;
+    stmts.utf16Known = false;
+  }
 
   // The INSERT of a new row filling the columns listed in `cols`.
-  const QString& insertText(Prepared& cache, const QByteArray& cols) {
-    auto it = cache.inserts.find(cols);
-    if (it == cache.inserts.end()) {
-      const QString t = Database::quoteName(table);
-      QStringList names, marks;
-      const auto* c = reinterpret_cast<const quint16*>(cols.constData());
-      for (qsizetype i = 0; i < cols.size() / 2; ++i) {
-        names.append(Database::quoteName(fields[c[i]].name));
-        marks.append(QStringLiteral("?"));
-      }
-      it = cache.inserts.insert(
-          cols, names.isEmpty()
-                    ? QStringLiteral("insert into %1 default values").arg(t)
-                    : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u',')));
+  sqlite3_stmt* insertStatement(Database& d, const QByteArray& cols) {
+    auto it = stmts.inserts.constFind(cols);
+    if (it != stmts.inserts.constEnd()) return *it;
+    const QString t = Database::quoteName(table);
+    QStringList names, marks;
+    const auto* c = reinterpret_cast<const quint16*>(cols.constData());
+    for (qsizetype i = 0; i < cols.size() / 2; ++i) {
+      names.append(Database::quoteName(fields[c[i]].name));
+      marks.append(QStringLiteral("?"));
     }
-    return *it;
+    sqlite3_stmt* s = d.prepare(
+        names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(t)
+                        : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u',')));
+    if (s) stmts.inserts.insert(cols, s);
+    return s;
   }
 
   // The UPDATE for the columns listed in `cols` (column numbers as 16-bit pairs).
-  const QString& updateText(Prepared& cache, const QByteArray& cols) {
-    auto it = cache.updates.find(cols);
-    if (it == cache.updates.end()) {
-      QStringList sets;
-      const auto* c = reinterpret_cast<const quint16*>(cols.constData());
-      for (qsizetype i = 0; i < cols.size() / 2; ++i)
-        sets.append(Database::quoteName(fields[c[i]].name) + QStringLiteral(" = ?"));
-      it = cache.updates.insert(
-          cols, QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(Database::quoteName(table), sets.join(u',')));
-    }
-    return *it;
+  sqlite3_stmt* updateStatement(Database& d, const QByteArray& cols) {
+    auto it = stmts.updates.constFind(cols);
+    if (it != stmts.updates.constEnd()) return *it;
+    QStringList sets;
+    const auto* c = reinterpret_cast<const quint16*>(cols.constData());
+    for (qsizetype i = 0; i < cols.size() / 2; ++i)
+      sets.append(Database::quoteName(fields[c[i]].name) + QStringLiteral(" = ?"));
+    sqlite3_stmt* s = d.prepare(
+        QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(Database::quoteName(table), sets.join(u',')));
+    if (s) stmts.updates.insert(cols, s);
+    return s;
   }
 
-  bool writeRow(Database& d, Prepared& cache, int r, Written& w) {
+  bool deleteStored(Database& d, qint64 key) {
+    if (!stmts.remove)
+      stmts.remove = d.prepare(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
+    return stmts.remove && d.exec(stmts.remove, {key});
+  }
+
+  // The stored values of the row `rowid`, as a read gives them (the
+  // defaults the table filled in), read as the driver read them.
+  bool reread(Database& d, qint64 rowid, QVariantList& into) {
+    sqlite3* h = d.handle();
+    if (!stmts.reread) {
+      stmts.reread = d.prepare(QStringLiteral("select * from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
+      if (!stmts.reread) return fail(h ? driverError(h, "Unable to execute statement") : d.lastError());
+    }
+    if (!stmts.utf16Known) {
+      stmts.utf16 = storesUtf16(h);
+      stmts.utf16Known = true;
+    }
+    sqlite3_stmt* s = stmts.reread;
+    sqlite3_bind_int64(s, 1, rowid);
+    const int rc = sqlite3_step(s);
+    const bool ok = rc == SQLITE_ROW;
+    if (ok) {
+      RowReader(s, 0, n(), stmts.utf16).read(into);
+    } else if (rc == SQLITE_DONE) {
+      fail(QStringLiteral("未知错误"));
+    } else if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) {
+      sqlite3_reset(s);
+      fail(driverError(h, "Unable to fetch row"));
+    } else {
+      fail(driverError(h, "Unable to fetch row"));
+    }
+    sqlite3_reset(s);
+    return ok;
+  }
+
+  bool writeRow(Database& d, int r, Written& w) {
     Row& row = rows[r];
     w.row = r;
+    QByteArray& cols = stmts.changed;
+    QVariantList& vals = stmts.values;
+    cols.clear();
+    vals.clear();
     if (row.state == RowState::New) {
-      QByteArray& cols = cache.changed;
-      cols.clear();
-      QVariantList vals;
       for (int c = 0; c < n(); ++c) {
         if (row.values[c].isNull()) continue;
         const quint16 k = quint16(c);
         cols.append(reinterpret_cast<const char*>(&k), 2);
         vals.append(row.values[c]);
       }
-      if (!d.exec(insertText(cache, cols), vals)) return fail(d.lastError());
+      sqlite3_stmt* s = insertStatement(d, cols);
+      if (!s || !d.exec(s, vals)) return fail(d.lastError());
       w.rowid = d.lastInsertId();
-      if (hasDefaults) {
-        QSqlQuery rq(d.connection());
-        rq.setForwardOnly(true);
-        if (!rq.prepare(QStringLiteral("select * from %1 where _rowid_ = ?").arg(Database::quoteName(table))))
-          return fail(sqlText(rq.lastError()));
-        rq.bindValue(0, w.rowid);
-        if (!rq.exec() || !rq.next()) return fail(sqlText(rq.lastError()));
-        for (int c = 0; c < n(); ++c) {
-          QVariant v = rq.value(c);
-          w.reread.append(v.isNull() ? QVariant() : v);
-        }
-      }
+      if (hasDefaults && !reread(d, w.rowid, w.reread)) return false;
       return true;
     }
     if (row.state == RowState::Changed) {
-      QByteArray& cols = cache.changed;
-      cols.clear();
       for (int c = 0; c < n(); ++c) {
         if (sameValue(row.original[c], row.values[c])) continue;
         const quint16 k = quint16(c);
         cols.append(reinterpret_cast<const char*>(&k), 2);
+        vals.append(row.values[c]);
       }
       if (cols.isEmpty()) return true;
-      const auto* c = reinterpret_cast<const quint16*>(cols.constData());
-      const int count = int(cols.size() / 2);
-      QVariantList vals;
-      vals.reserve(count + 1);
-      for (int i = 0; i < count; ++i) vals.append(row.values[c[i]]);
       vals.append(row.key);
-      if (!d.exec(updateText(cache, cols), vals)) return fail(d.lastError());
+      sqlite3_stmt* s = updateStatement(d, cols);
+      if (!s || !d.exec(s, vals)) return fail(d.lastError());
       if (d.rowsAffected() != 1)
         return fail(QStringLiteral("该记录已不在表中，修改无法保存"));
       return true;
     }
     if (row.state == RowState::Deleted) {
       if (row.key <= 0) return true;
-      if (!d.exec(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)), {row.key}))
-        return fail(d.lastError());
+      if (!deleteStored(d, row.key)) return fail(d.lastError());
       return true;
     }
     return true;
@@ -729,7 +767,7 @@ struct Recordset::Impl {
     if (p >= 0) emit q->valueChanged(p, c);
   }
 
-  void applyWritten(const Written& w) {
+  void applyWritten(const Written& w, bool unmark = true) {
     Row& row = rows[w.row];
     switch (row.state) {
       case RowState::New: {
@@ -756,7 +794,7 @@ struct Recordset::Impl {
       default:
         break;
     }
-    pending.erase(w.row);
+    if (unmark) pending.erase(w.row);
   }
 
   // Writes every pending row in one transaction; all or nothing.
@@ -776,25 +814,25 @@ struct Recordset::Impl {
     }
     std::vector<Written> done;
     done.reserve(pending.size());
-    Prepared cache;
     for (const std::vector<int>& pass : order) {
       for (int r : pass) {
         done.emplace_back();
-        if (!writeRow(db, cache, r, done.back())) {
+        if (!writeRow(db, r, done.back())) {
           const QString why = error;
-          cache.clear();
           db.rollback();
           return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
         }
       }
     }
-    cache.clear();  // finish the statements before committing
     if (!db.commit()) {
       const QString why = db.lastError();
       db.rollback();
       return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
     }
-    for (const Written& w : done) applyWritten(w);
+    // Every pending row was written.
+    for (const Written& w : done) applyWritten(w, false);
+    pending.clear();
+    if (stmts.updates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
     return true;
   }
 
@@ -809,10 +847,10 @@ struct Recordset::Impl {
 
   bool writeOne(int r) {
     Written w;
-    Prepared cache;
-    if (!writeRow(db, cache, r, w))
+    if (!writeRow(db, r, w))
       return fail(QStringLiteral("写入表 %1 失败：%2").arg(table, error));
     applyWritten(w);
+    if (stmts.updates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
     return true;
   }
 
@@ -831,7 +869,7 @@ struct Recordset::Impl {
       rowByKey.remove(row.key);
       pending.erase(r);
     } else if (lock == LockMode::Immediate) {
-      if (!db.exec(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)), {row.key}))
+      if (!deleteStored(db, row.key))
         return fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(table, db.lastError()));
       row.state = RowState::Gone;
       row.original.clear();
@@ -934,6 +972,7 @@ void Recordset::close() {
     emit errorOccurred(d->error);
   emit aboutToReset();
   d->isOpen = false;
+  d->finishStatements();
   d->db.close();
   d->rows.clear();
   d->rank.clear();

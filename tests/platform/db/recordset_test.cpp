@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +35,39 @@ bool refuseWhen(const QString& path, const char* event, const char* when) {
   return db::Database::execute(path, QStringLiteral("create trigger refuse before %1 on 人员 when %2 "
                                                     "begin select raise(abort, 'refused'); end")
                                          .arg(QLatin1String(event), QString::fromUtf8(when)));
+}
+
+// Every value of `sql` as the Qt driver gives it, Null as a null QVariant.
+QList<QVariantList> driverRows(const QString& path, const QString& sql, QString* error = nullptr) {
+  db::Database d;
+  EXPECT_TRUE(d.open(path));
+  QSqlQuery q(d.connection());
+  q.setForwardOnly(true);
+  QList<QVariantList> rows;
+  if (!q.exec(sql)) {
+    if (error) *error = q.lastError().text().trimmed();
+    return rows;
+  }
+  while (q.next()) {
+    QVariantList row;
+    for (int i = 0; i < q.record().count(); ++i) row << (q.value(i).isNull() ? QVariant() : q.value(i));
+    rows << row;
+  }
+  if (error) *error = q.lastError().isValid() ? q.lastError().text().trimmed() : QString();
+  return rows;
+}
+
+::testing::AssertionResult sameCell(const QVariant& a, const QVariant& b) {
+  const auto nullText = [](const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString().isNull();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().isNull();
+    return false;
+  };
+  if (a.isNull() == b.isNull() && a.isValid() == b.isValid() && a.metaType() == b.metaType() && a == b &&
+      nullText(a) == nullText(b))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a.metaType().name() << " " << a.toString().toStdString() << " / "
+                                       << b.metaType().name() << " " << b.toString().toStdString();
 }
 
 }  // namespace
@@ -406,6 +442,28 @@ TEST(Recordset, WorkingCopyEqualsWhatARereadGives) {
   }
 }
 
+// A new row of a table with defaults takes the values the table filled in,
+// as a re-read gives them.
+TEST(Recordset, NewRowsTakeTheTablesDefaults) {
+  const QString path = makeDb({"create table t (文 TEXT DEFAULT '', 数 REAL DEFAULT 0, 整 INTEGER DEFAULT 5, "
+                               "名 TEXT DEFAULT '无名', 空 TEXT)"});
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+  ASSERT_TRUE(rs.addNew({"名"}, {"张三"}));
+  ASSERT_TRUE(rs.addNew({"数"}, {"2.5"}));
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  QList<QVariantList> mine;
+  for (int p = 0; p < rs.recordCount(); ++p) mine << rs.rowValues(p);
+  const QList<QVariantList> stored = driverRows(path, "select * from t");
+  ASSERT_EQ(mine.size(), 2);
+  ASSERT_EQ(stored.size(), 2);
+  for (int p = 0; p < 2; ++p)
+    for (int c = 0; c < 5; ++c) EXPECT_TRUE(sameCell(mine[p][c], stored[p][c])) << "row " << p << " column " << c;
+  EXPECT_EQ(mine[0][3].toString(), "张三");
+  EXPECT_EQ(mine[1][3].toString(), "无名");
+  EXPECT_EQ(mine[1][2].toLongLong(), 5);
+}
+
 TEST(Recordset, SnapshotAndQueryAreReadOnly) {
   const QString path = peopleDb();
   Recordset snap;
@@ -494,42 +552,6 @@ TEST(Recordset, DeletingManyRowsAtOnce) {
   }
 }
 
-namespace {
-
-// Every value of `sql` as the Qt driver gives it, Null as a null QVariant.
-QList<QVariantList> driverRows(const QString& path, const QString& sql, QString* error = nullptr) {
-  db::Database d;
-  EXPECT_TRUE(d.open(path));
-  QSqlQuery q(d.connection());
-  q.setForwardOnly(true);
-  QList<QVariantList> rows;
-  if (!q.exec(sql)) {
-    if (error) *error = q.lastError().text().trimmed();
-    return rows;
-  }
-  while (q.next()) {
-    QVariantList row;
-    for (int i = 0; i < q.record().count(); ++i) row << (q.value(i).isNull() ? QVariant() : q.value(i));
-    rows << row;
-  }
-  if (error) *error = q.lastError().isValid() ? q.lastError().text().trimmed() : QString();
-  return rows;
-}
-
-::testing::AssertionResult sameCell(const QVariant& a, const QVariant& b) {
-  const auto nullText = [](const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString().isNull();
-    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().isNull();
-    return false;
-  };
-  if (a.isNull() == b.isNull() && a.isValid() == b.isValid() && a.metaType() == b.metaType() && a == b &&
-      nullText(a) == nullText(b))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << a.metaType().name() << " " << a.toString().toStdString() << " / "
-                                       << b.metaType().name() << " " << b.toString().toStdString();
-}
-
-}  // namespace
 
 // The rows are read straight from SQLite; every stored value must come out
 // as the Qt driver gives it: its type by the value's storage class, text
@@ -594,4 +616,42 @@ TEST(Recordset, AFailedReadTellsTheDriversText) {
   Recordset q;
   EXPECT_FALSE(q.openQuery(p2, "select abs(i) from t"));
   EXPECT_EQ(q.lastError(), "读取查询失败：" + driver);
+}
+
+// A batch whose rows change many different sets of columns compiles each
+// set's UPDATE once, not once per row: it takes about as long as a batch
+// changing one column everywhere.
+TEST(Recordset, ABatchOfManySetsOfColumnsCompilesEachOnce) {
+  constexpr int kColumns = 24, kRows = 6000;
+  QStringList columns;
+  for (int c = 0; c < kColumns; ++c) columns << QStringLiteral("c%1 INTEGER").arg(c);
+  const QString path =
+      makeDb({QStringLiteral("create table t (%1)").arg(columns.join(", ")),
+              QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1)"
+                             " insert into t (c0) select k from n")
+                  .arg(kRows)});
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+  // Row k changes column k % `sets`: one set, or every set in turn.
+  const auto writeMs = [&](int sets, int round) {
+    int k = 0;
+    for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k) rs.setValue(k % sets, round * kRows + k);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+    return t.nsecsElapsed() / 1e6;
+  };
+  double one = 1e9, many = 1e9;
+  for (int round = 1; round <= 6; round += 2) {
+    one = std::min(one, writeMs(1, round));
+    many = std::min(many, writeMs(kColumns, round + 1));
+  }
+  EXPECT_LT(many, 1.8 * one) << "one set " << one << " ms, " << kColumns << " sets " << many << " ms";
+  int k = 0;
+  for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k)
+    ASSERT_EQ(rs.value(k % kColumns).toInt(), 6 * kRows + k);
+  ASSERT_TRUE(rs.requery());
+  k = 0;
+  for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k)
+    ASSERT_EQ(rs.value(k % kColumns).toInt(), 6 * kRows + k);
 }
