@@ -32,7 +32,9 @@ enum class RowState : quint8 { Stored, Changed, New, Deleted, Gone };
 struct Row {
   qint64 key = 0;          // rowid; negative while a new row is not written
   QVariantList values;
-  QVariantList original;   // the stored values while the row has changes
+  // The stored value of each column changed since the row was last written
+  // (a copy of the whole row would cost more than the change itself).
+  std::vector<std::pair<int, QVariant>> original;
   RowState state = RowState::Stored;
 };
 
@@ -737,13 +739,17 @@ struct Recordset::Impl {
       return true;
     }
     if (row.state == RowState::Changed) {
-      for (int c = 0; c < n(); ++c) {
-        if (sameValue(row.original[c], row.values[c])) continue;
+      // In the order of the table's columns, so that rows changing the same
+      // columns share one statement.
+      for (const auto& [c, stored] : row.original) {
+        if (sameValue(stored, row.values.at(c))) continue;
         const quint16 k = quint16(c);
         cols.append(reinterpret_cast<const char*>(&k), 2);
-        vals.append(row.values[c]);
       }
       if (cols.isEmpty()) return true;
+      auto* first = reinterpret_cast<quint16*>(cols.data());
+      std::sort(first, first + cols.size() / 2);
+      for (qsizetype i = 0; i < cols.size() / 2; ++i) vals.append(row.values.at(first[i]));
       vals.append(row.key);
       sqlite3_stmt* s = updateStatement(d, cols);
       if (!s || !d.exec(s, vals)) return fail(d.lastError());
@@ -783,12 +789,12 @@ struct Recordset::Impl {
         break;
       }
       case RowState::Changed:
-        row.original.clear();
+        row.original = {};
         row.state = RowState::Stored;
         break;
       case RowState::Deleted:
         row.state = RowState::Gone;
-        row.original.clear();
+        row.original = {};
         rowByKey.remove(row.key);
         break;
       default:
@@ -872,7 +878,7 @@ struct Recordset::Impl {
       if (!deleteStored(db, row.key))
         return fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(table, db.lastError()));
       row.state = RowState::Gone;
-      row.original.clear();
+      row.original = {};
       rowByKey.remove(row.key);
       pending.erase(r);
     } else {
@@ -889,8 +895,8 @@ struct Recordset::Impl {
         row.state = RowState::Gone;
         rowByKey.remove(row.key);
       } else {
-        if (!row.original.isEmpty()) row.values = row.original;
-        row.original.clear();
+        for (const auto& [c, stored] : row.original) row.values[c] = stored;
+        row.original = {};
         row.state = RowState::Stored;
       }
     }
@@ -1130,12 +1136,14 @@ bool Recordset::setValue(int column, const QVariant& v) {
     return d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[column].name));
   const QVariant cv = coerce(d->aff[column], v);
   Row& row = d->rows[r];
-  if (sameValue(row.values[column], cv)) return true;
+  if (sameValue(row.values.at(column), cv)) return true;
   if (row.state == RowState::Stored) {
-    row.original = row.values;
     row.state = RowState::Changed;
     d->pending.insert(r);
   }
+  if (row.state == RowState::Changed &&
+      std::none_of(row.original.begin(), row.original.end(), [&](const auto& o) { return o.first == column; }))
+    row.original.emplace_back(column, row.values.at(column));
   row.values[column] = cv;
   d->noteValue(column, r, cv);
   emit valueChanged(d->pos, column);

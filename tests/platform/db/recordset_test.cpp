@@ -316,6 +316,27 @@ TEST(Recordset, CancelBatchRestoresEverything) {
   rs.cancelBatch();
   EXPECT_EQ(names(rs), before);
   EXPECT_FALSE(rs.hasPendingChanges());
+
+  // Every value of a row changed more than once comes back; a value put
+  // back by hand is no change, and nothing is written for it.
+  const QString path = peopleDb();
+  ASSERT_TRUE(refuseWhen(path, "update", "1"));
+  ASSERT_TRUE(rs.open(path, "人员", LockMode::Batch));
+  QList<QVariantList> all;
+  for (int p = 0; p < rs.recordCount(); ++p) all << rs.rowValues(p);
+  rs.setAbsolutePosition(2);
+  rs.setValue("单位", "甲");
+  rs.setValue("得分", 99);
+  rs.setValue("单位", "乙");
+  rs.setAbsolutePosition(3);
+  rs.setValue("姓名", "改");
+  rs.setValue("姓名", "王五");
+  rs.cancelBatch();
+  for (int p = 0; p < rs.recordCount(); ++p) EXPECT_EQ(rs.rowValues(p), all[p]) << p;
+  rs.setAbsolutePosition(3);
+  rs.setValue("成绩", 1);
+  rs.setValue("成绩", 13.25);
+  EXPECT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
 }
 
 TEST(Recordset, ImmediateModeWritesWhenLeavingTheRow) {
