@@ -167,6 +167,15 @@ CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
   return plan;
 }
 
+EntryFields catalogueCheckFields(CatalogueField field) {
+  switch (field) {
+    case CatalogueField::Unit: return kFieldUnit;
+    case CatalogueField::Event: return kFieldEvent;
+    case CatalogueField::Group: return kFieldGroup;
+  }
+  return kEntryFields;
+}
+
 int limitOf(const QString& typed) {
   const double v = basic::Val(basic::Trim(typed));
   if (std::optional<std::int16_t> n = basic::CInt(v)) return *n;

@@ -1,5 +1,9 @@
 #include "chair/entries/entry_rows.h"
 
+#include <QVarLengthArray>
+
+#include <utility>
+
 #include "chair/meet/codes.h"
 #include "platform/text/basic.h"
 
@@ -25,7 +29,16 @@ EntryRow makeEntry(Value id, Value name, Value sex, Value unit, Value group, Val
   return r;
 }
 
-QString trimmed(const Value& v) { return v ? basic::Trim(*v) : QString(); }
+QString trimmed(const Value& v) {
+  if (!v) return QString();
+  // As basic::Trim, in one pass: most values have no blanks to take off and
+  // are handed back shared, not copied.
+  const QString& s = *v;
+  qsizetype first = 0, end = s.size();
+  while (first < end && s[first] == u' ') ++first;
+  while (end > first && s[end - 1] == u' ') --end;
+  return first == 0 && end == s.size() ? s : s.mid(first, end - first);
+}
 
 QString trimmedCell(const QVariant& v) { return v.isNull() ? QString() : basic::Trim(v.toString()); }
 
@@ -39,40 +52,50 @@ QString cleaned(const Value& v) {
 
 bool blank(const Value& v) { return !v || cleaned(v).isEmpty(); }
 
-QVector<EntryRow> readEntries(const db::Recordset& rs) {
+QVector<EntryRow> readEntries(const db::Recordset& rs, EntryFields fields) {
   QVector<EntryRow> rows;
   const int n = rs.recordCount();
-  rows.reserve(n);
-  const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
-            cSex = rs.fieldIndex(kColSex), cUnit = rs.fieldIndex(kColUnit),
-            cGroup = rs.fieldIndex(kColGroup), cEvent = rs.fieldIndex(kColEvent),
-            cQnResult = rs.fieldIndex(kColQnResult), cQn = rs.fieldIndex(kColQnPoints),
-            cFinal = rs.fieldIndex(kColFinalResult), cPlace = rs.fieldIndex(kColPlace),
-            cPoints = rs.fieldIndex(kColPoints), cBonus = rs.fieldIndex(kColBonus),
-            cRecord = rs.fieldIndex(kColRecord), cMedal = rs.fieldIndex(kColMedal),
-            cTotal = rs.fieldIndex(kColTotal);
-  auto at = [&rs](int pos, int col) -> Value {
-    return col < 0 ? Value{} : textOf(rs.valueAt(pos, col));
+  rows.resize(n);
+  // Each field asked for: the member it goes into and its column (-1 when the
+  // table has none).
+  struct Text {
+    Value EntryRow::*member;
+    int column;
   };
-  auto cell = [&rs](int pos, int col) { return col < 0 ? QVariant() : rs.valueAt(pos, col); };
+  struct Cell {
+    QVariant EntryRow::*member;
+    int column;
+  };
+  const std::pair<EntryFields, Text> texts[] = {
+      {kFieldId, {&EntryRow::id, rs.fieldIndex(kColID)}},
+      {kFieldName, {&EntryRow::name, rs.fieldIndex(kColName)}},
+      {kFieldSex, {&EntryRow::sex, rs.fieldIndex(kColSex)}},
+      {kFieldUnit, {&EntryRow::unit, rs.fieldIndex(kColUnit)}},
+      {kFieldGroup, {&EntryRow::group, rs.fieldIndex(kColGroup)}},
+      {kFieldEvent, {&EntryRow::event, rs.fieldIndex(kColEvent)}}};
+  const std::pair<EntryFields, Cell> cells[] = {
+      {kFieldQnResult, {&EntryRow::qnResult, rs.fieldIndex(kColQnResult)}},
+      {kFieldQnPoints, {&EntryRow::qnPoints, rs.fieldIndex(kColQnPoints)}},
+      {kFieldFinalResult, {&EntryRow::finalResult, rs.fieldIndex(kColFinalResult)}},
+      {kFieldPlace, {&EntryRow::place, rs.fieldIndex(kColPlace)}},
+      {kFieldPoints, {&EntryRow::points, rs.fieldIndex(kColPoints)}},
+      {kFieldBonus, {&EntryRow::bonus, rs.fieldIndex(kColBonus)}},
+      {kFieldRecord, {&EntryRow::record, rs.fieldIndex(kColRecord)}},
+      {kFieldMedal, {&EntryRow::medal, rs.fieldIndex(kColMedal)}},
+      {kFieldTotal, {&EntryRow::total, rs.fieldIndex(kColTotal)}}};
+  QVarLengthArray<Text, 6> wantedTexts;
+  QVarLengthArray<Cell, 9> wantedCells;
+  for (const auto& [bit, t] : texts)
+    if ((fields & bit) && t.column >= 0) wantedTexts.append(t);
+  for (const auto& [bit, c] : cells)
+    if ((fields & bit) && c.column >= 0) wantedCells.append(c);
+  if (wantedTexts.isEmpty() && wantedCells.isEmpty()) return rows;
   for (int pos = 0; pos < n; ++pos) {
-    EntryRow r;
-    r.id = at(pos, cId);
-    r.name = at(pos, cName);
-    r.sex = at(pos, cSex);
-    r.unit = at(pos, cUnit);
-    r.group = at(pos, cGroup);
-    r.event = at(pos, cEvent);
-    r.qnResult = cell(pos, cQnResult);
-    r.qnPoints = cell(pos, cQn);
-    r.finalResult = cell(pos, cFinal);
-    r.place = cell(pos, cPlace);
-    r.points = cell(pos, cPoints);
-    r.bonus = cell(pos, cBonus);
-    r.record = cell(pos, cRecord);
-    r.medal = cell(pos, cMedal);
-    r.total = cell(pos, cTotal);
-    rows.append(std::move(r));
+    // The row's values shared, not copied one by one.
+    const QVariantList values = rs.rowValues(pos);
+    EntryRow& r = rows[pos];
+    for (const Text& t : wantedTexts) r.*t.member = textOf(values.at(t.column));
+    for (const Cell& c : wantedCells) r.*c.member = values.at(c.column);
   }
   return rows;
 }

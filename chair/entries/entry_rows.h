@@ -78,9 +78,24 @@ QString cleaned(const Value& v);
 // Null, or blank after cleaning.
 bool blank(const Value& v);
 
+// The fields of a row that a tool reads, one bit each. A tool over a whole
+// city's entries reads only its own few: copying the other fields of every
+// row costs more than most tools' own work.
+using EntryFields = unsigned;
+inline constexpr EntryFields kFieldId = 1u << 0, kFieldName = 1u << 1, kFieldSex = 1u << 2,
+                             kFieldUnit = 1u << 3, kFieldGroup = 1u << 4, kFieldEvent = 1u << 5,
+                             kFieldQnResult = 1u << 6, kFieldQnPoints = 1u << 7,
+                             kFieldFinalResult = 1u << 8, kFieldPlace = 1u << 9, kFieldPoints = 1u << 10,
+                             kFieldBonus = 1u << 11, kFieldRecord = 1u << 12, kFieldMedal = 1u << 13,
+                             kFieldTotal = 1u << 14;
+// The six entry fields, and every field.
+inline constexpr EntryFields kEntryFields = (1u << 6) - 1;
+inline constexpr EntryFields kAllFields = (1u << 15) - 1;
+
 // Every row of the recordset's current view, in view order (the index of a
-// row is its position in the view). Does not move the current row.
-QVector<EntryRow> readEntries(const db::Recordset& rs);
+// row is its position in the view). Does not move the current row. Only the
+// `fields` asked for are read; the others are left Null.
+QVector<EntryRow> readEntries(const db::Recordset& rs, EntryFields fields = kAllFields);
 
 // Largest number after "新" over the trimmed IDs that begin with "新" (the
 // leading number of the rest, 0 when it has none); 0 when there is none.

@@ -28,6 +28,8 @@ QString combinedCatalogueFault(const VozerModule& m);
 // its athlete (same trimmed name) already has a row whose code begins with the
 // combined code and "%"; an athlete is split once per combined event.
 QVector<EntryRow> planSplit(const QVector<EntryRow>& rows, const VozerModule& m);
+// The fields planSplit() reads.
+inline constexpr EntryFields kSplitFields = kEntryFields;
 
 // "共完成  3 个全能项目的子项报名！"
 QString splitDoneMessage(int allRoundCount);
@@ -39,6 +41,8 @@ struct MergePlan {
   QVector<int> subRows;
 };
 MergePlan planMerge(const QVector<EntryRow>& rows);
+// The fields planMerge() reads.
+inline constexpr EntryFields kMergeFields = kFieldEvent | kFieldQnPoints;
 // "共有  12 行全能子项，都删除吗？"
 QString mergeCountQuestion(int n);
 

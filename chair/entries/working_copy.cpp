@@ -32,6 +32,15 @@ QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs) {
   return marks;
 }
 
+QHash<int, db::Bookmark> stopBookmarks(const db::Recordset& rs, const CheckPlan& plan) {
+  QHash<int, db::Bookmark> marks;
+  marks.reserve(plan.steps.size() + 1);
+  for (const CheckStep& s : plan.steps)
+    if (s.index >= 0) marks.insert(s.index, rs.bookmarkAt(s.index));
+  if (plan.stopIndex >= 0) marks.insert(plan.stopIndex, rs.bookmarkAt(plan.stopIndex));
+  return marks;
+}
+
 void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<RowEdit>& edits) {
   const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
@@ -62,7 +71,10 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
     for (const ResultEdit& e : edits) {
       if (e.index != current) {
         current = e.index;
-        onRow = rs.setBookmark(marks[e.index]);
+        // Mostly the view is still the one the marks were taken from: the
+        // row is then reached by its position, without a lookup of its key.
+        onRow = rs.bookmarkAt(e.index) == marks[e.index] ? rs.setAbsolutePosition(e.index)
+                                                         : rs.setBookmark(marks[e.index]);
       }
       const int c = column[int(e.column)];
       if (onRow && c >= 0) rs.setValue(c, e.value);
@@ -107,7 +119,7 @@ NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& unit
   entries.setSort(QStringLiteral("单位,姓名"));
   const QVector<db::Bookmark> marks = bookmarksOf(entries);
   const UnitCodeTable codes(units);
-  NumberingOutcome out = numberBibs(readEntries(entries), rule,
+  NumberingOutcome out = numberBibs(readEntries(entries, kNumberingFields), rule,
                                     [&codes](const QString& unit) { return codes.code(unit); });
   applyEdits(entries, marks, out.edits);
   return out;
@@ -116,7 +128,7 @@ NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& unit
 CorrectionOutcome correctEntries(db::Recordset& entries) {
   entries.setSort(QStringLiteral("姓名,项目码"));
   const QVector<db::Bookmark> marks = bookmarksOf(entries);
-  CorrectionOutcome out = correctSameNameIds(readEntries(entries));
+  CorrectionOutcome out = correctSameNameIds(readEntries(entries, kCorrectionFields));
   applyEdits(entries, marks, out.edits);
   if (out.stopIndex >= 0) entries.setBookmark(marks[out.stopIndex]);
   return out;
@@ -125,7 +137,7 @@ CorrectionOutcome correctEntries(db::Recordset& entries) {
 int splitEntries(db::Recordset& entries, const VozerModule& m) {
   entries.setSort(QStringLiteral("姓名,项目码"));
   if (entries.recordCount() == 0) return 0;
-  const QVector<EntryRow> added = planSplit(readEntries(entries), m);
+  const QVector<EntryRow> added = planSplit(readEntries(entries, kSplitFields), m);
   appendEntries(entries, added);
   return added.size();
 }

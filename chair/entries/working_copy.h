@@ -2,10 +2,12 @@
 // The entry tools applied to the entries' working copy: each sorts it as its
 // command does, reads the rows once, works out the changes and writes them
 // into the copy (pending until the next batch write).
+#include <QHash>
 #include <QList>
 #include <QVector>
 
 #include "chair/entries/bib_numbering.h"
+#include "chair/entries/entry_checks.h"
 #include "chair/entries/entry_rows.h"
 #include "chair/vozer_module.h"
 #include "platform/db/recordset.h"
@@ -33,6 +35,9 @@ QString writeFailureMessage(const db::Recordset& rs);
 
 // Bookmarks of the rows of the current view, in view order.
 QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs);
+// Bookmarks of the rows a check's plan can stop at (the rows of its steps and
+// its stop row), by their position in the current view.
+QHash<int, db::Bookmark> stopBookmarks(const db::Recordset& rs, const CheckPlan& plan);
 // Writes the edits into the rows they name (indexes into `marks`).
 void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<RowEdit>& edits);

@@ -1,5 +1,5 @@
 // The limit window, the multi-event matrix window and the entry exports,
-// read back from the written workbooks.
+// read back from the written workbooks; the fields each entry tool reads.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +10,9 @@
 #include "chair/entries/FrmApply.h"
 #include "chair/entries/FrmBmCheck.h"
 #include "chair/entries/FrmJX.h"
+#include "chair/entries/bib_numbering.h"
+#include "chair/entries/entry_checks.h"
+#include "chair/entries/sub_entries.h"
 #include "chair/entries/entry_exports.h"
 #include "chair/forms.h"
 #include "chair/vozer_module.h"
@@ -245,4 +248,110 @@ TEST_F(EntriesTest, ExportCommandsSortTheWorkingCopyAndWriteTheirWorkbooks) {
   ASSERT_TRUE(r.open(newestExport()));
   EXPECT_EQ(cellText(r, 0, 2, 6), "100米");
   EXPECT_EQ(cellText(r, 0, 3, 6), "跳远");
+}
+
+// ---- the fields each tool reads -------------------------------------------------
+
+namespace {
+using namespace chair::entries;
+
+QString dump(const CheckPlan& p) {
+  QStringList t;
+  for (const CheckStep& s : p.steps) t << QString::number(s.index) + s.text;
+  return t.join('|') + '|' + p.closing.value_or("-") + '|' + QString::number(p.stopIndex);
+}
+
+QString dump(const Value& v) { return v ? *v : QStringLiteral("<null>"); }
+
+QString dump(const QVector<RowEdit>& edits) {
+  QStringList t;
+  for (const RowEdit& e : edits)
+    t << QString::number(e.index) + dump(e.id) + dump(e.name) + dump(e.unit) + dump(e.sex);
+  return t.join('|');
+}
+
+QString dump(const QVector<EntryRow>& rows) {
+  QStringList t;
+  for (const EntryRow& r : rows)
+    t << dump(r.id) + dump(r.name) + dump(r.sex) + dump(r.unit) + dump(r.group) + dump(r.event);
+  return t.join('|');
+}
+}  // namespace
+
+// Each tool is handed only the fields it names: what it works out from them
+// is what it works out from whole rows, and every field it names counts.
+TEST_F(EntriesTest, EachToolReadsTheFieldsItNamesAndNeedsEachOfThem) {
+  const QStringList columns{"ID", "姓名", "性别", "单位", "组码", "项目码", "全能分"};
+  const QList<QVariantList> rows{
+      {"01001", "甲", "男", "一中", "甲组", "100米", QVariant()},
+      {"7", "甲", "女", "二中", "乙组", "男子三项", QVariant()},
+      {"7", "甲", " 男", "一中 ", "甲组", "100米", QVariant()},
+      {"7", "乙 ", "女", "一中", "甲组", "跳远", QVariant()},
+      {"7", "乙", "女", "一中", "甲组", "男子三项%跳远", 12},
+      {"02002", "丙", "女", "二中", "丙组", "跳高", QVariant()},
+      {"3", "丙", "男", "三中", "丙组", "男子三项%铅球", QVariant()},
+      {"4", "丙", "女", "二中", "甲组", "男子三项", QVariant()},
+      {"5", "丁", "男", "一中", "乙组", "铅球", QVariant()},
+      {"6", "戊", "男", "二中", "乙组", "铅球", QVariant()},
+      {"8", "己", "男", "二中", "甲组", "铅球", QVariant()}};
+  for (const QVariantList& r : rows) insert("运动员", columns, r);
+  chair::VozerModule& m = chair::vz();
+  m.unitCount = 2;
+  m.unitNames = QStringList{QString(), "一中", "二中"};
+  const db::Recordset& rs = apply().Adodc1;
+  const QMap<QString, QString> codes{{"一中", "01"}, {"二中", "02"}};
+  const UnitCodeLookup code = [&codes](const QString& unit) -> std::optional<QString> {
+    if (!codes.contains(unit)) return std::nullopt;
+    return codes.value(unit);
+  };
+
+  struct Tool {
+    const char* name;
+    EntryFields fields;
+    std::function<QString(const QVector<EntryRow>&)> outcome;
+  };
+  const Tool tools[] = {
+      {"numbering", kNumberingFields,
+       [&](const QVector<EntryRow>& r) {
+         const NumberingOutcome out = numberBibs(r, NumberingRule::OddEven, code);
+         return dump(out.edits) + out.messages.join('|');
+       }},
+      {"correction", kCorrectionFields,
+       [](const QVector<EntryRow>& r) {
+         const CorrectionOutcome out = correctSameNameIds(r);
+         return dump(out.edits) + out.stopMessage + QString::number(out.stopIndex);
+       }},
+      {"split", kSplitFields, [&](const QVector<EntryRow>& r) { return dump(planSplit(r, m)); }},
+      {"merge", kMergeFields,
+       [](const QVector<EntryRow>& r) {
+         const MergePlan plan = planMerge(r);
+         QStringList t{QString::number(plan.pointsRow)};
+         for (int i : plan.subRows) t << QString::number(i);
+         return t.join('|');
+       }},
+      {"same name", kSameNameCheckFields, [](const QVector<EntryRow>& r) { return dump(sameNameCheck(r)); }},
+      {"ID", kIdCheckFields, [](const QVector<EntryRow>& r) { return dump(idCheck(r)); }},
+      {"blank name", kBlankNameCheckFields, [](const QVector<EntryRow>& r) { return dump(blankNameCheck(r)); }},
+      {"units", catalogueCheckFields(CatalogueField::Unit),
+       [&](const QVector<EntryRow>& r) { return dump(catalogueCheck(r, CatalogueField::Unit, m)); }},
+      {"events", catalogueCheckFields(CatalogueField::Event),
+       [&](const QVector<EntryRow>& r) { return dump(catalogueCheck(r, CatalogueField::Event, m)); }},
+      {"groups", catalogueCheckFields(CatalogueField::Group),
+       [&](const QVector<EntryRow>& r) { return dump(catalogueCheck(r, CatalogueField::Group, m)); }},
+      {"events per athlete", kEventCountCheckFields,
+       [](const QVector<EntryRow>& r) { return dump(eventCountCheck(r, 0)); }},
+      {"entrants", kEntrantCountCheckFields, [](const QVector<EntryRow>& r) { return dump(entrantCountCheck(r, 1)); }},
+      {"combined", kCombinedEventCheckFields,
+       [](const QVector<EntryRow>& r) { return dump(combinedEventCheck(r)); }}};
+
+  const QVector<EntryRow> whole = readEntries(rs);
+  for (const Tool& t : tools) {
+    const std::string expected = t.outcome(whole).toStdString();
+    EXPECT_EQ(t.outcome(readEntries(rs, t.fields)).toStdString(), expected) << t.name;
+    for (EntryFields bit = 1; bit <= kAllFields; bit <<= 1) {
+      if (t.fields & bit)
+        EXPECT_NE(t.outcome(readEntries(rs, t.fields & ~bit)).toStdString(), expected)
+            << t.name << " field " << bit;
+    }
+  }
 }
