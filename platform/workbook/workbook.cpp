@@ -373,6 +373,11 @@ Style Sheet::style(int row, int col) const {
   return cell ? styles_[cell->style] : Style();
 }
 
+std::uint32_t Sheet::styleId(int row, int col) const {
+  const Cell* cell = find(row, col);
+  return cell ? cell->style : 0;
+}
+
 bool Sheet::merge(const CellRange& range) {
   if (range.row1 < 1 || range.col1 < 1) return false;
   if (range.rows() == 1 && range.cols() == 1) return true;  // nothing to join

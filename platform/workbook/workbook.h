@@ -99,6 +99,8 @@ class Sheet {
   void setCentredBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal);
   // Style of one cell (default Style when none set).
   Style style(int row, int col) const;
+  // The number of that style, as Cell::style gives it (0 for the default).
+  std::uint32_t styleId(int row, int col) const;
 
   // Merged block; the value of the top-left cell shows. Overlapping merges
   // are refused (false).

@@ -18,8 +18,46 @@ namespace workbook::xlsx {
 enum class CellKind : std::uint8_t { Blank, String, Number };
 
 // The cells of merged blocks that hold no value of their own, by row and
-// column, with the format of their block's first cell.
-using MergeFills = std::map<int, std::map<int, StyleInfo*>>;
+// column, with the format of their block's first cell. Added block by block,
+// then put in order once: a sheet of thousands of merged blocks builds no
+// tree of its cells.
+class MergeFills {
+ public:
+  struct Fill {
+    int row, col;
+    StyleInfo* style;
+  };
+  void add(int row, int col, StyleInfo* style) { fills_.push_back({row, col, style}); }
+  // Orders what was added, row by row and left to right, once all is added.
+  void finish() {
+    std::sort(fills_.begin(), fills_.end(),
+              [](const Fill& a, const Fill& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+    starts_.clear();
+    for (std::size_t k = 0; k < fills_.size(); ++k)
+      if (k == 0 || fills_[k].row != fills_[k - 1].row) starts_.push_back(k);
+    starts_.push_back(fills_.size());
+  }
+  bool empty() const { return fills_.empty(); }
+  // The rows holding fills, numbered 0 .. rows() - 1 in order.
+  std::size_t rows() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  // The first of them at or after `row`.
+  std::size_t firstRowFrom(int row) const {
+    std::size_t lo = 0, hi = rows();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (fills_[starts_[mid]].row < row) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  int rowNumber(std::size_t i) const { return fills_[starts_[i]].row; }
+  const Fill* begin(std::size_t i) const { return fills_.data() + starts_[i]; }
+  const Fill* end(std::size_t i) const { return fills_.data() + starts_[i + 1]; }
+
+ private:
+  std::vector<Fill> fills_;
+  std::vector<std::size_t> starts_;  // of each row's fills, and the end
+};
 
 // Rows of a sheet for writing, each cell with its format number given:
 // turned into XML by the deflating threads, so a big sheet's text is made on
@@ -82,7 +120,8 @@ void gatherRows(const Sheet& sheet, std::vector<StyleInfo>& styles, const int* t
   std::vector<Cell> cells;  // of the row being gathered
   int current = 0;          // the row being gathered, 0 for none
   auto hIt = heights.lower_bound(fromRow);
-  auto mIt = fills.lower_bound(fromRow);
+  std::size_t mIt = fills.firstRowFrom(fromRow);
+  const std::size_t mEnd = fills.rows();
   auto flushBlock = [&] {
     int spanMin = kMaxCols + 1, spanMax = 0;
     for (std::size_t k = blockStart; k < job.rows.size(); ++k)
@@ -106,10 +145,12 @@ void gatherRows(const Sheet& sheet, std::vector<StyleInfo>& styles, const int* t
   };
   auto finishRow = [&] {
     if (!current) return;
-    if (mIt != fills.end() && mIt->first == current) {
+    if (mIt != mEnd && fills.rowNumber(mIt) == current) {
       // Fill the merged cells that hold nothing of their own.
       const std::size_t own = cells.size();
-      for (const auto& [col, style] : mIt->second) {
+      for (const MergeFills::Fill* f = fills.begin(mIt); f != fills.end(mIt); ++f) {
+        const int col = f->col;
+        StyleInfo* const style = f->style;
         const auto ownEnd = cells.begin() + std::ptrdiff_t(own);
         const auto at = std::lower_bound(cells.begin(), ownEnd, col, [](const Cell& a, int c) { return a.col < c; });
         const bool taken = at != ownEnd && at->col == col;
@@ -132,7 +173,7 @@ void gatherRows(const Sheet& sheet, std::vector<StyleInfo>& styles, const int* t
     for (;;) {
       int next = r;
       if (hIt != heights.end()) next = std::min(next, hIt->first);
-      if (mIt != fills.end()) next = std::min(next, mIt->first);
+      if (mIt != mEnd) next = std::min(next, fills.rowNumber(mIt));
       if (next >= r) return;
       beginRow(next);
       finishRow();

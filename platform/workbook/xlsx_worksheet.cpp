@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "platform/workbook/xlsx_rows.h"
 #include "platform/workbook/xlsx_shared_strings.h"
@@ -235,23 +236,27 @@ bool writeWorksheet(const Sheet& sheet, int index, bool selected, SheetPlan& pla
 
   // The cells of a merged block that hold no value of their own carry the
   // format of the block's first cell.
-  std::vector<StyleInfo> mergeStyles(sheet.merges().size());
+  // The blocks whose first cells share a style share its format, worked
+  // out once: a format's number is the same whichever of them uses it first.
+  std::unordered_map<std::uint32_t, StyleInfo> mergeStyles;
   MergeFills mergeFills;
-  for (std::size_t k = 0; k < sheet.merges().size(); ++k) {
-    const CellRange& m = sheet.merges()[k];
+  for (const CellRange& m : sheet.merges()) {
     dims.cell(m.row2 - 1, m.col2 - 1);
-    const Style e = effectiveStyle(sheet, sheet.style(m.row1, m.col1));
-    StyleInfo& f = mergeStyles[k];
-    f.formatted = !(e == Style());
-    f.xf = xfOf(e);
+    const auto [it, added] = mergeStyles.try_emplace(sheet.styleId(m.row1, m.col1));
+    StyleInfo& f = it->second;
+    if (added) {
+      const Style e = effectiveStyle(sheet, sheet.styleAt(it->first));
+      f.formatted = !(e == Style());
+      f.xf = xfOf(e);
+    }
     if (!f.formatted) continue;
     for (int r = m.row1; r <= m.row2; ++r) {
-      auto& row = mergeFills[r];
-      for (int c = m.col1; c <= m.col2; ++c) row[c] = &f;
+      for (int c = m.col1; c <= m.col2; ++c) mergeFills.add(r, c, &f);
       dims.cell(r - 1, m.col1 - 1);
       dims.cell(r - 1, m.col2 - 1);
     }
   }
+  mergeFills.finish();
 
   Part part(pool, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml");
   std::string& o = part.text;
