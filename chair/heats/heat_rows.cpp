@@ -12,6 +12,8 @@ namespace chair::heats {
 
 Text textOf(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return std::nullopt;
+  // Nearly every value is text already: shared as it is, not converted.
+  if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
   return v.toString();
 }
 
@@ -23,9 +25,19 @@ QString notNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; 
 
 QVariant variantOf(const Text& t) { return t ? QVariant(notNull(*t)) : QVariant(); }
 
-QString trimmed(const Text& t) { return notNull(t ? basic::Trim(*t) : QString()); }
+QString trimmed(const Text& t) {
+  if (!t) return QStringLiteral("");
+  // Most values have no blank at either end: shared as they are.
+  if (!t->isEmpty() && t->front() != u' ' && t->back() != u' ') return *t;
+  return notNull(basic::Trim(*t));
+}
 
-bool isBlank(const Text& t) { return trimmed(t).isEmpty(); }
+bool isBlank(const Text& t) {
+  if (!t) return true;
+  for (const QChar c : *t)
+    if (c != u' ') return false;
+  return true;
+}
 
 bool isLaneHeat(const HeatRow& row) {
   return row.heatNumber().has_value() && !isPooledHeat(*row.heatNumber());

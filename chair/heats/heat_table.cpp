@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "platform/db/database.h"
+#include <QElapsedTimer>
+#include <cstdio>
+#define TT(x) fprintf(stderr,"    ST %s %lld\n",x,(long long)tt.restart())
 
 namespace chair::heats {
 
 HeatRow readHeatRow(const db::Recordset& rs, int position) {
   HeatRow row;
-  const int columns = std::min(kHeatFields, rs.fieldCount());
-  for (int c = 0; c < columns; ++c) row.f[c] = textOf(rs.valueAt(position, c));
+  // The row's values are shared, not copied one by one.
+  const QVariantList values = rs.rowValues(position);
+  const int columns = std::min(kHeatFields, int(values.size()));
+  for (int c = 0; c < columns; ++c) row.f[c] = textOf(values.at(c));
   return row;
 }
 
@@ -30,11 +35,14 @@ QVector<EntryRow> readEntryRows(const db::Recordset& rs) {
   const int event = rs.fieldIndex(QStringLiteral("项目码")), group = rs.fieldIndex(QStringLiteral("组码")),
             name = rs.fieldIndex(QStringLiteral("姓名")), unit = rs.fieldIndex(QStringLiteral("单位")),
             id = rs.fieldIndex(QStringLiteral("ID"));
-  auto at = [&rs](int position, int column) { return column < 0 ? Text() : textOf(rs.valueAt(position, column)); };
   QVector<EntryRow> rows;
   const int n = rs.recordCount();
   rows.reserve(n);
-  for (int p = 0; p < n; ++p) rows.append({at(p, event), at(p, group), at(p, name), at(p, unit), at(p, id)});
+  for (int p = 0; p < n; ++p) {
+    const QVariantList values = rs.rowValues(p);  // shared, not copied value by value
+    auto at = [&values](int column) { return column < 0 ? Text() : textOf(values.at(column)); };
+    rows.append({at(event), at(group), at(name), at(unit), at(id)});
+  }
   return rows;
 }
 
@@ -44,6 +52,7 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
     if (error) *error = why;
     return false;
   };
+  QElapsedTimer tt; tt.start();
   if (!rs.update()) return fail(rs.lastError());
 
   // Each changed row with the columns it changes, as column numbers.
@@ -60,6 +69,7 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
       if (!(after[i].f[c] == before.rows[i].f[c])) ch.columns.append(char(c));
     if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
   }
+  TT("diff");
   if (changes.empty()) return true;
   // Rows changing the same columns are written one after another, so each
   // UPDATE is compiled once however many rows it writes.
@@ -95,7 +105,9 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
   }
   if (!d.commit()) return abandon(d.lastError());
   d.close();
+  TT("write");
   if (!rs.resync()) return fail(rs.lastError());
+  TT("resync");
   return true;
 }
 
