@@ -4,9 +4,6 @@
 #include <vector>
 
 #include "platform/db/database.h"
-#include <QElapsedTimer>
-#include <cstdio>
-#define TT(x) fprintf(stderr,"    ST %s %lld\n",x,(long long)tt.restart())
 
 namespace chair::heats {
 
@@ -52,7 +49,6 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
     if (error) *error = why;
     return false;
   };
-  QElapsedTimer tt; tt.start();
   if (!rs.update()) return fail(rs.lastError());
 
   // Each changed row with the columns it changes, as column numbers.
@@ -69,7 +65,6 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
       if (!(after[i].f[c] == before.rows[i].f[c])) ch.columns.append(char(c));
     if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
   }
-  TT("diff");
   if (changes.empty()) return true;
   // Rows changing the same columns are written one after another, so each
   // UPDATE is compiled once however many rows it writes.
@@ -105,9 +100,7 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
   }
   if (!d.commit()) return abandon(d.lastError());
   d.close();
-  TT("write");
   if (!rs.resync()) return fail(rs.lastError());
-  TT("resync");
   return true;
 }
 
