@@ -1,8 +1,10 @@
 #include "chair/booklet/booklet_workbook.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 #include "chair/booklet/planned_times.h"
 #include "chair/reports/grid_export.h"
@@ -57,6 +59,30 @@ QString title(int n, const Taken& t) {
 
 using Key = QPair<QString, QString>;
 Key keyOf(const QString& event, const QString& group) { return {matchKey(event), matchKey(group)}; }
+
+// The rows of each event and group, in the order given, by key. A table of
+// a whole city holds a few hundred pairs as they are written: each pair's
+// key is made once, and the rows of pairs that share a key put back in order.
+template <typename PairOf>
+QHash<Key, QVector<int>> rowsByKey(int count, PairOf&& pairOf) {
+  QHash<Key, QVector<int>> raw;
+  for (int i = 0; i < count; ++i)
+    if (const std::optional<Key> pair = pairOf(i)) raw[*pair].append(i);
+  QHash<Key, QVector<int>> keyed;
+  QSet<Key> joined;
+  for (auto it = raw.begin(); it != raw.end(); ++it) {
+    const Key key = keyOf(it.key().first, it.key().second);
+    QVector<int>& rows = keyed[key];
+    if (rows.isEmpty()) {
+      rows = std::move(it.value());
+    } else {
+      rows += it.value();
+      joined.insert(key);
+    }
+  }
+  for (const Key& key : joined) std::sort(keyed[key].begin(), keyed[key].end());
+  return keyed;
+}
 
 QString trimmedText(const heats::Text& t) { return heats::trimmed(t); }
 
@@ -129,15 +155,23 @@ void fillCoverSheet(Sheet& sheet, const BookletCover& cover) {
 void fillTrackContent(Sheet& sheet, const GridTexts& grid, const QVector<OrderEntry>& order,
                       const QVector<heats::HeatRow>& heatRows, const QVector<entries::EntryRow>& entryRows,
                       bool noBibs, const VozerModule& m) {
-  QHash<Key, QVector<int>> heatsOf;
-  for (int i = 0; i < heatRows.size(); ++i)
-    if (heatRows[i].event() && heatRows[i].group())
-      heatsOf[keyOf(*heatRows[i].event(), *heatRows[i].group())].append(i);
-  // A pooled slot's name and unit: the first entry holding its bib.
+  const QHash<Key, QVector<int>> heatsOf = rowsByKey(int(heatRows.size()), [&](int i) -> std::optional<Key> {
+    if (!heatRows[i].event() || !heatRows[i].group()) return std::nullopt;
+    return Key{*heatRows[i].event(), *heatRows[i].group()};
+  });
+  // A pooled slot's name and unit: the first entry holding its bib, looked
+  // up only once a pooled heat asks.
   QHash<QString, int> byBib;
-  for (int i = 0; i < entryRows.size(); ++i)
-    if (entryRows[i].id && !byBib.contains(matchKey(*entryRows[i].id))) byBib.insert(matchKey(*entryRows[i].id), i);
+  bool byBibMade = false;
   auto firstOfBib = [&](const QString& bib) -> const entries::EntryRow* {
+    if (!byBibMade) {
+      byBibMade = true;
+      for (int i = 0; i < entryRows.size(); ++i)
+        if (entryRows[i].id) {
+          QString key = matchKey(*entryRows[i].id);
+          if (!byBib.contains(key)) byBib.insert(std::move(key), i);
+        }
+    }
     const auto it = byBib.constFind(matchKey(bib));
     return it == byBib.constEnd() ? nullptr : &entryRows[*it];
   };
@@ -191,10 +225,10 @@ void fillTrackContent(Sheet& sheet, const GridTexts& grid, const QVector<OrderEn
 
 void fillFieldContent(Sheet& sheet, const GridTexts& grid, const QVector<OrderEntry>& order,
                       const QVector<entries::EntryRow>& entryRows, const VozerModule& m) {
-  QHash<Key, QVector<int>> entriesOf;
-  for (int i = 0; i < entryRows.size(); ++i)
-    if (entryRows[i].event && entryRows[i].group)
-      entriesOf[keyOf(*entryRows[i].event, *entryRows[i].group)].append(i);
+  const QHash<Key, QVector<int>> entriesOf = rowsByKey(int(entryRows.size()), [&](int i) -> std::optional<Key> {
+    if (!entryRows[i].event || !entryRows[i].group) return std::nullopt;
+    return Key{*entryRows[i].event, *entryRows[i].group};
+  });
 
   int row = 0, n = 0;
   for (const Taken& t : takenEntries(grid, order)) {

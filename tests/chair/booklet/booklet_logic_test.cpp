@@ -471,3 +471,15 @@ TEST(ScheduleProgress, TextsAndColoursByFinals) {
   EXPECT_EQ(colours[2][1], kNoPlanColour);  // a final without a plan stays white
   EXPECT_EQ(colours[2][2], kNoFinalColour);
 }
+
+// Entries whose codes differ only in blanks or ASCII case join one block, in
+// table order.
+TEST(BookletContent, FieldBlockJoinsCodesWrittenApartInTableOrder) {
+  workbook::Workbook book;
+  const QVector<EntryRow> rows{entry("1", "名一", "一中", "甲", "跳远"), entry("2", "名二", "一中", " 甲", " 跳远 "),
+                               entry("3", "名三", "一中", "甲", "跳远"), entry("4", "名四", "一中", "甲 ", "跳远"),
+                               entry("5", "名五", "一中", " 甲", " 跳远 ")};
+  const Layout l = lay(book, "跳远", {}, rows, false);
+  const QStringList names{"名一", "名二", "名三", "名四", "名五"};
+  for (int k = 0; k < names.size(); ++k) EXPECT_EQ(l.sheet->value(5, k + 2).toString(), names[k]) << k;
+}
