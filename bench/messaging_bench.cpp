@@ -19,6 +19,7 @@
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
+#include "chair/messaging/send_box.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void SendAll(benchmark::State& state) {
     chair::messaging::sendCheckInHeats(
         rs,
         [&](const QString& message) {
-          box.setPlainText(message);
+          chair::messaging::showInSendBox(box, message);
           ++sent;
         },
         [](int) {});

@@ -14,6 +14,7 @@
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
 #include "chair/messaging/result_sheet_lanes.h"
+#include "chair/messaging/send_box.h"
 #include "chair/window_util.h"
 #include "common/MessagePanel.h"
 #include "common/checkin_list_file.h"
@@ -99,7 +100,7 @@ void FrmChair::Command9_Click() {
   messaging::sendCheckInHeats(
       rs,
       [&m](const QString& message) {
-        m.TexSend->setPlainText(message);
+        messaging::showInSendBox(*m.TexSend, message);
         m.Command2_Click();
       },
       waitLive);

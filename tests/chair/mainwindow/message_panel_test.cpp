@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include "chair/forms.h"
@@ -23,6 +25,7 @@
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
 #include "chair/messaging/result_sheet_lanes.h"
+#include "chair/messaging/send_box.h"
 #include "common/GSMControl.h"
 #include "common/MessagePanel.h"
 #include "meet_fixture.h"
@@ -266,6 +269,56 @@ TEST_F(MessagePanelTest, SendAllPausesBeforeEveryEleventhAndSkipsWhatCannotTrave
   ASSERT_TRUE(ten.openQuery(rs.connString(), "select * from 预备进程 where rowid <= 10"));
   messaging::sendCheckInHeats(ten, [](const QString&) {}, [&](int) { ++pauses; });
   EXPECT_EQ(pauses, 0);
+}
+
+// The send box after each message looks and behaves as after setPlainText:
+// messages of one line, of several wrapped lines that need the scroll bar and
+// back, an empty one, and a box the user has typed in meanwhile.
+TEST_F(MessagePanelTest, SendBoxShowsEachMessageAsSetPlainText) {
+  FrmChair& w = loadForm<FrmChair>();
+  const QRect geometry = w.msgPanel->TexSend->geometry();
+  QPlainTextEdit plain, shown;
+  for (QPlainTextEdit* box : {&plain, &shown}) {
+    box->setFont(w.msgPanel->TexSend->font());
+    box->resize(geometry.size());
+    box->show();
+  }
+  // As the message leaves it, and once the window has had its events.
+  auto state = [](QPlainTextEdit& box, bool settled) {
+    if (settled) QCoreApplication::processEvents();
+    return QStringList{box.toPlainText(),
+                       QString::number(box.textCursor().position()),
+                       QString::number(box.textCursor().anchor()),
+                       QString::number(box.document()->isUndoAvailable()),
+                       QString::number(box.document()->isModified()),
+                       QString::number(box.verticalScrollBar()->isVisible()),
+                       QString::number(box.verticalScrollBar()->maximum()),
+                       QString::number(box.verticalScrollBar()->value()),
+                       QString::number(box.document()->firstBlock().layout()->lineCount())}
+        .join('|')
+        .toStdString();
+  };
+  const QString wide = "Z,0091,男子100米,初中男子组,预赛," + QString(300, u'0') + ",E";
+  const QStringList messages = {"Z,001,100米,男子甲组,初赛,0101,0102,,,,,,,E", wide,
+                                "Z,002,跳远,女子乙组,决赛,0201,,,,,,,,E",   wide,
+                                wide + "1",                                 "",
+                                " Z,003,铅球,男子甲组,预赛,0301,,,,,,,, E "};
+  for (int typed = 0; typed < 2; ++typed) {
+    for (const QString& m : messages) {
+      if (typed) {
+        // Typed into between two messages: the cursor moved, undo recorded.
+        for (QPlainTextEdit* box : {&plain, &shown}) {
+          box->moveCursor(QTextCursor::End);
+          box->insertPlainText("x");
+        }
+      }
+      plain.setPlainText(m);
+      messaging::showInSendBox(shown, m);
+      EXPECT_EQ(state(shown, false), state(plain, false)) << m.toStdString();
+      EXPECT_EQ(state(shown, true), state(plain, true)) << m.toStdString();
+      EXPECT_EQ(shown.grab().toImage(), plain.grab().toImage()) << m.toStdString();
+    }
+  }
 }
 
 TEST_F(MessagePanelTest, SendAllGoesThroughTheSendButton) {
