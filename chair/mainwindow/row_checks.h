@@ -2,6 +2,7 @@
 // The row checks of the statistics table: one heat against itself and the
 // entries, and every final against the rule of one final per event and group.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -16,8 +17,10 @@ namespace chair {
 // Null field matching nothing.
 class EntryIndex {
  public:
-  // False with `error` set when 运动员 cannot be read.
-  bool load(const QString& connString, QString* error);
+  // False with `error` set when 运动员 cannot be read. With `eventGroups`
+  // (keys of finalEventGroups()), only the entries of those events and
+  // groups are counted: the counts of other events and groups read 0.
+  bool load(const QString& connString, QString* error, const QSet<QString>* eventGroups = nullptr);
   int count(const QString& event, const QString& group, const QString& name) const;
   int count(const QString& event, const QString& group, const QString& name, const QString& unit) const;
   int count(const QString& event, const QString& group, const QString& name, const QString& unit,
@@ -40,6 +43,10 @@ class FinalsCount {
  private:
   QHash<QString, int> counts_;
 };
+
+// The events and groups whose entries checkAllFinals() looks up in `table`:
+// those of its final rows, and the whole event of a combined event's part.
+QSet<QString> finalEventGroups(const db::Recordset& table);
 
 // Walks the table in its current order: checks every final row and reports,
 // for every row, an event and group with more than one final. Leaves the

@@ -178,6 +178,33 @@ TEST_F(TableCommandsTest, RowCheckFindingsInOrder) {
   EXPECT_EQ(prompts().texts().size(), 1);
 }
 
+// The check of all finals counts only the entries of the finals' events and
+// groups: a combined event's part still finds its whole event, an event typed
+// with spaces or in other capitals still finds its entries.
+TEST_F(TableCommandsTest, AllFinalsFindTheEntriesTheyLookUp) {
+  addEntry("1", "甲", "一中", "甲组", "十项");
+  addEntry("2", "乙", "二中", "甲组", "ABC");
+  addEntry("3", "丙", "三中", "乙组", "100米");
+  addEntry("4", "丁", "四中", "甲组", "跳远");
+  addHeat("001", "十项%跳远", "甲组", "决赛", {"甲|1|一中|1|1", "丁|2|四中|4|2"});
+  addHeat("002", " abc ", "甲组", "决赛", {"乙|1|二中|2|1", "乙|2|二中|2|2"});
+  addHeat("003", "100米", "甲组", "决赛", {"丙|1|三中|3|1", "丙|2|三中|3|2"});
+  FrmChair& w = loadChair();
+  prompts().setDefaultAnswer(ui::Answer::Yes);
+  w.mnuKAll_Click();
+  const QString q = "继续检查吗？";
+  EXPECT_EQ(prompts().texts(),
+            (QStringList{"001 小组 甲 在报名表内没有合法的数据！" + q, "001 小组 甲一中 在报名表内没有合法的数据！" + q,
+                         "001 小组 甲1一中 在报名表内没有合法的数据！" + q,
+                         "001 小组 丁 在报名表内没有合法的数据！" + q, "001 小组 丁四中 在报名表内没有合法的数据！" + q,
+                         "001 小组 丁4四中 在报名表内没有合法的数据！" + q,
+                         "001 小组 丁 全能子项选手在报名表内没有合法的总项报名数据！" + q,
+                         "003 小组 丙 在报名表内没有合法的数据！" + q, "003 小组 丙三中 在报名表内没有合法的数据！" + q,
+                         "003 小组 丙3三中 在报名表内没有合法的数据！" + q,
+                         "003 小组 丙 在报名表内没有合法的数据！" + q, "003 小组 丙三中 在报名表内没有合法的数据！" + q,
+                         "003 小组 丙3三中 在报名表内没有合法的数据！" + q, "校核完成！"}));
+}
+
 TEST_F(TableCommandsTest, CheckSelectedAndAllFinals) {
   addEntry("1", "甲", "一中", "甲组", "100米");
   addEntry("2", "乙", "二中", "甲组", "100米");
