@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/database.h"
@@ -143,8 +146,15 @@ class RowReader {
   // Texts that repeat down a column (a unit, a gender, an event) are made
   // once and shared by every row holding them: fewer allocations to make and
   // to free again. A column of mostly different texts stops looking.
+  // Keyed by the stored bytes, hashed by the standard library's byte hash
+  // (Qt's seeded one costs more than making the text again on some
+  // processors).
+  struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view b) const noexcept { return std::hash<std::string_view>{}(b); }
+  };
   struct Seen {
-    QHash<QByteArray, QString> texts;
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> texts;
     qsizetype asked = 0;
     bool on = true;
   };
@@ -172,14 +182,14 @@ class RowReader {
         Seen& seen = seen_[std::size_t(c)];
         if (seen.on) {
           ++seen.asked;
-          const auto it = seen.texts.constFind(QByteArray::fromRawData(p, n));
-          if (it != seen.texts.constEnd()) return *it;
+          const auto it = seen.texts.find(std::string_view(p, std::size_t(n)));
+          if (it != seen.texts.end()) return it->second;
         }
         QString t = QString::fromUtf8(p, n);
         if (decodedAlike(p, n, t)) {
           if (seen.on) {
-            seen.texts.insert(QByteArray(p, n), t);
-            if (seen.texts.size() > 4096 && seen.texts.size() * 4 > seen.asked) {
+            seen.texts.emplace(std::string(p, std::size_t(n)), t);
+            if (seen.texts.size() > 4096 && qsizetype(seen.texts.size()) * 4 > seen.asked) {
               seen.on = false;
               seen.texts = {};
             }
@@ -196,6 +206,46 @@ class RowReader {
   int first_, count_, available_;
   bool utf16_;
   std::vector<Seen> seen_;
+};
+
+// The distinct texts of one column, each numbered once in the order first
+// met: a table of numbers into the list, open addressing over the texts'
+// byte hash, sized once for every row. A map of nodes would make, copy and
+// free one text per row of a column of mostly different texts.
+class DistinctTexts {
+ public:
+  explicit DistinctTexts(std::size_t rows) {
+    std::size_t size = 64;
+    while (size < rows * 2) size *= 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+  }
+  int idOf(const QString& t) {
+    const std::size_t h = text::TextHash{}(t);
+    const quint32 tag = quint32(h >> 32) | 1u;
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.tag == 0) {
+        slot = Slot{tag, int(texts.size())};
+        texts.append(t);
+        return slot.id;
+      }
+      if (slot.tag == tag) {
+        const QString& known = texts.at(slot.id);
+        // A text shared between rows is the same text without looking.
+        if ((known.constData() == t.constData() && known.size() == t.size()) || known == t) return slot.id;
+      }
+    }
+  }
+  QStringList texts;
+
+ private:
+  struct Slot {
+    quint32 tag = 0;
+    int id = -1;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
 };
 
 QCollator chineseCollator() {
@@ -365,11 +415,9 @@ struct Recordset::Impl {
       const bool numeric = isNumericAffinity(aff[c]);
       auto& ks = keys[s];
       ks.resize(rows.size());
-      text::TextMap<int> textId;
-      textId.reserve(all.size());
-      QStringList texts;
+      DistinctTexts distinct(all.size());
       for (int r : all) {
-        const QVariant& v = rows[r].values[c];
+        const QVariant& v = rows[r].values.at(c);
         K k{0, 0.0, 0};
         if (!v.isNull() && v.isValid()) {
           const int id = v.metaType().id();
@@ -383,15 +431,17 @@ struct Recordset::Impl {
             k.num = isNum ? v.toDouble() : leadingNumber(v.toString());
           } else {
             k.cls = 2;
-            const QString s = v.toString();
-            const auto [it, added] = textId.try_emplace(s, int(texts.size()));
-            if (added) texts.append(s);
-            k.text = it->second;
+            // Text is looked at where it lies; anything else as its text.
+            QString converted;
+            const QString& s = id == QMetaType::QString ? *static_cast<const QString*>(v.constData())
+                                                        : (converted = v.toString());
+            k.text = distinct.idOf(s);
           }
         }
         ks[r] = k;
       }
       // Collate each distinct text once; rows then compare by integer rank.
+      const QStringList& texts = distinct.texts;
       std::vector<QCollatorSortKey> sk;
       sk.reserve(texts.size());
       for (const QString& t : texts) sk.push_back(coll.sortKey(t));
