@@ -455,7 +455,7 @@ void FrmApply::mnuCutZiXiang_Click() {
   auto& p = ui::prompter();
   if (p.question(kMergeQuestion) != ui::Answer::Yes) return;
   if (Adodc1.recordCount() == 0) return;
-  const MergePlan plan = planMerge(readEntries(Adodc1, kMergeFields));
+  const MergePlan plan = planMerge(EntryColumns::read(Adodc1, kMergeFields));
   if (plan.pointsRow >= 0) {
     p.message(kMergePointsPresent);
     return;
@@ -483,17 +483,17 @@ void FrmApply::check(const CheckPlan& plan) {
 void FrmApply::mnuChkFZ_Click() {
   if (Adodc1.recordCount() == 0) return;
   Adodc1.setSort(QStringLiteral("姓名"));
-  check(sameNameCheck(readEntries(Adodc1, kSameNameCheckFields)));
+  check(sameNameCheck(EntryColumns::read(Adodc1, kSameNameCheckFields)));
 }
 
 void FrmApply::mnuChkN_Click() {
   if (Adodc1.recordCount() == 0) return;
-  check(blankNameCheck(readEntries(Adodc1, kBlankNameCheckFields)));
+  check(blankNameCheck(EntryColumns::read(Adodc1, kBlankNameCheckFields)));
 }
 
 void FrmApply::checkCatalogue(CatalogueField field) {
   if (Adodc1.recordCount() == 0) return;
-  check(catalogueCheck(readEntries(Adodc1, catalogueCheckFields(field)), field, vz()));
+  check(catalogueCheck(EntryColumns::read(Adodc1, catalogueCheckFields(field)), field, vz()));
 }
 
 void FrmApply::mnuChkUnit_Click() { checkCatalogue(CatalogueField::Unit); }
@@ -503,7 +503,7 @@ void FrmApply::mnuChkZu_Click() { checkCatalogue(CatalogueField::Group); }
 void FrmApply::mnuChkID_Click() {
   if (Adodc1.recordCount() == 0) return;
   Adodc1.setSort(QStringLiteral("ID,姓名"));
-  check(idCheck(readEntries(Adodc1, kIdCheckFields)));
+  check(idCheck(EntryColumns::read(Adodc1, kIdCheckFields)));
 }
 
 void FrmApply::mnuRS_Click() { showForm<FrmBmCheck>(); }

@@ -39,7 +39,7 @@ QString serialText(NumberingRule rule, int serial) {
   return basic::Format(serial, rule == NumberingRule::OddEven ? QStringLiteral("000") : QStringLiteral("00"));
 }
 
-NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
+NumberingOutcome numberBibs(const EntryColumns& rows, NumberingRule rule,
                             const UnitCodeLookup& unitCode) {
   NumberingOutcome out;
   const bool oddEven = rule == NumberingRule::OddEven;
@@ -50,21 +50,23 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
   std::optional<QString> prevName, prevUnit;
   int boys = 0, girls = 0, unitSerial = 0;
   int athleteSerial = 0;
-  // The unit's code and the athlete's serial text change only with the unit
-  // and the athlete: worked out once each, not for every row.
+  // The unit's code and the athlete's bib change only with the unit and the
+  // athlete: worked out once each, not for every row.
   std::optional<QString> code;
-  QString serial;
+  QString bib;
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    const QString name = cleaned(r.name);
-    const QString unit = cleaned(r.unit);
+    const Value& rName = rows.name(i);
+    const Value& rUnit = rows.unit(i);
+    const Value& rSex = rows.sex(i);
+    const QString name = cleaned(rName);
+    const QString unit = cleaned(rUnit);
     bool skip = unit.isEmpty() || name.isEmpty();
     QString sex;
     if (oddEven) {
-      sex = cleaned(r.sex);
+      sex = cleaned(rSex);
       // A row that is neither plainly a boy's nor a girl's has no sex to
       // number by.
-      skip = skip || !r.sex || sex.contains(kMale) == sex.contains(kFemale);
+      skip = skip || !rSex || sex.contains(kMale) == sex.contains(kFemale);
     }
     if (skip) {
       out.messages.append(skipText);
@@ -72,9 +74,9 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
     }
     RowEdit edit;
     edit.index = i;
-    setIfChanged(edit.name, r.name, name);
-    setIfChanged(edit.unit, r.unit, unit);
-    if (oddEven) setIfChanged(edit.sex, r.sex, sex);
+    setIfChanged(edit.name, rName, name);
+    setIfChanged(edit.unit, rUnit, unit);
+    if (oddEven) setIfChanged(edit.sex, rSex, sex);
 
     if (name != prevName) {
       if (unit != prevUnit) {
@@ -94,7 +96,7 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
       } else {
         athleteSerial = ++unitSerial;
       }
-      serial = serialText(rule, athleteSerial);
+      if (code) bib = *code + serialText(rule, athleteSerial);
     }
     // A row that continues an athlete takes the athlete's bib, so one name
     // never carries two bibs.
@@ -105,30 +107,30 @@ NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
       out.stopped = true;
       break;
     }
-    const QString bib = *code + serial;
-    setIfChanged(edit.id, r.id, bib);
+    setIfChanged(edit.id, rows.id(i), bib);
     if (edit.id || edit.name || edit.unit || edit.sex) out.edits.append(edit);
   }
   return out;
 }
 
-CorrectionOutcome correctSameNameIds(const QVector<EntryRow>& rows) {
+CorrectionOutcome correctSameNameIds(const EntryColumns& rows) {
   CorrectionOutcome out;
   QString runName, runId;
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    if (!r.name) {
+    const Value& rName = rows.name(i);
+    const Value& rId = rows.id(i);
+    if (!rName) {
       out.stopMessage = QStringLiteral("运动员姓名有空值!");
       out.stopIndex = i;
       return out;
     }
-    if (!r.id) {
+    if (!rId) {
       out.stopMessage = QStringLiteral("运动员编码有空值!");
       out.stopIndex = i;
       return out;
     }
-    const QString name = trimmed(r.name);
-    const QString id = trimmed(r.id);
+    const QString name = trimmed(rName);
+    const QString id = trimmed(rId);
     if (i == 0 || name != runName) {
       runName = name;
       runId = id;

@@ -40,7 +40,7 @@ struct NumberingOutcome {
 using UnitCodeLookup = std::function<std::optional<QString>(const QString& unit)>;
 
 // Numbers the rows, given in 单位,姓名 order.
-NumberingOutcome numberBibs(const QVector<EntryRow>& rows, NumberingRule rule,
+NumberingOutcome numberBibs(const EntryColumns& rows, NumberingRule rule,
                             const UnitCodeLookup& unitCode);
 // The fields numberBibs() reads.
 inline constexpr EntryFields kNumberingFields = kFieldId | kFieldName | kFieldSex | kFieldUnit;
@@ -51,7 +51,7 @@ struct CorrectionOutcome {
   QString stopMessage;          // empty when the walk completed
   int stopIndex = -1;
 };
-CorrectionOutcome correctSameNameIds(const QVector<EntryRow>& rows);
+CorrectionOutcome correctSameNameIds(const EntryColumns& rows);
 // The fields correctSameNameIds() reads.
 inline constexpr EntryFields kCorrectionFields = kFieldId | kFieldName;
 

@@ -32,21 +32,20 @@ CheckRun runCheck(const CheckPlan& plan) {
   return run;
 }
 
-CheckPlan sameNameCheck(const QVector<EntryRow>& rows) {
+CheckPlan sameNameCheck(const EntryColumns& rows) {
   CheckPlan plan;
   plan.closing = QStringLiteral("除有提示外，未发现同名运动员！");
   QString runName, sex, unit, group, id;
   text::TextSet events;  // every event code of the run so far
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    const QString name = trimmed(r.name);
+    const QString name = trimmed(rows.name(i));
     if (name.isEmpty()) {
       plan.steps.append(notice(QStringLiteral("运动员姓名不可为空！"), i));
       plan.stopIndex = i;
       return plan;
     }
-    const QString rSex = trimmed(r.sex), rUnit = trimmed(r.unit), rGroup = trimmed(r.group),
-                  rEvent = trimmed(r.event), rId = trimmed(r.id);
+    const QString rSex = trimmed(rows.sex(i)), rUnit = trimmed(rows.unit(i)),
+                  rGroup = trimmed(rows.group(i)), rEvent = trimmed(rows.event(i)), rId = trimmed(rows.id(i));
     if (name != runName) {
       runName = name;
       sex = rSex;
@@ -82,18 +81,18 @@ CheckPlan sameNameCheck(const QVector<EntryRow>& rows) {
   return plan;
 }
 
-CheckPlan idCheck(const QVector<EntryRow>& rows) {
+CheckPlan idCheck(const EntryColumns& rows) {
   CheckPlan plan;
   plan.closing = QStringLiteral("除有提示外，未发现不同的运动员，其运动员ID(运动员编码)相同！");
   QString remId, remName;
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    if (!r.id) {
+    const Value& rId = rows.id(i);
+    if (!rId) {
       plan.steps.append(notice(QStringLiteral("运动员编码有空值!"), i));
       plan.stopIndex = i;
       return plan;
     }
-    const QString id = trimmed(r.id), name = trimmed(r.name);
+    const QString id = trimmed(rId), name = trimmed(rows.name(i));
     if (id != remId) {
       remId = id;
       remName = name;
@@ -105,10 +104,10 @@ CheckPlan idCheck(const QVector<EntryRow>& rows) {
   return plan;
 }
 
-CheckPlan blankNameCheck(const QVector<EntryRow>& rows) {
+CheckPlan blankNameCheck(const EntryColumns& rows) {
   CheckPlan plan;
   for (int i = 0; i < rows.size(); ++i) {
-    if (trimmed(rows[i].name).isEmpty()) {
+    if (trimmed(rows.name(i)).isEmpty()) {
       plan.steps.append(notice(QStringLiteral("运动员姓名不能为空！"), i));
       plan.stopIndex = i;
       return plan;
@@ -122,22 +121,22 @@ namespace {
 // What the check of one catalogue column reads and says.
 struct CatalogueColumn {
   QStringList catalogue;
-  Value EntryRow::*value;
+  const Value& (EntryColumns::*value)(int) const;
   QString missing, head, tail, closing;
 };
 
 CatalogueColumn catalogueColumn(CatalogueField field, const VozerModule& m) {
   switch (field) {
     case CatalogueField::Unit:
-      return {catalogueList(m.unitNames, m.unitCount), &EntryRow::unit, QStringLiteral("单位栏内有空值!"),
+      return {catalogueList(m.unitNames, m.unitCount), &EntryColumns::unit, QStringLiteral("单位栏内有空值!"),
               QStringLiteral("单位名称  "), QStringLiteral("  超出单位表范围！继续检查吗？"),
               QStringLiteral("已完成检查，除已提示外，未发现单位名称超出单位表范围。")};
     case CatalogueField::Event:
-      return {catalogueList(m.eventCodes, m.eventCount), &EntryRow::event, QStringLiteral("项目栏内有空值!"),
+      return {catalogueList(m.eventCodes, m.eventCount), &EntryColumns::event, QStringLiteral("项目栏内有空值!"),
               QStringLiteral("项目  "), QStringLiteral("  超出项目表范围！继续检查吗？"),
               QStringLiteral("已完成检查，除已提示和全能子项目外，未发现项目码超出项目表范围。")};
     case CatalogueField::Group:
-      return {catalogueList(m.groupCodes, m.groupCount), &EntryRow::group, QStringLiteral("分组栏内有空值!"),
+      return {catalogueList(m.groupCodes, m.groupCount), &EntryColumns::group, QStringLiteral("分组栏内有空值!"),
               QStringLiteral("分组  "), QStringLiteral("  超出分组表范围！继续检查吗？"),
               QStringLiteral("已完成检查，除已提示外，未发现组码超出分组表范围。")};
   }
@@ -146,14 +145,14 @@ CatalogueColumn catalogueColumn(CatalogueField field, const VozerModule& m) {
 }
 }  // namespace
 
-CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
+CheckPlan catalogueCheck(const EntryColumns& rows, CatalogueField field,
                          const VozerModule& m) {
   const CatalogueColumn column = catalogueColumn(field, m);
   const text::TextSet known(column.catalogue.begin(), column.catalogue.end());
 
   CheckPlan plan;
   for (int i = 0; i < rows.size(); ++i) {
-    const Value& v = rows[i].*column.value;
+    const Value& v = (rows.*column.value)(i);
     if (!v) {
       plan.steps.append(notice(column.missing, i));
       plan.stopIndex = i;
@@ -187,14 +186,13 @@ QString entrantLimitQuestion(int m) {
          QStringLiteral(" 检查各项目分组，继续吗？");
 }
 
-CheckPlan eventCountCheck(const QVector<EntryRow>& rows, int n) {
+CheckPlan eventCountCheck(const EntryColumns& rows, int n) {
   CheckPlan plan;
   std::optional<QString> athlete;
   int excess = 0;
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    if (!isCountedForLimits(r.event)) continue;
-    const QString name = trimmed(r.name);
+    if (!isCountedForLimits(rows.event(i))) continue;
+    const QString name = trimmed(rows.name(i));
     if (name != athlete) {
       athlete = name;
       excess = 0;
@@ -207,7 +205,7 @@ CheckPlan eventCountCheck(const QVector<EntryRow>& rows, int n) {
   return plan;
 }
 
-CheckPlan entrantCountCheck(const QVector<EntryRow>& rows, int m) {
+CheckPlan entrantCountCheck(const EntryColumns& rows, int m) {
   CheckPlan plan;
   // Event, group and unit are compared one by one: "A"+"BC" is not "AB"+"C".
   struct Key {
@@ -222,8 +220,7 @@ CheckPlan entrantCountCheck(const QVector<EntryRow>& rows, int m) {
           run->event + run->group + run->unit + QStringLiteral(" 报名人数超限！继续检查吗？"), first));
   };
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    Key k{trimmed(r.event), trimmed(r.group), trimmed(r.unit)};
+    Key k{trimmed(rows.event(i)), trimmed(rows.group(i)), trimmed(rows.unit(i))};
     if (run && *run == k) {
       ++size;
       continue;
@@ -238,7 +235,7 @@ CheckPlan entrantCountCheck(const QVector<EntryRow>& rows, int m) {
   return plan;
 }
 
-CheckPlan combinedEventCheck(const QVector<EntryRow>& rows) {
+CheckPlan combinedEventCheck(const EntryColumns& rows) {
   CheckPlan plan;
   std::optional<QString> athlete;
   int first = -1, counted = 0;
@@ -248,9 +245,8 @@ CheckPlan combinedEventCheck(const QVector<EntryRow>& rows) {
       plan.steps.append(question(*athlete + QStringLiteral(" 超限！继续吗？"), first));
   };
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    if (!isCountedForLimits(r.event)) continue;
-    const QString name = trimmed(r.name);
+    if (!isCountedForLimits(rows.event(i))) continue;
+    const QString name = trimmed(rows.name(i));
     if (name != athlete) {
       judge();
       athlete = name;
@@ -259,7 +255,7 @@ CheckPlan combinedEventCheck(const QVector<EntryRow>& rows) {
       combined = false;
     }
     ++counted;
-    if (isCombinedEvent(trimmed(r.event))) combined = true;
+    if (isCombinedEvent(trimmed(rows.event(i)))) combined = true;
   }
   judge();
   plan.closing = kLimitsDone;

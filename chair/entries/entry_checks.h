@@ -42,16 +42,16 @@ CheckRun runCheck(const CheckPlan& plan);
 // ---- consistency checks -------------------------------------------------
 // Each check reads only the fields named beside it.
 // Rows in 姓名 order.
-CheckPlan sameNameCheck(const QVector<EntryRow>& rows);
+CheckPlan sameNameCheck(const EntryColumns& rows);
 inline constexpr EntryFields kSameNameCheckFields = kEntryFields;
 // Rows in ID,姓名 order.
-CheckPlan idCheck(const QVector<EntryRow>& rows);
+CheckPlan idCheck(const EntryColumns& rows);
 inline constexpr EntryFields kIdCheckFields = kFieldId | kFieldName;
 // Rows in the window's current order.
-CheckPlan blankNameCheck(const QVector<EntryRow>& rows);
+CheckPlan blankNameCheck(const EntryColumns& rows);
 inline constexpr EntryFields kBlankNameCheckFields = kFieldName;
 enum class CatalogueField { Unit, Event, Group };
-CheckPlan catalogueCheck(const QVector<EntryRow>& rows, CatalogueField field,
+CheckPlan catalogueCheck(const EntryColumns& rows, CatalogueField field,
                          const VozerModule& m);
 EntryFields catalogueCheckFields(CatalogueField field);
 
@@ -69,13 +69,13 @@ inline const QString kEntrantsDone = QStringLiteral("检查完毕,除已提示�
 QString entrantLimitQuestion(int m);
 
 // Rows in 姓名 order: an athlete may hold n + 1 counted rows.
-CheckPlan eventCountCheck(const QVector<EntryRow>& rows, int n);
+CheckPlan eventCountCheck(const EntryColumns& rows, int n);
 inline constexpr EntryFields kEventCountCheckFields = kFieldName | kFieldEvent;
 // Rows in 项目码,组码,单位 order: at most m rows per event, group and unit.
-CheckPlan entrantCountCheck(const QVector<EntryRow>& rows, int m);
+CheckPlan entrantCountCheck(const EntryColumns& rows, int m);
 inline constexpr EntryFields kEntrantCountCheckFields = kFieldUnit | kFieldGroup | kFieldEvent;
 // Rows in 姓名 order: an athlete of a combined event enters nothing else.
-CheckPlan combinedEventCheck(const QVector<EntryRow>& rows);
+CheckPlan combinedEventCheck(const EntryColumns& rows);
 inline constexpr EntryFields kCombinedEventCheckFields = kFieldName | kFieldEvent;
 
 }  // namespace chair::entries

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <initializer_list>
 #include <optional>
 
 #include "platform/db/recordset.h"
@@ -96,6 +97,37 @@ inline constexpr EntryFields kAllFields = (1u << 15) - 1;
 // row is its position in the view). Does not move the current row. Only the
 // `fields` asked for are read; the others are left Null.
 QVector<EntryRow> readEntries(const db::Recordset& rs, EntryFields fields = kAllFields);
+
+// The entry tools' view of the rows: the six entry fields and 全能分, each
+// field one column of its own, in walk order (the index of a row is its
+// position in the view). Read from the working copy it holds only the fields
+// a tool asks for, so a city's entries take a few megabytes, not a whole row
+// each; a field not read is Null in every row.
+class EntryColumns {
+ public:
+  EntryColumns() = default;
+  // Every field of these rows (tests and small tables).
+  EntryColumns(const QVector<EntryRow>& rows);  // NOLINT: rows convert where columns are read
+  EntryColumns(std::initializer_list<EntryRow> rows) : EntryColumns(QVector<EntryRow>(rows)) {}
+  // The `fields` of every row of the recordset's current view. Does not move
+  // the current row.
+  static EntryColumns read(const db::Recordset& rs, EntryFields fields);
+
+  int size() const { return size_; }
+  const Value& id(int i) const { return at(id_, i); }
+  const Value& name(int i) const { return at(name_, i); }
+  const Value& sex(int i) const { return at(sex_, i); }
+  const Value& unit(int i) const { return at(unit_, i); }
+  const Value& group(int i) const { return at(group_, i); }
+  const Value& event(int i) const { return at(event_, i); }
+  const QVariant& qnPoints(int i) const;
+
+ private:
+  static const Value& at(const QVector<Value>& column, int i);
+  int size_ = 0;
+  QVector<Value> id_, name_, sex_, unit_, group_, event_;
+  QVector<QVariant> qnPoints_;
+};
 
 // Largest number after "新" over the trimmed IDs that begin with "新" (the
 // leading number of the rest, 0 when it has none); 0 when there is none.

@@ -25,31 +25,31 @@ QString combinedCatalogueFault(const VozerModule& m) {
   return QString();
 }
 
-QVector<EntryRow> planSplit(const QVector<EntryRow>& rows, const VozerModule& m) {
+QVector<EntryRow> planSplit(const EntryColumns& rows, const VozerModule& m) {
   // (name, combined code) pairs that already have sub-entries, from rows
   // present before the split and from those it adds.
   QSet<QString> split;
   auto key = [](const QString& name, const QString& combined) {
     return name + QChar(0x1F) + combined;
   };
-  for (const EntryRow& r : rows) {
-    const QString code = trimmed(r.event);
-    if (isSubEntryCode(code)) split.insert(key(trimmed(r.name), combinedOfSubEntry(code)));
+  for (int i = 0; i < rows.size(); ++i) {
+    const QString code = trimmed(rows.event(i));
+    if (isSubEntryCode(code)) split.insert(key(trimmed(rows.name(i)), combinedOfSubEntry(code)));
   }
   QVector<EntryRow> added;
-  for (const EntryRow& r : rows) {
-    const QString code = trimmed(r.event);
+  for (int i = 0; i < rows.size(); ++i) {
+    const QString code = trimmed(rows.event(i));
     if (!isCombinedEvent(code)) continue;
     const int k = allRoundIndex(code, m);
     if (k == 0) continue;
-    const QString name = trimmed(r.name);
+    const QString name = trimmed(rows.name(i));
     const QString done = key(name, code);
     if (split.contains(done)) continue;
     split.insert(done);
     const AllRoundEntry& e = m.AllRoundDef[k];
-    for (int i = 1; i <= e.subCount; ++i) {
-      added.append(makeEntry(trimmed(r.id), name, trimmed(r.sex), trimmed(r.unit),
-                             trimmed(r.group), subEntryCode(code, e.subCodes[i])));
+    for (int s = 1; s <= e.subCount; ++s) {
+      added.append(makeEntry(trimmed(rows.id(i)), name, trimmed(rows.sex(i)), trimmed(rows.unit(i)),
+                             trimmed(rows.group(i)), subEntryCode(code, e.subCodes[s])));
     }
   }
   return added;
@@ -60,12 +60,12 @@ QString splitDoneMessage(int allRoundCount) {
          QStringLiteral(" 个全能项目的子项报名！");
 }
 
-MergePlan planMerge(const QVector<EntryRow>& rows) {
+MergePlan planMerge(const EntryColumns& rows) {
   MergePlan plan;
   for (int i = 0; i < rows.size(); ++i) {
-    const EntryRow& r = rows[i];
-    if (!r.event || !isSubEntryCode(*r.event)) continue;
-    if (plan.pointsRow < 0 && !trimmedCell(r.qnPoints).isEmpty()) plan.pointsRow = i;
+    const Value& event = rows.event(i);
+    if (!event || !isSubEntryCode(*event)) continue;
+    if (plan.pointsRow < 0 && !trimmedCell(rows.qnPoints(i)).isEmpty()) plan.pointsRow = i;
     plan.subRows.append(i);
   }
   return plan;

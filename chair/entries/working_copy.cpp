@@ -119,7 +119,7 @@ NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& unit
   entries.setSort(QStringLiteral("单位,姓名"));
   const QVector<db::Bookmark> marks = bookmarksOf(entries);
   const UnitCodeTable codes(units);
-  NumberingOutcome out = numberBibs(readEntries(entries, kNumberingFields), rule,
+  NumberingOutcome out = numberBibs(EntryColumns::read(entries, kNumberingFields), rule,
                                     [&codes](const QString& unit) { return codes.code(unit); });
   applyEdits(entries, marks, out.edits);
   return out;
@@ -128,7 +128,7 @@ NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& unit
 CorrectionOutcome correctEntries(db::Recordset& entries) {
   entries.setSort(QStringLiteral("姓名,项目码"));
   const QVector<db::Bookmark> marks = bookmarksOf(entries);
-  CorrectionOutcome out = correctSameNameIds(readEntries(entries, kCorrectionFields));
+  CorrectionOutcome out = correctSameNameIds(EntryColumns::read(entries, kCorrectionFields));
   applyEdits(entries, marks, out.edits);
   if (out.stopIndex >= 0) entries.setBookmark(marks[out.stopIndex]);
   return out;
@@ -137,7 +137,7 @@ CorrectionOutcome correctEntries(db::Recordset& entries) {
 int splitEntries(db::Recordset& entries, const VozerModule& m) {
   entries.setSort(QStringLiteral("姓名,项目码"));
   if (entries.recordCount() == 0) return 0;
-  const QVector<EntryRow> added = planSplit(readEntries(entries, kSplitFields), m);
+  const QVector<EntryRow> added = planSplit(EntryColumns::read(entries, kSplitFields), m);
   appendEntries(entries, added);
   return added.size();
 }

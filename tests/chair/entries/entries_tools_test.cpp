@@ -308,49 +308,49 @@ TEST_F(EntriesTest, EachToolReadsTheFieldsItNamesAndNeedsEachOfThem) {
   struct Tool {
     const char* name;
     EntryFields fields;
-    std::function<QString(const QVector<EntryRow>&)> outcome;
+    std::function<QString(const EntryColumns&)> outcome;
   };
   const Tool tools[] = {
       {"numbering", kNumberingFields,
-       [&](const QVector<EntryRow>& r) {
+       [&](const EntryColumns& r) {
          const NumberingOutcome out = numberBibs(r, NumberingRule::OddEven, code);
          return dump(out.edits) + out.messages.join('|');
        }},
       {"correction", kCorrectionFields,
-       [](const QVector<EntryRow>& r) {
+       [](const EntryColumns& r) {
          const CorrectionOutcome out = correctSameNameIds(r);
          return dump(out.edits) + out.stopMessage + QString::number(out.stopIndex);
        }},
-      {"split", kSplitFields, [&](const QVector<EntryRow>& r) { return dump(planSplit(r, m)); }},
+      {"split", kSplitFields, [&](const EntryColumns& r) { return dump(planSplit(r, m)); }},
       {"merge", kMergeFields,
-       [](const QVector<EntryRow>& r) {
+       [](const EntryColumns& r) {
          const MergePlan plan = planMerge(r);
          QStringList t{QString::number(plan.pointsRow)};
          for (int i : plan.subRows) t << QString::number(i);
          return t.join('|');
        }},
-      {"same name", kSameNameCheckFields, [](const QVector<EntryRow>& r) { return dump(sameNameCheck(r)); }},
-      {"ID", kIdCheckFields, [](const QVector<EntryRow>& r) { return dump(idCheck(r)); }},
-      {"blank name", kBlankNameCheckFields, [](const QVector<EntryRow>& r) { return dump(blankNameCheck(r)); }},
+      {"same name", kSameNameCheckFields, [](const EntryColumns& r) { return dump(sameNameCheck(r)); }},
+      {"ID", kIdCheckFields, [](const EntryColumns& r) { return dump(idCheck(r)); }},
+      {"blank name", kBlankNameCheckFields, [](const EntryColumns& r) { return dump(blankNameCheck(r)); }},
       {"units", catalogueCheckFields(CatalogueField::Unit),
-       [&](const QVector<EntryRow>& r) { return dump(catalogueCheck(r, CatalogueField::Unit, m)); }},
+       [&](const EntryColumns& r) { return dump(catalogueCheck(r, CatalogueField::Unit, m)); }},
       {"events", catalogueCheckFields(CatalogueField::Event),
-       [&](const QVector<EntryRow>& r) { return dump(catalogueCheck(r, CatalogueField::Event, m)); }},
+       [&](const EntryColumns& r) { return dump(catalogueCheck(r, CatalogueField::Event, m)); }},
       {"groups", catalogueCheckFields(CatalogueField::Group),
-       [&](const QVector<EntryRow>& r) { return dump(catalogueCheck(r, CatalogueField::Group, m)); }},
+       [&](const EntryColumns& r) { return dump(catalogueCheck(r, CatalogueField::Group, m)); }},
       {"events per athlete", kEventCountCheckFields,
-       [](const QVector<EntryRow>& r) { return dump(eventCountCheck(r, 0)); }},
-      {"entrants", kEntrantCountCheckFields, [](const QVector<EntryRow>& r) { return dump(entrantCountCheck(r, 1)); }},
+       [](const EntryColumns& r) { return dump(eventCountCheck(r, 0)); }},
+      {"entrants", kEntrantCountCheckFields, [](const EntryColumns& r) { return dump(entrantCountCheck(r, 1)); }},
       {"combined", kCombinedEventCheckFields,
-       [](const QVector<EntryRow>& r) { return dump(combinedEventCheck(r)); }}};
+       [](const EntryColumns& r) { return dump(combinedEventCheck(r)); }}};
 
-  const QVector<EntryRow> whole = readEntries(rs);
+  const EntryColumns whole(readEntries(rs));
   for (const Tool& t : tools) {
     const std::string expected = t.outcome(whole).toStdString();
-    EXPECT_EQ(t.outcome(readEntries(rs, t.fields)).toStdString(), expected) << t.name;
+    EXPECT_EQ(t.outcome(EntryColumns::read(rs, t.fields)).toStdString(), expected) << t.name;
     for (EntryFields bit = 1; bit <= kAllFields; bit <<= 1) {
       if (t.fields & bit)
-        EXPECT_NE(t.outcome(readEntries(rs, t.fields & ~bit)).toStdString(), expected)
+        EXPECT_NE(t.outcome(EntryColumns::read(rs, t.fields & ~bit)).toStdString(), expected)
             << t.name << " field " << bit;
     }
   }
