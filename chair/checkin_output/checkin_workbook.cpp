@@ -1,5 +1,7 @@
 #include "chair/checkin_output/checkin_workbook.h"
 
+#include <array>
+
 #include "platform/text/basic.h"
 
 namespace chair::checkin {
@@ -11,8 +13,20 @@ using workbook::VAlign;
 
 namespace {
 
-const char* const kRowLabels[] = {"道次", "姓名", "单位", "编码", "成绩", "名次", "分数"};
-const char* const kHeadingLabels[] = {"序号：", "项目：", "分组：", "属性："};
+// The texts every heat block repeats, made once: each block's cells share
+// them rather than each holding a copy of its own.
+struct BlockTexts {
+  std::array<QString, 7> rowLabels;
+  std::array<QString, 4> headingLabels;
+  std::array<QString, 8> lanes;
+  BlockTexts() {
+    const char* const rows[] = {"道次", "姓名", "单位", "编码", "成绩", "名次", "分数"};
+    const char* const headings[] = {"序号：", "项目：", "分组：", "属性："};
+    for (int i = 0; i < 7; ++i) rowLabels[i] = QString::fromUtf8(rows[i]);
+    for (int i = 0; i < 4; ++i) headingLabels[i] = QString::fromUtf8(headings[i]);
+    for (int lane = 1; lane <= 8; ++lane) lanes[lane - 1] = QStringLiteral(" %1").arg(lane);
+  }
+};
 
 // Centred both ways, every cell boxed with thin lines.
 void tableFormat(Sheet& sheet, const CellRange& range) {
@@ -25,20 +39,20 @@ void putText(Sheet& sheet, int row, int col, const QString& text) {
 
 // A heat block with its heading on row r: the labels, the lane numbers and,
 // when a row is given, its trimmed values by field position.
-void heatBlock(Sheet& sheet, int r, const QStringList* fields) {
+void heatBlock(Sheet& sheet, const BlockTexts& texts, int r, const QStringList* fields) {
   auto field = [&](int position) { return fields ? basic::Trim(fields->value(position)) : QString(); };
   for (int i = 0; i < 4; ++i) {
-    sheet.setText(r, 1 + 2 * i, QString::fromUtf8(kHeadingLabels[i]));
+    sheet.setText(r, 1 + 2 * i, texts.headingLabels[i]);
     putText(sheet, r, 2 + 2 * i, field(i));
   }
   // Row by row, left to right, so that each cell goes at the end of the
   // sheet rather than being looked for among thousands of rows.
   for (int i = 0; i < 7; ++i) {
     const int row = r + 1 + i;
-    sheet.setText(row, 1, QString::fromUtf8(kRowLabels[i]));
+    sheet.setText(row, 1, texts.rowLabels[i]);
     for (int lane = 1; lane <= 8; ++lane) {
       if (i == 0)
-        sheet.setText(row, 1 + lane, QStringLiteral(" %1").arg(lane));
+        sheet.setText(row, 1 + lane, texts.lanes[lane - 1]);
       else if (i <= 3)
         putText(sheet, row, 1 + lane, field(3 + 8 * (i - 1) + lane));  // names, units, codes
     }
@@ -66,13 +80,14 @@ workbook::Workbook checkinTableWorkbook(const QStringList& columnNames, const QV
   Sheet& blank = book.insertSheet(0, kBlankBlocksSheet);
   blank.setDefaultVAlign(VAlign::Center);
   if (rows.isEmpty()) return book;
-  for (int k = 0; k < 12; ++k) heatBlock(blank, 2 + 9 * k, nullptr);
+  const BlockTexts texts;
+  for (int k = 0; k < 12; ++k) heatBlock(blank, texts, 2 + 9 * k, nullptr);
 
   Sheet& heats = book.insertSheet(0, kHeatBlocksSheet);
   heats.setDefaultVAlign(VAlign::Center);
   int r = 2;
   for (const QStringList& row : rows) {
-    heatBlock(heats, r, &row);
+    heatBlock(heats, texts, r, &row);
     r += 10;
   }
   return book;
