@@ -327,7 +327,7 @@ void FrmCE::CmdExcelCE_Click() {
   // The entries as they are now; the heats stay those of the opening.
   if (Adodc3.isOpen()) Adodc3.requery();
   else Adodc3.open(m.connString, QStringLiteral("运动员"), db::LockMode::ReadOnly);
-  const QVector<entries::EntryRow> entryRows = entries::readEntries(Adodc3);
+  const QVector<entries::EntryRow> entryRows = entries::readEntries(Adodc3, entries::kEntryFields);
   GridTexts texts = MSgd1->texts();
   const QVector<OrderEntry> order = bookletOrder(texts);
   showTexts(texts);

@@ -73,7 +73,7 @@ void FrmTSaiBiao::CmdShowTS_Click() {
     p.message(QStringLiteral("运动员表读取失败：") + Adodc3.lastError(), ui::MessageKind::Warning);
     return;
   }
-  const QVector<entries::EntryRow> rows = entries::readEntries(Adodc3);
+  const QVector<entries::EntryRow> rows = entries::readEntries(Adodc3, entries::kEntryFields);
   const auto stop = [&](const QString& message) {
     busy.release();
     p.message(message);
@@ -106,7 +106,7 @@ void FrmTSaiBiao::exportSheets(Recording which) {
   // The name order of the export of both kinds stays on the snapshot, so the
   // single-kind exports list by name too until the next count.
   const QVector<entries::EntryRow> rows =
-      which == Recording::All ? entriesByName(Adodc3) : entries::readEntries(Adodc3);
+      which == Recording::All ? entriesByName(Adodc3) : entries::readEntries(Adodc3, entries::kEntryFields);
   const Selection selection = selectEventGroups(MSgd1->texts(), rows, EntryGroups(rows), which);
   const workbook::Workbook book = recordingWorkbook(selection, which);
   busy.reset();

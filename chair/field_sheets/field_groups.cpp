@@ -1,5 +1,7 @@
 #include "chair/field_sheets/field_groups.h"
 
+#include <algorithm>
+
 #include "chair/meet/catalogue.h"
 #include "chair/vozer_module.h"
 #include "platform/db/recordset.h"
@@ -14,9 +16,12 @@ namespace {
 
 // A value as a filter term finds it: ASCII letters folded, nothing trimmed.
 QString folded(const QString& s) {
+  // Most codes hold no capital: they are shared, not copied.
+  const auto capital = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+  if (std::none_of(s.begin(), s.end(), capital)) return s;
   QString k = s;
   for (QChar& c : k)
-    if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + 32);
+    if (capital(c)) c = QChar(c.unicode() + 32);
   return k;
 }
 
@@ -147,7 +152,7 @@ workbook::Workbook recordingWorkbook(const Selection& selection, Recording which
 
 QVector<EntryRow> entriesByName(db::Recordset& snapshot) {
   snapshot.setSort(db::Sort{db::SortKey{entries::kColName}});
-  return entries::readEntries(snapshot);
+  return entries::readEntries(snapshot, entries::kEntryFields);
 }
 
 }  // namespace chair::field_sheets

@@ -117,7 +117,8 @@ Selection selectEventGroups(const CountTable& table, const QVector<entries::Entr
 workbook::Workbook recordingWorkbook(const Selection& selection, Recording which);
 
 // Sorts the snapshot by 姓名 as the recordset sorts (ascending, Chinese
-// collation, equal names kept in their order) and gives its rows in that order.
+// collation, equal names kept in their order) and gives its rows in that order,
+// their six entry fields only (the sheets show no result).
 QVector<entries::EntryRow> entriesByName(db::Recordset& snapshot);
 
 }  // namespace chair::field_sheets

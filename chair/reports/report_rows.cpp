@@ -18,8 +18,11 @@ std::optional<QVector<entries::EntryRow>> readAllEntries(const QString& connStri
 
 QString matchKey(const QString& value) {
   QString k = basic::Trim(value);
+  // Most values hold no capital: the trimmed text is kept as it is, not copied.
+  const auto capital = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+  if (std::none_of(std::as_const(k).begin(), std::as_const(k).end(), capital)) return k;
   for (QChar& c : k)
-    if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + 32);
+    if (capital(c)) c = QChar(c.unicode() + 32);
   return k;
 }
 
