@@ -65,14 +65,14 @@ void fillCertificate(Sheet& s, const EntryRow& e, const QString& phrase, const C
   const CellRange body(9, 1, 20, 11);
   if (!w.font.isEmpty()) s.setFontName(body, w.font);
   s.setFontSize(body, 24);
-  if (e.name) write(s, 9, 4, basic::Trim(*e.name) + QLatin1Char(':'), w.font, 24);
-  write(s, 11, 5,
-        QStringLiteral("在") + w.meetName + QStringLiteral(" 获得  ") + e.event.value_or(QString()) +
-            QStringLiteral("  ") + e.group.value_or(QString()) + QStringLiteral("  ") + phrase,
-        w.font, 24);
-  write(s, 13, 4, w.closing, w.font, 24);
-  write(s, 16, 11, w.signature, w.font, 24);
-  write(s, 17, 11, w.date, w.font, 24);
+  // The texts lie in the body, which has their font and size already.
+  if (e.name) s.setText(9, 4, basic::Trim(*e.name) + QLatin1Char(':'));
+  s.setText(11, 5,
+            QStringLiteral("在") + w.meetName + QStringLiteral(" 获得  ") + e.event.value_or(QString()) +
+                QStringLiteral("  ") + e.group.value_or(QString()) + QStringLiteral("  ") + phrase);
+  s.setText(13, 4, w.closing);
+  s.setText(16, 11, w.signature);
+  s.setText(17, 11, w.date);
 }
 
 }  // namespace
