@@ -462,9 +462,7 @@ void FrmApply::mnuCutZiXiang_Click() {
   }
   if (p.question(mergeCountQuestion(plan.subRows.size())) != ui::Answer::Yes) return;
   p.message(kMergeWarning);
-  QList<db::Bookmark> marks;
-  for (int i : plan.subRows) marks.append(Adodc1.bookmarkAt(i));
-  deleteEntryRows(Adodc1, marks);
+  deleteEntryRowsAt(Adodc1, plan.subRows);
   showRowCount();
 }
 

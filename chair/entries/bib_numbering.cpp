@@ -36,7 +36,8 @@ QString numberingCountsMessage(int unitCount, int groupCount, int eventCount) {
 }
 
 QString serialText(NumberingRule rule, int serial) {
-  return basic::Format(serial, rule == NumberingRule::OddEven ? QStringLiteral("000") : QStringLiteral("00"));
+  // As the format "000" or "00" gives a serial, which is never negative.
+  return QString::number(serial).rightJustified(rule == NumberingRule::OddEven ? 3 : 2, u'0');
 }
 
 NumberingOutcome numberBibs(const EntryColumns& rows, NumberingRule rule,
@@ -103,12 +104,12 @@ NumberingOutcome numberBibs(const EntryColumns& rows, NumberingRule rule,
     if (!code) {
       out.messages.append(*prevUnit +
                           QStringLiteral("  的单位代号尚未确定，请重新打开单位输入表进行输入！"));
-      if (edit.name || edit.unit || edit.sex) out.edits.append(edit);
+      if (edit.name || edit.unit || edit.sex) out.edits.append(std::move(edit));
       out.stopped = true;
       break;
     }
     setIfChanged(edit.id, rows.id(i), bib);
-    if (edit.id || edit.name || edit.unit || edit.sex) out.edits.append(edit);
+    if (edit.id || edit.name || edit.unit || edit.sex) out.edits.append(std::move(edit));
   }
   return out;
 }

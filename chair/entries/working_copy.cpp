@@ -41,8 +41,7 @@ QHash<int, db::Bookmark> stopBookmarks(const db::Recordset& rs, const CheckPlan&
   return marks;
 }
 
-void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
-                const QVector<RowEdit>& edits) {
+void applyEdits(db::Recordset& rs, const QVector<RowEdit>& edits) {
   const int cId = rs.fieldIndex(kColID), cName = rs.fieldIndex(kColName),
             cUnit = rs.fieldIndex(kColUnit), cSex = rs.fieldIndex(kColSex);
   if (!edits.isEmpty()) {
@@ -50,7 +49,7 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
     // more than the edits themselves; they are told once at the end.
     BulkChange bulk(rs);
     for (const RowEdit& e : edits) {
-      if (!rs.setBookmark(marks[e.index])) continue;
+      if (!rs.setAbsolutePosition(e.index)) continue;
       if (e.name) rs.setValue(cName, *e.name);
       if (e.unit) rs.setValue(cUnit, *e.unit);
       if (e.sex) rs.setValue(cSex, *e.sex);
@@ -84,15 +83,19 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
 }
 
 void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {
-  // From the last position to the first, each row once; the view is rebuilt
-  // once for all of them, since taking rows out of it one at a time costs a
-  // pass over the rows after each.
   QVector<int> positions;
   positions.reserve(marks.size());
   for (db::Bookmark bm : marks) {
     const int p = rs.positionOf(bm);
     if (p >= 0) positions.append(p);
   }
+  deleteEntryRowsAt(rs, std::move(positions));
+}
+
+void deleteEntryRowsAt(db::Recordset& rs, QVector<int> positions) {
+  // From the last position to the first, each row once; the view is rebuilt
+  // once for all of them, since taking rows out of it one at a time costs a
+  // pass over the rows after each.
   std::sort(positions.begin(), positions.end(), std::greater<int>());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
   QList<db::Bookmark> ordered;
@@ -117,20 +120,18 @@ void appendEntries(db::Recordset& rs, const QVector<EntryRow>& rows) {
 NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& units,
                                NumberingRule rule) {
   entries.setSort(QStringLiteral("单位,姓名"));
-  const QVector<db::Bookmark> marks = bookmarksOf(entries);
   const UnitCodeTable codes(units);
   NumberingOutcome out = numberBibs(EntryColumns::read(entries, kNumberingFields), rule,
                                     [&codes](const QString& unit) { return codes.code(unit); });
-  applyEdits(entries, marks, out.edits);
+  applyEdits(entries, out.edits);
   return out;
 }
 
 CorrectionOutcome correctEntries(db::Recordset& entries) {
   entries.setSort(QStringLiteral("姓名,项目码"));
-  const QVector<db::Bookmark> marks = bookmarksOf(entries);
   CorrectionOutcome out = correctSameNameIds(EntryColumns::read(entries, kCorrectionFields));
-  applyEdits(entries, marks, out.edits);
-  if (out.stopIndex >= 0) entries.setBookmark(marks[out.stopIndex]);
+  applyEdits(entries, out.edits);
+  if (out.stopIndex >= 0) entries.setAbsolutePosition(out.stopIndex);
   return out;
 }
 

@@ -38,13 +38,16 @@ QVector<db::Bookmark> bookmarksOf(const db::Recordset& rs);
 // Bookmarks of the rows a check's plan can stop at (the rows of its steps and
 // its stop row), by their position in the current view.
 QHash<int, db::Bookmark> stopBookmarks(const db::Recordset& rs, const CheckPlan& plan);
+// Writes the edits into the rows they name: positions in the current view,
+// which the edits leave as it is.
+void applyEdits(db::Recordset& rs, const QVector<RowEdit>& edits);
 // Writes the edits into the rows they name (indexes into `marks`).
-void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
-                const QVector<RowEdit>& edits);
 void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<ResultEdit>& edits);
 // Deletes the bookmarked rows and moves to the first row left.
 void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks);
+// The same for the rows at these positions of the current view.
+void deleteEntryRowsAt(db::Recordset& rs, QVector<int> positions);
 // Appends rows with their six entry fields.
 void appendEntries(db::Recordset& rs, const QVector<EntryRow>& rows);
 
