@@ -166,11 +166,10 @@ void fillTrackContent(Sheet& sheet, const GridTexts& grid, const QVector<OrderEn
   auto firstOfBib = [&](const QString& bib) -> const entries::EntryRow* {
     if (!byBibMade) {
       byBibMade = true;
-      for (int i = 0; i < entryRows.size(); ++i)
-        if (entryRows[i].id) {
-          QString key = matchKey(*entryRows[i].id);
-          if (!byBib.contains(key)) byBib.insert(std::move(key), i);
-        }
+      // From the last row up, so the first row holding a bib is the one kept.
+      byBib.reserve(entryRows.size());
+      for (int i = int(entryRows.size()) - 1; i >= 0; --i)
+        if (entryRows[i].id) byBib.insert(matchKey(*entryRows[i].id), i);
     }
     const auto it = byBib.constFind(matchKey(bib));
     return it == byBib.constEnd() ? nullptr : &entryRows[*it];
