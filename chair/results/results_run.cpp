@@ -31,9 +31,9 @@ class BusyPointer {
 
 using Step = std::function<StepOutcome(QVector<EntryRow>)>;
 
-bool runStep(const StepContext& c, const QString& sortText, const Step& step) {
+bool runStep(const StepContext& c, const QString& sortText, EntryFields fields, const Step& step) {
   db::Recordset& rs = c.entries;
-  const StepOutcome out = applyStep(rs, sortText, step);
+  const StepOutcome out = applyStep(rs, sortText, fields, step);
   if (!out.completed) {
     if (!out.message.isEmpty()) c.prompter.message(out.message);
     return false;
@@ -58,12 +58,12 @@ bool openTable(db::Recordset& rs, const QString& connString, const QString& tabl
 
 }  // namespace
 
-StepOutcome applyStep(db::Recordset& rs, const QString& sortText, const Step& step) {
+StepOutcome applyStep(db::Recordset& rs, const QString& sortText, EntryFields fields, const Step& step) {
   rs.update();
   const db::Sort before = rs.sort();
   if (!sortText.isEmpty()) rs.setSort(sortText);
   const QVector<db::Bookmark> marks = entries::bookmarksOf(rs);
-  StepOutcome out = step(entries::readEntries(rs));  // the rows move into the step
+  StepOutcome out = step(entries::readEntries(rs, fields));  // the rows move into the step
   if (!sortText.isEmpty() && !out.sorted) rs.setSort(before);
   if (!out.edits.isEmpty()) {
     entries::BulkChange bulk(rs);
@@ -80,14 +80,14 @@ bool runCombinedResults(const StepContext& c, const VozerModule& m) {
   const Finals finals = readFinals(heats);
   heats.close();
   const Dialogue d = dialogueOf(c.prompter);
-  return runStep(c, kByNameAndEvent, [&](QVector<EntryRow> rows) {
+  return runStep(c, kByNameAndEvent, kCombinedResultsFields, [&](QVector<EntryRow> rows) {
     return combinedResultsStep(std::move(rows), finals, m, d);
   });
 }
 
 bool runCombinedRanking(const StepContext& c, const VozerModule& m) {
   BusyPointer busy(c.window);
-  return runStep(c, kByEventAndGroup,
+  return runStep(c, kByEventAndGroup, kCombinedRankingFields,
                  [&](QVector<EntryRow> rows) { return combinedRankingStep(std::move(rows), m); });
 }
 
@@ -103,7 +103,7 @@ bool runFinalPlaces(const StepContext& c, const VozerModule& m,
   if (!openTable(heats, m.connString, QStringLiteral("比赛进程"), c.prompter)) return false;
   const Finals finals = readFinals(heats);
   heats.close();
-  return runStep(c, QString(),
+  return runStep(c, QString(), kFinalPlacesFields,
                  [&](QVector<EntryRow> rows) { return finalPlacesStep(std::move(rows), finals, m); });
 }
 
@@ -124,13 +124,14 @@ bool runRecords(const StepContext& c, VozerModule& m, db::Recordset& events) {
     rebuildHeatSizeList(events, m);
     return true;
   };
-  return runStep(c, kByEventAndGroup, [&](QVector<EntryRow> rows) {
+  return runStep(c, kByEventAndGroup, kRecordsFields, [&](QVector<EntryRow> rows) {
     return recordsStep(std::move(rows), records, refill, m, d);
   });
 }
 
 bool runTotals(const StepContext& c) {
-  return runStep(c, QString(), [](QVector<EntryRow> rows) { return totalsStep(std::move(rows)); });
+  return runStep(c, QString(), kTotalsFields,
+                 [](QVector<EntryRow> rows) { return totalsStep(std::move(rows)); });
 }
 
 }  // namespace chair::results

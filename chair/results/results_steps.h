@@ -162,6 +162,26 @@ struct StepOutcome {
   int stopIndex = -1;
 };
 
+// The fields of an entry each step reads or writes; the working copy gives
+// the step only these, as copying every field of a city's entries costs more
+// than most steps' own work. A field a step writes is read too, so that a
+// value already stored is not written again.
+using entries::EntryFields;
+inline constexpr EntryFields kNamingFields = entries::kFieldName | entries::kFieldEvent | entries::kFieldGroup;
+inline constexpr EntryFields kCombinedResultsFields =
+    kNamingFields | entries::kFieldQnResult | entries::kFieldQnPoints | entries::kFieldTotal;
+inline constexpr EntryFields kCombinedRankingFields = kNamingFields | entries::kFieldQnPoints |
+                                                      entries::kFieldFinalResult | entries::kFieldPlace |
+                                                      entries::kFieldPoints;
+inline constexpr EntryFields kFinalPlacesFields = kNamingFields | entries::kFieldFinalResult |
+                                                  entries::kFieldPlace | entries::kFieldPoints |
+                                                  entries::kFieldTotal;
+inline constexpr EntryFields kRecordsFields = kNamingFields | entries::kFieldFinalResult | entries::kFieldPlace |
+                                              entries::kFieldPoints | entries::kFieldBonus |
+                                              entries::kFieldRecord | entries::kFieldMedal | entries::kFieldTotal;
+inline constexpr EntryFields kTotalsFields =
+    kNamingFields | entries::kFieldPoints | entries::kFieldBonus | entries::kFieldTotal;
+
 // Step 1: every entry's 全能成绩, 全能分 and 总分 cleared, the sub-entries'
 // results and points copied from their sub-event finals, each combined-event
 // total entry given the sum of its athlete's sub-entries. Rows in 姓名,项目码

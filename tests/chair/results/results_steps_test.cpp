@@ -601,4 +601,100 @@ TEST_F(StepsTest, Step5AddsPointsAndBonusHalfToEven) {
   EXPECT_FALSE(none.completed);
 }
 
+// ---- the fields each step is given --------------------------------------------------------
+
+// The row as the working copy gives it when only `fields` are read: the
+// others Null.
+EntryRow only(EntryRow r, EntryFields fields) {
+  namespace e = chair::entries;
+  const std::pair<EntryFields, Value EntryRow::*> texts[] = {
+      {e::kFieldId, &EntryRow::id},       {e::kFieldName, &EntryRow::name},   {e::kFieldSex, &EntryRow::sex},
+      {e::kFieldUnit, &EntryRow::unit},   {e::kFieldGroup, &EntryRow::group}, {e::kFieldEvent, &EntryRow::event}};
+  const std::pair<EntryFields, QVariant EntryRow::*> cells[] = {
+      {e::kFieldQnResult, &EntryRow::qnResult}, {e::kFieldQnPoints, &EntryRow::qnPoints},
+      {e::kFieldFinalResult, &EntryRow::finalResult}, {e::kFieldPlace, &EntryRow::place},
+      {e::kFieldPoints, &EntryRow::points},     {e::kFieldBonus, &EntryRow::bonus},
+      {e::kFieldRecord, &EntryRow::record},     {e::kFieldMedal, &EntryRow::medal},
+      {e::kFieldTotal, &EntryRow::total}};
+  for (const auto& [bit, member] : texts)
+    if (!(fields & bit)) r.*member = std::nullopt;
+  for (const auto& [bit, member] : cells)
+    if (!(fields & bit)) r.*member = QVariant();
+  return r;
+}
+
+TEST_F(StepsTest, EachStepNeedsOnlyTheFieldsItNames) {
+  // Every field holds a value, so a field a step reads without naming it
+  // changes what the step writes or asks.
+  auto row = [](Value name, Value group, Value event, Results r) {
+    EntryRow e = entry(std::move(name), std::move(group), std::move(event), r);
+    e.id = "0107";
+    e.unit = "二中";
+    return e;
+  };
+  const Results full{.qnResult = "6.1", .qnPoints = "640", .finalResult = "12.4", .place = "1",
+                     .points = "7", .bonus = "3", .record = "破1", .medal = "金牌", .total = "9"};
+  // Numbers where the working copy holds numbers, as a clearing leaves them:
+  // a step writes no field that already holds its value.
+  auto cleared = [&row](Value name, Value group, Value event) {
+    EntryRow e = row(std::move(name), std::move(group), std::move(event), {.place = "", .points = "0"});
+    for (QVariant EntryRow::*f : {&EntryRow::qnResult, &EntryRow::qnPoints, &EntryRow::finalResult,
+                                  &EntryRow::bonus, &EntryRow::total})
+      e.*f = 0.0;
+    return e;
+  };
+  const QVector<EntryRow> combined{row("张三", "甲组", kQn, full), row("张三", "甲组", kQn100, full),
+                                   row("张三", "甲组", kQnJump, full), row("张三", "甲组", kQnShot, full),
+                                   row("李四", "甲组", kQn, {.qnPoints = "600"}), row("李四", "甲组", kQn100, full),
+                                   cleared("王五", "甲组", kQn100)};
+  const QVector<EntryRow> ordinary{row("甲", "甲组", "100米", full),
+                                   row("乙", "甲组", "100米", {.finalResult = "12.0", .place = "2", .points = "5"}),
+                                   row("丙", "甲组", "100米", {.finalResult = "12.8", .place = "3", .bonus = "2.5", .total = null}),
+                                   row("甲", "乙组", "跳远", full), cleared("丁", "甲组", "100米")};
+  const Finals finals(4, {final(kQn100, "甲组", {{"张三", "12.1", "700"}, {"李四", "12.9", "600"}}),
+                          final(kQnJump, "甲组", {{"张三", "", "650"}}),
+                          final("100米", "甲组", {{"甲", "12.2", "1"}, {"乙", "12.5", "2"}, {"丙", "13", "3"}})});
+  const Records recs = records({{"100米", "甲组", "12.5"}, {"跳远", "乙组", "6"}});
+  const chair::VozerModule m = meet();
+  const struct {
+    EntryFields fields;
+    QVector<EntryRow> rows;
+    std::function<void()> script;
+    std::function<StepOutcome(const QVector<EntryRow>&)> step;
+  } cases[] = {
+      {kCombinedResultsFields, combined, [&] { sp->setDefaultAnswer(ui::Answer::Yes); },
+       [&](const QVector<EntryRow>& rows) { return combinedResultsStep(rows, finals, m, d); }},
+      {kCombinedRankingFields, combined, {}, [&](const QVector<EntryRow>& rows) { return combinedRankingStep(rows, m); }},
+      {kFinalPlacesFields, ordinary, {}, [&](const QVector<EntryRow>& rows) { return finalPlacesStep(rows, finals, m); }},
+      {kRecordsFields, ordinary, [&] { sp->answerYes().answerText("2").answerText("3").answerYes(); },
+       [&](const QVector<EntryRow>& rows) { return recordsStep(rows, recs, [] { return true; }, m, d); }},
+      {kRecordsFields, ordinary, [&] { sp->answerYes().answerText("3").answerText("4").answerText("5"); },
+       [&](const QVector<EntryRow>& rows) { return recordsStep(rows, recs, [] { return true; }, m, d); }},
+      {kTotalsFields, ordinary, {}, [&](const QVector<EntryRow>& rows) { return totalsStep(rows); }},
+  };
+  auto edits = [](const StepOutcome& o) {
+    QStringList out;
+    for (const ResultEdit& e : o.edits)
+      out << QStringLiteral("%1/%2=%3:%4").arg(e.index).arg(int(e.column)).arg(e.value.typeName(), text(e.value));
+    return out;
+  };
+  for (int k = 0; k < int(std::size(cases)); ++k) {
+    const auto& c = cases[k];
+    QVector<EntryRow> given;
+    for (const EntryRow& r : c.rows) given << only(r, c.fields);
+    sp->clear();
+    if (c.script) c.script();
+    const StepOutcome want = c.step(c.rows);
+    const QStringList asked = texts();
+    sp->clear();
+    if (c.script) c.script();
+    const StepOutcome got = c.step(given);
+    EXPECT_TRUE(want.completed) << k << want.message.toStdString();
+    EXPECT_EQ(edits(got), edits(want)) << k;
+    EXPECT_EQ(got.message, want.message) << k;
+    EXPECT_EQ(got.stopIndex, want.stopIndex) << k;
+    EXPECT_EQ(texts(), asked) << k;
+  }
+}
+
 }  // namespace
