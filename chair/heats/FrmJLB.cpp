@@ -190,27 +190,34 @@ bool FrmJLB::store(const HeatTable& before, const QVector<HeatRow>& after, const
   return false;
 }
 
+bool FrmJLB::store(const QVector<HeatRow>& after, const QString& failure) {
+  QString error;
+  if (storeChangedRows(AdcM, after, &error)) return true;
+  ui::prompter().message(failure + error);
+  return false;
+}
+
 void FrmJLB::CmdSJ_Click() {
   if (AdcM.recordCount() <= 0) return;
   AdcM.setSort(kByEventAndGroup);
-  const HeatTable before = readHeatTable(AdcM);
-  QVector<HeatRow> rows = before.rows;
+  // The rows are changed where they were read and set against the grid's own
+  // values when stored: thousands of heats are not copied to be compared.
+  QVector<HeatRow> rows = readHeatTable(AdcM).rows;
   drawLanes(rows, random ? random : seededRandomSource());
-  if (!store(before, rows, QStringLiteral("分配赛道失败，检录表没有改动：")))
+  if (!store(rows, QStringLiteral("分配赛道失败，检录表没有改动：")))
     return;
 
   if (ui::prompter().question(QStringLiteral("抽签分配赛道工作已完成！接下来是否继续进行“避免同单位选手出现在同一小组”"
                                              "的调整工作？")) == ui::Answer::Yes) {
-    const HeatTable drawn = readHeatTable(AdcM);
-    rows = drawn.rows;
+    rows = readHeatTable(AdcM).rows;
     separateUnits(rows);
-    store(drawn, rows, QStringLiteral("同单位调整失败，检录表保持抽签后的结果："));
+    store(rows, QStringLiteral("同单位调整失败，检录表保持抽签后的结果："));
   }
   sameUnitCheck();
 }
 
 void FrmJLB::sameUnitCheck() {
-  const HeatTable table = readHeatTable(AdcM);
+  const HeatTable table = readHeatUnits(AdcM);
   const QVector<int> flagged = sameUnitRows(table.rows);
   QList<db::Bookmark> heats;
   heats.reserve(flagged.size());

@@ -95,6 +95,7 @@ class FrmJLB : public QWidget {
   void copyHeat(db::Recordset& rs, db::RecordsetModel* model, const QString& tableWord);
   void sameUnitCheck();
   bool store(const heats::HeatTable& before, const QVector<heats::HeatRow>& after, const QString& failure);
+  bool store(const QVector<heats::HeatRow>& after, const QString& failure);
   void openFirstRound();
   void connectCheckinOutput();
 

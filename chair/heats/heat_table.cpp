@@ -16,17 +16,29 @@ HeatRow readHeatRow(const db::Recordset& rs, int position) {
   return row;
 }
 
-HeatTable readHeatTable(const db::Recordset& rs) {
+namespace {
+
+HeatTable readColumns(const db::Recordset& rs, int first, int last) {
   HeatTable t;
   const int n = rs.recordCount();
-  t.rows.reserve(n);
+  t.rows.resize(n);
   t.bookmarks.reserve(n);
+  last = std::min(last, rs.fieldCount() - 1);
   for (int p = 0; p < n; ++p) {
-    t.rows.append(readHeatRow(rs, p));
+    // The row's values are shared, not copied one by one.
+    const QVariantList values = rs.rowValues(p);
+    HeatRow& row = t.rows[p];
+    for (int c = first; c <= last; ++c) row.f[std::size_t(c)] = textOf(values.at(c));
     t.bookmarks.append(rs.bookmarkAt(p));
   }
   return t;
 }
+
+}  // namespace
+
+HeatTable readHeatTable(const db::Recordset& rs) { return readColumns(rs, 0, kHeatFields - 1); }
+
+HeatTable readHeatUnits(const db::Recordset& rs) { return readColumns(rs, 12, 19); }  // 单位1-8
 
 QVector<EntryRow> readEntryRows(const db::Recordset& rs) {
   const int event = rs.fieldIndex(QStringLiteral("项目码")), group = rs.fieldIndex(QStringLiteral("组码")),
@@ -43,28 +55,34 @@ QVector<EntryRow> readEntryRows(const db::Recordset& rs) {
   return rows;
 }
 
-bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
-                      QString* error) {
+namespace {
+
+// Each changed row with the columns it changes, as column numbers.
+struct Change {
+  int row;
+  QByteArray columns;
+};
+
+// Whether a stored value reads as `text`, without copying it.
+bool sameText(const QVariant& stored, const Text& text) {
+  if (stored.isNull() || !stored.isValid()) return !text;
+  if (!text) return false;
+  if (stored.metaType() == QMetaType::fromType<QString>())
+    return *static_cast<const QString*>(stored.constData()) == *text;
+  return stored.toString() == *text;
+}
+
+// Writes the changes in one transaction, then `rs` reads the stored values
+// again. `bookmarkOf` gives the row's bookmark once the recordset's own
+// pending row is written.
+template <class BookmarkOf>
+bool writeChanges(db::Recordset& rs, std::vector<Change>& changes, const QVector<HeatRow>& after,
+                  const BookmarkOf& bookmarkOf, QString* error) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
   if (!rs.update()) return fail(rs.lastError());
-
-  // Each changed row with the columns it changes, as column numbers.
-  struct Change {
-    int row;
-    QByteArray columns;
-  };
-  const int width = std::min(kHeatFields, rs.fieldCount());
-  std::vector<Change> changes;
-  for (int i = 0; i < after.size(); ++i) {
-    if (after[i] == before.rows[i]) continue;
-    Change ch{i, {}};
-    for (int c = 0; c < width; ++c)
-      if (!(after[i].f[c] == before.rows[i].f[c])) ch.columns.append(char(c));
-    if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
-  }
   if (changes.empty()) return true;
   // Rows changing the same columns are written one after another, so each
   // UPDATE is compiled once however many rows it writes.
@@ -92,9 +110,7 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
     }
     binds.clear();
     for (const char c : ch.columns) binds << variantOf(after[ch.row].f[c]);
-    // A row added and written since it was read is known by its rowid now.
-    const db::Bookmark bm = before.bookmarks[ch.row];
-    binds << (bm < 0 ? rs.bookmarkAt(rs.positionOf(bm)) : bm);
+    binds << bookmarkOf(ch.row);
     if (!d.exec(sql, binds)) return abandon(d.lastError());
     if (d.rowsAffected() != 1) return abandon(QStringLiteral("该记录已不在表中，修改无法保存"));
   }
@@ -102,6 +118,44 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
   d.close();
   if (!rs.resync()) return fail(rs.lastError());
   return true;
+}
+
+}  // namespace
+
+bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
+                      QString* error) {
+  const int width = std::min(kHeatFields, rs.fieldCount());
+  std::vector<Change> changes;
+  for (int i = 0; i < after.size(); ++i) {
+    if (after[i] == before.rows[i]) continue;
+    Change ch{i, {}};
+    for (int c = 0; c < width; ++c)
+      if (!(after[i].f[c] == before.rows[i].f[c])) ch.columns.append(char(c));
+    if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
+  }
+  // A row added and written since it was read is known by its rowid now.
+  auto bookmarkOf = [&](int row) {
+    const db::Bookmark bm = before.bookmarks[row];
+    return bm < 0 ? rs.bookmarkAt(rs.positionOf(bm)) : bm;
+  };
+  return writeChanges(rs, changes, after, bookmarkOf, error);
+}
+
+bool storeChangedRows(db::Recordset& rs, const QVector<HeatRow>& after, QString* error) {
+  Q_ASSERT(after.size() == rs.recordCount());
+  const int width = std::min(kHeatFields, rs.fieldCount());
+  std::vector<Change> changes;
+  for (int i = 0; i < after.size(); ++i) {
+    const QVariantList stored = rs.rowValues(i);
+    Change ch{i, {}};
+    for (int c = 0; c < width; ++c)
+      if (!sameText(stored.at(c), after[i].f[c])) ch.columns.append(char(c));
+    if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
+  }
+  // Positions are kept while the recordset's pending row is written, and a
+  // row written then has its rowid as its bookmark.
+  auto bookmarkOf = [&](int row) { return rs.bookmarkAt(row); };
+  return writeChanges(rs, changes, after, bookmarkOf, error);
 }
 
 namespace {

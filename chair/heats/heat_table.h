@@ -16,6 +16,9 @@ struct HeatTable {
   QVector<db::Bookmark> bookmarks;
 };
 HeatTable readHeatTable(const db::Recordset& rs);
+// The same with only the units (单位1-8) read, every other field Null: all
+// that a check for a unit met twice in a heat looks at.
+HeatTable readHeatUnits(const db::Recordset& rs);
 HeatRow readHeatRow(const db::Recordset& rs, int position);
 
 // The five columns of every entry of 运动员 that composing heats reads, in the
@@ -28,6 +31,11 @@ QVector<EntryRow> readEntryRows(const db::Recordset& rs);
 // On failure nothing is stored, false is returned and *error tells why.
 bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
                       QString* error);
+// The same, for rows of the whole view of `rs` as readHeatTable read them and
+// changed since, with nothing done to the recordset between: each row is set
+// against the recordset's own values, so no copy of the rows as read needs
+// keeping.
+bool storeChangedRows(db::Recordset& rs, const QVector<HeatRow>& after, QString* error);
 
 // Appends rows of values, each value for the table's column of the same
 // position, in one transaction: all of them or, on failure, none, with

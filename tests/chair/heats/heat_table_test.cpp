@@ -12,7 +12,9 @@ namespace {
 
 const QString kTable = QStringLiteral("预备进程");
 
-class HeatTableTest : public HeatsTest {
+// Stored against the rows as read (false) or against the recordset's own
+// values (true).
+class HeatTableTest : public HeatsTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     HeatsTest::SetUp();
@@ -42,15 +44,19 @@ class HeatTableTest : public HeatsTest {
     return readHeatTable(fresh).rows;
   }
 
+  bool store(QString* error) {
+    return GetParam() ? storeChangedRows(rs, after, error) : storeChangedRows(rs, before, after, error);
+  }
+
   db::Recordset rs;
   db::Bookmark current = db::kNoBookmark;
   HeatTable before;
   QVector<HeatRow> after;
 };
 
-TEST_F(HeatTableTest, StoresEveryChangedValueAndTheGridShowsThem) {
+TEST_P(HeatTableTest, StoresEveryChangedValueAndTheGridShowsThem) {
   QString error;
-  ASSERT_TRUE(storeChangedRows(rs, before, after, &error)) << error.toStdString();
+  ASSERT_TRUE(store(&error)) << error.toStdString();
   EXPECT_TRUE(stored() == after);
   EXPECT_TRUE(readHeatTable(rs).rows == after);
   EXPECT_EQ(rs.bookmark(), current);
@@ -58,17 +64,19 @@ TEST_F(HeatTableTest, StoresEveryChangedValueAndTheGridShowsThem) {
   EXPECT_EQ(column(kTable, "单位2").value(20), "");
 }
 
-TEST_F(HeatTableTest, AFailureStoresNothing) {
+TEST_P(HeatTableTest, AFailureStoresNothing) {
   ASSERT_TRUE(db::Database::execute(chair::vz().connString,
                                     "create trigger refuse before update on 预备进程 when old.小组序号 = '001' "
                                     "begin select raise(abort, 'refused'); end"));
   QString error;
-  EXPECT_FALSE(storeChangedRows(rs, before, after, &error));
+  EXPECT_FALSE(store(&error));
   EXPECT_TRUE(error.startsWith("保存表 预备进程 失败，所有修改均未写入：")) << error.toStdString();
   EXPECT_TRUE(error.contains("refused")) << error.toStdString();
   EXPECT_TRUE(stored() == before.rows);
   EXPECT_TRUE(readHeatTable(rs).rows == before.rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(AsReadOrAsHeld, HeatTableTest, ::testing::Bool());
 
 class AppendHeatsTest : public HeatsTest {
  protected:
