@@ -30,11 +30,31 @@ class MergeFills {
   void add(int row, int col, StyleInfo* style) { fills_.push_back({row, col, style}); }
   // Orders what was added, row by row and left to right, once all is added.
   void finish() {
-    std::sort(fills_.begin(), fills_.end(),
-              [](const Fill& a, const Fill& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
     starts_.clear();
-    for (std::size_t k = 0; k < fills_.size(); ++k)
-      if (k == 0 || fills_[k].row != fills_[k - 1].row) starts_.push_back(k);
+    if (fills_.empty()) return;
+    // Put in row order by counting the fills of each row (blocks of several
+    // rows each interleave their rows with the next block's), then each row
+    // left to right, mostly in order already.
+    int minRow = fills_.front().row, maxRow = minRow;
+    for (const Fill& f : fills_) {
+      minRow = std::min(minRow, f.row);
+      maxRow = std::max(maxRow, f.row);
+    }
+    std::vector<std::size_t> at(std::size_t(maxRow - minRow) + 2, 0);
+    for (const Fill& f : fills_) ++at[std::size_t(f.row - minRow) + 1];
+    for (std::size_t r = 1; r < at.size(); ++r) at[r] += at[r - 1];
+    std::vector<Fill> sorted(fills_.size());
+    for (const Fill& f : fills_) sorted[at[std::size_t(f.row - minRow)]++] = f;
+    fills_.swap(sorted);
+    const auto byCol = [](const Fill& a, const Fill& b) { return a.col < b.col; };
+    for (std::size_t k = 0; k < fills_.size();) {
+      std::size_t end = k + 1;
+      while (end < fills_.size() && fills_[end].row == fills_[k].row) ++end;
+      if (!std::is_sorted(fills_.begin() + std::ptrdiff_t(k), fills_.begin() + std::ptrdiff_t(end), byCol))
+        std::sort(fills_.begin() + std::ptrdiff_t(k), fills_.begin() + std::ptrdiff_t(end), byCol);
+      starts_.push_back(k);
+      k = end;
+    }
     starts_.push_back(fills_.size());
   }
   bool empty() const { return fills_.empty(); }
