@@ -9,11 +9,14 @@ void writeHeader(workbook::Sheet& sheet, const db::Recordset& rs) {
 }
 
 void writeRow(workbook::Sheet& sheet, int row, const db::Recordset& rs, int position) {
-  for (int c = 0; c < rs.fieldCount(); ++c) {
-    const QVariant v = rs.valueAt(position, c);
+  // The row's values taken whole (shared, not copied cell by cell).
+  const QVariantList values = rs.rowValues(position);
+  for (int c = 0; c < values.size(); ++c) {
+    const QVariant& v = values.at(c);
     if (v.isNull()) continue;
     if (v.typeId() == QMetaType::QString) {
-      if (!v.toString().isEmpty()) sheet.setTextOrNumber(row, c + 1, v.toString());
+      const QString text = v.toString();
+      if (!text.isEmpty()) sheet.setTextOrNumber(row, c + 1, text);
     } else {
       sheet.setValue(row, c + 1, v);
     }
