@@ -309,7 +309,7 @@ void FrmChair::mnuKAll_Click() {
   EntryIndex entries;
   FinalsCount finals;
   QString error;
-  const QSet<QString> looked = finalEventGroups(AdcM);
+  const QSet<QString> looked = finalLookups(AdcM);
   if (!finals.load(vz().connString, &error) || !entries.load(vz().connString, &error, &looked)) {
     ui::prompter().message(QStringLiteral("统计表或报名表无法读取：") + error, ui::MessageKind::Warning);
     return;

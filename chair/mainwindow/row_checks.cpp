@@ -40,7 +40,7 @@ QString cut(const QVariantList& row, int c) { return basic::Trim(c < row.size() 
 QString laneNumber(int n) { return basic::Str(n); }
 }  // namespace
 
-bool EntryIndex::load(const QString& connString, QString* error, const QSet<QString>* eventGroups) {
+bool EntryIndex::load(const QString& connString, QString* error, const QSet<QString>* looked) {
   byName_.clear();
   byUnit_.clear();
   byBib_.clear();
@@ -63,7 +63,7 @@ bool EntryIndex::load(const QString& connString, QString* error, const QSet<QStr
   }
   // Room for every entry at once: growing three tables of a city's entries
   // step by step moves every key again at each step.
-  if (QSqlQuery n(d.connection()); !eventGroups && n.exec(QStringLiteral("select count(*) from 运动员")) && n.next()) {
+  if (QSqlQuery n(d.connection()); !looked && n.exec(QStringLiteral("select count(*) from 运动员")) && n.next()) {
     const qsizetype rows = n.value(0).toLongLong();
     byName_.reserve(rows);
     byUnit_.reserve(rows);
@@ -74,11 +74,10 @@ bool EntryIndex::load(const QString& connString, QString* error, const QSet<QStr
   while (q.next()) {
     const QVariant event = q.value(0), group = q.value(1), name = q.value(2);
     if (event.isNull() || group.isNull() || name.isNull()) continue;
-    k = key({event.toString(), group.toString()});
-    // An entry of an event and group never looked up is not counted: on a
-    // city's meet the finals are a small part of its entries.
-    if (eventGroups && !eventGroups->contains(k)) continue;
-    k += key({name.toString()});
+    k = key({event.toString(), group.toString(), name.toString()});
+    // An entry never looked up is not counted: on a city's meet the
+    // finalists are a small part of its entries.
+    if (looked && !looked->contains(k)) continue;
     ++byName_[k];
     const QVariant unit = q.value(3);
     if (unit.isNull()) continue;
@@ -173,15 +172,19 @@ int FinalsCount::count(const QVariant& event, const QVariant& group) const {
   return counts_.value(key({event.toString(), group.toString()}));
 }
 
-QSet<QString> finalEventGroups(const db::Recordset& table) {
+QSet<QString> finalLookups(const db::Recordset& table) {
   QSet<QString> out;
   for (int i = 0; i < table.recordCount(); ++i) {
-    if (basic::Trim(table.valueAt(i, heatrow::kRound).toString()) != QStringLiteral("决赛")) continue;
-    const QString event = basic::Trim(table.valueAt(i, heatrow::kEvent).toString());
-    const QString group = basic::Trim(table.valueAt(i, heatrow::kGroup).toString());
-    out.insert(key({event, group}));
-    if (const qsizetype percent = event.indexOf(QLatin1Char('%')); percent >= 0)
-      out.insert(key({event.left(percent), group}));
+    auto cutAt = [&](int c) { return basic::Trim(table.valueAt(i, c).toString()); };
+    if (cutAt(heatrow::kRound) != QStringLiteral("决赛")) continue;
+    const QString event = cutAt(heatrow::kEvent), group = cutAt(heatrow::kGroup);
+    const qsizetype percent = event.indexOf(QLatin1Char('%'));
+    for (int n = 1; n <= heatrow::kLanes; ++n) {
+      const QString name = cutAt(heatrow::name(n));
+      if (name.isEmpty()) continue;
+      out.insert(key({event, group, name}));
+      if (percent >= 0) out.insert(key({event.left(percent), group, name}));
+    }
   }
   return out;
 }

@@ -17,10 +17,10 @@ namespace chair {
 // Null field matching nothing.
 class EntryIndex {
  public:
-  // False with `error` set when 运动员 cannot be read. With `eventGroups`
-  // (keys of finalEventGroups()), only the entries of those events and
-  // groups are counted: the counts of other events and groups read 0.
-  bool load(const QString& connString, QString* error, const QSet<QString>* eventGroups = nullptr);
+  // False with `error` set when 运动员 cannot be read. With `looked` (from
+  // finalLookups()), only the entries of those events, groups and names are
+  // counted: the counts of any other read 0.
+  bool load(const QString& connString, QString* error, const QSet<QString>* looked = nullptr);
   int count(const QString& event, const QString& group, const QString& name) const;
   int count(const QString& event, const QString& group, const QString& name, const QString& unit) const;
   int count(const QString& event, const QString& group, const QString& name, const QString& unit,
@@ -44,9 +44,10 @@ class FinalsCount {
   QHash<QString, int> counts_;
 };
 
-// The events and groups whose entries checkAllFinals() looks up in `table`:
-// those of its final rows, and the whole event of a combined event's part.
-QSet<QString> finalEventGroups(const db::Recordset& table);
+// The event, group and name of every entry checkAllFinals() can look up in
+// `table`: each athlete of its final rows, in the final's event and, for a
+// combined event's part, in the whole event.
+QSet<QString> finalLookups(const db::Recordset& table);
 
 // Walks the table in its current order: checks every final row and reports,
 // for every row, an event and group with more than one final. Leaves the

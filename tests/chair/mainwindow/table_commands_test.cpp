@@ -178,16 +178,17 @@ TEST_F(TableCommandsTest, RowCheckFindingsInOrder) {
   EXPECT_EQ(prompts().texts().size(), 1);
 }
 
-// The check of all finals counts only the entries of the finals' events and
-// groups: a combined event's part still finds its whole event, an event typed
+// The check of all finals counts only the entries of the finals' athletes: a
+// combined event's part still finds its whole event, an event or a name typed
 // with spaces or in other capitals still finds its entries.
 TEST_F(TableCommandsTest, AllFinalsFindTheEntriesTheyLookUp) {
   addEntry("1", "甲", "一中", "甲组", "十项");
   addEntry("2", "乙", "二中", "甲组", "ABC");
   addEntry("3", "丙", "三中", "乙组", "100米");
   addEntry("4", "丁", "四中", "甲组", "跳远");
+  addEntry("5", "戊", "五中", "甲组", "abc");
   addHeat("001", "十项%跳远", "甲组", "决赛", {"甲|1|一中|1|1", "丁|2|四中|4|2"});
-  addHeat("002", " abc ", "甲组", "决赛", {"乙|1|二中|2|1", "乙|2|二中|2|2"});
+  addHeat("002", " abc ", "甲组", "决赛", {" 乙 |1|二中|2|1", "戊|2|五中|5|2"});
   addHeat("003", "100米", "甲组", "决赛", {"丙|1|三中|3|1", "丙|2|三中|3|2"});
   FrmChair& w = loadChair();
   prompts().setDefaultAnswer(ui::Answer::Yes);
