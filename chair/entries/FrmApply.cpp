@@ -455,7 +455,7 @@ void FrmApply::mnuCutZiXiang_Click() {
   auto& p = ui::prompter();
   if (p.question(kMergeQuestion) != ui::Answer::Yes) return;
   if (Adodc1.recordCount() == 0) return;
-  const MergePlan plan = planMerge(EntryColumns::read(Adodc1, kMergeFields));
+  const MergePlan plan = planMerge(EntryView(Adodc1));
   if (plan.pointsRow >= 0) {
     p.message(kMergePointsPresent);
     return;
@@ -481,17 +481,17 @@ void FrmApply::check(const CheckPlan& plan) {
 void FrmApply::mnuChkFZ_Click() {
   if (Adodc1.recordCount() == 0) return;
   Adodc1.setSort(QStringLiteral("姓名"));
-  check(sameNameCheck(EntryColumns::read(Adodc1, kSameNameCheckFields)));
+  check(sameNameCheck(EntryView(Adodc1)));
 }
 
 void FrmApply::mnuChkN_Click() {
   if (Adodc1.recordCount() == 0) return;
-  check(blankNameCheck(EntryColumns::read(Adodc1, kBlankNameCheckFields)));
+  check(blankNameCheck(EntryView(Adodc1)));
 }
 
 void FrmApply::checkCatalogue(CatalogueField field) {
   if (Adodc1.recordCount() == 0) return;
-  check(catalogueCheck(EntryColumns::read(Adodc1, catalogueCheckFields(field)), field, vz()));
+  check(catalogueCheck(EntryView(Adodc1), field, vz()));
 }
 
 void FrmApply::mnuChkUnit_Click() { checkCatalogue(CatalogueField::Unit); }
@@ -501,7 +501,7 @@ void FrmApply::mnuChkZu_Click() { checkCatalogue(CatalogueField::Group); }
 void FrmApply::mnuChkID_Click() {
   if (Adodc1.recordCount() == 0) return;
   Adodc1.setSort(QStringLiteral("ID,姓名"));
-  check(idCheck(EntryColumns::read(Adodc1, kIdCheckFields)));
+  check(idCheck(EntryView(Adodc1)));
 }
 
 void FrmApply::mnuRS_Click() { showForm<FrmBmCheck>(); }

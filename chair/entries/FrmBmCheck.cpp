@@ -100,7 +100,7 @@ void FrmBmCheck::CmdSexCheck_Click() {
   db::Recordset& rs = loadForm<FrmApply>().Adodc1;
   if (rs.recordCount() == 0) return;
   rs.setSort(QStringLiteral("姓名"));
-  if (runCheck(eventCountCheck(EntryColumns::read(rs, kEventCountCheckFields), n)).completed) finish();
+  if (runCheck(eventCountCheck(EntryView(rs), n)).completed) finish();
 }
 
 void FrmBmCheck::CmdRsCheck_Click() {
@@ -114,7 +114,7 @@ void FrmBmCheck::CmdRsCheck_Click() {
   db::Recordset& rs = loadForm<FrmApply>().Adodc1;
   if (rs.recordCount() == 0) return;
   rs.setSort(QStringLiteral("项目码,组码,单位"));
-  if (runCheck(entrantCountCheck(EntryColumns::read(rs, kEntrantCountCheckFields), m)).completed) finish();
+  if (runCheck(entrantCountCheck(EntryView(rs), m)).completed) finish();
 }
 
 void FrmBmCheck::CmdQnCheck_Click() {
@@ -125,7 +125,7 @@ void FrmBmCheck::CmdQnCheck_Click() {
   db::Recordset& rs = loadForm<FrmApply>().Adodc1;
   if (rs.recordCount() == 0) return;
   rs.setSort(QStringLiteral("姓名"));
-  if (runCheck(combinedEventCheck(EntryColumns::read(rs, kCombinedEventCheckFields))).completed) finish();
+  if (runCheck(combinedEventCheck(EntryView(rs))).completed) finish();
 }
 
 }  // namespace chair

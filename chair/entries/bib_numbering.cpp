@@ -40,7 +40,7 @@ QString serialText(NumberingRule rule, int serial) {
   return QString::number(serial).rightJustified(rule == NumberingRule::OddEven ? 3 : 2, u'0');
 }
 
-NumberingOutcome numberBibs(const EntryColumns& rows, NumberingRule rule,
+NumberingOutcome numberBibs(const EntryView& rows, NumberingRule rule,
                             const UnitCodeLookup& unitCode) {
   NumberingOutcome out;
   const bool oddEven = rule == NumberingRule::OddEven;
@@ -114,7 +114,7 @@ NumberingOutcome numberBibs(const EntryColumns& rows, NumberingRule rule,
   return out;
 }
 
-CorrectionOutcome correctSameNameIds(const EntryColumns& rows) {
+CorrectionOutcome correctSameNameIds(const EntryView& rows) {
   CorrectionOutcome out;
   QString runName, runId;
   for (int i = 0; i < rows.size(); ++i) {

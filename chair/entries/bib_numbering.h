@@ -40,10 +40,8 @@ struct NumberingOutcome {
 using UnitCodeLookup = std::function<std::optional<QString>(const QString& unit)>;
 
 // Numbers the rows, given in 单位,姓名 order.
-NumberingOutcome numberBibs(const EntryColumns& rows, NumberingRule rule,
+NumberingOutcome numberBibs(const EntryView& rows, NumberingRule rule,
                             const UnitCodeLookup& unitCode);
-// The fields numberBibs() reads.
-inline constexpr EntryFields kNumberingFields = kFieldId | kFieldName | kFieldSex | kFieldUnit;
 
 // Same-name correction over the rows in 姓名,项目码 order.
 struct CorrectionOutcome {
@@ -51,9 +49,7 @@ struct CorrectionOutcome {
   QString stopMessage;          // empty when the walk completed
   int stopIndex = -1;
 };
-CorrectionOutcome correctSameNameIds(const EntryColumns& rows);
-// The fields correctSameNameIds() reads.
-inline constexpr EntryFields kCorrectionFields = kFieldId | kFieldName;
+CorrectionOutcome correctSameNameIds(const EntryView& rows);
 
 inline const QString kCorrectionQuestion =
     QStringLiteral("将对报名表进行检查,如发现同名运动员,则将其编码改为同一编码,继续?");

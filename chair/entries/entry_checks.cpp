@@ -32,7 +32,7 @@ CheckRun runCheck(const CheckPlan& plan) {
   return run;
 }
 
-CheckPlan sameNameCheck(const EntryColumns& rows) {
+CheckPlan sameNameCheck(const EntryView& rows) {
   CheckPlan plan;
   plan.closing = QStringLiteral("除有提示外，未发现同名运动员！");
   QString runName, sex, unit, group, id;
@@ -81,7 +81,7 @@ CheckPlan sameNameCheck(const EntryColumns& rows) {
   return plan;
 }
 
-CheckPlan idCheck(const EntryColumns& rows) {
+CheckPlan idCheck(const EntryView& rows) {
   CheckPlan plan;
   plan.closing = QStringLiteral("除有提示外，未发现不同的运动员，其运动员ID(运动员编码)相同！");
   QString remId, remName;
@@ -104,7 +104,7 @@ CheckPlan idCheck(const EntryColumns& rows) {
   return plan;
 }
 
-CheckPlan blankNameCheck(const EntryColumns& rows) {
+CheckPlan blankNameCheck(const EntryView& rows) {
   CheckPlan plan;
   for (int i = 0; i < rows.size(); ++i) {
     if (trimmed(rows.name(i)).isEmpty()) {
@@ -121,22 +121,22 @@ namespace {
 // What the check of one catalogue column reads and says.
 struct CatalogueColumn {
   QStringList catalogue;
-  const Value& (EntryColumns::*value)(int) const;
+  Value (EntryView::*value)(int) const;
   QString missing, head, tail, closing;
 };
 
 CatalogueColumn catalogueColumn(CatalogueField field, const VozerModule& m) {
   switch (field) {
     case CatalogueField::Unit:
-      return {catalogueList(m.unitNames, m.unitCount), &EntryColumns::unit, QStringLiteral("单位栏内有空值!"),
+      return {catalogueList(m.unitNames, m.unitCount), &EntryView::unit, QStringLiteral("单位栏内有空值!"),
               QStringLiteral("单位名称  "), QStringLiteral("  超出单位表范围！继续检查吗？"),
               QStringLiteral("已完成检查，除已提示外，未发现单位名称超出单位表范围。")};
     case CatalogueField::Event:
-      return {catalogueList(m.eventCodes, m.eventCount), &EntryColumns::event, QStringLiteral("项目栏内有空值!"),
+      return {catalogueList(m.eventCodes, m.eventCount), &EntryView::event, QStringLiteral("项目栏内有空值!"),
               QStringLiteral("项目  "), QStringLiteral("  超出项目表范围！继续检查吗？"),
               QStringLiteral("已完成检查，除已提示和全能子项目外，未发现项目码超出项目表范围。")};
     case CatalogueField::Group:
-      return {catalogueList(m.groupCodes, m.groupCount), &EntryColumns::group, QStringLiteral("分组栏内有空值!"),
+      return {catalogueList(m.groupCodes, m.groupCount), &EntryView::group, QStringLiteral("分组栏内有空值!"),
               QStringLiteral("分组  "), QStringLiteral("  超出分组表范围！继续检查吗？"),
               QStringLiteral("已完成检查，除已提示外，未发现组码超出分组表范围。")};
   }
@@ -145,14 +145,14 @@ CatalogueColumn catalogueColumn(CatalogueField field, const VozerModule& m) {
 }
 }  // namespace
 
-CheckPlan catalogueCheck(const EntryColumns& rows, CatalogueField field,
+CheckPlan catalogueCheck(const EntryView& rows, CatalogueField field,
                          const VozerModule& m) {
   const CatalogueColumn column = catalogueColumn(field, m);
   const text::TextSet known(column.catalogue.begin(), column.catalogue.end());
 
   CheckPlan plan;
   for (int i = 0; i < rows.size(); ++i) {
-    const Value& v = (rows.*column.value)(i);
+    const Value v = (rows.*column.value)(i);
     if (!v) {
       plan.steps.append(notice(column.missing, i));
       plan.stopIndex = i;
@@ -166,15 +166,6 @@ CheckPlan catalogueCheck(const EntryColumns& rows, CatalogueField field,
   return plan;
 }
 
-EntryFields catalogueCheckFields(CatalogueField field) {
-  switch (field) {
-    case CatalogueField::Unit: return kFieldUnit;
-    case CatalogueField::Event: return kFieldEvent;
-    case CatalogueField::Group: return kFieldGroup;
-  }
-  return kEntryFields;
-}
-
 int limitOf(const QString& typed) {
   const double v = basic::Val(basic::Trim(typed));
   if (std::optional<std::int16_t> n = basic::CInt(v)) return *n;
@@ -186,7 +177,7 @@ QString entrantLimitQuestion(int m) {
          QStringLiteral(" 检查各项目分组，继续吗？");
 }
 
-CheckPlan eventCountCheck(const EntryColumns& rows, int n) {
+CheckPlan eventCountCheck(const EntryView& rows, int n) {
   CheckPlan plan;
   std::optional<QString> athlete;
   int excess = 0;
@@ -205,7 +196,7 @@ CheckPlan eventCountCheck(const EntryColumns& rows, int n) {
   return plan;
 }
 
-CheckPlan entrantCountCheck(const EntryColumns& rows, int m) {
+CheckPlan entrantCountCheck(const EntryView& rows, int m) {
   CheckPlan plan;
   // Event, group and unit are compared one by one: "A"+"BC" is not "AB"+"C".
   struct Key {
@@ -235,7 +226,7 @@ CheckPlan entrantCountCheck(const EntryColumns& rows, int m) {
   return plan;
 }
 
-CheckPlan combinedEventCheck(const EntryColumns& rows) {
+CheckPlan combinedEventCheck(const EntryView& rows) {
   CheckPlan plan;
   std::optional<QString> athlete;
   int first = -1, counted = 0;

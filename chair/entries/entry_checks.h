@@ -40,20 +40,15 @@ struct CheckRun {
 CheckRun runCheck(const CheckPlan& plan);
 
 // ---- consistency checks -------------------------------------------------
-// Each check reads only the fields named beside it.
 // Rows in 姓名 order.
-CheckPlan sameNameCheck(const EntryColumns& rows);
-inline constexpr EntryFields kSameNameCheckFields = kEntryFields;
+CheckPlan sameNameCheck(const EntryView& rows);
 // Rows in ID,姓名 order.
-CheckPlan idCheck(const EntryColumns& rows);
-inline constexpr EntryFields kIdCheckFields = kFieldId | kFieldName;
+CheckPlan idCheck(const EntryView& rows);
 // Rows in the window's current order.
-CheckPlan blankNameCheck(const EntryColumns& rows);
-inline constexpr EntryFields kBlankNameCheckFields = kFieldName;
+CheckPlan blankNameCheck(const EntryView& rows);
 enum class CatalogueField { Unit, Event, Group };
-CheckPlan catalogueCheck(const EntryColumns& rows, CatalogueField field,
+CheckPlan catalogueCheck(const EntryView& rows, CatalogueField field,
                          const VozerModule& m);
-EntryFields catalogueCheckFields(CatalogueField field);
 
 // ---- limit checks ---------------------------------------------------------
 // The limit typed into a box: the trimmed text's leading number (0 when it
@@ -69,13 +64,10 @@ inline const QString kEntrantsDone = QStringLiteral("检查完毕,除已提示�
 QString entrantLimitQuestion(int m);
 
 // Rows in 姓名 order: an athlete may hold n + 1 counted rows.
-CheckPlan eventCountCheck(const EntryColumns& rows, int n);
-inline constexpr EntryFields kEventCountCheckFields = kFieldName | kFieldEvent;
+CheckPlan eventCountCheck(const EntryView& rows, int n);
 // Rows in 项目码,组码,单位 order: at most m rows per event, group and unit.
-CheckPlan entrantCountCheck(const EntryColumns& rows, int m);
-inline constexpr EntryFields kEntrantCountCheckFields = kFieldUnit | kFieldGroup | kFieldEvent;
+CheckPlan entrantCountCheck(const EntryView& rows, int m);
 // Rows in 姓名 order: an athlete of a combined event enters nothing else.
-CheckPlan combinedEventCheck(const EntryColumns& rows);
-inline constexpr EntryFields kCombinedEventCheckFields = kFieldName | kFieldEvent;
+CheckPlan combinedEventCheck(const EntryView& rows);
 
 }  // namespace chair::entries

@@ -101,62 +101,31 @@ QVector<EntryRow> readEntries(const db::Recordset& rs, EntryFields fields) {
   return rows;
 }
 
-EntryColumns::EntryColumns(const QVector<EntryRow>& rows) : size_(int(rows.size())) {
-  for (QVector<Value>* column : {&id_, &name_, &sex_, &unit_, &group_, &event_}) column->reserve(size_);
-  qnPoints_.reserve(size_);
-  for (const EntryRow& r : rows) {
-    id_.append(r.id);
-    name_.append(r.name);
-    sex_.append(r.sex);
-    unit_.append(r.unit);
-    group_.append(r.group);
-    event_.append(r.event);
-    qnPoints_.append(r.qnPoints);
+EntryView::EntryView(const QVector<EntryRow>& rows) : size_(int(rows.size())), rows_(rows) {}
+
+EntryView::EntryView(const db::Recordset& rs) : size_(rs.recordCount()), rs_(&rs) {
+  const QString names[FieldCount] = {kColID,    kColName,  kColSex,     kColUnit,
+                                     kColGroup, kColEvent, kColQnPoints};
+  for (int f = 0; f < FieldCount; ++f) column_[f] = rs.fieldIndex(names[f]);
+}
+
+Value EntryView::text(Field f, int i) const {
+  if (rs_) return column_[f] < 0 ? Value{} : textOf(rs_->valueAt(i, column_[f]));
+  const EntryRow& r = rows_[i];
+  switch (f) {
+    case Id: return r.id;
+    case Name: return r.name;
+    case Sex: return r.sex;
+    case Unit: return r.unit;
+    case Group: return r.group;
+    case Event: return r.event;
+    default: return Value{};
   }
 }
 
-EntryColumns EntryColumns::read(const db::Recordset& rs, EntryFields fields) {
-  EntryColumns t;
-  t.size_ = rs.recordCount();
-  struct Text {
-    QVector<Value>* column;
-    int index;
-    Value* data;
-  };
-  QVarLengthArray<Text, 6> texts;
-  const std::pair<EntryFields, Text> all[] = {{kFieldId, {&t.id_, rs.fieldIndex(kColID), nullptr}},
-                                              {kFieldName, {&t.name_, rs.fieldIndex(kColName), nullptr}},
-                                              {kFieldSex, {&t.sex_, rs.fieldIndex(kColSex), nullptr}},
-                                              {kFieldUnit, {&t.unit_, rs.fieldIndex(kColUnit), nullptr}},
-                                              {kFieldGroup, {&t.group_, rs.fieldIndex(kColGroup), nullptr}},
-                                              {kFieldEvent, {&t.event_, rs.fieldIndex(kColEvent), nullptr}}};
-  for (auto [bit, text] : all) {
-    if (!(fields & bit) || text.index < 0) continue;
-    text.column->resize(t.size_);
-    text.data = text.column->data();
-    texts.append(text);
-  }
-  const int qn = fields & kFieldQnPoints ? rs.fieldIndex(kColQnPoints) : -1;
-  if (qn >= 0) t.qnPoints_.resize(t.size_);
-  QVariant* qnData = t.qnPoints_.data();
-  if (texts.isEmpty() && qn < 0) return t;
-  for (int pos = 0; pos < t.size_; ++pos) {
-    // The row's values shared, not copied one by one.
-    const QVariantList values = rs.rowValues(pos);
-    for (const Text& text : texts) text.data[pos] = textOf(values.at(text.index));
-    if (qn >= 0) qnData[pos] = values.at(qn);
-  }
-  return t;
-}
-
-const Value& EntryColumns::at(const QVector<Value>& column, int i) {
-  static const Value null;
-  return i < column.size() ? column[i] : null;
-}
-
-const QVariant& EntryColumns::qnPoints(int i) const {
-  static const QVariant null;
-  return i < qnPoints_.size() ? qnPoints_[i] : null;
+QVariant EntryView::qnPoints(int i) const {
+  if (rs_) return column_[QnPoints] < 0 ? QVariant() : rs_->valueAt(i, column_[QnPoints]);
+  return rows_[i].qnPoints;
 }
 
 double largestTemporaryNumber(const QVector<EntryRow>& rows) {

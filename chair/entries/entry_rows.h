@@ -98,35 +98,32 @@ inline constexpr EntryFields kAllFields = (1u << 15) - 1;
 // `fields` asked for are read; the others are left Null.
 QVector<EntryRow> readEntries(const db::Recordset& rs, EntryFields fields = kAllFields);
 
-// The entry tools' view of the rows: the six entry fields and 全能分, each
-// field one column of its own, in walk order (the index of a row is its
-// position in the view). Read from the working copy it holds only the fields
-// a tool asks for, so a city's entries take a few megabytes, not a whole row
-// each; a field not read is Null in every row.
-class EntryColumns {
+// The rows as the entry tools walk them (the index of a row is its position
+// in walk order): rows given in code, or the working copy's current view read
+// as the tool asks for each field, so that a city's entries are never copied
+// out first. The recordset must stay as it is while the view is used.
+class EntryView {
  public:
-  EntryColumns() = default;
-  // Every field of these rows (tests and small tables).
-  EntryColumns(const QVector<EntryRow>& rows);  // NOLINT: rows convert where columns are read
-  EntryColumns(std::initializer_list<EntryRow> rows) : EntryColumns(QVector<EntryRow>(rows)) {}
-  // The `fields` of every row of the recordset's current view. Does not move
-  // the current row.
-  static EntryColumns read(const db::Recordset& rs, EntryFields fields);
+  EntryView(const QVector<EntryRow>& rows);  // NOLINT: rows given in code convert
+  EntryView(std::initializer_list<EntryRow> rows) : EntryView(QVector<EntryRow>(rows)) {}
+  explicit EntryView(const db::Recordset& rs);
 
   int size() const { return size_; }
-  const Value& id(int i) const { return at(id_, i); }
-  const Value& name(int i) const { return at(name_, i); }
-  const Value& sex(int i) const { return at(sex_, i); }
-  const Value& unit(int i) const { return at(unit_, i); }
-  const Value& group(int i) const { return at(group_, i); }
-  const Value& event(int i) const { return at(event_, i); }
-  const QVariant& qnPoints(int i) const;
+  Value id(int i) const { return text(Id, i); }
+  Value name(int i) const { return text(Name, i); }
+  Value sex(int i) const { return text(Sex, i); }
+  Value unit(int i) const { return text(Unit, i); }
+  Value group(int i) const { return text(Group, i); }
+  Value event(int i) const { return text(Event, i); }
+  QVariant qnPoints(int i) const;
 
  private:
-  static const Value& at(const QVector<Value>& column, int i);
+  enum Field { Id, Name, Sex, Unit, Group, Event, QnPoints, FieldCount };
+  Value text(Field f, int i) const;
   int size_ = 0;
-  QVector<Value> id_, name_, sex_, unit_, group_, event_;
-  QVector<QVariant> qnPoints_;
+  const db::Recordset* rs_ = nullptr;
+  int column_[FieldCount] = {};
+  QVector<EntryRow> rows_;
 };
 
 // Largest number after "新" over the trimmed IDs that begin with "新" (the

@@ -25,7 +25,7 @@ QString combinedCatalogueFault(const VozerModule& m) {
   return QString();
 }
 
-QVector<EntryRow> planSplit(const EntryColumns& rows, const VozerModule& m) {
+QVector<EntryRow> planSplit(const EntryView& rows, const VozerModule& m) {
   // (name, combined code) pairs that already have sub-entries, from rows
   // present before the split and from those it adds.
   QSet<QString> split;
@@ -60,7 +60,7 @@ QString splitDoneMessage(int allRoundCount) {
          QStringLiteral(" 个全能项目的子项报名！");
 }
 
-MergePlan planMerge(const EntryColumns& rows) {
+MergePlan planMerge(const EntryView& rows) {
   MergePlan plan;
   for (int i = 0; i < rows.size(); ++i) {
     const Value& event = rows.event(i);

@@ -27,9 +27,7 @@ QString combinedCatalogueFault(const VozerModule& m);
 // 姓名,项目码 order. A combined entry known to the catalogue is split unless
 // its athlete (same trimmed name) already has a row whose code begins with the
 // combined code and "%"; an athlete is split once per combined event.
-QVector<EntryRow> planSplit(const EntryColumns& rows, const VozerModule& m);
-// The fields planSplit() reads.
-inline constexpr EntryFields kSplitFields = kEntryFields;
+QVector<EntryRow> planSplit(const EntryView& rows, const VozerModule& m);
 
 // "共完成  3 个全能项目的子项报名！"
 QString splitDoneMessage(int allRoundCount);
@@ -40,9 +38,7 @@ struct MergePlan {
   int pointsRow = -1;
   QVector<int> subRows;
 };
-MergePlan planMerge(const EntryColumns& rows);
-// The fields planMerge() reads.
-inline constexpr EntryFields kMergeFields = kFieldEvent | kFieldQnPoints;
+MergePlan planMerge(const EntryView& rows);
 // "共有  12 行全能子项，都删除吗？"
 QString mergeCountQuestion(int n);
 

@@ -121,7 +121,7 @@ NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& unit
                                NumberingRule rule) {
   entries.setSort(QStringLiteral("单位,姓名"));
   const UnitCodeTable codes(units);
-  NumberingOutcome out = numberBibs(EntryColumns::read(entries, kNumberingFields), rule,
+  NumberingOutcome out = numberBibs(EntryView(entries), rule,
                                     [&codes](const QString& unit) { return codes.code(unit); });
   applyEdits(entries, out.edits);
   return out;
@@ -129,7 +129,7 @@ NumberingOutcome numberEntries(db::Recordset& entries, const db::Recordset& unit
 
 CorrectionOutcome correctEntries(db::Recordset& entries) {
   entries.setSort(QStringLiteral("姓名,项目码"));
-  CorrectionOutcome out = correctSameNameIds(EntryColumns::read(entries, kCorrectionFields));
+  CorrectionOutcome out = correctSameNameIds(EntryView(entries));
   applyEdits(entries, out.edits);
   if (out.stopIndex >= 0) entries.setAbsolutePosition(out.stopIndex);
   return out;
@@ -138,7 +138,7 @@ CorrectionOutcome correctEntries(db::Recordset& entries) {
 int splitEntries(db::Recordset& entries, const VozerModule& m) {
   entries.setSort(QStringLiteral("姓名,项目码"));
   if (entries.recordCount() == 0) return 0;
-  const QVector<EntryRow> added = planSplit(EntryColumns::read(entries, kSplitFields), m);
+  const QVector<EntryRow> added = planSplit(EntryView(entries), m);
   appendEntries(entries, added);
   return added.size();
 }

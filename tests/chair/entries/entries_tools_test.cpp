@@ -278,9 +278,10 @@ QString dump(const QVector<EntryRow>& rows) {
 }
 }  // namespace
 
-// Each tool is handed only the fields it names: what it works out from them
-// is what it works out from whole rows, and every field it names counts.
-TEST_F(EntriesTest, EachToolReadsTheFieldsItNamesAndNeedsEachOfThem) {
+// The tools walk the working copy as it stands, reading each field as they
+// come to it: what they work out is what they work out from the rows read
+// out of it first, Null and blank values included.
+TEST_F(EntriesTest, EachToolWorksTheSameOverTheWorkingCopyAsOverItsRows) {
   const QStringList columns{"ID", "姓名", "性别", "单位", "组码", "项目码", "全能分"};
   const QList<QVariantList> rows{
       {"01001", "甲", "男", "一中", "甲组", "100米", QVariant()},
@@ -293,7 +294,8 @@ TEST_F(EntriesTest, EachToolReadsTheFieldsItNamesAndNeedsEachOfThem) {
       {"4", "丙", "女", "二中", "甲组", "男子三项", QVariant()},
       {"5", "丁", "男", "一中", "乙组", "铅球", QVariant()},
       {"6", "戊", "男", "二中", "乙组", "铅球", QVariant()},
-      {"8", "己", "男", "二中", "甲组", "铅球", QVariant()}};
+      {"8", "己", QVariant(), "二中", QVariant(), "铅球", QVariant()},
+      {"9", "庚", "男", QVariant(), "甲组", QVariant(), QVariant()}};
   for (const QVariantList& r : rows) insert("运动员", columns, r);
   chair::VozerModule& m = chair::vz();
   m.unitCount = 2;
@@ -307,51 +309,41 @@ TEST_F(EntriesTest, EachToolReadsTheFieldsItNamesAndNeedsEachOfThem) {
 
   struct Tool {
     const char* name;
-    EntryFields fields;
-    std::function<QString(const EntryColumns&)> outcome;
+    std::function<QString(const EntryView&)> outcome;
   };
   const Tool tools[] = {
-      {"numbering", kNumberingFields,
-       [&](const EntryColumns& r) {
+      {"numbering",
+       [&](const EntryView& r) {
          const NumberingOutcome out = numberBibs(r, NumberingRule::OddEven, code);
          return dump(out.edits) + out.messages.join('|');
        }},
-      {"correction", kCorrectionFields,
-       [](const EntryColumns& r) {
+      {"correction",
+       [](const EntryView& r) {
          const CorrectionOutcome out = correctSameNameIds(r);
          return dump(out.edits) + out.stopMessage + QString::number(out.stopIndex);
        }},
-      {"split", kSplitFields, [&](const EntryColumns& r) { return dump(planSplit(r, m)); }},
-      {"merge", kMergeFields,
-       [](const EntryColumns& r) {
+      {"split", [&](const EntryView& r) { return dump(planSplit(r, m)); }},
+      {"merge",
+       [](const EntryView& r) {
          const MergePlan plan = planMerge(r);
          QStringList t{QString::number(plan.pointsRow)};
          for (int i : plan.subRows) t << QString::number(i);
          return t.join('|');
        }},
-      {"same name", kSameNameCheckFields, [](const EntryColumns& r) { return dump(sameNameCheck(r)); }},
-      {"ID", kIdCheckFields, [](const EntryColumns& r) { return dump(idCheck(r)); }},
-      {"blank name", kBlankNameCheckFields, [](const EntryColumns& r) { return dump(blankNameCheck(r)); }},
-      {"units", catalogueCheckFields(CatalogueField::Unit),
-       [&](const EntryColumns& r) { return dump(catalogueCheck(r, CatalogueField::Unit, m)); }},
-      {"events", catalogueCheckFields(CatalogueField::Event),
-       [&](const EntryColumns& r) { return dump(catalogueCheck(r, CatalogueField::Event, m)); }},
-      {"groups", catalogueCheckFields(CatalogueField::Group),
-       [&](const EntryColumns& r) { return dump(catalogueCheck(r, CatalogueField::Group, m)); }},
-      {"events per athlete", kEventCountCheckFields,
-       [](const EntryColumns& r) { return dump(eventCountCheck(r, 0)); }},
-      {"entrants", kEntrantCountCheckFields, [](const EntryColumns& r) { return dump(entrantCountCheck(r, 1)); }},
-      {"combined", kCombinedEventCheckFields,
-       [](const EntryColumns& r) { return dump(combinedEventCheck(r)); }}};
+      {"same name", [](const EntryView& r) { return dump(sameNameCheck(r)); }},
+      {"ID", [](const EntryView& r) { return dump(idCheck(r)); }},
+      {"blank name", [](const EntryView& r) { return dump(blankNameCheck(r)); }},
+      {"units", [&](const EntryView& r) { return dump(catalogueCheck(r, CatalogueField::Unit, m)); }},
+      {"events", [&](const EntryView& r) { return dump(catalogueCheck(r, CatalogueField::Event, m)); }},
+      {"groups", [&](const EntryView& r) { return dump(catalogueCheck(r, CatalogueField::Group, m)); }},
+      {"events per athlete", [](const EntryView& r) { return dump(eventCountCheck(r, 0)); }},
+      {"entrants", [](const EntryView& r) { return dump(entrantCountCheck(r, 1)); }},
+      {"combined", [](const EntryView& r) { return dump(combinedEventCheck(r)); }}};
 
-  const EntryColumns whole(readEntries(rs));
+  const QVector<EntryRow> read = readEntries(rs);
   for (const Tool& t : tools) {
-    const std::string expected = t.outcome(whole).toStdString();
-    EXPECT_EQ(t.outcome(EntryColumns::read(rs, t.fields)).toStdString(), expected) << t.name;
-    for (EntryFields bit = 1; bit <= kAllFields; bit <<= 1) {
-      if (t.fields & bit)
-        EXPECT_NE(t.outcome(EntryColumns::read(rs, t.fields & ~bit)).toStdString(), expected)
-            << t.name << " field " << bit;
-    }
+    const std::string expected = t.outcome(read).toStdString();
+    EXPECT_FALSE(expected.empty()) << t.name;
+    EXPECT_EQ(t.outcome(EntryView(rs)).toStdString(), expected) << t.name;
   }
 }
