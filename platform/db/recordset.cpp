@@ -343,7 +343,7 @@ struct Recordset::Impl {
       ix->buckets.reserve(rows.size() / 4 + 16);
       for (int r = 0; r < int(rows.size()); ++r) {
         if (rows[r].state == RowState::Gone) continue;
-        const QString k = equalityKey(rows[r].values[c]);
+        const QString k = equalityKey(rows[r].values.at(c));
         if (!k.isEmpty()) ix->buckets[k].push_back(r);
       }
       index[c] = std::move(ix);
@@ -369,7 +369,7 @@ struct Recordset::Impl {
     out.reserve(it->second.size());
     for (int r : it->second) {
       if (!live(r)) continue;
-      if (ix.stale && equalityKey(rows[r].values[c]) != key) continue;
+      if (ix.stale && equalityKey(rows[r].values.at(c)) != key) continue;
       out.push_back(r);
     }
     if (ix.stale) {
@@ -498,7 +498,7 @@ struct Recordset::Impl {
         for (int r : lookup(cols[best], keys[int(best)])) {
           bool ok = true;
           for (size_t i = 0; i < cols.size() && ok; ++i)
-            if (i != best) ok = equalityKey(rows[r].values[cols[i]]) == keys[int(i)];
+            if (i != best) ok = equalityKey(rows[r].values.at(cols[i])) == keys[int(i)];
           if (ok) view.push_back(r);
         }
         sortByRank(view);
@@ -777,10 +777,10 @@ struct Recordset::Impl {
     vals.clear();
     if (row.state == RowState::New) {
       for (int c = 0; c < n(); ++c) {
-        if (row.values[c].isNull()) continue;
+        if (row.values.at(c).isNull()) continue;
         const quint16 k = quint16(c);
         cols.append(reinterpret_cast<const char*>(&k), 2);
-        vals.append(row.values[c]);
+        vals.append(row.values.at(c));
       }
       sqlite3_stmt* s = insertStatement(d, cols);
       if (!s || !d.exec(s, vals)) return fail(d.lastError());
@@ -816,7 +816,7 @@ struct Recordset::Impl {
   }
 
   void setCell(int r, int c, const QVariant& v) {
-    if (sameValue(rows[r].values[c], v)) return;
+    if (sameValue(rows[r].values.at(c), v)) return;
     rows[r].values[c] = v;
     noteValue(c, r, v);
     const int p = posOfRow(r);
@@ -1162,14 +1162,15 @@ int Recordset::positionOf(Bookmark bm) const {
 QVariant Recordset::value(int column) const {
   const int r = d->curRow();
   if (r < 0 || column < 0 || column >= d->n()) return QVariant();
-  return d->rows[r].values[column];
+  return d->rows[r].values.at(column);
 }
 
 QVariant Recordset::value(const QString& name) const { return value(fieldIndex(name)); }
 
 QVariant Recordset::valueAt(int position, int column) const {
   if (position < 0 || position >= int(d->view.size()) || column < 0 || column >= d->n()) return QVariant();
-  return d->rows[d->view[position]].values[column];
+  // at(): a row list shared with a caller's copy must not be detached by a read.
+  return d->rows[d->view[position]].values.at(column);
 }
 
 QVariantList Recordset::rowValues(int position) const {
