@@ -72,52 +72,24 @@ bool sameText(const QVariant& stored, const Text& text) {
   return stored.toString() == *text;
 }
 
-// Writes the changes in one transaction, then `rs` reads the stored values
-// again. `bookmarkOf` gives the row's bookmark once the recordset's own
-// pending row is written.
+// Writes the changes in one transaction through `rs`, which then holds them
+// as stored. `bookmarkOf` gives the row's bookmark.
 template <class BookmarkOf>
-bool writeChanges(db::Recordset& rs, std::vector<Change>& changes, const QVector<HeatRow>& after,
+bool writeChanges(db::Recordset& rs, const std::vector<Change>& changes, const QVector<HeatRow>& after,
                   const BookmarkOf& bookmarkOf, QString* error) {
-  auto fail = [&](const QString& why) {
-    if (error) *error = why;
+  if (!rs.update()) {
+    if (error) *error = rs.lastError();
     return false;
-  };
-  if (!rs.update()) return fail(rs.lastError());
-  if (changes.empty()) return true;
-  // Rows changing the same columns are written one after another, so each
-  // UPDATE is compiled once however many rows it writes.
-  std::stable_sort(changes.begin(), changes.end(),
-                   [](const Change& a, const Change& b) { return a.columns < b.columns; });
-
-  const QString table = db::Database::quoteName(rs.tableName());
-  const QString what = QStringLiteral("保存表 %1 失败").arg(rs.tableName());
-  db::Database d;
-  if (!d.open(rs.connString())) return fail(d.lastError());
-  if (!d.transaction()) return fail(QStringLiteral("%1：%2").arg(what, d.lastError()));
-  auto abandon = [&](const QString& why) {
-    d.rollback();
-    return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
-  };
-  QString sql;
-  const QByteArray* sqlColumns = nullptr;
-  QVariantList binds;
-  for (const Change& ch : changes) {
-    if (!sqlColumns || *sqlColumns != ch.columns) {
-      QStringList sets;
-      for (const char c : ch.columns) sets << db::Database::quoteName(rs.fieldName(c)) + QStringLiteral(" = ?");
-      sql = QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(table, sets.join(u','));
-      sqlColumns = &ch.columns;
-    }
-    binds.clear();
-    for (const char c : ch.columns) binds << variantOf(after[ch.row].f[c]);
-    binds << bookmarkOf(ch.row);
-    if (!d.exec(sql, binds)) return abandon(d.lastError());
-    if (d.rowsAffected() != 1) return abandon(QStringLiteral("该记录已不在表中，修改无法保存"));
   }
-  if (!d.commit()) return abandon(d.lastError());
-  d.close();
-  if (!rs.resync()) return fail(rs.lastError());
-  return true;
+  if (changes.empty()) return true;
+  std::vector<db::Recordset::CellWrite> cells;
+  for (const Change& ch : changes) {
+    const db::Bookmark bm = bookmarkOf(ch.row);
+    for (const char c : ch.columns) cells.push_back({bm, int(c), variantOf(after[ch.row].f[c])});
+  }
+  if (rs.writeValues(cells)) return true;
+  if (error) *error = rs.lastError();
+  return false;
 }
 
 }  // namespace
@@ -133,11 +105,9 @@ bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<
       if (!(after[i].f[c] == before.rows[i].f[c])) ch.columns.append(char(c));
     if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
   }
-  // A row added and written since it was read is known by its rowid now.
-  auto bookmarkOf = [&](int row) {
-    const db::Bookmark bm = before.bookmarks[row];
-    return bm < 0 ? rs.bookmarkAt(rs.positionOf(bm)) : bm;
-  };
+  // A row added and written since it was read is found by the bookmark it
+  // had then.
+  auto bookmarkOf = [&](int row) { return before.bookmarks[row]; };
   return writeChanges(rs, changes, after, bookmarkOf, error);
 }
 
@@ -152,8 +122,7 @@ bool storeChangedRows(db::Recordset& rs, const QVector<HeatRow>& after, QString*
       if (!sameText(stored.at(c), after[i].f[c])) ch.columns.append(char(c));
     if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
   }
-  // Positions are kept while the recordset's pending row is written, and a
-  // row written then has its rowid as its bookmark.
+  // Positions are kept while the recordset's pending row is written.
   auto bookmarkOf = [&](int row) { return rs.bookmarkAt(row); };
   return writeChanges(rs, changes, after, bookmarkOf, error);
 }

@@ -1316,6 +1316,47 @@ bool Recordset::updateBatch() {
   return d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
 }
 
+bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
+  if (!d->checkWritable()) return false;
+  d->error.clear();
+  if (d->lock == LockMode::Immediate && !update()) return false;
+  if (!d->pending.empty())
+    return d->fail(QStringLiteral("表 %1 还有未保存的修改，请先保存或取消。").arg(d->table));
+  const QString what = QStringLiteral("保存表 %1 失败").arg(d->table);
+  emit aboutToReset();
+  // The values go in as pending changes and are written as updateBatch()
+  // writes them; on failure they are dropped again, which leaves the rows as
+  // they were read.
+  bool ok = true;
+  for (const CellWrite& w : cells) {
+    const int r = d->rowOfKey(w.row);
+    if (r < 0 || !d->live(r) || d->rows[r].state == RowState::New) {
+      ok = d->fail(QStringLiteral("%1，所有修改均未写入：该记录已不在表中，修改无法保存").arg(what));
+      break;
+    }
+    if (w.column < 0 || w.column >= d->n() || w.column == d->aliasCol) {
+      ok = d->fail(QStringLiteral("%1，所有修改均未写入：没有第 %2 列。").arg(what).arg(w.column));
+      break;
+    }
+    const QVariant cv = coerce(d->aff[w.column], w.value);
+    Row& row = d->rows[r];
+    if (sameValue(row.values.at(w.column), cv)) continue;
+    if (row.state == RowState::Stored) {
+      row.state = RowState::Changed;
+      d->pending.insert(r);
+    }
+    if (std::none_of(row.original.begin(), row.original.end(), [&](const auto& o) { return o.first == w.column; }))
+      row.original.emplace_back(w.column, row.values.at(w.column));
+    row.values[w.column] = cv;
+  }
+  if (ok) ok = d->writePending(what);
+  if (!ok) d->dropPending();
+  d->dropIndexes();
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return ok;
+}
+
 void Recordset::cancelBatch() {
   if (!d->isOpen || d->pending.empty()) return;
   const qint64 key = d->curKey();
@@ -1462,6 +1503,7 @@ bool Recordset::resync() {
     if (d->live(r)) kept.push_back(r);
   d->view = std::move(kept);
   d->posDirty = true;
+  d->dropIndexes();  // the values they were built from may have changed
   const int r = d->rowOfKey(key);
   const int p = r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
   d->pos = p >= 0 ? p : std::clamp(oldPos, 0, std::max(0, int(d->view.size()) - 1));

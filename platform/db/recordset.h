@@ -26,6 +26,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -162,6 +163,19 @@ public:
   // On failure nothing is written, lastError() tells why and every pending
   // change stays in the working copy.
   bool updateBatch();
+  // One value for a stored row: its bookmark, the column, the value.
+  struct CellWrite {
+    Bookmark row;
+    int column;
+    QVariant value;
+  };
+  // Writes the values into their stored rows in ONE transaction, in either
+  // lock mode, and the working copy then holds them as stored, keeping the
+  // view's order and position (a reset). Immediate: a pending row is written
+  // first; Batch: refused while changes are pending, which updateBatch()
+  // would write with them. On failure nothing is written, lastError() tells
+  // why and the working copy is as it was.
+  bool writeValues(const std::vector<CellWrite>& cells);
   // Drops all pending changes: changed rows get their stored values back,
   // new rows go, deleted rows come back.
   void cancelBatch();

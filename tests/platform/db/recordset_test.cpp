@@ -300,6 +300,51 @@ TEST(Recordset, BatchUpdateIsAllOrNothing) {
                          "新人|<null>|<null>"}));
 }
 
+// Values written straight into stored rows: all in one transaction or none,
+// the working copy holding exactly what a fresh read gives, in its own order.
+TEST(Recordset, WriteValuesIsAllOrNothingAndLeavesTheRowsAsStored) {
+  const QString path = peopleDb();
+  ASSERT_TRUE(refuseWhen(path, "update", "new.单位 = 'BAD'"));
+  const QStringList before = dump(path, "select * from 人员 order by 行号");
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员"));
+  ASSERT_TRUE(rs.setSort("姓名"));
+  const QStringList shown = names(rs);
+  const int unit = rs.fieldIndex("单位"), score = rs.fieldIndex("得分");
+  auto cellsFor = [&](const QString& lastUnit) {
+    return std::vector<Recordset::CellWrite>{{rs.bookmarkAt(0), unit, QStringLiteral("甲")},
+                                             {rs.bookmarkAt(0), score, QStringLiteral("7")},
+                                             {rs.bookmarkAt(5), unit, lastUnit}};
+  };
+
+  EXPECT_FALSE(rs.writeValues(cellsFor(QStringLiteral("BAD"))));
+  EXPECT_TRUE(rs.lastError().contains("refused")) << rs.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select * from 人员 order by 行号"), before);
+  EXPECT_FALSE(rs.hasPendingChanges());
+  EXPECT_NE(rs.valueAt(0, unit), QVariant(QStringLiteral("甲")));
+
+  ASSERT_TRUE(rs.writeValues(cellsFor(QStringLiteral("乙")))) << rs.lastError().toStdString();
+  EXPECT_FALSE(rs.hasPendingChanges());
+  EXPECT_EQ(names(rs), shown);
+  Recordset fresh;
+  ASSERT_TRUE(fresh.open(path, "人员", LockMode::ReadOnly));
+  ASSERT_TRUE(fresh.setSort("姓名"));
+  for (int p = 0; p < rs.recordCount(); ++p) {
+    EXPECT_EQ(rs.rowValues(p), fresh.rowValues(p)) << p;
+    for (int c = 0; c < rs.fieldCount(); ++c)
+      EXPECT_EQ(rs.valueAt(p, c).metaType(), fresh.valueAt(p, c).metaType()) << p << "," << c;
+  }
+  ASSERT_TRUE(rs.find("单位", "乙", FindStart::First));  // found by the new value
+  EXPECT_EQ(rs.absolutePosition(), 5);
+
+  // A batch with changes of its own pending would write them too: refused.
+  Recordset batch;
+  ASSERT_TRUE(batch.open(path, "人员", LockMode::Batch));
+  ASSERT_TRUE(batch.setValue("姓名", "改"));
+  EXPECT_FALSE(batch.writeValues({{batch.bookmarkAt(1), unit, QStringLiteral("丙")}}));
+  EXPECT_EQ(batch.pendingCount(), 1);
+}
+
 TEST(Recordset, CancelBatchRestoresEverything) {
   Recordset rs;
   ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
