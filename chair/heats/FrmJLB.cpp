@@ -209,7 +209,7 @@ void FrmJLB::CmdSJ_Click() {
 
   if (ui::prompter().question(QStringLiteral("抽签分配赛道工作已完成！接下来是否继续进行“避免同单位选手出现在同一小组”"
                                              "的调整工作？")) == ui::Answer::Yes) {
-    rows = readHeatTable(AdcM).rows;
+    // Stored as drawn: the recordset's rows are these rows now.
     separateUnits(rows);
     store(rows, QStringLiteral("同单位调整失败，检录表保持抽签后的结果："));
   }

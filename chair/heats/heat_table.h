@@ -26,8 +26,8 @@ HeatRow readHeatRow(const db::Recordset& rs, int position);
 QVector<EntryRow> readEntryRows(const db::Recordset& rs);
 
 // Stores the changed values of each row of `after` that differs from the same
-// row of `before` straight into the recordset's table, in one transaction;
-// then `rs` reads the stored values again, keeping its order and current row.
+// row of `before` into the recordset's table, in one transaction; `rs` then
+// holds them as stored, keeping its order and current row.
 // On failure nothing is stored, false is returned and *error tells why.
 bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
                       QString* error);
