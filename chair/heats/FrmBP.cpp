@@ -109,7 +109,7 @@ void FrmBP::CmdBP0_Click() {
   if (!made.heats.isEmpty()) {
     FrmJLB& jlb = loadForm<FrmJLB>();
     QString error;
-    switch (heats::appendToEmptyTable(m.connString, QStringLiteral("预备进程"), made.heats, &error)) {
+    switch (heats::appendToEmptyTable(jlb.AdcM, made.heats, &error)) {
       case heats::AppendOutcome::Written:
         break;
       case heats::AppendOutcome::TableNotEmpty:
@@ -121,7 +121,6 @@ void FrmBP::CmdBP0_Click() {
         p.message(QStringLiteral("编排检录表失败，没有写入任何小组：") + error);
         return;
     }
-    jlb.AdcM.requery();
   }
   setBusy(false);
   if (!missing.isEmpty()) p.message(missing);

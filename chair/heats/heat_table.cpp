@@ -137,29 +137,6 @@ QVariantList valuesOf(const Row& row) {
   return values;
 }
 
-// Adds the rows to an open batch recordset and writes them in one
-// transaction.
-bool appendTo(db::Recordset& batch, const QVector<QVariantList>& rows, QString* error) {
-  auto fail = [&] {
-    if (error) *error = batch.lastError();
-    return false;
-  };
-  int width = 0;
-  for (const QVariantList& row : rows) width = std::max(width, int(row.size()));
-  if (width > batch.fieldCount()) {
-    if (error) *error = QStringLiteral("表 %1 只有 %2 列。").arg(batch.tableName()).arg(batch.fieldCount());
-    return false;
-  }
-  // Each value by its column's position: the table's first columns, in order.
-  for (const QVariantList& row : rows) {
-    if (!batch.addNew()) return fail();
-    for (int c = 0; c < row.size(); ++c)
-      if (!batch.setValue(c, row[c])) return fail();
-    if (!batch.update()) return fail();
-  }
-  return batch.updateBatch() || fail();
-}
-
 }  // namespace
 
 bool appendRows(const QString& connString, const QString& table, const QVector<QVariantList>& rows,
@@ -169,7 +146,9 @@ bool appendRows(const QString& connString, const QString& table, const QVector<Q
     if (error) *error = batch.lastError();
     return false;
   }
-  return appendTo(batch, rows, error);
+  if (batch.addRows(rows)) return true;
+  if (error) *error = batch.lastError();
+  return false;
 }
 
 bool appendNextRoundHeats(const QString& connString, const QVector<NextRoundHeatRow>& rows, QString* error) {
@@ -179,75 +158,42 @@ bool appendNextRoundHeats(const QString& connString, const QVector<NextRoundHeat
   return appendRows(connString, QStringLiteral("后续进程"), values, error);
 }
 
-namespace {
-
-// Inserts the heat rows into the table the recordset `shape` is open on, each
-// value into the column of the same position, in one transaction, and stores
-// them as a batch recordset would: a Null value is left out of its row's
-// INSERT, so that the column takes its default. Thousands of heats are bound
-// straight to a few compiled INSERTs rather than added to a working copy
-// first, one value at a time.
-bool insertHeatRows(const db::Recordset& shape, const QVector<HeatRow>& rows, QString* error) {
-  auto fail = [&](const QString& why) {
+AppendOutcome appendToEmptyTable(db::Recordset& rs, const QVector<HeatRow>& rows, QString* error) {
+  auto failed = [&](const QString& why) {
     if (error) *error = why;
-    return false;
+    return AppendOutcome::Failed;
   };
-  if (rows.isEmpty()) return true;
-  if (kHeatFields > shape.fieldCount())
-    return fail(QStringLiteral("表 %1 只有 %2 列。").arg(shape.tableName()).arg(shape.fieldCount()));
-  const QString table = db::Database::quoteName(shape.tableName());
-  QStringList names;
-  for (int c = 0; c < kHeatFields; ++c) names << db::Database::quoteName(shape.fieldName(c));
-  static_assert(kHeatFields <= 32);
-  QHash<quint32, QString> inserts;  // by the columns a row fills
-  auto insertFilling = [&](quint32 columns) -> const QString& {
-    auto it = inserts.constFind(columns);
-    if (it != inserts.cend()) return *it;
-    QStringList filled, marks;
-    for (int c = 0; c < kHeatFields; ++c) {
-      if (!(columns & (1u << c))) continue;
-      filled << names[c];
-      marks << QStringLiteral("?");
-    }
-    return *inserts.insert(columns, filled.isEmpty() ? QStringLiteral("insert into %1 default values").arg(table)
-                                                     : QStringLiteral("insert into %1 (%2) values (%3)")
-                                                           .arg(table, filled.join(u','), marks.join(u',')));
-  };
-
-  const QString what = QStringLiteral("保存表 %1 失败").arg(shape.tableName());
+  // Asked of the table itself: the recordset may not have been read since
+  // the table was last written.
   db::Database d;
-  if (!d.open(shape.connString())) return fail(d.lastError());
-  if (!d.transaction()) return fail(QStringLiteral("%1：%2").arg(what, d.lastError()));
-  auto abandon = [&](const QString& why) {
-    d.rollback();
-    return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
-  };
-  QVariantList binds;
-  for (const HeatRow& row : rows) {
-    quint32 columns = 0;
-    binds.clear();
-    for (int c = 0; c < kHeatFields; ++c) {
-      if (!row.f[c]) continue;
-      columns |= 1u << c;
-      binds << variantOf(row.f[c]);
-    }
-    if (!d.exec(insertFilling(columns), binds)) return abandon(d.lastError());
-  }
-  if (!d.commit()) return abandon(d.lastError());
-  return true;
+  if (!d.open(rs.connString())) return failed(d.lastError());
+  bool ok = false;
+  const bool empty =
+      d.select(QStringLiteral("select 1 from %1 limit 1").arg(db::Database::quoteName(rs.tableName())), {}, &ok)
+          .isEmpty();
+  if (!ok) return failed(d.lastError());
+  d.close();
+  if (!empty) return AppendOutcome::TableNotEmpty;
+  if (rows.isEmpty()) return AppendOutcome::Written;
+  if (kHeatFields > rs.fieldCount())
+    return failed(QStringLiteral("表 %1 只有 %2 列。").arg(rs.tableName()).arg(rs.fieldCount()));
+  // Rows it may still hold were emptied out of the table by others; an empty
+  // table is read at once.
+  if (!rs.requery()) return failed(rs.lastError());
+  QList<QVariantList> values;
+  values.reserve(rows.size());
+  for (const HeatRow& row : rows) values.append(valuesOf(row));
+  return rs.addRows(values) ? AppendOutcome::Written : failed(rs.lastError());
 }
-
-}  // namespace
 
 AppendOutcome appendToEmptyTable(const QString& connString, const QString& table, const QVector<HeatRow>& rows,
                                  QString* error) {
-  db::Recordset batch;
-  if (!batch.open(connString, table, db::LockMode::Batch)) {
-    if (error) *error = batch.lastError();
+  db::Recordset rs;
+  if (!rs.open(connString, table, db::LockMode::Batch)) {
+    if (error) *error = rs.lastError();
     return AppendOutcome::Failed;
   }
-  if (batch.recordCount() > 0) return AppendOutcome::TableNotEmpty;
-  return insertHeatRows(batch, rows, error) ? AppendOutcome::Written : AppendOutcome::Failed;
+  return appendToEmptyTable(rs, rows, error);
 }
 
 }  // namespace chair::heats

@@ -49,6 +49,9 @@ bool appendNextRoundHeats(const QString& connString, const QVector<NextRoundHeat
 // Appends the rows to the table in one transaction, provided the table holds
 // no row at that moment.
 enum class AppendOutcome { Written, TableNotEmpty, Failed };
+// The same through `rs`, open on the table, which then holds the rows as
+// stored without reading the table again.
+AppendOutcome appendToEmptyTable(db::Recordset& rs, const QVector<HeatRow>& rows, QString* error);
 AppendOutcome appendToEmptyTable(const QString& connString, const QString& table, const QVector<HeatRow>& rows,
                                  QString* error);
 

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QSqlError>
@@ -688,6 +689,8 @@ struct Recordset::Impl {
   // A session changing ever new sets of columns keeps no more than this
   // many compiled between writes.
   static constexpr qsizetype kKeptStatements = 256;
+  // Set while every column a changed row names is written, changed or not.
+  bool writeUnchanged = false;
 
   void finishStatements() {
     for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
@@ -792,7 +795,7 @@ struct Recordset::Impl {
       // In the order of the table's columns, so that rows changing the same
       // columns share one statement.
       for (const auto& [c, stored] : row.original) {
-        if (sameValue(stored, row.values.at(c))) continue;
+        if (!writeUnchanged && sameValue(stored, row.values.at(c))) continue;
         const quint16 k = quint16(c);
         cols.append(reinterpret_cast<const char*>(&k), 2);
       }
@@ -1316,6 +1319,12 @@ bool Recordset::updateBatch() {
   return d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
 }
 
+namespace {
+// Past this many different sets of changed columns, writeValues() writes
+// their union in every row.
+constexpr int kDistinctColumnSets = 8;
+}  // namespace
+
 bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
   if (!d->checkWritable()) return false;
   d->error.clear();
@@ -1349,9 +1358,77 @@ bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
       row.original.emplace_back(w.column, row.values.at(w.column));
     row.values[w.column] = cv;
   }
-  if (ok) ok = d->writePending(what);
+  if (ok) {
+    // Rows changing ever other sets of columns (lanes drawn anew) would each
+    // compile an UPDATE of their own: past a few sets, every row writes the
+    // union of them, its unchanged columns with the values they hold.
+    QSet<QByteArray> sets;
+    for (int r : d->pending) {
+      std::vector<quint16> cols;
+      for (const auto& o : d->rows[r].original) cols.push_back(quint16(o.first));
+      std::sort(cols.begin(), cols.end());
+      sets.insert(QByteArray(reinterpret_cast<const char*>(cols.data()), qsizetype(cols.size() * 2)));
+      if (sets.size() > kDistinctColumnSets) break;
+    }
+    if (sets.size() > kDistinctColumnSets) {
+      std::vector<char> in(size_t(d->n()), 0);
+      for (int r : d->pending)
+        for (const auto& o : d->rows[r].original) in[size_t(o.first)] = 1;
+      for (int r : d->pending) {
+        Row& row = d->rows[r];
+        std::vector<char> has(size_t(d->n()), 0);
+        for (const auto& o : row.original) has[size_t(o.first)] = 1;
+        for (int c = 0; c < d->n(); ++c)
+          if (in[size_t(c)] && !has[size_t(c)]) row.original.emplace_back(c, row.values.at(c));
+      }
+      d->writeUnchanged = true;
+    }
+    ok = d->writePending(what);
+    d->writeUnchanged = false;
+  }
   if (!ok) d->dropPending();
   d->dropIndexes();
+  emit reset();
+  emit currentChanged(d->curPosition());
+  return ok;
+}
+
+bool Recordset::addRows(const QList<QVariantList>& values) {
+  if (!d->checkWritable()) return false;
+  d->error.clear();
+  if (d->lock == LockMode::Immediate && !update()) return false;
+  if (!d->pending.empty())
+    return d->fail(QStringLiteral("表 %1 还有未保存的修改，请先保存或取消。").arg(d->table));
+  for (const QVariantList& v : values) {
+    if (v.size() > d->n())
+      return d->fail(QStringLiteral("表 %1 只有 %2 列。").arg(d->table).arg(d->n()));
+    if (d->aliasCol >= 0 && d->aliasCol < v.size() && !v[d->aliasCol].isNull())
+      return d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[d->aliasCol].name));
+  }
+  if (values.isEmpty()) return true;
+  // The new rows stay out of the view until they are written, so that no
+  // grid is told of a row that may yet go.
+  for (const QVariantList& v : values) {
+    Row row;
+    row.key = d->nextTemp--;
+    row.state = RowState::New;
+    row.values.reserve(d->n());
+    for (int c = 0; c < d->n(); ++c) row.values.append(c < v.size() ? coerce(d->aff[c], v[c]) : QVariant());
+    const int r = int(d->rows.size());
+    d->rows.push_back(std::move(row));
+    d->rank.push_back(d->nextRank++);
+    d->rowByKey.insert(d->rows[r].key, r);
+    d->pending.insert(r);
+  }
+  d->posDirty = true;
+  const bool ok = d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
+  if (!ok) d->dropPending();
+  const qint64 key = d->curKey();
+  emit aboutToReset();
+  d->dropIndexes();
+  d->computeRanks();
+  d->rebuildView();
+  d->moveToKeyOrFirst(key);
   emit reset();
   emit currentChanged(d->curPosition());
   return ok;

@@ -176,6 +176,13 @@ public:
   // would write with them. On failure nothing is written, lastError() tells
   // why and the working copy is as it was.
   bool writeValues(const std::vector<CellWrite>& cells);
+  // Adds the rows to the table, each value into the column of its position (a
+  // Null value is left out of the row's INSERT, so the column takes its
+  // default), in ONE transaction, in either lock mode; the working copy then
+  // holds them as stored, in the view's filter and sort, as a requery would
+  // read them. Pending changes as for writeValues(). On failure nothing is
+  // written, lastError() tells why and the working copy is as it was.
+  bool addRows(const QList<QVariantList>& rows);
   // Drops all pending changes: changed rows get their stored values back,
   // new rows go, deleted rows come back.
   void cancelBatch();

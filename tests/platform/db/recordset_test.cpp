@@ -30,7 +30,7 @@ QStringList names(const Recordset& rs, const QString& field = "姓名") {
 }
 
 // Makes the people table refuse, with an error, each row change that
-// `when` matches (`event`: "update" or "delete").
+// `when` matches (`event`: "insert", "update" or "delete").
 bool refuseWhen(const QString& path, const char* event, const char* when) {
   return db::Database::execute(path, QStringLiteral("create trigger refuse before %1 on 人员 when %2 "
                                                     "begin select raise(abort, 'refused'); end")
@@ -343,6 +343,49 @@ TEST(Recordset, WriteValuesIsAllOrNothingAndLeavesTheRowsAsStored) {
   ASSERT_TRUE(batch.setValue("姓名", "改"));
   EXPECT_FALSE(batch.writeValues({{batch.bookmarkAt(1), unit, QStringLiteral("丙")}}));
   EXPECT_EQ(batch.pendingCount(), 1);
+}
+
+// Rows added in one go: all written or none, and the working copy as a
+// requery would read it, sorted and filtered as before.
+TEST(Recordset, AddRowsIsAllOrNothingAndReadsAsARequery) {
+  const QString path = peopleDb();
+  ASSERT_TRUE(refuseWhen(path, "insert", "new.单位 = 'BAD'"));
+  const QStringList before = dump(path, "select * from 人员 order by 行号");
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "人员"));
+  ASSERT_TRUE(rs.setSort("姓名"));
+  ASSERT_TRUE(rs.setFilter({{"得分", 3}}));
+  const QStringList shown = names(rs);
+  auto rowsWith = [](const QString& unit) {
+    return QList<QVariantList>{{QVariant(), QStringLiteral("甲"), QStringLiteral("北京"), QStringLiteral("3")},
+                               {QVariant(), QStringLiteral("乙"), unit, 3, 9.5},
+                               {QVariant(), QStringLiteral("丙")}};
+  };
+
+  EXPECT_FALSE(rs.addRows(rowsWith(QStringLiteral("BAD"))));
+  EXPECT_TRUE(rs.lastError().contains("refused")) << rs.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select * from 人员 order by 行号"), before);
+  EXPECT_FALSE(rs.hasPendingChanges());
+  EXPECT_EQ(names(rs), shown);
+
+  ASSERT_TRUE(rs.addRows(rowsWith(QStringLiteral("上海")))) << rs.lastError().toStdString();
+  EXPECT_FALSE(rs.hasPendingChanges());
+  Recordset fresh;
+  ASSERT_TRUE(fresh.open(path, "人员", LockMode::ReadOnly));
+  ASSERT_TRUE(fresh.setSort("姓名"));
+  ASSERT_TRUE(fresh.setFilter({{"得分", 3}}));
+  ASSERT_EQ(rs.recordCount(), 3);
+  ASSERT_EQ(fresh.recordCount(), 3);
+  for (int p = 0; p < rs.recordCount(); ++p) {
+    EXPECT_EQ(rs.rowValues(p), fresh.rowValues(p)) << p;
+    EXPECT_EQ(rs.bookmarkAt(p), fresh.bookmarkAt(p)) << p;
+  }
+  rs.clearFilter();
+  EXPECT_EQ(rs.recordCount(), 9);
+
+  EXPECT_FALSE(rs.addRows({{1, QStringLiteral("行号由数据库填写")}}));
+  EXPECT_FALSE(rs.addRows({QVariantList(6)}));  // one value more than the table has columns
+  EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"9"});
 }
 
 TEST(Recordset, CancelBatchRestoresEverything) {
