@@ -1319,6 +1319,17 @@ bool Recordset::updateBatch() {
   return d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
 }
 
+// Immediate: the pending row is written first; Batch: pending changes would
+// be written with the new ones, so they are refused.
+bool Recordset::readyToWriteAtOnce() {
+  if (!d->checkWritable()) return false;
+  d->error.clear();
+  if (d->lock == LockMode::Immediate && !update()) return false;
+  if (!d->pending.empty())
+    return d->fail(QStringLiteral("表 %1 还有未保存的修改，请先保存或取消。").arg(d->table));
+  return true;
+}
+
 namespace {
 // Past this many different sets of changed columns, writeValues() writes
 // their union in every row.
@@ -1326,11 +1337,7 @@ constexpr int kDistinctColumnSets = 8;
 }  // namespace
 
 bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
-  if (!d->checkWritable()) return false;
-  d->error.clear();
-  if (d->lock == LockMode::Immediate && !update()) return false;
-  if (!d->pending.empty())
-    return d->fail(QStringLiteral("表 %1 还有未保存的修改，请先保存或取消。").arg(d->table));
+  if (!readyToWriteAtOnce()) return false;
   const QString what = QStringLiteral("保存表 %1 失败").arg(d->table);
   emit aboutToReset();
   // The values go in as pending changes and are written as updateBatch()
@@ -1394,11 +1401,7 @@ bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
 }
 
 bool Recordset::addRows(const QList<QVariantList>& values) {
-  if (!d->checkWritable()) return false;
-  d->error.clear();
-  if (d->lock == LockMode::Immediate && !update()) return false;
-  if (!d->pending.empty())
-    return d->fail(QStringLiteral("表 %1 还有未保存的修改，请先保存或取消。").arg(d->table));
+  if (!readyToWriteAtOnce()) return false;
   for (const QVariantList& v : values) {
     if (v.size() > d->n())
       return d->fail(QStringLiteral("表 %1 只有 %2 列。").arg(d->table).arg(d->n()));

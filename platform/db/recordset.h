@@ -247,6 +247,8 @@ signals:
   void errorOccurred(const QString& text);
 
 private:
+  // Ready for writeValues() and addRows(): writable, nothing left pending.
+  bool readyToWriteAtOnce();
   struct Impl;
   std::unique_ptr<Impl> d;
 };
