@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/db/database.h"
+#include "platform/ui/app_setup.h"
 
 namespace bench {
 
@@ -208,6 +209,7 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& report,
     if (text != QLatin1String("This plugin does not support raise()")) qtDefault(type, context, text);
   });
   QApplication app(argc, argv);
+  ui::keepFreedMemory();  // as every program does at its start
   if (registerMore) registerMore();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,6 +7,10 @@
 #include <QLocale>
 #include <QTranslator>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/ui/window_rules.h"
 
 namespace ui {
@@ -22,7 +26,21 @@ void setProgramFonts() {
   QApplication::setFont(font);
 }
 
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  // Past a size (32 MB at most) the allocator maps each block from the
+  // system and gives it back when freed, so that every press of a button
+  // over a city's entries faults a hundred megabytes in again, page by page,
+  // which costs as much as the work itself. Taken from the heap and kept
+  // there, a block freed by one job serves the next; the program holds on to
+  // what its biggest job needed (a few hundred megabytes at that scale).
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, -1);  // the heap is never given back
+#endif
+}
+
 bool setupApplication(QApplication& app, const QString& programTitle) {
+  keepFreedMemory();
   // The display name follows the application name; set on its own it would be
   // appended to every window's caption.
   QApplication::setApplicationName(programTitle);

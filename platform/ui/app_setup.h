@@ -15,7 +15,12 @@ namespace ui {
 // rules every window keeps on screen (window_rules.h).
 // Returns false when the translation could not be loaded (the program still
 // runs, with English buttons).
+// It starts with keepFreedMemory().
 bool setupApplication(QApplication& app, const QString& programTitle);
+
+// Memory a job frees stays with the program for the next job instead of
+// going back to the system at once.
+void keepFreedMemory();
 
 // The font families of setupApplication(), on their own (tests measure
 // texts with the programs' fonts).
