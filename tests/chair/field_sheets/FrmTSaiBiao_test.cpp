@@ -82,6 +82,8 @@ class FieldGroupsWindow : public ChairTest {
 
 TEST_F(FieldGroupsWindow, OpensFromTheMenuRefusesExportsUntilCountedAndCountsAfresh) {
   FrmTSaiBiao& w = open();
+  // Another test of this program may have left an export in the folder.
+  const QString exportBefore = newestExport();
   EXPECT_TRUE(chairWindow().mnuYDY->isEnabled());
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.isModal());
@@ -101,7 +103,7 @@ TEST_F(FieldGroupsWindow, OpensFromTheMenuRefusesExportsUntilCountedAndCountsAfr
   const QString refused = "表内项目组统计内容为空，请先点击“显示田赛项目组”按钮。";
   EXPECT_EQ(prompts().texts(), (QStringList{refused, refused, refused, "报名表为空！"}));
   EXPECT_FALSE(w.fieldGroupsShown);
-  EXPECT_TRUE(newestExport().isEmpty());
+  EXPECT_EQ(newestExport(), exportBefore);  // nothing written
 
   // The close box does nothing; only 关  闭 closes.
   w.close();
