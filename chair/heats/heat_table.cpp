@@ -57,12 +57,6 @@ QVector<EntryRow> readEntryRows(const db::Recordset& rs) {
 
 namespace {
 
-// Each changed row with the columns it changes, as column numbers.
-struct Change {
-  int row;
-  QByteArray columns;
-};
-
 // Whether a stored value reads as `text`, without copying it.
 bool sameText(const QVariant& stored, const Text& text) {
   if (stored.isNull() || !stored.isValid()) return !text;
@@ -72,22 +66,10 @@ bool sameText(const QVariant& stored, const Text& text) {
   return stored.toString() == *text;
 }
 
-// Writes the changes in one transaction through `rs`, which then holds them
-// as stored. `bookmarkOf` gives the row's bookmark.
-template <class BookmarkOf>
-bool writeChanges(db::Recordset& rs, const std::vector<Change>& changes, const QVector<HeatRow>& after,
-                  const BookmarkOf& bookmarkOf, QString* error) {
-  if (!rs.update()) {
-    if (error) *error = rs.lastError();
-    return false;
-  }
-  if (changes.empty()) return true;
-  std::vector<db::Recordset::CellWrite> cells;
-  for (const Change& ch : changes) {
-    const db::Bookmark bm = bookmarkOf(ch.row);
-    for (const char c : ch.columns) cells.push_back({bm, int(c), variantOf(after[ch.row].f[c])});
-  }
-  if (rs.writeValues(cells)) return true;
+// Writes the changed values through `rs` in one transaction; it then holds
+// them as stored. With nothing changed, only its own pending row is written.
+bool writeCells(db::Recordset& rs, const std::vector<db::Recordset::CellWrite>& cells, QString* error) {
+  if (cells.empty() ? rs.update() : rs.writeValues(cells)) return true;
   if (error) *error = rs.lastError();
   return false;
 }
@@ -97,34 +79,27 @@ bool writeChanges(db::Recordset& rs, const std::vector<Change>& changes, const Q
 bool storeChangedRows(db::Recordset& rs, const HeatTable& before, const QVector<HeatRow>& after,
                       QString* error) {
   const int width = std::min(kHeatFields, rs.fieldCount());
-  std::vector<Change> changes;
+  std::vector<db::Recordset::CellWrite> cells;
   for (int i = 0; i < after.size(); ++i) {
     if (after[i] == before.rows[i]) continue;
-    Change ch{i, {}};
+    // A row added and written since it was read is found by the bookmark
+    // it had then.
     for (int c = 0; c < width; ++c)
-      if (!(after[i].f[c] == before.rows[i].f[c])) ch.columns.append(char(c));
-    if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
+      if (!(after[i].f[c] == before.rows[i].f[c])) cells.push_back({before.bookmarks[i], c, variantOf(after[i].f[c])});
   }
-  // A row added and written since it was read is found by the bookmark it
-  // had then.
-  auto bookmarkOf = [&](int row) { return before.bookmarks[row]; };
-  return writeChanges(rs, changes, after, bookmarkOf, error);
+  return writeCells(rs, cells, error);
 }
 
 bool storeChangedRows(db::Recordset& rs, const QVector<HeatRow>& after, QString* error) {
   Q_ASSERT(after.size() == rs.recordCount());
   const int width = std::min(kHeatFields, rs.fieldCount());
-  std::vector<Change> changes;
+  std::vector<db::Recordset::CellWrite> cells;
   for (int i = 0; i < after.size(); ++i) {
     const QVariantList stored = rs.rowValues(i);
-    Change ch{i, {}};
     for (int c = 0; c < width; ++c)
-      if (!sameText(stored.at(c), after[i].f[c])) ch.columns.append(char(c));
-    if (!ch.columns.isEmpty()) changes.push_back(std::move(ch));
+      if (!sameText(stored.at(c), after[i].f[c])) cells.push_back({rs.bookmarkAt(i), c, variantOf(after[i].f[c])});
   }
-  // Positions are kept while the recordset's pending row is written.
-  auto bookmarkOf = [&](int row) { return rs.bookmarkAt(row); };
-  return writeChanges(rs, changes, after, bookmarkOf, error);
+  return writeCells(rs, cells, error);
 }
 
 namespace {

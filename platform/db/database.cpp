@@ -232,30 +232,33 @@ sqlite3_stmt* compile(sqlite3* handle, const QString& sql, QString* why) {
 }
 }  // namespace
 
+sqlite3_stmt* Database::compileOrTell(const QString& sql) {
+  if (!isOpen()) {
+    lastError_ = QStringLiteral("数据库没有打开。");
+    return nullptr;
+  }
+  if (!handle_) {
+    lastError_ = QStringLiteral("执行语句失败：数据库连接不是 SQLite 连接。");
+    return nullptr;
+  }
+  QString why;
+  sqlite3_stmt* s = compile(handle_, sql, &why);
+  if (!s) lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
+  return s;
+}
+
 bool Database::exec(const QString& sql, const QVariantList& binds) {
   rowsAffected_ = 0;
   lastError_.clear();
-  if (!isOpen()) {
-    lastError_ = QStringLiteral("数据库没有打开。");
-    return false;
-  }
   // Straight to SQLite: the Qt driver's binding costs more than the write
   // itself on a bulk write of many columns.
-  if (!handle_) {
-    lastError_ = QStringLiteral("执行语句失败：数据库连接不是 SQLite 连接。");
-    return false;
-  }
   sqlite3_stmt* s = nullptr;
   const auto cached = std::find_if(statements_.begin(), statements_.end(), [&](const auto& e) { return e.first == sql; });
-  if (cached != statements_.end()) {
+  if (cached != statements_.end()) {  // only while open: close() finishes them
     s = cached->second;
   } else {
-    QString why;
-    s = compile(handle_, sql, &why);
-    if (!s) {
-      lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
-      return false;
-    }
+    s = compileOrTell(sql);
+    if (!s) return false;
     constexpr std::size_t kKept = 16;
     if (statements_.size() == kKept) {
       sqlite3_finalize(statements_.front().second);
@@ -268,21 +271,8 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
 
 sqlite3_stmt* Database::prepare(const QString& sql) {
   lastError_.clear();
-  if (!isOpen()) {
-    lastError_ = QStringLiteral("数据库没有打开。");
-    return nullptr;
-  }
-  if (!handle_) {
-    lastError_ = QStringLiteral("执行语句失败：数据库连接不是 SQLite 连接。");
-    return nullptr;
-  }
-  QString why;
-  sqlite3_stmt* s = compile(handle_, sql, &why);
-  if (!s) {
-    lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
-    return nullptr;
-  }
-  prepared_.push_back(s);
+  sqlite3_stmt* s = compileOrTell(sql);
+  if (s) prepared_.push_back(s);
   return s;
 }
 

@@ -87,6 +87,9 @@ public:
   static QString quoteName(const QString& name);
 
 private:
+  // Compiles one statement on the open connection; nullptr, with lastError()
+  // telling why, when it cannot be.
+  sqlite3_stmt* compileOrTell(const QString& sql);
   // Binds the values to a compiled statement, runs it and resets it.
   bool run(sqlite3_stmt* statement, const QVariantList& binds);
 
