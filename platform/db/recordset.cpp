@@ -95,6 +95,14 @@ QString driverError(sqlite3* handle, const char* doing) {
   return t.isEmpty() ? QStringLiteral("未知错误") : t;
 }
 
+// Why a step of `s` that gave `rc` found no row, as the driver tells it: it
+// asks for the message after resetting the statement on a plain error,
+// before that on any other.
+QString fetchError(sqlite3* handle, sqlite3_stmt* s, int rc) {
+  if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) sqlite3_reset(s);
+  return driverError(handle, "Unable to fetch row");
+}
+
 // Whether the file keeps its texts in UTF-16 rather than SQLite's usual UTF-8.
 bool storesUtf16(sqlite3* handle) {
   sqlite3_stmt* s = nullptr;
@@ -580,16 +588,8 @@ struct Recordset::Impl {
       const int rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
-        // The driver asks for the message after the reset on a plain error,
-        // before it on any other.
-        QString why;
-        if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) {
-          sqlite3_reset(s);
-          why = driverError(h, "Unable to fetch row");
-        } else {
-          why = driverError(h, "Unable to fetch row");
-          sqlite3_reset(s);
-        }
+        const QString why = fetchError(h, s, rc);
+        sqlite3_reset(s);
         return fail(readFailure(why));
       }
       Row& row = out.emplace_back();
@@ -761,11 +761,8 @@ struct Recordset::Impl {
       RowReader(s, 0, n(), stmts.utf16).read(into);
     } else if (rc == SQLITE_DONE) {
       fail(QStringLiteral("未知错误"));
-    } else if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) {
-      sqlite3_reset(s);
-      fail(driverError(h, "Unable to fetch row"));
     } else {
-      fail(driverError(h, "Unable to fetch row"));
+      fail(fetchError(h, s, rc));
     }
     sqlite3_reset(s);
     return ok;
