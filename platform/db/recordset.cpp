@@ -815,6 +815,35 @@ struct Recordset::Impl {
     return true;
   }
 
+  // A new row of these values after the last, pending and out of the view;
+  // its number in `rows`.
+  int newRow(QVariantList values) {
+    Row row;
+    row.key = nextTemp--;
+    row.state = RowState::New;
+    row.values = std::move(values);
+    const int r = int(rows.size());
+    rows.push_back(std::move(row));
+    rank.push_back(nextRank++);
+    rowByKey.insert(rows[r].key, r);
+    pending.insert(r);
+    return r;
+  }
+
+  // The value goes into the row as a pending change; a stored row keeps the
+  // value it replaces, to write only what changed and to take it back.
+  void stage(int r, int c, const QVariant& v) {
+    Row& row = rows[r];
+    if (row.state == RowState::Stored) {
+      row.state = RowState::Changed;
+      pending.insert(r);
+    }
+    if (row.state == RowState::Changed &&
+        std::none_of(row.original.begin(), row.original.end(), [&](const auto& o) { return o.first == c; }))
+      row.original.emplace_back(c, row.values.at(c));
+    row.values[c] = v;
+  }
+
   void setCell(int r, int c, const QVariant& v) {
     if (sameValue(rows[r].values.at(c), v)) return;
     rows[r].values[c] = v;
@@ -1186,16 +1215,8 @@ bool Recordset::setValue(int column, const QVariant& v) {
   if (column == d->aliasCol)
     return d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[column].name));
   const QVariant cv = coerce(d->aff[column], v);
-  Row& row = d->rows[r];
-  if (sameValue(row.values.at(column), cv)) return true;
-  if (row.state == RowState::Stored) {
-    row.state = RowState::Changed;
-    d->pending.insert(r);
-  }
-  if (row.state == RowState::Changed &&
-      std::none_of(row.original.begin(), row.original.end(), [&](const auto& o) { return o.first == column; }))
-    row.original.emplace_back(column, row.values.at(column));
-  row.values[column] = cv;
+  if (sameValue(d->rows[r].values.at(column), cv)) return true;
+  d->stage(r, column, cv);
   d->noteValue(column, r, cv);
   emit valueChanged(d->pos, column);
   return true;
@@ -1212,15 +1233,7 @@ bool Recordset::setValue(const QString& name, const QVariant& v) {
 bool Recordset::addNew() {
   if (!d->checkWritable()) return false;
   d->leaveRow();
-  Row row;
-  row.key = d->nextTemp--;
-  row.state = RowState::New;
-  for (int c = 0; c < d->n(); ++c) row.values.append(QVariant());
-  const int r = int(d->rows.size());
-  d->rows.push_back(std::move(row));
-  d->rank.push_back(d->nextRank++);
-  d->rowByKey.insert(d->rows[r].key, r);
-  d->pending.insert(r);
+  const int r = d->newRow(QVariantList(d->n()));
   const int p = int(d->view.size());
   emit rowAboutToBeAppended(p);
   d->view.push_back(r);
@@ -1352,15 +1365,7 @@ bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
       break;
     }
     const QVariant cv = coerce(d->aff[w.column], w.value);
-    Row& row = d->rows[r];
-    if (sameValue(row.values.at(w.column), cv)) continue;
-    if (row.state == RowState::Stored) {
-      row.state = RowState::Changed;
-      d->pending.insert(r);
-    }
-    if (std::none_of(row.original.begin(), row.original.end(), [&](const auto& o) { return o.first == w.column; }))
-      row.original.emplace_back(w.column, row.values.at(w.column));
-    row.values[w.column] = cv;
+    if (!sameValue(d->rows[r].values.at(w.column), cv)) d->stage(r, w.column, cv);
   }
   if (ok) {
     // Rows changing ever other sets of columns (lanes drawn anew) would each
@@ -1409,16 +1414,10 @@ bool Recordset::addRows(const QList<QVariantList>& values) {
   // The new rows stay out of the view until they are written, so that no
   // grid is told of a row that may yet go.
   for (const QVariantList& v : values) {
-    Row row;
-    row.key = d->nextTemp--;
-    row.state = RowState::New;
-    row.values.reserve(d->n());
-    for (int c = 0; c < d->n(); ++c) row.values.append(c < v.size() ? coerce(d->aff[c], v[c]) : QVariant());
-    const int r = int(d->rows.size());
-    d->rows.push_back(std::move(row));
-    d->rank.push_back(d->nextRank++);
-    d->rowByKey.insert(d->rows[r].key, r);
-    d->pending.insert(r);
+    QVariantList row;
+    row.reserve(d->n());
+    for (int c = 0; c < d->n(); ++c) row.append(c < v.size() ? coerce(d->aff[c], v[c]) : QVariant());
+    d->newRow(std::move(row));
   }
   d->posDirty = true;
   const bool ok = d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
