@@ -29,16 +29,7 @@ EntryRow makeEntry(Value id, Value name, Value sex, Value unit, Value group, Val
   return r;
 }
 
-QString trimmed(const Value& v) {
-  if (!v) return QString();
-  // As basic::Trim, in one pass: most values have no blanks to take off and
-  // are handed back shared, not copied.
-  const QString& s = *v;
-  qsizetype first = 0, end = s.size();
-  while (first < end && s[first] == u' ') ++first;
-  while (end > first && s[end - 1] == u' ') --end;
-  return first == 0 && end == s.size() ? s : s.mid(first, end - first);
-}
+QString trimmed(const Value& v) { return v ? basic::Trim(*v) : QString(); }
 
 QString trimmedCell(const QVariant& v) { return v.isNull() ? QString() : basic::Trim(v.toString()); }
 

@@ -25,12 +25,7 @@ QString notNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; 
 
 QVariant variantOf(const Text& t) { return t ? QVariant(notNull(*t)) : QVariant(); }
 
-QString trimmed(const Text& t) {
-  if (!t) return QStringLiteral("");
-  // Most values have no blank at either end: shared as they are.
-  if (!t->isEmpty() && t->front() != u' ' && t->back() != u' ') return *t;
-  return notNull(basic::Trim(*t));
-}
+QString trimmed(const Text& t) { return notNull(t ? basic::Trim(*t) : QString()); }
 
 bool isBlank(const Text& t) {
   if (!t) return true;

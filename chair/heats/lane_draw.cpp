@@ -44,10 +44,7 @@ class Heats {
     for (int p = 0; p < size(); ++p)
       for (int c = 4; c < kHeatFields; ++c) {
         Text& value = (*this)[p].f[std::size_t(c)];
-        if (!value || value->isNull())
-          value = QStringLiteral("");
-        else if (!value->isEmpty() && (value->front() == u' ' || value->back() == u' '))
-          value = trimmed(value);
+        value = trimmed(value);
       }
   }
   int size() const { return int(group_.size()); }

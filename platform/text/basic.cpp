@@ -290,6 +290,13 @@ QString RTrim(const QString& text) {
   return text.left(n);
 }
 
-QString Trim(const QString& text) { return LTrim(RTrim(text)); }
+QString Trim(const QString& text) {
+  // One pass; a text with no blank at either end, as most are, is handed
+  // back shared rather than copied.
+  qsizetype first = 0, end = text.size();
+  while (first < end && text[first] == u' ') ++first;
+  while (end > first && text[end - 1] == u' ') --end;
+  return first == 0 && end == text.size() ? text : text.mid(first, end - first);
+}
 
 }  // namespace basic
