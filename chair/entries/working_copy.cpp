@@ -59,10 +59,18 @@ void applyEdits(db::Recordset& rs, const QVector<RowEdit>& edits) {
   rs.update();
 }
 
-void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
-                const QVector<ResultEdit>& edits) {
+namespace {
+// The working copy's column of each result column (-1 when it has none).
+std::array<int, 9> resultColumnsOf(const db::Recordset& rs) {
   std::array<int, 9> column;
   for (int k = 0; k < 9; ++k) column[k] = rs.fieldIndex(kResultColumns.value(k));
+  return column;
+}
+}  // namespace
+
+void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                const QVector<ResultEdit>& edits) {
+  const std::array<int, 9> column = resultColumnsOf(rs);
   if (!edits.isEmpty()) {
     BulkChange bulk(rs);
     int current = -1;
@@ -80,6 +88,18 @@ void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
     }
   }
   rs.update();
+}
+
+std::vector<db::Recordset::CellWrite> cellWritesOf(const db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                                                   const QVector<ResultEdit>& edits) {
+  const std::array<int, 9> column = resultColumnsOf(rs);
+  std::vector<db::Recordset::CellWrite> cells;
+  cells.reserve(size_t(edits.size()));
+  for (const ResultEdit& e : edits) {
+    const int c = column[int(e.column)];
+    if (c >= 0) cells.push_back({marks[e.index], c, e.value});
+  }
+  return cells;
 }
 
 void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks) {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVector>
 
+#include <vector>
+
 #include "chair/entries/bib_numbering.h"
 #include "chair/entries/entry_checks.h"
 #include "chair/entries/entry_rows.h"
@@ -44,6 +46,9 @@ void applyEdits(db::Recordset& rs, const QVector<RowEdit>& edits);
 // Writes the edits into the rows they name (indexes into `marks`).
 void applyEdits(db::Recordset& rs, const QVector<db::Bookmark>& marks,
                 const QVector<ResultEdit>& edits);
+// The same edits as values for Recordset::writeValues, in their order.
+std::vector<db::Recordset::CellWrite> cellWritesOf(const db::Recordset& rs, const QVector<db::Bookmark>& marks,
+                                                   const QVector<ResultEdit>& edits);
 // Deletes the bookmarked rows and moves to the first row left.
 void deleteEntryRows(db::Recordset& rs, const QList<db::Bookmark>& marks);
 // The same for the rows at these positions of the current view.

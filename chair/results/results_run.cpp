@@ -31,16 +31,71 @@ class BusyPointer {
 
 using Step = std::function<StepOutcome(QVector<EntryRow>)>;
 
+// A step run on the working copy as it stands: sorted by `sortText` (none
+// when empty), its `fields` read once. The sort is undone when the step ended
+// before its own sort. `marks` are the rows in the order the step walked them.
+struct StepRun {
+  StepOutcome out;
+  QVector<db::Bookmark> marks;
+};
+
+StepRun runOnCopy(db::Recordset& rs, const QString& sortText, EntryFields fields, const Step& step) {
+  const db::Sort before = rs.sort();
+  if (!sortText.isEmpty()) rs.setSort(sortText);
+  StepRun run;
+  run.marks = entries::bookmarksOf(rs);
+  run.out = step(entries::readEntries(rs, fields));  // the rows move into the step
+  if (!sortText.isEmpty() && !run.out.sorted) rs.setSort(before);
+  return run;
+}
+
+// The step's fields go into the copy as pending changes.
+void keepPending(db::Recordset& rs, const StepRun& run) {
+  if (run.out.edits.isEmpty()) return;
+  entries::BulkChange bulk(rs);
+  entries::applyEdits(rs, run.marks, run.out.edits);
+}
+
+// The row the step stopped at becomes current.
+void goToStop(db::Recordset& rs, const StepRun& run) {
+  const int stop = run.out.stopIndex;
+  if (stop >= 0 && stop < run.marks.size()) rs.setBookmark(run.marks[stop]);
+}
+
+// A step that ran to its end has the grid refreshed, the working copy written
+// in one batch and only then its closing message shown; one that stopped
+// early leaves its fields pending for the next batch write. With nothing else
+// pending, the fields go to the table in that one transaction straight from
+// the step, without first becoming a pending change each; a refused write
+// leaves them pending as the batch write would.
 bool runStep(const StepContext& c, const QString& sortText, EntryFields fields, const Step& step) {
   db::Recordset& rs = c.entries;
-  const StepOutcome out = applyStep(rs, sortText, fields, step);
+  rs.update();
+  const bool othersPending = rs.hasPendingChanges();
+  const StepRun run = runOnCopy(rs, sortText, fields, step);
+  const StepOutcome& out = run.out;
   if (!out.completed) {
+    keepPending(rs, run);
+    goToStop(rs, run);
     if (!out.message.isEmpty()) c.prompter.message(out.message);
     return false;
   }
+  bool written = false;
+  QString refused;
+  if (!othersPending && !out.edits.isEmpty()) {
+    written = rs.writeValues(entries::cellWritesOf(rs, run.marks, out.edits));
+    if (!written) {
+      refused = entries::writeFailureMessage(rs);
+      keepPending(rs, run);
+    }
+  } else {
+    keepPending(rs, run);
+  }
+  goToStop(rs, run);
   if (c.refreshGrid) c.refreshGrid();
-  if (!rs.updateBatch()) {
-    c.prompter.message(entries::writeFailureMessage(rs), ui::MessageKind::Warning);
+  if (refused.isEmpty() && !written && !rs.updateBatch()) refused = entries::writeFailureMessage(rs);
+  if (!refused.isEmpty()) {
+    c.prompter.message(refused, ui::MessageKind::Warning);
     return false;
   }
   c.prompter.message(out.message);
@@ -57,21 +112,6 @@ bool openTable(db::Recordset& rs, const QString& connString, const QString& tabl
 }
 
 }  // namespace
-
-StepOutcome applyStep(db::Recordset& rs, const QString& sortText, EntryFields fields, const Step& step) {
-  rs.update();
-  const db::Sort before = rs.sort();
-  if (!sortText.isEmpty()) rs.setSort(sortText);
-  const QVector<db::Bookmark> marks = entries::bookmarksOf(rs);
-  StepOutcome out = step(entries::readEntries(rs, fields));  // the rows move into the step
-  if (!sortText.isEmpty() && !out.sorted) rs.setSort(before);
-  if (!out.edits.isEmpty()) {
-    entries::BulkChange bulk(rs);
-    entries::applyEdits(rs, marks, out.edits);
-  }
-  if (out.stopIndex >= 0 && out.stopIndex < marks.size()) rs.setBookmark(marks[out.stopIndex]);
-  return out;
-}
 
 bool runCombinedResults(const StepContext& c, const VozerModule& m) {
   BusyPointer busy(c.window);

@@ -30,13 +30,6 @@ struct StepContext {
   std::function<void()> refreshGrid;   // refreshes and rebinds the results grid
 };
 
-// What the steps share before their batch write: sorts the working copy by
-// `sortText` (none when empty), reads its `fields` once, runs the step, and
-// writes its fields into the copy as pending changes. The sort is undone when
-// the step ended before its own sort; the row it stopped at becomes current.
-StepOutcome applyStep(db::Recordset& entries, const QString& sortText, EntryFields fields,
-                      const std::function<StepOutcome(QVector<EntryRow>)>& step);
-
 // Each returns true when the step ran to its end and its batch write
 // succeeded.
 bool runCombinedResults(const StepContext& c, const VozerModule& m);

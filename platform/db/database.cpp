@@ -47,6 +47,14 @@ void setWriteCache(const QSqlDatabase& c, bool open) {
                  nullptr);
 }
 
+// SQLite counts every block it allocates under one lock of the whole
+// process unless told not to before its first connection; nothing here reads
+// those counts, and a bulk write allocates for every row it writes.
+void leaveMemoryUncounted() {
+  static const int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  Q_UNUSED(rc);
+}
+
 QString sqliteText(sqlite3* handle) {
   const QString t = QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
   return t.isEmpty() ? QStringLiteral("未知错误") : t;
@@ -169,6 +177,7 @@ bool Database::open(const QString& connString, OpenMode mode) {
     lastError_ = QStringLiteral("数据库文件不存在：%1").arg(connString);
     return false;
   }
+  leaveMemoryUncounted();
   const QString name = nextConnectionName();
   bool ok = false;
   {

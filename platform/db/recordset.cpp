@@ -689,8 +689,9 @@ struct Recordset::Impl {
   // A session changing ever new sets of columns keeps no more than this
   // many compiled between writes.
   static constexpr qsizetype kKeptStatements = 256;
-  // Set while every column a changed row names is written, changed or not.
-  bool writeUnchanged = false;
+  // Past this many different sets of changed columns, writeValues() writes
+  // their union in every row.
+  static constexpr int kDistinctColumnSets = 8;
 
   void finishStatements() {
     for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
@@ -792,7 +793,7 @@ struct Recordset::Impl {
       // In the order of the table's columns, so that rows changing the same
       // columns share one statement.
       for (const auto& [c, stored] : row.original) {
-        if (!writeUnchanged && sameValue(stored, row.values.at(c))) continue;
+        if (sameValue(stored, row.values.at(c))) continue;
         const quint16 k = quint16(c);
         cols.append(reinterpret_cast<const char*>(&k), 2);
       }
@@ -813,6 +814,125 @@ struct Recordset::Impl {
       return true;
     }
     return true;
+  }
+
+  // Values for stored rows (recordset.h, writeValues) written in one
+  // transaction, each changed field once with the last value given for it,
+  // rows in table order; the rows take them only once all are stored, so a
+  // failure leaves the working copy as it was.
+  bool writeCells(const std::vector<Recordset::CellWrite>& in, const QString& what) {
+    const size_t count = in.size();
+    std::vector<int> rowOf(count);
+    std::vector<QVariant> value(count);
+    std::vector<int> start(rows.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+      const Recordset::CellWrite& w = in[i];
+      const int r = rowOfKey(w.row);
+      if (r < 0 || !live(r) || rows[r].state == RowState::New)
+        return fail(QStringLiteral("%1，所有修改均未写入：该记录已不在表中，修改无法保存").arg(what));
+      if (w.column < 0 || w.column >= n() || w.column == aliasCol)
+        return fail(QStringLiteral("%1，所有修改均未写入：没有第 %2 列。").arg(what).arg(w.column));
+      rowOf[i] = r;
+      value[i] = coerce(aff[w.column], w.value);
+      ++start[size_t(r) + 1];
+    }
+    // The cells of each row together, in the order given (a count per row
+    // rather than a sort, as a bulk step gives every row a few).
+    for (size_t r = 0; r < rows.size(); ++r) start[r + 1] += start[r];
+    std::vector<int> byRow(count);
+    {
+      std::vector<int> next(start.begin(), start.end() - 1);
+      for (size_t i = 0; i < count; ++i) byRow[size_t(next[size_t(rowOf[i])]++)] = int(i);
+    }
+    // Each row's changed fields: (column, cell), by column.
+    struct RowChange {
+      int row;
+      int first, last;  // into `changed`
+    };
+    std::vector<RowChange> changes;
+    std::vector<std::pair<int, int>> changed;
+    changed.reserve(count);
+    std::vector<QByteArray> sets;  // the distinct sets of changed columns, up to one past the limit
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const int b = start[r], e = start[r + 1];
+      if (b == e) continue;
+      const int first = int(changed.size());
+      for (int k = b; k < e; ++k) {
+        const int i = byRow[size_t(k)];
+        const int c = in[size_t(i)].column;
+        auto same = std::find_if(changed.begin() + first, changed.end(), [c](const auto& x) { return x.first == c; });
+        if (same != changed.end()) same->second = i;
+        else changed.emplace_back(c, i);
+      }
+      const QVariantList& now = rows[r].values;
+      changed.erase(std::remove_if(changed.begin() + first, changed.end(),
+                                   [&](const auto& x) { return sameValue(now.at(x.first), value[size_t(x.second)]); }),
+                    changed.end());
+      if (int(changed.size()) == first) continue;
+      std::sort(changed.begin() + first, changed.end());
+      changes.push_back({int(r), first, int(changed.size())});
+      if (sets.size() <= size_t(kDistinctColumnSets)) {
+        const QByteArray k = columnSet(changed, first, int(changed.size()));
+        if (std::find(sets.begin(), sets.end(), k) == sets.end()) sets.push_back(k);
+      }
+    }
+    if (changes.empty()) return true;
+    // Rows changing ever other sets of columns (lanes drawn anew) would each
+    // compile an UPDATE of their own: past a few sets, every row writes the
+    // union of them, its unchanged columns with the values they hold.
+    std::vector<int> unionCols;
+    if (sets.size() > size_t(kDistinctColumnSets)) {
+      std::vector<char> written(size_t(n()), 0);
+      for (const auto& x : changed) written[size_t(x.first)] = 1;
+      for (int c = 0; c < n(); ++c)
+        if (written[size_t(c)]) unionCols.push_back(c);
+    }
+    if (!db.isOpen()) return fail(QStringLiteral("%1：数据库没有打开。").arg(what));
+    if (!db.transaction()) return fail(QStringLiteral("%1：%2").arg(what, db.lastError()));
+    const auto refuse = [&](const QString& why) {
+      db.rollback();
+      return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
+    };
+    QByteArray& cols = stmts.changed;
+    QVariantList& vals = stmts.values;
+    for (const RowChange& ch : changes) {
+      const Row& row = rows[size_t(ch.row)];
+      vals.clear();
+      if (unionCols.empty()) {
+        cols = columnSet(changed, ch.first, ch.last);
+        for (int k = ch.first; k < ch.last; ++k) vals.append(value[size_t(changed[size_t(k)].second)]);
+      } else {
+        cols.clear();
+        int k = ch.first;
+        for (int c : unionCols) {
+          const quint16 c16 = quint16(c);
+          cols.append(reinterpret_cast<const char*>(&c16), 2);
+          if (k < ch.last && changed[size_t(k)].first == c) vals.append(value[size_t(changed[size_t(k++)].second)]);
+          else vals.append(row.values.at(c));
+        }
+      }
+      vals.append(row.key);
+      sqlite3_stmt* st = updateStatement(db, cols);
+      if (!st || !db.exec(st, vals)) return refuse(db.lastError());
+      if (db.rowsAffected() != 1) return refuse(QStringLiteral("该记录已不在表中，修改无法保存"));
+    }
+    if (!db.commit()) return refuse(db.lastError());
+    for (const RowChange& ch : changes)
+      for (int k = ch.first; k < ch.last; ++k)
+        rows[size_t(ch.row)].values[changed[size_t(k)].first] = value[size_t(changed[size_t(k)].second)];
+    if (stmts.updates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
+    return true;
+  }
+
+  // Columns as an UPDATE's statement is kept by: their numbers as 16-bit pairs.
+  static QByteArray columnSet(const std::vector<std::pair<int, int>>& changed, int first, int last) {
+    QByteArray k;
+    k.reserve(2 * (last - first));
+    for (int i = first; i < last; ++i) {
+      const quint16 c = quint16(changed[size_t(i)].first);
+      k.append(reinterpret_cast<const char*>(&c), 2);
+    }
+    return k;
   }
 
   // A new row of these values after the last, pending and out of the view;
@@ -1340,62 +1460,10 @@ bool Recordset::readyToWriteAtOnce() {
   return true;
 }
 
-namespace {
-// Past this many different sets of changed columns, writeValues() writes
-// their union in every row.
-constexpr int kDistinctColumnSets = 8;
-}  // namespace
-
 bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
   if (!readyToWriteAtOnce()) return false;
-  const QString what = QStringLiteral("保存表 %1 失败").arg(d->table);
   emit aboutToReset();
-  // The values go in as pending changes and are written as updateBatch()
-  // writes them; on failure they are dropped again, which leaves the rows as
-  // they were read.
-  bool ok = true;
-  for (const CellWrite& w : cells) {
-    const int r = d->rowOfKey(w.row);
-    if (r < 0 || !d->live(r) || d->rows[r].state == RowState::New) {
-      ok = d->fail(QStringLiteral("%1，所有修改均未写入：该记录已不在表中，修改无法保存").arg(what));
-      break;
-    }
-    if (w.column < 0 || w.column >= d->n() || w.column == d->aliasCol) {
-      ok = d->fail(QStringLiteral("%1，所有修改均未写入：没有第 %2 列。").arg(what).arg(w.column));
-      break;
-    }
-    const QVariant cv = coerce(d->aff[w.column], w.value);
-    if (!sameValue(d->rows[r].values.at(w.column), cv)) d->stage(r, w.column, cv);
-  }
-  if (ok) {
-    // Rows changing ever other sets of columns (lanes drawn anew) would each
-    // compile an UPDATE of their own: past a few sets, every row writes the
-    // union of them, its unchanged columns with the values they hold.
-    QSet<QByteArray> sets;
-    for (int r : d->pending) {
-      std::vector<quint16> cols;
-      for (const auto& o : d->rows[r].original) cols.push_back(quint16(o.first));
-      std::sort(cols.begin(), cols.end());
-      sets.insert(QByteArray(reinterpret_cast<const char*>(cols.data()), qsizetype(cols.size() * 2)));
-      if (sets.size() > kDistinctColumnSets) break;
-    }
-    if (sets.size() > kDistinctColumnSets) {
-      std::vector<char> in(size_t(d->n()), 0);
-      for (int r : d->pending)
-        for (const auto& o : d->rows[r].original) in[size_t(o.first)] = 1;
-      for (int r : d->pending) {
-        Row& row = d->rows[r];
-        std::vector<char> has(size_t(d->n()), 0);
-        for (const auto& o : row.original) has[size_t(o.first)] = 1;
-        for (int c = 0; c < d->n(); ++c)
-          if (in[size_t(c)] && !has[size_t(c)]) row.original.emplace_back(c, row.values.at(c));
-      }
-      d->writeUnchanged = true;
-    }
-    ok = d->writePending(what);
-    d->writeUnchanged = false;
-  }
-  if (!ok) d->dropPending();
+  const bool ok = d->writeCells(cells, QStringLiteral("保存表 %1 失败").arg(d->table));
   d->dropIndexes();
   emit reset();
   emit currentChanged(d->curPosition());
