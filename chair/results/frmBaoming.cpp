@@ -213,7 +213,22 @@ bool frmBaoming::store() {
 void frmBaoming::mnuClear_Click() {
   if (ui::prompter().question(kClearQuestion) != ui::Answer::Yes) return;
   commitOpenEdit(DataGrid1);
-  clearResults(entries());
+  db::Recordset& rs = entries();
+  rs.update();
+  // With nothing else pending the cleared values go straight to the table;
+  // a refused write leaves them pending, as the batch write does.
+  if (!rs.hasPendingChanges()) {
+    if (clearStoredResults(rs)) {
+      DataGrid1->viewport()->update();
+      return;
+    }
+    const QString why = rs.lastError();
+    clearResults(rs);
+    DataGrid1->viewport()->update();
+    ui::prompter().message(kStoreFailed + QLatin1Char('\n') + why, ui::MessageKind::Warning);
+    return;
+  }
+  clearResults(rs);
   DataGrid1->viewport()->update();
   store();
 }

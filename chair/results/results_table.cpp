@@ -89,7 +89,9 @@ QList<ResultsSort> resultsSorts() {
   };
 }
 
-int clearResults(db::Recordset& rs) {
+namespace {
+// The result columns the working copy has, with their cleared values.
+QList<QPair<int, QVariant>> clearedColumns(const db::Recordset& rs) {
   static const QList<QPair<QString, QVariant>> kCleared{
       {QStringLiteral("全能成绩"), 0}, {QStringLiteral("全能分"), 0}, {QStringLiteral("最后成绩"), 0},
       {QStringLiteral("名次"), QStringLiteral("")}, {QStringLiteral("得分"), QStringLiteral("0")},
@@ -98,12 +100,32 @@ int clearResults(db::Recordset& rs) {
   QList<QPair<int, QVariant>> cols;
   for (const auto& [name, value] : kCleared)
     if (const int c = rs.fieldIndex(name); c >= 0) cols.append({c, value});
+  return cols;
+}
+}  // namespace
+
+int clearResults(db::Recordset& rs) {
+  const QList<QPair<int, QVariant>> cols = clearedColumns(rs);
   const int n = rs.recordCount();
   if (n == 0) return 0;
   entries::BulkChange bulk(rs);
   for (bool on = rs.moveFirst(); on; on = rs.moveNext())
     for (const auto& [c, value] : cols) rs.setValue(c, value);
   return n;
+}
+
+bool clearStoredResults(db::Recordset& rs) {
+  const QList<QPair<int, QVariant>> cols = clearedColumns(rs);
+  const int n = rs.recordCount();
+  std::vector<db::Recordset::CellWrite> cells;
+  cells.reserve(size_t(n) * size_t(cols.size()));
+  for (int p = 0; p < n; ++p) {
+    const db::Bookmark row = rs.bookmarkAt(p);
+    for (const auto& [c, value] : cols) cells.push_back({row, c, value});
+  }
+  if (!rs.writeValues(cells)) return false;
+  if (rs.moveLast()) rs.moveNext();
+  return true;
 }
 
 namespace {

@@ -66,6 +66,11 @@ QList<ResultsSort> resultsSorts();
 // Sets the nine result fields of every row to their cleared values, in the
 // current order; the changes stay pending. Returns the rows cleared.
 int clearResults(db::Recordset& rs);
+// The same values written straight into the table in one transaction, the
+// working copy then holding them as stored and left past its last row as the
+// clearing walk leaves it; refused (nothing changed, lastError() tells why)
+// while other changes are pending or when the write fails.
+bool clearStoredResults(db::Recordset& rs);
 
 // The export of the whole working copy in its current order, framed from the
 // header to the last row and left selected.

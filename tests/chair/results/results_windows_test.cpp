@@ -438,6 +438,18 @@ TEST_F(ResultsWindowTest, ClearAndStoreWriteTheWorkingCopy) {
   EXPECT_EQ(w.labrs->text(), "合计人次:4");
 }
 
+TEST_F(ResultsWindowTest, AClearTheTableRefusesStaysInTheWorkingCopy) {
+  frmBaoming& w = window();
+  refuseWrites("运动员");
+  prompts().answerYes();
+  w.mnuClear_Click();
+  ASSERT_EQ(texts().size(), 2);
+  EXPECT_TRUE(texts()[1].startsWith("报名表未能写入数据库，修改仍保留在报名表中。\n")) << texts()[1].toStdString();
+  EXPECT_EQ(column("运动员", "得分"), (QStringList{"9", "10", "2", "<null>"}));
+  EXPECT_EQ(rs().pendingCount(), 4);
+  EXPECT_EQ(viewColumn(rs(), "得分"), QStringList(4, "0"));
+}
+
 TEST_F(ResultsWindowTest, EmptyTable) {
   ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 运动员"));
   frmBaoming& w = window();
