@@ -825,9 +825,14 @@ struct Recordset::Impl {
     std::vector<int> rowOf(count);
     std::vector<QVariant> value(count);
     std::vector<int> start(rows.size() + 1, 0);
+    Bookmark lastKey = kNoBookmark;
+    int lastRow = -1;
     for (size_t i = 0; i < count; ++i) {
       const Recordset::CellWrite& w = in[i];
-      const int r = rowOfKey(w.row);
+      // A row's cells mostly come one after another.
+      const int r = w.row == lastKey ? lastRow : rowOfKey(w.row);
+      lastKey = w.row;
+      lastRow = r;
       if (r < 0 || !live(r) || rows[r].state == RowState::New)
         return fail(QStringLiteral("%1，所有修改均未写入：该记录已不在表中，修改无法保存").arg(what));
       if (w.column < 0 || w.column >= n() || w.column == aliasCol)
@@ -871,7 +876,8 @@ struct Recordset::Impl {
       if (int(changed.size()) == first) continue;
       std::sort(changed.begin() + first, changed.end());
       changes.push_back({int(r), first, int(changed.size())});
-      if (sets.size() <= size_t(kDistinctColumnSets)) {
+      if (sets.size() <= size_t(kDistinctColumnSets) &&
+          !sameColumns(changed, changes.size() > 1 ? changes[changes.size() - 2] : RowChange{-1, 0, 0}, changes.back())) {
         const QByteArray k = columnSet(changed, first, int(changed.size()));
         if (std::find(sets.begin(), sets.end(), k) == sets.end()) sets.push_back(k);
       }
@@ -895,11 +901,18 @@ struct Recordset::Impl {
     };
     QByteArray& cols = stmts.changed;
     QVariantList& vals = stmts.values;
+    sqlite3_stmt* st = nullptr;
+    const RowChange* before = nullptr;
     for (const RowChange& ch : changes) {
       const Row& row = rows[size_t(ch.row)];
       vals.clear();
       if (unionCols.empty()) {
-        cols = columnSet(changed, ch.first, ch.last);
+        // Rows changing the columns the row before changed share its statement.
+        if (!before || !sameColumns(changed, *before, ch)) {
+          cols = columnSet(changed, ch.first, ch.last);
+          st = nullptr;
+        }
+        before = &ch;
         for (int k = ch.first; k < ch.last; ++k) vals.append(value[size_t(changed[size_t(k)].second)]);
       } else {
         cols.clear();
@@ -912,7 +925,7 @@ struct Recordset::Impl {
         }
       }
       vals.append(row.key);
-      sqlite3_stmt* st = updateStatement(db, cols);
+      if (!st) st = updateStatement(db, cols);
       if (!st || !db.exec(st, vals)) return refuse(db.lastError());
       if (db.rowsAffected() != 1) return refuse(QStringLiteral("该记录已不在表中，修改无法保存"));
     }
@@ -921,6 +934,14 @@ struct Recordset::Impl {
       for (int k = ch.first; k < ch.last; ++k)
         rows[size_t(ch.row)].values[changed[size_t(k)].first] = value[size_t(changed[size_t(k)].second)];
     if (stmts.updates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
+    return true;
+  }
+
+  template <typename Change>
+  static bool sameColumns(const std::vector<std::pair<int, int>>& changed, const Change& a, const Change& b) {
+    if (a.last - a.first != b.last - b.first) return false;
+    for (int k = 0; k < a.last - a.first; ++k)
+      if (changed[size_t(a.first + k)].first != changed[size_t(b.first + k)].first) return false;
     return true;
   }
 
