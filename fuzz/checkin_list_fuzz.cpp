@@ -15,6 +15,7 @@
 #include "common/checkin_list_file.h"
 #include "common/heat_row.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 #include "platform/text/gbk.h"
 #include "reravi/checkin_import.h"
@@ -79,8 +80,9 @@ void fieldImport(const QList<QStringList>& records) {
     }
     if (record.mid(1, 11) != rows[0].mid(1, 11) || record[0] != rows[0][0]) __builtin_trap();
   }
-  const reravi::CheckInImport r =
-      reravi::importCheckInRecords(fieldDb, QStringLiteral("比赛进程"), fieldNames, records);
+  db::Recordset table;
+  if (!table.open(fieldDb, QStringLiteral("比赛进程"))) __builtin_trap();
+  const reravi::CheckInImport r = reravi::importCheckInRecords(table, records);
   if (!r.ok() || r.records != records.size() || stored(fieldDb, QStringLiteral("比赛进程"), hr::kColumns) != expected)
     __builtin_trap();
   emptyTable(fieldDb, QStringLiteral("比赛进程"));

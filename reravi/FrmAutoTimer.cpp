@@ -773,9 +773,10 @@ void FrmAutoTimer::CmdDaoru_Click() {
   {
     CommandsBusy busy(*this);
     reading = common::readCheckInListFile(*path);
-    if (reading.ok())
-      outcome = importCheckInRecords(AdcM.connString(), AdcM.tableName(), AdcM.fieldNames(), reading.records);
-    AdcM.requery();
+    if (reading.ok()) outcome = importCheckInRecords(AdcM, reading.records);
+    // The imported rows are in the grid as stored; otherwise it shows the
+    // table as it is.
+    if (!reading.ok() || !outcome.ok()) AdcM.requery();
     sortByHeatNo(AdcM);
     if (reading.ok() && outcome.ok()) rebuildHeatNoList(AdcM);
   }

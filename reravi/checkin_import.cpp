@@ -4,7 +4,7 @@
 
 #include "common/checkin_list_file.h"
 #include "common/heat_row.h"
-#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
 namespace reravi {
@@ -29,45 +29,22 @@ QList<QStringList> heatRowsOfRecord(const QStringList& record) {
   return rows;
 }
 
-CheckInImport importCheckInRecords(const QString& connString, const QString& table,
-                                   const QStringList& fieldNames, const QList<QStringList>& records) {
+CheckInImport importCheckInRecords(db::Recordset& rs, const QList<QStringList>& records) {
   CheckInImport out;
   // Results and places are not written: a new heat has none.
-  QList<int> written;
-  for (int k = 0; k < hr::kColumns && k < fieldNames.size(); ++k)
-    if (k < hr::result(1) || (k >= hr::unit(1) && k <= hr::bib(8))) written << k;
-  QStringList names, marks;
-  for (int k : written) {
-    names << db::Database::quoteName(fieldNames[k]);
-    marks << QStringLiteral("?");
-  }
-  const QString sql = QStringLiteral("insert into ") + db::Database::quoteName(table) + QStringLiteral(" (") +
-                      names.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                      marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-  db::Database d;
-  if (!d.open(connString) || !d.transaction()) {
-    out.error = d.lastError();
-    return out;
-  }
+  const int columns = qMin(int(hr::kColumns), rs.fieldCount());
+  QList<QVariantList> rows;
+  rows.reserve(records.size());
   for (const QStringList& record : records) {
-    for (const QStringList& row : heatRowsOfRecord(record)) {
-      QVariantList binds;
-      binds.reserve(written.size());
-      for (int k : written) binds << row[k];
-      if (!d.exec(sql, binds)) {
-        out.error = d.lastError();
-        d.rollback();
-        return out;
-      }
+    for (const QStringList& values : heatRowsOfRecord(record)) {
+      QVariantList row(columns);
+      for (int k = 0; k < columns; ++k)
+        if ((k < hr::result(1) || (k >= hr::unit(1) && k <= hr::bib(8))) && !values[k].isNull()) row[k] = values[k];
+      rows << row;
     }
-    ++out.records;
   }
-  if (!d.commit()) {
-    out.error = d.lastError();
-    d.rollback();
-    out.records = 0;
-    return out;
-  }
+  if (!rs.addRows(rows, &out.error)) return out;
+  out.records = int(records.size());
   return out;
 }
 

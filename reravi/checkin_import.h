@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Recordset;
+}
+
 namespace reravi {
 
 // The rows a check-in list record gives, by heat table position (44 fields,
@@ -18,10 +22,10 @@ struct CheckInImport {
   bool ok() const { return error.isEmpty(); }
 };
 
-// Appends the rows of every record to `table` in one transaction: all of
-// them, or none when a write fails.
-CheckInImport importCheckInRecords(const QString& connString, const QString& table,
-                                   const QStringList& fieldNames, const QList<QStringList>& records);
+// Appends the rows of every record to the heat table `rs` holds, in one
+// transaction: all of them, or none when a write fails. The working copy then
+// holds them as a read of the table would.
+CheckInImport importCheckInRecords(db::Recordset& rs, const QList<QStringList>& records);
 
 // The end message: "已完成 12条检录记录导入！已完成 0条编码记录导入！".
 QString checkInImportDoneText(int records);

@@ -692,6 +692,8 @@ struct Recordset::Impl {
   // Past this many different sets of changed columns, writeValues() writes
   // their union in every row.
   static constexpr int kDistinctColumnSets = 8;
+  // Why the last batch write failed, in the database's own words.
+  QString reason;
 
   void finishStatements() {
     for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
@@ -1026,8 +1028,15 @@ struct Recordset::Impl {
   // Writes every pending row in one transaction; all or nothing.
   bool writePending(const QString& what) {
     if (pending.empty()) return true;
-    if (!db.isOpen()) return fail(QStringLiteral("%1：数据库没有打开。").arg(what));
-    if (!db.transaction()) return fail(QStringLiteral("%1：%2").arg(what, db.lastError()));
+    reason.clear();
+    if (!db.isOpen()) {
+      reason = QStringLiteral("数据库没有打开。");
+      return fail(QStringLiteral("%1：%2").arg(what, reason));
+    }
+    if (!db.transaction()) {
+      reason = db.lastError();
+      return fail(QStringLiteral("%1：%2").arg(what, reason));
+    }
     // Deletions first, then changes, then new rows in the order they were added.
     std::vector<int> order[3];
     for (int r : pending) {
@@ -1044,16 +1053,16 @@ struct Recordset::Impl {
       for (int r : pass) {
         done.emplace_back();
         if (!writeRow(db, r, done.back())) {
-          const QString why = error;
+          reason = error;
           db.rollback();
-          return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
+          return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, reason));
         }
       }
     }
     if (!db.commit()) {
-      const QString why = db.lastError();
+      reason = db.lastError();
       db.rollback();
-      return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, why));
+      return fail(QStringLiteral("%1，所有修改均未写入：%2").arg(what, reason));
     }
     // Every pending row was written.
     for (const Written& w : done) applyWritten(w, false);
@@ -1491,13 +1500,21 @@ bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
   return ok;
 }
 
-bool Recordset::addRows(const QList<QVariantList>& values) {
-  if (!readyToWriteAtOnce()) return false;
+bool Recordset::addRows(const QList<QVariantList>& values, QString* reason) {
+  const auto refuse = [&] {
+    if (reason) *reason = d->error;
+    return false;
+  };
+  if (!readyToWriteAtOnce()) return refuse();
   for (const QVariantList& v : values) {
-    if (v.size() > d->n())
-      return d->fail(QStringLiteral("表 %1 只有 %2 列。").arg(d->table).arg(d->n()));
-    if (d->aliasCol >= 0 && d->aliasCol < v.size() && !v[d->aliasCol].isNull())
-      return d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[d->aliasCol].name));
+    if (v.size() > d->n()) {
+      d->fail(QStringLiteral("表 %1 只有 %2 列。").arg(d->table).arg(d->n()));
+      return refuse();
+    }
+    if (d->aliasCol >= 0 && d->aliasCol < v.size() && !v[d->aliasCol].isNull()) {
+      d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[d->aliasCol].name));
+      return refuse();
+    }
   }
   if (values.isEmpty()) return true;
   // The new rows stay out of the view until they are written, so that no
@@ -1510,7 +1527,10 @@ bool Recordset::addRows(const QList<QVariantList>& values) {
   }
   d->posDirty = true;
   const bool ok = d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
-  if (!ok) d->dropPending();
+  if (!ok) {
+    d->dropPending();
+    if (reason) *reason = d->reason;
+  }
   const qint64 key = d->curKey();
   emit aboutToReset();
   d->dropIndexes();

@@ -181,8 +181,9 @@ public:
   // default), in ONE transaction, in either lock mode; the working copy then
   // holds them as stored, in the view's filter and sort, as a requery would
   // read them. Pending changes as for writeValues(). On failure nothing is
-  // written, lastError() tells why and the working copy is as it was.
-  bool addRows(const QList<QVariantList>& rows);
+  // written, lastError() tells why and the working copy is as it was;
+  // `reason`, when given, gets the why without the recordset's own words.
+  bool addRows(const QList<QVariantList>& rows, QString* reason = nullptr);
   // Drops all pending changes: changed rows get their stored values back,
   // new rows go, deleted rows come back.
   void cancelBatch();

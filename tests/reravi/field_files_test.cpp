@@ -8,6 +8,7 @@
 
 #include "common/heat_row.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/print/print_surface.h"
 #include "platform/workbook/workbook.h"
 #include "reravi/checkin_import.h"
@@ -91,18 +92,26 @@ TEST(FieldImport, AFailedRowLeavesTheTableAsItWas) {
   ASSERT_TRUE(db::Database::execute(conn, "create trigger refuse before insert on 比赛进程 when new.小组序号 = '005' "
                                           "begin select raise(abort, '拒绝写入'); end"));
   const QList<QStringList> records{record("001"), record("002SP"), record("005")};
-  reravi::CheckInImport out = reravi::importCheckInRecords(conn, QStringLiteral("比赛进程"), fieldNames(), records);
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(conn, QStringLiteral("比赛进程")));
+  reravi::CheckInImport out = reravi::importCheckInRecords(rs, records);
   EXPECT_FALSE(out.ok());
-  EXPECT_TRUE(out.error.contains("拒绝写入")) << out.error.toStdString();
+  EXPECT_EQ(out.error, "执行语句失败：拒绝写入");
+  EXPECT_EQ(rs.recordCount(), 0);
   db::Database d;
   ASSERT_TRUE(d.open(conn));
   EXPECT_EQ(d.select("select count(*) from 比赛进程").value(0).value(0).toInt(), 0);
 
   ASSERT_TRUE(db::Database::execute(conn, "drop trigger refuse"));
-  out = reravi::importCheckInRecords(conn, QStringLiteral("比赛进程"), fieldNames(), records);
+  out = reravi::importCheckInRecords(rs, records);
   EXPECT_TRUE(out.ok());
   EXPECT_EQ(out.records, 3);
   EXPECT_EQ(d.select("select count(*) from 比赛进程").value(0).value(0).toInt(), 4);
+  // The working copy holds the rows as a read of the table gives them.
+  db::Recordset read;
+  ASSERT_TRUE(read.open(conn, QStringLiteral("比赛进程")));
+  ASSERT_EQ(rs.recordCount(), 4);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(rs.rowValues(r), read.rowValues(r)) << r;
 }
 
 TEST(FieldWorkbook, WholeTableRunsReadBack) {
