@@ -65,6 +65,15 @@ struct ResultEdit {
   QVariant value;
 };
 
+}  // namespace chair::entries
+
+// Moved as bytes when a list of them grows: a step's rows and edits run to
+// hundreds of thousands.
+Q_DECLARE_TYPEINFO(chair::entries::EntryRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(chair::entries::ResultEdit, Q_RELOCATABLE_TYPE);
+
+namespace chair::entries {
+
 // A row for tests and the generator: every field given as text, Null as nullopt.
 EntryRow makeEntry(Value id, Value name, Value sex, Value unit, Value group, Value event,
                    Value qnPoints = std::nullopt);
