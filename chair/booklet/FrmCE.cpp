@@ -22,6 +22,7 @@
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
+#include "platform/db/database.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
 
@@ -153,12 +154,28 @@ void FrmCE::Form_Load() {
   timesAtOpen_ = currentTimes();
 }
 
+namespace {
+// The window reads only the entry columns of 运动员 (its counts, its lookups
+// and the booklet's rows); a read of the whole table would decode the result
+// columns of every row as well. The whole table when those columns cannot be
+// selected.
+void openEntryColumns(db::Recordset& rs, const QString& connString) {
+  QStringList names;
+  for (const QString& c : {entries::kColID, entries::kColName, entries::kColSex, entries::kColUnit,
+                           entries::kColGroup, entries::kColEvent})
+    names << db::Database::quoteName(c);
+  const QString sql = QStringLiteral("select ") + names.join(QStringLiteral(", ")) +
+                      QStringLiteral(" from 运动员 order by _rowid_");
+  if (!rs.openQuery(connString, sql)) rs.open(connString, QStringLiteral("运动员"), db::LockMode::ReadOnly);
+}
+}  // namespace
+
 void FrmCE::formLoad() {
   const VozerModule& m = vz();
   setCursor(Qt::WaitCursor);
   // One read of each table serves every count of this opening; the entries
   // are counted as Adodc3 holds them.
-  Adodc3.open(m.connString, QStringLiteral("运动员"), db::LockMode::ReadOnly);
+  openEntryColumns(Adodc3, m.connString);
   if (Adodc2.open(m.connString, QStringLiteral("预备进程"), db::LockMode::ReadOnly))
     heatRows_ = heats::readHeatTable(Adodc2).rows;
   centreOnScreen(this);
@@ -326,7 +343,7 @@ void FrmCE::CmdExcelCE_Click() {
   setBusy(true);
   // The entries as they are now; the heats stay those of the opening.
   if (Adodc3.isOpen()) Adodc3.requery();
-  else Adodc3.open(m.connString, QStringLiteral("运动员"), db::LockMode::ReadOnly);
+  else openEntryColumns(Adodc3, m.connString);
   const QVector<entries::EntryRow> entryRows = entries::readEntries(Adodc3, entries::kEntryFields);
   GridTexts texts = MSgd1->texts();
   const QVector<OrderEntry> order = bookletOrder(texts);
