@@ -91,7 +91,10 @@ void FrmJiangZhang::Cmd1_Click() {
     return;
   }
   db::Recordset rs;
-  if (!rs.open(vz().connString, QStringLiteral("运动员"), db::LockMode::ReadOnly) || rs.recordCount() < 1) {
+  // Only the columns a certificate names.
+  if (!rs.openColumns(vz().connString, QStringLiteral("运动员"),
+                      {entries::kColName, entries::kColGroup, entries::kColEvent, entries::kColPlace}) ||
+      rs.recordCount() < 1) {
     // Nothing is written for an empty or unreadable table.
     ui::prompter().message(awards::kNoEntries);
     return;

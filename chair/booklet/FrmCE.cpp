@@ -22,7 +22,6 @@
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
-#include "platform/db/database.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
 
@@ -156,17 +155,11 @@ void FrmCE::Form_Load() {
 
 namespace {
 // The window reads only the entry columns of 运动员 (its counts, its lookups
-// and the booklet's rows); a read of the whole table would decode the result
-// columns of every row as well. The whole table when those columns cannot be
-// selected.
+// and the booklet's rows).
 void openEntryColumns(db::Recordset& rs, const QString& connString) {
-  QStringList names;
-  for (const QString& c : {entries::kColID, entries::kColName, entries::kColSex, entries::kColUnit,
-                           entries::kColGroup, entries::kColEvent})
-    names << db::Database::quoteName(c);
-  const QString sql = QStringLiteral("select ") + names.join(QStringLiteral(", ")) +
-                      QStringLiteral(" from 运动员 order by _rowid_");
-  if (!rs.openQuery(connString, sql)) rs.open(connString, QStringLiteral("运动员"), db::LockMode::ReadOnly);
+  rs.openColumns(connString, QStringLiteral("运动员"),
+                 {entries::kColID, entries::kColName, entries::kColSex, entries::kColUnit, entries::kColGroup,
+                  entries::kColEvent});
 }
 }  // namespace
 

@@ -1175,6 +1175,16 @@ bool Recordset::open(const QString& connString, const QString& table, LockMode l
   return true;
 }
 
+bool Recordset::openColumns(const QString& connString, const QString& table, const QStringList& columns) {
+  // In backquotes: a double-quoted name the table lacks would be read as a
+  // text of its own.
+  QStringList names;
+  for (QString c : columns) names << QLatin1Char('`') + c.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+  const QString sql = QStringLiteral("select %1 from %2 order by _rowid_")
+                          .arg(names.join(QStringLiteral(", ")), Database::quoteName(table));
+  return openQuery(connString, sql) || open(connString, table, LockMode::ReadOnly);
+}
+
 bool Recordset::openQuery(const QString& connString, const QString& sql, const QVariantList& binds) {
   close();
   d->error.clear();

@@ -86,6 +86,10 @@ public:
   // false and sets lastError() when the file or table is missing.
   bool open(const QString& connString, const QString& table,
             LockMode lock = LockMode::Immediate);
+  // A read-only recordset of these columns of `table`, in the table's order:
+  // a job that needs only a few columns of a wide table reads only those. The
+  // whole table, read-only, when they cannot be selected.
+  bool openColumns(const QString& connString, const QString& table, const QStringList& columns);
   // A read-only recordset over a select text of its own; `binds` are bound to
   // its "?" marks. Rows have no rowid; bookmarks are their load order.
   bool openQuery(const QString& connString, const QString& sql,

@@ -600,6 +600,22 @@ TEST(Recordset, SnapshotAndQueryAreReadOnly) {
   EXPECT_FALSE(missing.open(p2 + ".none", "人员"));
 }
 
+TEST(Recordset, SomeColumnsReadAsTheWholeTableHoldsThem) {
+  const QString path = peopleDb();
+  Recordset whole, some;
+  ASSERT_TRUE(whole.open(path, "人员", LockMode::ReadOnly));
+  ASSERT_TRUE(some.openColumns(path, "人员", {"得分", "姓名"}));
+  EXPECT_TRUE(some.isReadOnly());
+  EXPECT_EQ(some.fieldNames(), (QStringList{"得分", "姓名"}));
+  ASSERT_EQ(some.recordCount(), whole.recordCount());
+  for (int p = 0; p < whole.recordCount(); ++p)
+    EXPECT_EQ(some.rowValues(p), (QVariantList{whole.valueAt(p, whole.fieldIndex("得分")), whole.valueAt(p, whole.fieldIndex("姓名"))})) << p;
+  // A column the table lacks: the whole table.
+  ASSERT_TRUE(some.openColumns(path, "人员", {"姓名", "没有的列"}));
+  EXPECT_EQ(some.fieldNames(), whole.fieldNames());
+  EXPECT_EQ(names(some), names(whole));
+}
+
 TEST(Recordset, SignalsFollowChanges) {
   Recordset rs;
   ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
