@@ -84,6 +84,9 @@ bool runStep(const StepContext& c, const QString& sortText, EntryFields fields, 
   QString refused;
   if (!othersPending && !out.edits.isEmpty()) {
     written = rs.writeValues(entries::cellWritesOf(rs, run.marks, out.edits));
+    // The row of the last field written is current, as when the fields go
+    // into the copy one by one.
+    if (written) rs.setBookmark(run.marks[out.edits.last().index]);
     if (!written) {
       refused = entries::writeFailureMessage(rs);
       keepPending(rs, run);
