@@ -49,10 +49,9 @@ StepRun runOnCopy(db::Recordset& rs, const QString& sortText, EntryFields fields
   return run;
 }
 
-// The step's fields go into the copy as pending changes.
+// The step's fields go into the copy as pending changes (the grids told
+// once, by applyEdits).
 void keepPending(db::Recordset& rs, const StepRun& run) {
-  if (run.out.edits.isEmpty()) return;
-  entries::BulkChange bulk(rs);
   entries::applyEdits(rs, run.marks, run.out.edits);
 }
 
@@ -84,10 +83,11 @@ bool runStep(const StepContext& c, const QString& sortText, EntryFields fields, 
   QString refused;
   if (!othersPending && !out.edits.isEmpty()) {
     written = rs.writeValues(entries::cellWritesOf(rs, run.marks, out.edits));
-    // The row of the last field written is current, as when the fields go
-    // into the copy one by one.
-    if (written) rs.setBookmark(run.marks[out.edits.last().index]);
-    if (!written) {
+    if (written) {
+      // The row of the last field written is current, as when the fields go
+      // into the copy one by one.
+      rs.setBookmark(run.marks[out.edits.last().index]);
+    } else {
       refused = entries::writeFailureMessage(rs);
       keepPending(rs, run);
     }

@@ -3,7 +3,6 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QHash>
-#include <QSet>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QSqlError>
@@ -879,7 +878,7 @@ struct Recordset::Impl {
       std::sort(changed.begin() + first, changed.end());
       changes.push_back({int(r), first, int(changed.size())});
       if (sets.size() <= size_t(kDistinctColumnSets) &&
-          !sameColumns(changed, changes.size() > 1 ? changes[changes.size() - 2] : RowChange{-1, 0, 0}, changes.back())) {
+          (changes.size() == 1 || !sameColumns(changed, changes[changes.size() - 2], changes.back()))) {
         const QByteArray k = columnSet(changed, first, int(changed.size()));
         if (std::find(sets.begin(), sets.end(), k) == sets.end()) sets.push_back(k);
       }
@@ -888,12 +887,13 @@ struct Recordset::Impl {
     // Rows changing ever other sets of columns (lanes drawn anew) would each
     // compile an UPDATE of their own: past a few sets, every row writes the
     // union of them, its unchanged columns with the values they hold.
-    std::vector<int> unionCols;
-    if (sets.size() > size_t(kDistinctColumnSets)) {
+    const bool writeUnion = sets.size() > size_t(kDistinctColumnSets);
+    std::vector<std::pair<int, int>> unionCols;  // (column, unused), as `changed` holds them
+    if (writeUnion) {
       std::vector<char> written(size_t(n()), 0);
       for (const auto& x : changed) written[size_t(x.first)] = 1;
       for (int c = 0; c < n(); ++c)
-        if (written[size_t(c)]) unionCols.push_back(c);
+        if (written[size_t(c)]) unionCols.emplace_back(c, -1);
     }
     if (!db.isOpen()) return fail(QStringLiteral("%1：数据库没有打开。").arg(what));
     if (!db.transaction()) return fail(QStringLiteral("%1：%2").arg(what, db.lastError()));
@@ -904,11 +904,12 @@ struct Recordset::Impl {
     QByteArray& cols = stmts.changed;
     QVariantList& vals = stmts.values;
     sqlite3_stmt* st = nullptr;
+    if (writeUnion) cols = columnSet(unionCols, 0, int(unionCols.size()));
     const RowChange* before = nullptr;
     for (const RowChange& ch : changes) {
       const Row& row = rows[size_t(ch.row)];
       vals.clear();
-      if (unionCols.empty()) {
+      if (!writeUnion) {
         // Rows changing the columns the row before changed share its statement.
         if (!before || !sameColumns(changed, *before, ch)) {
           cols = columnSet(changed, ch.first, ch.last);
@@ -917,11 +918,9 @@ struct Recordset::Impl {
         before = &ch;
         for (int k = ch.first; k < ch.last; ++k) vals.append(value[size_t(changed[size_t(k)].second)]);
       } else {
-        cols.clear();
         int k = ch.first;
-        for (int c : unionCols) {
-          const quint16 c16 = quint16(c);
-          cols.append(reinterpret_cast<const char*>(&c16), 2);
+        for (const auto& u : unionCols) {
+          const int c = u.first;
           if (k < ch.last && changed[size_t(k)].first == c) vals.append(value[size_t(changed[size_t(k++)].second)]);
           else vals.append(row.values.at(c));
         }

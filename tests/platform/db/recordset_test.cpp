@@ -345,6 +345,32 @@ TEST(Recordset, WriteValuesIsAllOrNothingAndLeavesTheRowsAsStored) {
   EXPECT_EQ(batch.pendingCount(), 1);
 }
 
+// Rows changing many different sets of columns are written as the union of
+// those columns, each row's others with the values it holds.
+TEST(Recordset, WriteValuesOfManySetsOfColumnsStoresEachRowAsGiven) {
+  constexpr int kColumns = 12;
+  QStringList columns;
+  for (int c = 0; c < kColumns; ++c) columns << QStringLiteral("c%1 INTEGER").arg(c);
+  const QString path =
+      makeDb({QStringLiteral("create table t (%1)").arg(columns.join(", ")),
+              QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1)"
+                             " insert into t (c0, c1) select k, -k from n")
+                  .arg(kColumns)});
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+  std::vector<Recordset::CellWrite> cells;
+  for (int p = 0; p < kColumns; ++p) cells.push_back({rs.bookmarkAt(p), p, 100 + p});  // row p, column p
+  ASSERT_TRUE(rs.writeValues(cells)) << rs.lastError().toStdString();
+  Recordset fresh;
+  ASSERT_TRUE(fresh.open(path, "t", LockMode::ReadOnly));
+  for (int p = 0; p < kColumns; ++p) {
+    EXPECT_EQ(rs.rowValues(p), fresh.rowValues(p)) << p;
+    EXPECT_EQ(fresh.valueAt(p, p).toInt(), 100 + p) << p;
+    EXPECT_EQ(fresh.valueAt(p, 0).toInt(), p == 0 ? 100 : p + 1) << p;
+    EXPECT_EQ(fresh.valueAt(p, 1).toInt(), p == 1 ? 101 : -(p + 1)) << p;
+  }
+}
+
 // Rows added in one go: all written or none, and the working copy as a
 // requery would read it, sorted and filtered as before.
 TEST(Recordset, AddRowsIsAllOrNothingAndReadsAsARequery) {
