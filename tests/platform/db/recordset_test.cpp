@@ -37,6 +37,18 @@ bool refuseWhen(const QString& path, const char* event, const char* when) {
                                          .arg(QLatin1String(event), QString::fromUtf8(when)));
 }
 
+// A table t of `columns` integer columns c0, c1, ... and `rows` rows, row k
+// (from 1) filling `filled` with `values` (expressions of k).
+QString integerTable(int columns, int rows, const char* filled, const char* values) {
+  QStringList names;
+  for (int c = 0; c < columns; ++c) names << QStringLiteral("c%1 INTEGER").arg(c);
+  return makeDb({QStringLiteral("create table t (%1)").arg(names.join(", ")),
+                 QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1)"
+                                " insert into t (%2) select %3 from n")
+                     .arg(rows)
+                     .arg(QLatin1String(filled), QLatin1String(values))});
+}
+
 // Every value of `sql` as the Qt driver gives it, Null as a null QVariant.
 QList<QVariantList> driverRows(const QString& path, const QString& sql, QString* error = nullptr) {
   db::Database d;
@@ -349,13 +361,7 @@ TEST(Recordset, WriteValuesIsAllOrNothingAndLeavesTheRowsAsStored) {
 // those columns, each row's others with the values it holds.
 TEST(Recordset, WriteValuesOfManySetsOfColumnsStoresEachRowAsGiven) {
   constexpr int kColumns = 12;
-  QStringList columns;
-  for (int c = 0; c < kColumns; ++c) columns << QStringLiteral("c%1 INTEGER").arg(c);
-  const QString path =
-      makeDb({QStringLiteral("create table t (%1)").arg(columns.join(", ")),
-              QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1)"
-                             " insert into t (c0, c1) select k, -k from n")
-                  .arg(kColumns)});
+  const QString path = integerTable(kColumns, kColumns, "c0, c1", "k, -k");
   Recordset rs;
   ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
   std::vector<Recordset::CellWrite> cells;
@@ -774,13 +780,7 @@ TEST(Recordset, AFailedReadTellsTheDriversText) {
 // changing one column everywhere.
 TEST(Recordset, ABatchOfManySetsOfColumnsCompilesEachOnce) {
   constexpr int kColumns = 24, kRows = 6000;
-  QStringList columns;
-  for (int c = 0; c < kColumns; ++c) columns << QStringLiteral("c%1 INTEGER").arg(c);
-  const QString path =
-      makeDb({QStringLiteral("create table t (%1)").arg(columns.join(", ")),
-              QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1)"
-                             " insert into t (c0) select k from n")
-                  .arg(kRows)});
+  const QString path = integerTable(kColumns, kRows, "c0", "k");
   Recordset rs;
   ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
   // Row k changes column k % `sets`: one set, or every set in turn.
