@@ -1,7 +1,5 @@
 #include "chair/reports/entry_counts.h"
 
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "chair/reports/report_rows.h"
 #include "chair/vozer_module.h"
 #include "platform/text/basic.h"
+#include "platform/text/chinese_order.h"
 
 namespace chair::reports {
 
@@ -26,16 +25,14 @@ Positions textPositions(const QStringList& list, int count) {
   return out;
 }
 
-// The names in the collator's order, equal ones kept in the order given. Each
+// The names in Chinese order, equal ones kept in the order given. Each
 // name's key is worked out once, not at every comparison.
-QStringList collated(const QStringList& names, const QCollator& collator) {
+QStringList collated(const QStringList& names) {
   if (names.size() < 2) return names;
-  std::vector<QCollatorSortKey> keys;
-  keys.reserve(names.size());
-  for (const QString& n : names) keys.push_back(collator.sortKey(n));
+  const std::vector<int> place = text::chineseRanks(names);
   std::vector<int> order(names.size());
   for (int i = 0; i < int(order.size()); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return place[a] < place[b]; });
   QStringList out;
   out.reserve(names.size());
   for (int i : order) out << names[i];
@@ -264,13 +261,11 @@ void countUnitAthletes(Grid& grid, const CrossShape& shape, const QVector<EntryR
     const QString name = entries::trimmed(row.name);
     if (seen[at].insert(name).second) names[at] << name;
   }
-  QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
   for (int i = 1; i <= U; ++i) {
     const int u = positionOf(unitAt, m.unitNames[i]);
     if (!found[u]) continue;
     for (int k = 1; k <= G; ++k) {
-      const QStringList list = collated(names[qsizetype(u) * (G + 1) + positionOf(groupAt, m.groupCodes[k])], collator);
+      const QStringList list = collated(names[qsizetype(u) * (G + 1) + positionOf(groupAt, m.groupCodes[k])]);
       QStringList& line = grid[(i - 1) * SG + k];
       line[3] = countText(list.size());
       line[4] = u'/' + (list.isEmpty() ? QString() : list.join(u'/') + u'/');

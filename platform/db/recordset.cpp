@@ -1,6 +1,5 @@
 #include "platform/db/recordset.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
@@ -22,6 +21,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/value_rules.h"
+#include "platform/text/chinese_order.h"
 #include "platform/text/text_hash.h"
 
 namespace db {
@@ -256,12 +256,6 @@ class DistinctTexts {
   std::size_t mask_ = 0;
 };
 
-QCollator chineseCollator() {
-  QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
-  c.setCaseSensitivity(Qt::CaseInsensitive);
-  return c;
-}
-
 }  // namespace
 
 struct Recordset::Impl {
@@ -413,7 +407,6 @@ struct Recordset::Impl {
     all.reserve(rows.size());
     for (int r = 0; r < int(rows.size()); ++r)
       if (rows[r].state != RowState::Gone) all.push_back(r);
-    const QCollator coll = chineseCollator();
     std::vector<std::vector<K>> keys(sort.size());
     std::vector<int> cols, desc;
     for (int s = 0; s < sort.size(); ++s) {
@@ -449,19 +442,7 @@ struct Recordset::Impl {
         ks[r] = k;
       }
       // Collate each distinct text once; rows then compare by integer rank.
-      const QStringList& texts = distinct.texts;
-      std::vector<QCollatorSortKey> sk;
-      sk.reserve(texts.size());
-      for (const QString& t : texts) sk.push_back(coll.sortKey(t));
-      std::vector<int> ord(texts.size());
-      for (int i = 0; i < int(ord.size()); ++i) ord[i] = i;
-      std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) { return sk[a].compare(sk[b]) < 0; });
-      std::vector<int> textRank(texts.size());
-      int rk = 0;
-      for (int i = 0; i < int(ord.size()); ++i) {
-        if (i > 0 && sk[ord[i - 1]].compare(sk[ord[i]]) != 0) ++rk;
-        textRank[ord[i]] = rk;
-      }
+      const std::vector<int> textRank = text::chineseRanks(distinct.texts);
       for (int r : all)
         if (ks[r].cls == 2) ks[r].text = textRank[ks[r].text];
     }

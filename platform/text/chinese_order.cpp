@@ -1,0 +1,101 @@
+#include "platform/text/chinese_order.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace text {
+
+namespace {
+
+// The collator QCollator opens for the Chinese locale with case ignored:
+// normalization on, secondary strength, digits as text, punctuation counted.
+// Its keys order texts as QCollator's own do, but a column's keys go into one
+// block instead of two allocations each, which over a city's names in a heap
+// left ragged by earlier work cost more than the collation itself. Opened
+// once; getting keys from it is safe from any thread.
+const UCollator* chineseCollator() {
+  static UCollator* const collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_open("zh_CN", &status);
+    if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
+    ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status)) {
+      ucol_close(c);
+      return static_cast<UCollator*>(nullptr);
+    }
+    return c;
+  }();
+  return collator;
+}
+
+// Dense places from the texts sorted by `less`, equal where `same`.
+template <typename Less, typename Same>
+std::vector<int> placesBy(int n, Less less, Same same) {
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), less);
+  std::vector<int> place(static_cast<size_t>(n));
+  int p = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && !same(order[size_t(i - 1)], order[size_t(i)])) ++p;
+    place[size_t(order[size_t(i)])] = p;
+  }
+  return place;
+}
+
+}  // namespace
+
+std::vector<int> chineseRanks(const QStringList& texts) {
+  const int n = int(texts.size());
+  if (const UCollator* c = chineseCollator()) {
+    // Keys end in a zero byte and hold none before it: they compare as C
+    // strings.
+    std::vector<char> keys;
+    keys.reserve(size_t(n) * 24 + 64);
+    std::vector<size_t> at(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const QString& t = texts[i];
+      const size_t start = keys.size();
+      size_t room = std::max<size_t>(64, size_t(t.size()) * 8 + 16);
+      for (;;) {
+        keys.resize(start + room);
+        const int32_t need = ucol_getSortKey(c, reinterpret_cast<const UChar*>(t.utf16()), int32_t(t.size()),
+                                             reinterpret_cast<uint8_t*>(keys.data() + start), int32_t(room));
+        if (need > 0 && size_t(need) <= room) {
+          keys.resize(start + size_t(need));
+          break;
+        }
+        if (need <= 0) {  // no key: the text sorts first
+          keys.resize(start);
+          keys.push_back('\0');
+          break;
+        }
+        room = size_t(need);
+      }
+      at[size_t(i)] = start;
+    }
+    const char* base = keys.data();
+    const auto key = [&](int i) { return base + at[size_t(i)]; };
+    return placesBy(
+        n, [&](int a, int b) { return std::strcmp(key(a), key(b)) < 0; },
+        [&](int a, int b) { return std::strcmp(key(a), key(b)) == 0; });
+  }
+  QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(size_t(n));
+  for (const QString& t : texts) keys.push_back(collator.sortKey(t));
+  return placesBy(
+      n, [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; },
+      [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) == 0; });
+}
+
+}  // namespace text
