@@ -13,7 +13,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +38,51 @@ struct Row {
   // (a copy of the whole row would cost more than the change itself).
   std::vector<std::pair<int, QVariant>> original;
   RowState state = RowState::Stored;
+};
+
+// Rows with changes not written, as a flag per row: a bulk step marks every
+// row of a city's table, which in an ordered tree cost a node allocated and
+// linked for each. Walked in row order from the lowest row marked.
+class PendingRows {
+ public:
+  void insert(int r) {
+    if (size_t(r) >= flags_.size()) flags_.resize(size_t(r) + 1, 0);
+    if (flags_[size_t(r)]) return;
+    flags_[size_t(r)] = 1;
+    ++count_;
+    low_ = std::min(low_, size_t(r));
+  }
+  void erase(int r) {
+    if (size_t(r) >= flags_.size() || !flags_[size_t(r)]) return;
+    flags_[size_t(r)] = 0;
+    --count_;
+  }
+  bool contains(int r) const { return r >= 0 && size_t(r) < flags_.size() && flags_[size_t(r)]; }
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  void clear() {
+    if (count_ == 0 && low_ == kNone) return;
+    std::fill(flags_.begin() + std::ptrdiff_t(std::min(low_, flags_.size())), flags_.end(), char(0));
+    count_ = 0;
+    low_ = kNone;
+  }
+  // The lowest row marked; the set must not be empty.
+  int first() {
+    while (!flags_[low_]) ++low_;
+    return int(low_);
+  }
+  template <typename F>
+  void forEach(F f) const {
+    if (count_ == 0) return;
+    for (size_t r = low_; r < flags_.size(); ++r)
+      if (flags_[r]) f(int(r));
+  }
+
+ private:
+  static constexpr size_t kNone = size_t(-1);
+  std::vector<char> flags_;
+  size_t count_ = 0;
+  size_t low_ = kNone;  // no row marked lies below it
 };
 
 // Rows by equality key of one column. Entries are only ever added; a row whose
@@ -289,7 +333,7 @@ struct Recordset::Impl {
   Filter filter;
   Sort sort;
   mutable std::vector<std::unique_ptr<ColumnIndex>> index;
-  std::set<int> pending;       // rows with changes not written
+  PendingRows pending;         // rows with changes not written
   QString error;
 
   // ---- helpers ----
@@ -1019,14 +1063,14 @@ struct Recordset::Impl {
     }
     // Deletions first, then changes, then new rows in the order they were added.
     std::vector<int> order[3];
-    for (int r : pending) {
+    pending.forEach([&](int r) {
       switch (rows[r].state) {
         case RowState::Deleted: order[0].push_back(r); break;
         case RowState::Changed: order[1].push_back(r); break;
         case RowState::New: order[2].push_back(r); break;
         default: break;
       }
-    }
+    });
     std::vector<Written> done;
     done.reserve(pending.size());
     for (const std::vector<int>& pass : order) {
@@ -1056,7 +1100,7 @@ struct Recordset::Impl {
   void leaveRow() {
     if (lock != LockMode::Immediate) return;
     const int r = curRow();
-    if (r < 0 || !pending.count(r)) return;
+    if (r < 0 || !pending.contains(r)) return;
     if (!writeOne(r)) emit q->errorOccurred(error);
   }
 
@@ -1098,7 +1142,7 @@ struct Recordset::Impl {
   }
 
   void dropPending() {
-    for (int r : pending) {
+    pending.forEach([&](int r) {
       Row& row = rows[r];
       if (row.state == RowState::New) {
         row.state = RowState::Gone;
@@ -1108,7 +1152,7 @@ struct Recordset::Impl {
         row.original = {};
         row.state = RowState::Stored;
       }
-    }
+    });
     pending.clear();
     dropIndexes();
   }
@@ -1458,7 +1502,7 @@ bool Recordset::update() {
   if (!d->checkWritable()) return false;
   if (d->lock == LockMode::Batch) return true;
   while (!d->pending.empty()) {
-    if (!d->writeOne(*d->pending.begin())) return false;
+    if (!d->writeOne(d->pending.first())) return false;
   }
   return true;
 }
