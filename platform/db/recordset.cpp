@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -435,6 +437,59 @@ struct Recordset::Impl {
     std::sort(v.begin(), v.end(), [this](int a, int b) { return rank[a] < rank[b]; });
   }
 
+  // A row's key in one sort column.
+  struct SortKey {
+    quint8 cls;  // 0 Null, 1 number, 2 text
+    double num;
+    int text;    // rank of the text among the column's texts
+  };
+
+  // `all` sorted by the columns' keys as the stable sort of computeRanks
+  // sorts them, where each column's keys can be told apart by a dense place
+  // (Null, then the numbers, then the texts) and the places of all columns fit
+  // one 64-bit number: rows are then sorted as (number, row) pairs lying side
+  // by side, the row breaking ties, instead of by a comparison that looks up
+  // every column of two rows scattered over the copy. False, `all` untouched,
+  // where they do not fit or a number is not one.
+  static bool sortPacked(std::vector<int>& all, const std::vector<std::vector<SortKey>>& keys,
+                         const std::vector<int>& textPlaces, const std::vector<int>& desc) {
+    std::vector<quint64> packed(all.size(), 0);
+    quint64 span = 1;  // places of the columns so far, multiplied
+    std::vector<double> nums;
+    for (size_t s = 0; s < keys.size(); ++s) {
+      const std::vector<SortKey>& ks = keys[s];
+      nums.clear();
+      for (int r : all) {
+        const SortKey& k = ks[size_t(r)];
+        if (k.cls != 1) continue;
+        if (std::isnan(k.num)) return false;
+        nums.push_back(k.num);
+      }
+      std::sort(nums.begin(), nums.end());
+      // Equal as the comparison finds them: -0 and 0 share a place.
+      nums.erase(std::unique(nums.begin(), nums.end(), [](double a, double b) { return !(a < b) && !(b < a); }),
+                 nums.end());
+      const quint64 places = 1 + quint64(nums.size()) + quint64(textPlaces[s]);
+      if (span > std::numeric_limits<quint64>::max() / places) return false;
+      span *= places;
+      for (size_t i = 0; i < all.size(); ++i) {
+        const SortKey& k = ks[size_t(all[i])];
+        quint64 place = 0;
+        if (k.cls == 1)
+          place = 1 + quint64(std::lower_bound(nums.begin(), nums.end(), k.num) - nums.begin());
+        else if (k.cls == 2)
+          place = 1 + quint64(nums.size()) + quint64(k.text);
+        if (desc[s]) place = places - 1 - place;
+        packed[i] = packed[i] * places + place;
+      }
+    }
+    std::vector<std::pair<quint64, int>> order(all.size());
+    for (size_t i = 0; i < all.size(); ++i) order[i] = {packed[i], all[i]};
+    std::sort(order.begin(), order.end());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = order[i].second;
+    return true;
+  }
+
   void computeRanks() {
     rank.assign(rows.size(), 0);
     if (sort.isEmpty()) {
@@ -442,16 +497,13 @@ struct Recordset::Impl {
       nextRank = qint64(rows.size());
       return;
     }
-    struct K {
-      quint8 cls;  // 0 Null, 1 number, 2 text
-      double num;
-      int text;
-    };
+    using K = SortKey;
     std::vector<int> all;
     all.reserve(rows.size());
     for (int r = 0; r < int(rows.size()); ++r)
       if (rows[r].state != RowState::Gone) all.push_back(r);
     std::vector<std::vector<K>> keys(sort.size());
+    std::vector<int> textPlaces(size_t(sort.size()), 0);  // distinct text ranks per column
     std::vector<int> cols, desc;
     for (int s = 0; s < sort.size(); ++s) {
       const int c = byName.value(asciiLower(sort[s].field), -1);
@@ -489,6 +541,12 @@ struct Recordset::Impl {
       const std::vector<int> textRank = text::chineseRanks(distinct.texts);
       for (int r : all)
         if (ks[r].cls == 2) ks[r].text = textRank[ks[r].text];
+      textPlaces[size_t(s)] = textRank.empty() ? 0 : *std::max_element(textRank.begin(), textRank.end()) + 1;
+    }
+    if (sortPacked(all, keys, textPlaces, desc)) {
+      for (size_t i = 0; i < all.size(); ++i) rank[all[i]] = qint64(i);
+      nextRank = qint64(all.size());
+      return;
     }
     std::stable_sort(all.begin(), all.end(), [&](int a, int b) {
       for (size_t s = 0; s < keys.size(); ++s) {

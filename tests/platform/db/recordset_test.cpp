@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QCollator>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -203,6 +205,77 @@ TEST(Recordset, SortsInPinyinOrderAndNumbersAsNumbers) {
   rs.clearSort();
   EXPECT_EQ(names(rs, "城市").first(), "上海");
   EXPECT_FALSE(rs.setSort("不存在"));
+}
+
+// Sorts by one to eight columns of a table whose columns mix Null, whole and
+// fractional numbers (0 and -0 among them) and texts, ascending and
+// descending: each neighbour in the view is in order by the rule (Null, then
+// numbers by value, then texts in pinyin order with case ignored; descending
+// turns a column round) and equal neighbours keep the table's order. The last
+// sort's columns have more distinct values together than one number holds.
+TEST(Recordset, SortsOfManyColumnsOfMixedValuesKeepTheRule) {
+  constexpr int kRows = 1500;
+  QStringList statements = {"create table t (k INTEGER, a NUMERIC, b NUMERIC, c NUMERIC, d NUMERIC, e NUMERIC, f NUMERIC)"};
+  const QStringList words = {"'张三'", "'李四'", "'Beijing'", "'beijing'", "'王五'", "'x1'", "'X1'"};
+  for (int k = 0; k < kRows; ++k) {
+    QStringList v{QString::number(k)};
+    for (int c = 0; c < 6; ++c) {
+      const int h = (k * (7 + 2 * c) + c * 13) % 11;
+      const int spread = c < 3 ? 3 : kRows;  // the first three columns repeat their values
+      const int n = (k * (31 + c)) % spread;
+      v << (h == 0   ? QStringLiteral("NULL")
+            : h == 1 ? QStringLiteral("0.0")
+            : h == 2 ? QStringLiteral("-0.0")
+            : h < 6  ? QString::number(n - spread / 2)
+            : h < 8  ? QString::number(n + 0.5)
+            : h < 10 ? words[(k + c) % words.size()].chopped(1) + QString::number(n % 4) + "'"
+                     : words[(k * c) % words.size()]);
+    }
+    statements << QStringLiteral("insert into t values (%1)").arg(v.join(", "));
+  }
+  const QString path = makeDb(statements);
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::ReadOnly));
+  QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // <0, 0, >0 for two values of one column, ascending.
+  auto compare = [&](const QVariant& x, const QVariant& y) {
+    auto cls = [](const QVariant& v) {
+      if (v.isNull()) return 0;
+      const int id = v.metaType().id();
+      return id == QMetaType::LongLong || id == QMetaType::Double || id == QMetaType::Int ? 1 : 2;
+    };
+    const int cx = cls(x), cy = cls(y);
+    if (cx != cy) return cx < cy ? -1 : 1;
+    if (cx == 1) return x.toDouble() < y.toDouble() ? -1 : (y.toDouble() < x.toDouble() ? 1 : 0);
+    if (cx == 2) return collator.sortKey(x.toString()).compare(collator.sortKey(y.toString()));
+    return 0;
+  };
+  const QStringList sorts = {"a", "b desc", "a, b", "c desc, a", "a, b desc, c", "d", "b, d desc",
+                             "a, b, c, d, e, f", "f desc, e, d desc, c, b, a", "d, e, f, e desc, d desc, f desc, d, e"};
+  for (const QString& sort : sorts) {
+    ASSERT_TRUE(rs.setSort(sort)) << rs.lastError().toStdString();
+    ASSERT_EQ(rs.recordCount(), kRows);
+    QList<QPair<int, bool>> columns;  // field number, descending
+    for (const QString& term : sort.split(',')) {
+      const QStringList words = term.simplified().split(' ');
+      columns.append({rs.fieldIndex(words[0]), words.size() > 1});
+    }
+    int wrong = 0;
+    for (int p = 1; p < kRows && wrong < 3; ++p) {
+      const QVariantList x = rs.rowValues(p - 1), y = rs.rowValues(p);
+      int cmp = 0;
+      for (const auto& [c, descending] : columns) {
+        cmp = compare(x.at(c), y.at(c));
+        if (descending) cmp = -cmp;
+        if (cmp != 0) break;
+      }
+      if (cmp > 0 || (cmp == 0 && x.at(0).toInt() > y.at(0).toInt())) {
+        ++wrong;
+        ADD_FAILURE() << sort.toStdString() << ": rows " << x.at(0).toInt() << " and " << y.at(0).toInt();
+      }
+    }
+  }
 }
 
 TEST(Recordset, FindAndBookmarksAcrossSortAndFilter) {
