@@ -433,7 +433,22 @@ struct Recordset::Impl {
   }
 
   // ---- view ----
+  // The rows' ranks are distinct and below nextRank: where they are about as
+  // many as the rows, each row goes straight to its place, without a sort
+  // that looks up two scattered ranks at every comparison.
   void sortByRank(std::vector<int>& v) const {
+    if (v.size() > 256 && quint64(nextRank) <= 4 * quint64(v.size())) {
+      std::vector<int> at(size_t(nextRank), -1);
+      for (int r : v) at[size_t(rank[r])] = r;
+      std::vector<int> placed;
+      placed.reserve(v.size());
+      for (int r : at)
+        if (r >= 0) placed.push_back(r);
+      if (placed.size() == v.size()) {
+        v.swap(placed);
+        return;
+      }
+    }
     std::sort(v.begin(), v.end(), [this](int a, int b) { return rank[a] < rank[b]; });
   }
 
@@ -1680,7 +1695,7 @@ bool Recordset::setSort(const Sort& keys) {
   emit aboutToReset();
   d->sort = keys;
   d->computeRanks();
-  std::sort(d->view.begin(), d->view.end(), [this](int a, int b) { return d->rank[a] < d->rank[b]; });
+  d->sortByRank(d->view);
   d->posDirty = true;
   d->onDeleted = false;
   if (r >= 0) d->pos = d->posOfRow(r);
