@@ -1,6 +1,5 @@
 #include "chair/reports/entry_counts.h"
 
-
 #include <algorithm>
 #include <vector>
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QLocale>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlField>

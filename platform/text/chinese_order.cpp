@@ -36,16 +36,16 @@ const UCollator* chineseCollator() {
   return collator;
 }
 
-// Dense places from the texts sorted by `less`, equal where `same`.
-template <typename Less, typename Same>
-std::vector<int> placesBy(int n, Less less, Same same) {
+// Dense places of `n` texts by `compare` (<0, 0, >0 for two of them).
+template <typename Compare>
+std::vector<int> placesBy(int n, Compare compare) {
   std::vector<int> order(static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), less);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
   std::vector<int> place(static_cast<size_t>(n));
   int p = 0;
   for (int i = 0; i < n; ++i) {
-    if (i > 0 && !same(order[size_t(i - 1)], order[size_t(i)])) ++p;
+    if (i > 0 && compare(order[size_t(i - 1)], order[size_t(i)]) != 0) ++p;
     place[size_t(order[size_t(i)])] = p;
   }
   return place;
@@ -83,19 +83,14 @@ std::vector<int> chineseRanks(const QStringList& texts) {
       at[size_t(i)] = start;
     }
     const char* base = keys.data();
-    const auto key = [&](int i) { return base + at[size_t(i)]; };
-    return placesBy(
-        n, [&](int a, int b) { return std::strcmp(key(a), key(b)) < 0; },
-        [&](int a, int b) { return std::strcmp(key(a), key(b)) == 0; });
+    return placesBy(n, [&](int a, int b) { return std::strcmp(base + at[size_t(a)], base + at[size_t(b)]); });
   }
   QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::vector<QCollatorSortKey> keys;
   keys.reserve(size_t(n));
   for (const QString& t : texts) keys.push_back(collator.sortKey(t));
-  return placesBy(
-      n, [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; },
-      [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) == 0; });
+  return placesBy(n, [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
 }
 
 }  // namespace text
