@@ -209,7 +209,10 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& report,
     if (text != QLatin1String("This plugin does not support raise()")) qtDefault(type, context, text);
   });
   QApplication app(argc, argv);
-  ui::keepFreedMemory();  // as every program does at its start
+  // As every program starts: its fonts (which fonts lay out a text is most of
+  // what showing it costs), its locale, its memory rules. The bench keeps its
+  // own name, so its settings stay apart from the programs'.
+  ui::setupApplication(app, QCoreApplication::applicationName());
   if (registerMore) registerMore();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -20,6 +20,7 @@
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/messaging/checkin_messages.h"
 #include "chair/messaging/send_box.h"
+#include "common/MessagePanel.h"
 
 namespace {
 
@@ -33,9 +34,12 @@ void ReadHeats(benchmark::State& state) { bench::timeRead(state, ChairBench::get
 
 void SendAll(benchmark::State& state) {
   ChairBench& b = ChairBench::get();
-  chair::loadForm<chair::FrmChair>();
+  // The main window shown, as the program shows it, with the send box of its
+  // message panel.
+  chair::FrmChair& chair = chair::loadForm<chair::FrmChair>();
+  chair.show();
+  QPlainTextEdit& box = *chair.msgPanel->TexSend;
   db::Recordset& rs = chair::loadForm<chair::FrmJLB>().AdcM;
-  QPlainTextEdit box;
   ChairBench::settle();
   bench::Timer t(state, kSendAll);
   int sent = 0;

@@ -36,8 +36,13 @@ HeatListWrite checked(const HeatListValues& v) {
 }  // namespace
 
 QString heatListText(const HeatListValues& v) {
-  QString text = QStringLiteral("Z,");
-  for (const QString* value : inOrder(v)) {
+  const auto values = inOrder(v);
+  qsizetype size = 3 + qsizetype(values.size());
+  for (const QString* value : values) size += value->size();
+  QString text;
+  text.reserve(size);
+  text += QLatin1String("Z,");
+  for (const QString* value : values) {
     text += *value;
     text += QLatin1Char(',');
   }

@@ -307,14 +307,29 @@ void RecordsetModel::onReset() {
   onCurrentChanged(rs_->absolutePosition());
 }
 
+void RecordsetModel::repaintMarks(int old, int position) {
+  const int rows = rowCount();
+  // The grid's own row headers are repainted where the mark was and is: a
+  // notice of changed header data would have the grid lay out its headers and
+  // scroll bars again, for every step of a walk over the rows.
+  if (view_ && view_->model() == this) {
+    QHeaderView* selectors = view_->verticalHeader();
+    QWidget* viewport = selectors->viewport();
+    for (int r : {old, position})
+      if (r >= 0 && r < rows)
+        viewport->update(0, selectors->sectionViewportPosition(r), viewport->width(), selectors->sectionSize(r));
+    return;
+  }
+  for (int r : {old, position})
+    if (r >= 0 && r < rows) emit headerDataChanged(Qt::Vertical, r, r);
+}
+
 void RecordsetModel::onCurrentChanged(int position) {
   // The mark moves to the new current row, whoever moved it.
   if (position != markedRow_) {
     const int old = markedRow_;
     markedRow_ = position;
-    const int rows = rowCount();
-    for (int r : {old, position})
-      if (r >= 0 && r < rows) emit headerDataChanged(Qt::Vertical, r, r);
+    repaintMarks(old, position);
   }
   if (!view_ || syncing_) return;
   QItemSelectionModel* sm = view_->selectionModel();

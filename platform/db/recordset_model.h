@@ -83,6 +83,8 @@ private:
   void onAboutToReset();
   void onReset();
   void onCurrentChanged(int position);
+  // Repaints the current-row mark where it was (`old`) and where it is.
+  void repaintMarks(int old, int position);
   void onViewCurrentRowChanged(const QModelIndex& current);
   void onSelectionChanged();
 

@@ -7,7 +7,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalSpy>
+#include <QPaintEvent>
 #include <QTableView>
 #include <QTest>
 
@@ -104,6 +104,19 @@ TEST(RecordsetModel, ColumnLayoutAndSelectionOrder) {
   EXPECT_EQ(model.rowCount(), 3);
 }
 
+namespace {
+// Gathers what a widget paints.
+class PaintWatch : public QObject {
+public:
+  explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion region;
+};
+}  // namespace
+
 TEST(RecordsetModel, RecordSelectorsMarkTheCurrentRowAndSelectRows) {
   Recordset rs;
   ASSERT_TRUE(rs.open(peopleDb(), "人员", LockMode::Batch));
@@ -128,10 +141,16 @@ TEST(RecordsetModel, RecordSelectorsMarkTheCurrentRowAndSelectRows) {
   };
   rs.moveFirst();
   EXPECT_EQ(marked(), QList<int>{0});
-  QSignalSpy repaint(&model, &QAbstractItemModel::headerDataChanged);
+  // Where the mark was and where it went are painted again.
+  QCoreApplication::processEvents();
+  PaintWatch painted(selectors->viewport());
   rs.moveNext();
+  QCoreApplication::processEvents();
   EXPECT_EQ(marked(), QList<int>{1});
-  EXPECT_GE(repaint.count(), 1);
+  for (int row : {0, 1})
+    EXPECT_TRUE(painted.region.contains(QRect(0, selectors->sectionViewportPosition(row),
+                                              selectors->viewport()->width(), selectors->sectionSize(row))))
+        << row;
   view.setCurrentIndex(model.index(3, 1));
   EXPECT_EQ(marked(), QList<int>{3});
 
