@@ -10,6 +10,7 @@
 #include "chair/reports/grid_export.h"
 #include "chair/reports/report_rows.h"
 #include "platform/text/basic.h"
+#include "platform/text/text_hash.h"
 
 namespace chair::booklet {
 
@@ -161,18 +162,18 @@ void fillTrackContent(Sheet& sheet, const GridTexts& grid, const QVector<OrderEn
   });
   // A pooled slot's name and unit: the first entry holding its bib, looked
   // up only once a pooled heat asks.
-  QHash<QString, int> byBib;
+  text::TextMap<int> byBib;
   bool byBibMade = false;
   auto firstOfBib = [&](const QString& bib) -> const entries::EntryRow* {
     if (!byBibMade) {
       byBibMade = true;
-      // From the last row up, so the first row holding a bib is the one kept.
-      byBib.reserve(entryRows.size());
-      for (int i = int(entryRows.size()) - 1; i >= 0; --i)
-        if (entryRows[i].id) byBib.insert(matchKey(*entryRows[i].id), i);
+      // The first row holding a bib is the one kept.
+      byBib.reserve(std::size_t(entryRows.size()));
+      for (int i = 0; i < int(entryRows.size()); ++i)
+        if (entryRows[i].id) byBib.try_emplace(matchKey(*entryRows[i].id), i);
     }
-    const auto it = byBib.constFind(matchKey(bib));
-    return it == byBib.constEnd() ? nullptr : &entryRows[*it];
+    const auto it = byBib.find(matchKey(bib));
+    return it == byBib.end() ? nullptr : &entryRows[it->second];
   };
 
   int row = 0, n = 0;
