@@ -431,6 +431,26 @@ struct Recordset::Impl {
     return it == ix.buckets.end() ? 0 : it->second.size();
   }
 
+  // Walks over the rows in the view's order (or in any order of rows) find
+  // them scattered over a city's table, far beyond the processor's caches:
+  // each value read would wait for the row, then its values, then its text.
+  // Those of the rows a few places on are asked for ahead, each step from
+  // what the step before brought.
+  void prefetchAhead(const std::vector<int>& order, size_t p, int column) const {
+    if (p + 16 < order.size()) __builtin_prefetch(&rows[size_t(order[p + 16])]);
+    if (p + 8 < order.size()) {
+      const QVariantList& values = rows[size_t(order[p + 8])].values;
+      if (column < values.size()) __builtin_prefetch(values.constData() + column);
+    }
+    if (p + 4 < order.size()) {
+      const QVariantList& values = rows[size_t(order[p + 4])].values;
+      if (column >= values.size()) return;
+      const QVariant& v = values.constData()[column];
+      if (v.metaType().id() == QMetaType::QString)
+        __builtin_prefetch(static_cast<const QString*>(v.constData())->constData());
+    }
+  }
+
   // ---- view ----
   // The rows' ranks are distinct and below nextRank: where they are about as
   // many as the rows, each row goes straight to its place, without a sort
@@ -527,7 +547,9 @@ struct Recordset::Impl {
       auto& ks = keys[s];
       ks.resize(rows.size());
       DistinctTexts distinct(all.size());
-      for (int r : all) {
+      for (size_t i = 0; i < all.size(); ++i) {
+        prefetchAhead(all, i, c);
+        const int r = all[i];
         const QVariant& v = rows[r].values.at(c);
         K k{0, 0.0, 0};
         if (!v.isNull() && v.isValid()) {
@@ -1454,6 +1476,7 @@ QVariant Recordset::value(const QString& name) const { return value(fieldIndex(n
 
 QVariant Recordset::valueAt(int position, int column) const {
   if (position < 0 || position >= int(d->view.size()) || column < 0 || column >= d->n()) return QVariant();
+  d->prefetchAhead(d->view, size_t(position), column);
   // at(): a row list shared with a caller's copy must not be detached by a read.
   return d->rows[d->view[position]].values.at(column);
 }
