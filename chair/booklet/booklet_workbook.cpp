@@ -4,7 +4,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory_resource>
 #include <optional>
+#include <unordered_map>
 
 #include "chair/booklet/planned_times.h"
 #include "chair/reports/grid_export.h"
@@ -161,8 +163,10 @@ void fillTrackContent(Sheet& sheet, const GridTexts& grid, const QVector<OrderEn
     return Key{*heatRows[i].event(), *heatRows[i].group()};
   });
   // A pooled slot's name and unit: the first entry holding its bib, looked
-  // up only once a pooled heat asks.
-  text::TextMap<int> byBib;
+  // up only once a pooled heat asks. The map's nodes, one per entry, come
+  // from one block given back at once, not each allocated and freed.
+  std::pmr::monotonic_buffer_resource byBibNodes;
+  std::pmr::unordered_map<QString, int, text::TextHash> byBib(&byBibNodes);
   bool byBibMade = false;
   auto firstOfBib = [&](const QString& bib) -> const entries::EntryRow* {
     if (!byBibMade) {
