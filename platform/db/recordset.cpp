@@ -330,6 +330,7 @@ struct Recordset::Impl {
   mutable bool posDirty = true;
   int pos = 0;                 // -1 bof, view.size() eof
   bool onDeleted = false;      // the current row was deleted; it sat before `pos`
+  mutable int walkAt = -1;     // the view position valueAt() last read
 
   Filter filter;
   Sort sort;
@@ -1476,7 +1477,10 @@ QVariant Recordset::value(const QString& name) const { return value(fieldIndex(n
 
 QVariant Recordset::valueAt(int position, int column) const {
   if (position < 0 || position >= int(d->view.size()) || column < 0 || column >= d->n()) return QVariant();
-  d->prefetchAhead(d->view, size_t(position), column);
+  // Only a walk from one row to the next is helped; a look here and there
+  // would pay for rows it never reads.
+  if (position == d->walkAt || position == d->walkAt + 1) d->prefetchAhead(d->view, size_t(position), column);
+  d->walkAt = position;
   // at(): a row list shared with a caller's copy must not be detached by a read.
   return d->rows[d->view[position]].values.at(column);
 }
