@@ -51,6 +51,39 @@ std::vector<int> placesBy(int n, Compare compare) {
   return place;
 }
 
+// Dense places of the zero-ended keys at `base + at[i]`. Each key's first
+// eight bytes go beside its number as one integer, so that sorting a city's
+// keys mostly compares integers lying side by side instead of following a
+// pointer to each of two keys scattered over the block; only keys that share
+// those bytes, none of them the end, are compared further as C strings.
+std::vector<int> placesOfKeys(const char* base, const std::vector<size_t>& at) {
+  struct Item {
+    quint64 head;  // the first eight bytes, big-endian, zero after the end
+    int index;
+  };
+  std::vector<Item> items(at.size());
+  for (size_t i = 0; i < at.size(); ++i) {
+    const char* k = base + at[i];
+    quint64 head = 0;
+    int b = 0;
+    for (; b < 8 && k[b]; ++b) head = head << 8 | uchar(k[b]);
+    items[i] = {b == 0 ? 0 : head << (8 * (8 - b)), int(i)};
+  }
+  const auto compare = [&](const Item& x, const Item& y) {
+    if (x.head != y.head) return x.head < y.head ? -1 : 1;
+    if ((x.head & 0xff) == 0) return 0;  // both ended within the eight bytes
+    return std::strcmp(base + at[size_t(x.index)] + 8, base + at[size_t(y.index)] + 8);
+  };
+  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) { return compare(x, y) < 0; });
+  std::vector<int> place(at.size());
+  int p = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && compare(items[i - 1], items[i]) != 0) ++p;
+    place[size_t(items[i].index)] = p;
+  }
+  return place;
+}
+
 }  // namespace
 
 std::vector<int> chineseRanks(const QStringList& texts) {
@@ -82,8 +115,7 @@ std::vector<int> chineseRanks(const QStringList& texts) {
       }
       at[size_t(i)] = start;
     }
-    const char* base = keys.data();
-    return placesBy(n, [&](int a, int b) { return std::strcmp(base + at[size_t(a)], base + at[size_t(b)]); });
+    return placesOfKeys(keys.data(), at);
   }
   QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
   collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -19,14 +19,17 @@ TEST(ChineseOrder, PlacesAreDenseAndIgnoreCase) {
 
 // Every pair of texts compares as QCollator's keys for the Chinese locale with
 // case ignored compare them: names, units, events, case, full-width forms,
-// accents written either way, digits, punctuation, blanks, and random mixes.
+// accents written either way, digits, punctuation, blanks, long texts alike
+// in their first characters, and random mixes.
 TEST(ChineseOrder, OrdersAsTheChineseCollatorsKeys) {
   QStringList texts = {"",        " ",        "a",        "A",       "ab",     "Ab",       "aB",      "张三",
                        "张三丰",  "李四",     "王五",     "赵六",    "长",     "長",       "重庆",    "重量",
                        "银行",    "行",       "1",        "10",      "2",      "02",       "１",      "Ａ",
                        "ａ",      "e",        "é",        "e\u0301", "E",      "初中男子组", "高中女子组", "100米",
                        "跳远",    "铅球",     "男子甲组", "-",       "_",      ",",        "，",      "（",
-                       "(",       "0101",     "Z,001,E",  "x y",     "xy",     "\u3000",   "𠀀",     "ǎ"};
+                       "(",       "0101",     "Z,001,E",  "x y",     "xy",     "\u3000",   "𠀀",     "ǎ",
+                       "新1000001", "新1000002", "新10000010", "新1000001 ", "中华人民共和国", "中华人民共和国a",
+                       "中华人民共和国A", "abcdefgh", "abcdefghij", "abcdefghiJ", "abcdefghik", "abcdefgh "};
   QRandomGenerator random(7);
   for (int i = 0; i < 600; ++i) {
     QString t;
