@@ -36,19 +36,26 @@ const UCollator* chineseCollator() {
   return collator;
 }
 
-// Dense places of `n` texts by `compare` (<0, 0, >0 for two of them).
+// Dense places of the items sorted by `compare` (<0, 0, >0 for two of
+// them), each written at the item's own index.
+template <typename Item, typename Compare, typename IndexOf>
+std::vector<int> densePlaces(std::vector<Item>& items, Compare compare, IndexOf indexOf) {
+  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) { return compare(x, y) < 0; });
+  std::vector<int> place(items.size());
+  int p = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && compare(items[i - 1], items[i]) != 0) ++p;
+    place[size_t(indexOf(items[i]))] = p;
+  }
+  return place;
+}
+
+// Dense places of `n` texts by `compare` of their numbers.
 template <typename Compare>
 std::vector<int> placesBy(int n, Compare compare) {
   std::vector<int> order(static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
-  std::vector<int> place(static_cast<size_t>(n));
-  int p = 0;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && compare(order[size_t(i - 1)], order[size_t(i)]) != 0) ++p;
-    place[size_t(order[size_t(i)])] = p;
-  }
-  return place;
+  return densePlaces(order, compare, [](int i) { return i; });
 }
 
 // Dense places of the zero-ended keys at `base + at[i]`. Each key's first
@@ -74,14 +81,7 @@ std::vector<int> placesOfKeys(const char* base, const std::vector<size_t>& at) {
     if ((x.head & 0xff) == 0) return 0;  // both ended within the eight bytes
     return std::strcmp(base + at[size_t(x.index)] + 8, base + at[size_t(y.index)] + 8);
   };
-  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) { return compare(x, y) < 0; });
-  std::vector<int> place(at.size());
-  int p = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0 && compare(items[i - 1], items[i]) != 0) ++p;
-    place[size_t(items[i].index)] = p;
-  }
-  return place;
+  return densePlaces(items, compare, [](const Item& x) { return x.index; });
 }
 
 }  // namespace
