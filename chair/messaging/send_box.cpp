@@ -26,6 +26,26 @@ bool holdsLineBreak(const QString& text) {
   return false;
 }
 
+// One edit over the whole text leaves the line to be laid out when it is
+// painted, and the scroll bars would follow that paint late. The line is laid
+// out when the window next takes its events, ahead of the paint, so the
+// scroll bars are set before anything is drawn; messages put in one after
+// another with no paint between them (all but the last before each pause of
+// the sending) are never laid out at all.
+void layOutBeforePaint(QPlainTextEdit& box) {
+  static constexpr char kPending[] = "layoutPending";
+  if (box.property(kPending).toBool()) return;
+  box.setProperty(kPending, true);
+  QMetaObject::invokeMethod(
+      &box,
+      [&box] {
+        box.setProperty(kPending, false);
+        QTextDocument& doc = *box.document();
+        doc.documentLayout()->blockBoundingRect(doc.firstBlock());
+      },
+      Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void showInSendBox(QPlainTextEdit& box, const QString& text) {
@@ -41,8 +61,9 @@ void showInSendBox(QPlainTextEdit& box, const QString& text) {
   // leaves it, with no further move and scroll to show it.
   QTextCursor edit(&doc);
   edit.beginEditBlock();
-  edit.movePosition(QTextCursor::End);
-  const int old = edit.position();
+  // Set, not moved there: a move lays the line out to find its end.
+  const int old = doc.characterCount() - 1;
+  edit.setPosition(old);
   edit.insertText(text);
   edit.setPosition(0);
   edit.setPosition(old, QTextCursor::KeepAnchor);
@@ -50,10 +71,7 @@ void showInSendBox(QPlainTextEdit& box, const QString& text) {
   edit.endEditBlock();
   doc.setUndoRedoEnabled(undo);
   doc.setModified(false);
-  // One edit over the whole text leaves the line to be laid out when it is
-  // painted, and the scroll bars would follow a paint late: laid out now,
-  // they are set now, as setPlainText sets them.
-  doc.documentLayout()->blockBoundingRect(doc.firstBlock());
+  layOutBeforePaint(box);
 }
 
 }  // namespace chair::messaging

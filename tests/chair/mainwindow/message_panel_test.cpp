@@ -283,18 +283,31 @@ TEST_F(MessagePanelTest, SendBoxShowsEachMessageAsSetPlainText) {
     box->resize(geometry.size());
     box->show();
   }
-  // As the message leaves it, and once the window has had its events.
-  auto state = [](QPlainTextEdit& box, bool settled) {
-    if (settled) QCoreApplication::processEvents();
-    return QStringList{box.toPlainText(),
-                       QString::number(box.textCursor().position()),
-                       QString::number(box.textCursor().anchor()),
-                       QString::number(box.document()->isUndoAvailable()),
-                       QString::number(box.document()->isModified()),
-                       QString::number(box.verticalScrollBar()->isVisible()),
-                       QString::number(box.verticalScrollBar()->maximum()),
-                       QString::number(box.verticalScrollBar()->value()),
-                       QString::number(box.document()->firstBlock().layout()->lineCount())}
+  // What the box shows at the first paint after the message: its scroll bar
+  // is set before anything is drawn (a late one makes the box flicker).
+  struct AtPaint : QObject {
+    explicit AtPaint(QPlainTextEdit& b) : box(b) { box.viewport()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && seen.isEmpty())
+        seen = QStringList{QString::number(box.verticalScrollBar()->isVisible()),
+                           QString::number(box.verticalScrollBar()->maximum()),
+                           QString::number(box.verticalScrollBar()->value()),
+                           QString::number(box.document()->firstBlock().layout()->lineCount())};
+      return false;
+    }
+    QPlainTextEdit& box;
+    QStringList seen;
+  };
+  AtPaint plainPaint(plain), shownPaint(shown);
+  auto state = [&](QPlainTextEdit& box) {
+    AtPaint& painted = &box == &plain ? plainPaint : shownPaint;
+    painted.seen.clear();
+    box.viewport()->update();
+    QCoreApplication::processEvents();
+    return (QStringList{box.toPlainText(), QString::number(box.textCursor().position()),
+                        QString::number(box.textCursor().anchor()), QString::number(box.document()->isUndoAvailable()),
+                        QString::number(box.document()->isModified())} +
+            painted.seen)
         .join('|')
         .toStdString();
   };
@@ -314,11 +327,22 @@ TEST_F(MessagePanelTest, SendBoxShowsEachMessageAsSetPlainText) {
       }
       plain.setPlainText(m);
       messaging::showInSendBox(shown, m);
-      EXPECT_EQ(state(shown, false), state(plain, false)) << m.toStdString();
-      EXPECT_EQ(state(shown, true), state(plain, true)) << m.toStdString();
+      EXPECT_EQ(shown.toPlainText(), m);
+      EXPECT_EQ(state(shown), state(plain)) << m.toStdString();
       EXPECT_EQ(shown.grab().toImage(), plain.grab().toImage()) << m.toStdString();
     }
   }
+  // Messages one after another with no events between them: the box is as
+  // the last one leaves it.
+  for (const QString& m : messages) messaging::showInSendBox(shown, m);
+  plain.setPlainText(messages.last());
+  EXPECT_EQ(state(shown), state(plain));
+  EXPECT_EQ(shown.grab().toImage(), plain.grab().toImage());
+  messaging::showInSendBox(shown, messages[0]);
+  messaging::showInSendBox(shown, wide);
+  plain.setPlainText(wide);
+  EXPECT_EQ(state(shown), state(plain));
+  EXPECT_EQ(shown.grab().toImage(), plain.grab().toImage());
 }
 
 TEST_F(MessagePanelTest, SendAllGoesThroughTheSendButton) {
