@@ -301,6 +301,54 @@ class DistinctTexts {
   std::size_t mask_ = 0;
 };
 
+// Rows by key. A table's keys are its rowids, mostly 1..n with the gaps of
+// rows deleted, and they index an array straight: in a hash of a city's
+// 200,000 rows every lookup waits on memory for its bucket. A key far past
+// the rows held, or a new row's temporary negative key, goes to a hash.
+class KeyIndex {
+ public:
+  void clear() {
+    dense_.clear();
+    sparse_.clear();
+    count_ = 0;
+  }
+  void reserve(std::size_t rows) { dense_.reserve(std::size_t(limit(qint64(rows)))); }
+  void insert(qint64 key, int row) {
+    if (key >= 0 && key < limit(count_ + 1)) {
+      if (key >= qint64(dense_.size())) dense_.resize(std::size_t(key) + 1, -1);
+      int& at = dense_[std::size_t(key)];
+      if (at < 0 && !sparse_.remove(key)) ++count_;
+      at = row;
+      return;
+    }
+    if (!takeDense(key) && !sparse_.contains(key)) ++count_;
+    sparse_.insert(key, row);
+  }
+  void remove(qint64 key) {
+    if (takeDense(key) || sparse_.remove(key)) --count_;
+  }
+  // The row of `key`, or -1.
+  int find(qint64 key) const {
+    if (key >= 0 && key < qint64(dense_.size())) {
+      const int at = dense_[std::size_t(key)];
+      if (at >= 0 || sparse_.isEmpty()) return at;
+    }
+    return sparse_.value(key, -1);
+  }
+
+ private:
+  // Keys below this go in the array: room for twice the rows and some.
+  static qint64 limit(qint64 rows) { return 2 * rows + 4096; }
+  bool takeDense(qint64 key) {
+    if (key < 0 || key >= qint64(dense_.size()) || dense_[std::size_t(key)] < 0) return false;
+    dense_[std::size_t(key)] = -1;
+    return true;
+  }
+  std::vector<int> dense_;  // row by key, -1 for none
+  QHash<qint64, int> sparse_;
+  qint64 count_ = 0;
+};
+
 }  // namespace
 
 struct Recordset::Impl {
@@ -321,7 +369,7 @@ struct Recordset::Impl {
   std::vector<Row> rows;
   std::vector<qint64> rank;    // per row: place in the sort (load order without one)
   qint64 nextRank = 0;
-  QHash<qint64, int> rowByKey;
+  KeyIndex rowByKey;
   QHash<qint64, qint64> keyAlias;  // temporary key of a written new row -> its rowid
   qint64 nextTemp = -1;
 
@@ -371,8 +419,7 @@ struct Recordset::Impl {
     if (bm == kNoBookmark) return -1;
     auto a = keyAlias.constFind(bm);
     if (a != keyAlias.constEnd()) bm = *a;
-    auto it = rowByKey.constFind(bm);
-    return it == rowByKey.constEnd() ? -1 : *it;
+    return rowByKey.find(bm);
   }
 
   void setPos(int p, bool ghost = false) {
@@ -782,7 +829,7 @@ struct Recordset::Impl {
   void adopt(std::vector<Row>&& fresh) {
     rows = std::move(fresh);
     rowByKey.clear();
-    rowByKey.reserve(int(rows.size()));
+    rowByKey.reserve(rows.size());
     for (int r = 0; r < int(rows.size()); ++r) rowByKey.insert(rows[r].key, r);
     pending.clear();
     dropIndexes();

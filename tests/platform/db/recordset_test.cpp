@@ -783,6 +783,41 @@ TEST(Recordset, DeletingManyRowsAtOnce) {
 }
 
 
+// Each row is found again by its bookmark whatever its rowid: many close
+// together and then spread wide, rows added (their keys stand in for the
+// rowids they are given) past them and rows deleted, before and after the
+// table is read again.
+TEST(Recordset, BookmarksFindEveryRowWhateverItsRowid) {
+  const QString path =
+      makeDb({"create table t (c0 INTEGER)",
+              "with recursive n(k) as (select 1 union all select k + 1 from n where k < 5000)"
+              " insert into t (rowid, c0) select 3 * k, k from n"});
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+  QHash<qint64, db::Bookmark> markOf;  // by c0
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) markOf.insert(rs.value(0).toLongLong(), rs.bookmark());
+  for (qint64 k = 100001; k <= 104000; ++k) {
+    ASSERT_TRUE(rs.addNew({"c0"}, {k}));
+    markOf.insert(k, rs.bookmark());
+  }
+  QList<db::Bookmark> gone;
+  for (qint64 k = 7; k <= 5000; k += 7) gone << markOf.take(k);
+  gone << markOf.take(104000);
+  EXPECT_TRUE(rs.deleteRows(gone).isEmpty());
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  const auto allFound = [&] {
+    for (auto it = markOf.cbegin(); it != markOf.cend(); ++it)
+      if (!rs.setBookmark(it.value()) || rs.value(0).toLongLong() != it.key()) return false;
+    for (const db::Bookmark b : gone)
+      if (rs.setBookmark(b)) return false;
+    return true;
+  };
+  EXPECT_TRUE(allFound());
+  ASSERT_TRUE(rs.requery());
+  EXPECT_TRUE(allFound());
+  EXPECT_EQ(rs.recordCount(), markOf.size());
+}
+
 // The rows are read straight from SQLite; every stored value must come out
 // as the Qt driver gives it: its type by the value's storage class, text
 // decoded alike even where the bytes are not proper UTF-8, Null apart from
