@@ -71,6 +71,7 @@ struct ResultEdit {
 // hundreds of thousands.
 Q_DECLARE_TYPEINFO(chair::entries::EntryRow, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(chair::entries::ResultEdit, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(chair::entries::RowEdit, Q_RELOCATABLE_TYPE);
 
 namespace chair::entries {
 

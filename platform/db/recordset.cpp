@@ -378,7 +378,7 @@ struct Recordset::Impl {
   mutable bool posDirty = true;
   int pos = 0;                 // -1 bof, view.size() eof
   bool onDeleted = false;      // the current row was deleted; it sat before `pos`
-  mutable int walkAt = -1;     // the view position valueAt() last read
+  mutable int walkAt = -1;     // the view position last read or set
 
   Filter filter;
   Sort sort;
@@ -479,6 +479,13 @@ struct Recordset::Impl {
     return it == ix.buckets.end() ? 0 : it->second.size();
   }
 
+  // A value read or set at `position` of the view. Only a walk from one row
+  // to the next is helped; a look here and there would pay for rows it never
+  // reads.
+  void walkTo(int position, int column) const {
+    if (position == walkAt || position == walkAt + 1) prefetchAhead(view, size_t(position), column);
+    walkAt = position;
+  }
   // Walks over the rows in the view's order (or in any order of rows) find
   // them scattered over a city's table, far beyond the processor's caches:
   // each value read would wait for the row, then its values, then its text.
@@ -1524,10 +1531,7 @@ QVariant Recordset::value(const QString& name) const { return value(fieldIndex(n
 
 QVariant Recordset::valueAt(int position, int column) const {
   if (position < 0 || position >= int(d->view.size()) || column < 0 || column >= d->n()) return QVariant();
-  // Only a walk from one row to the next is helped; a look here and there
-  // would pay for rows it never reads.
-  if (position == d->walkAt || position == d->walkAt + 1) d->prefetchAhead(d->view, size_t(position), column);
-  d->walkAt = position;
+  d->walkTo(position, column);
   // at(): a row list shared with a caller's copy must not be detached by a read.
   return d->rows[d->view[position]].values.at(column);
 }
@@ -1544,6 +1548,8 @@ bool Recordset::setValue(int column, const QVariant& v) {
   if (column < 0 || column >= d->n()) return d->fail(QStringLiteral("没有第 %1 列。").arg(column));
   if (column == d->aliasCol)
     return d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[column].name));
+  // Values set row after row down the view (a bulk edit) walk it as reads do.
+  d->walkTo(d->pos, column);
   const QVariant cv = coerce(d->aff[column], v);
   if (sameValue(d->rows[r].values.at(column), cv)) return true;
   d->stage(r, column, cv);
