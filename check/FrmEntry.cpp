@@ -302,11 +302,6 @@ void FrmEntry::closeEvent(QCloseEvent* event) {
 
 // ---- import and deletion ----
 
-void FrmEntry::setButtonsEnabled(bool on) {
-  for (QPushButton* b : {CmdDaoru, CmdDel, Command8, CmdPass, Command3, msgPanel->Command2, Command6})
-    b->setEnabled(on);
-}
-
 void FrmEntry::CmdDaoru_Click() {
   auto& p = ui::prompter();
   const std::optional<QString> file = p.openFile(kImportDialogTitle, kImportFilter);
@@ -323,15 +318,11 @@ void FrmEntry::CmdDaoru_Click() {
     p.message(reading.error, ui::MessageKind::Warning);
     return;
   }
-  // The window repaints while the rows go in; its buttons wait.
-  setButtonsEnabled(false);
-  int done = 0;
-  const ImportResult result = importHeatRows(cm().connString, reading.records, [&done] {
-    if (++done % 64 == 0) QCoreApplication::processEvents();
-  });
-  AdcM.requery();
+  const ImportResult result = importHeatRows(AdcM, reading.records);
+  // The imported rows are in the grid as stored; otherwise it shows the
+  // table as it is.
+  if (!result.ok()) AdcM.requery();
   sortHeats(AdcM);
-  setButtonsEnabled(true);
   QApplication::restoreOverrideCursor();
   if (!result.ok()) {
     p.message(QStringLiteral("导入失败，检录表未改变：") + result.error, ui::MessageKind::Critical);

@@ -84,7 +84,6 @@ class FrmEntry : public QWidget {
   void bindBox(QLineEdit* box, int column);
   void showCurrentRow();
   void placeRules();
-  void setButtonsEnabled(bool on);
 
   bool closing_ = false;
 };

@@ -7,7 +7,6 @@
 #include "check/check_module.h"
 #include "common/bib_lookup.h"
 #include "common/heat_row.h"
-#include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
@@ -28,48 +27,26 @@ QString importDoneMessage(int count) {
   return QStringLiteral("已完成 ") + QString::number(count) + QStringLiteral("条记录导入！");
 }
 
-ImportResult importHeatRows(const QString& connString, const QList<QStringList>& records,
-                            const std::function<void()>& progress) {
+ImportResult importHeatRows(db::Recordset& heats, const QList<QStringList>& records) {
   ImportResult result;
-  db::Database database;
-  if (!database.open(connString)) {
-    result.error = database.lastError();
-    return result;
-  }
-  QStringList columns;
-  for (const QVariant& name : database.select(QStringLiteral("select name from pragma_table_info(?) order by cid"),
-                                              {kHeatTable}))
-    columns << db::Database::quoteName(name.toList().value(0).toString());
-  if (columns.size() < lr::kColumns) {
+  if (heats.fieldCount() < lr::kColumns) {
     result.error = QStringLiteral("数据库中的检录表") + kHeatTable + QStringLiteral("不完整。");
     return result;
   }
-  columns = columns.mid(0, lr::kColumns);
-  const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                             .arg(db::Database::quoteName(kHeatTable), columns.join(QLatin1Char(',')),
-                                  QStringList(lr::kColumns, QStringLiteral("?")).join(QLatin1Char(',')));
-  if (!database.transaction()) {
-    result.error = database.lastError();
+  QList<QVariantList> rows;
+  rows.reserve(records.size());
+  for (const QStringList& record : records) {
+    QVariantList row(lr::kColumns);
+    for (int k = 0; k < lr::kColumns && k < record.size(); ++k)
+      if (!record[k].isNull()) row[k] = record[k];
+    rows << row;
+  }
+  if (!heats.addRows(rows, &result.error)) {
+    if (result.error.isEmpty()) result.error = QStringLiteral("写入检录表") + kHeatTable + QStringLiteral("失败。");
     return result;
   }
-  for (const QStringList& record : records) {
-    QVariantList values;
-    values.reserve(lr::kColumns);
-    for (int k = 0; k < lr::kColumns; ++k) values << record.value(k);
-    if (!database.exec(insert, values)) {
-      result.error = database.lastError();
-      database.rollback();
-      result.count = 0;
-      return result;
-    }
-    ++result.count;
-    if (progress) progress();
-  }
-  if (!database.commit()) {
-    result.error = database.lastError();
-    database.rollback();
-    result.count = 0;
-  }
+  result.error.clear();
+  result.count = int(records.size());
   return result;
 }
 

@@ -11,7 +11,6 @@
 #include <QVector>
 
 #include <array>
-#include <functional>
 
 #include "common/heat_list_message.h"
 
@@ -43,10 +42,9 @@ struct ImportResult {
   bool ok() const { return error.isEmpty(); }
 };
 // Adds every record (28 values, by column position) as a new row of the heat
-// table in the database named by `connString`, in one transaction: all rows
-// or none. `progress` (may be empty) runs after each record.
-ImportResult importHeatRows(const QString& connString, const QList<QStringList>& records,
-                            const std::function<void()>& progress = {});
+// table `heats` holds, in one transaction: all rows or none. The working copy
+// then holds them as a read of the table would, in its order.
+ImportResult importHeatRows(db::Recordset& heats, const QList<QStringList>& records);
 
 // ---- deletion ----
 

@@ -56,7 +56,9 @@ void emptyTable(const QString& conn, const QString& table) {
 
 // The desk: each record as a row of its heat table, value k in column k.
 void deskImport(const QList<QStringList>& records) {
-  const check::ImportResult r = check::importHeatRows(deskDb, records);
+  db::Recordset table;
+  if (!table.open(deskDb, check::kHeatTable)) __builtin_trap();
+  const check::ImportResult r = check::importHeatRows(table, records);
   if (!r.ok() || r.count != records.size() || stored(deskDb, check::kHeatTable, 28) != records) __builtin_trap();
   emptyTable(deskDb, check::kHeatTable);
 }

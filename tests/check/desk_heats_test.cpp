@@ -51,34 +51,44 @@ TEST_F(DeskTest, ImportAddsEveryRecordOfTheChairsFileInOneTransaction) {
 
   const common::CheckInListReading file = common::readCheckInListFile(path);
   ASSERT_TRUE(file.ok()) << file.error.toStdString();
-  int progressed = 0;
-  const check::ImportResult r = check::importHeatRows(conn, file.records, [&] { ++progressed; });
+  db::Recordset table;
+  ASSERT_TRUE(table.open(conn, check::kHeatTable));
+  const check::ImportResult r = check::importHeatRows(table, file.records);
   ASSERT_TRUE(r.ok()) << r.error.toStdString();
   EXPECT_EQ(r.count, 40);
-  EXPECT_EQ(progressed, 40);
   EXPECT_EQ(check::importDoneMessage(r.count), "已完成 40条记录导入！");
+  // The working copy holds the rows as a read of the table gives them.
   db::Recordset rs;
   ASSERT_TRUE(rs.open(conn, check::kHeatTable));
   ASSERT_EQ(rs.recordCount(), 40);
+  ASSERT_EQ(table.recordCount(), 40);
+  for (int p = 0; p < 40; ++p)
+    for (int c = 0; c < rs.fieldCount(); ++c) {
+      const QVariant stored = rs.valueAt(p, c), held = table.valueAt(p, c);
+      EXPECT_EQ(held.isNull(), stored.isNull()) << p << "," << c;
+      EXPECT_EQ(held.toString(), stored.toString()) << p << "," << c;
+    }
   rs.moveFirst();
   EXPECT_EQ(rs.value(0).toString(), "40");
   EXPECT_EQ(rs.value(4).toString(), "张40");
   EXPECT_EQ(rs.value(12).toString(), "一中");
   EXPECT_EQ(rs.value(20).toString(), "1040");
   EXPECT_EQ(rs.value(27).toString(), "");
-  check::sortHeats(rs);
-  EXPECT_EQ(viewHeatNumbers(rs).mid(0, 5), (QStringList{"1", "10", "11", "12", "13"}));
+  check::sortHeats(table);
+  EXPECT_EQ(viewHeatNumbers(table).mid(0, 5), (QStringList{"1", "10", "11", "12", "13"}));
 
   // A record the database refuses undoes the whole import.
   ASSERT_TRUE(db::Database::execute(conn, "delete from 预备进程"));
+  ASSERT_TRUE(table.requery());
   ASSERT_TRUE(db::Database::execute(
       conn, "create trigger refuse before insert on 预备进程 when new.小组序号 = '30' "
             "begin select raise(abort, 'refused'); end"));
-  const check::ImportResult failed = check::importHeatRows(conn, file.records);
+  const check::ImportResult failed = check::importHeatRows(table, file.records);
   EXPECT_FALSE(failed.ok());
   EXPECT_TRUE(failed.error.contains("refused")) << failed.error.toStdString();
   EXPECT_EQ(failed.count, 0);
   EXPECT_EQ(rowCount(), 0);
+  EXPECT_EQ(table.recordCount(), 0);
 }
 
 TEST(DeskTexts, DeletionQuestionAndSendQuestion) {

@@ -218,6 +218,20 @@ TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
   w.CmdDaoru_Click();
   EXPECT_EQ(prompts().texts().last(), "文件内容不完整：最后一条记录只有 2 个数值，应为28个，未导入任何记录。");
   EXPECT_EQ(rowCount(), 0);
+
+  // A row the database refuses: nothing added, the grid as the table is.
+  ASSERT_TRUE(db::Database::execute(
+      conn, "create trigger refuse before insert on 预备进程 when new.小组序号 = 'QN1' "
+            "begin select raise(abort, 'refused'); end"));
+  prompts().clear();
+  prompts().answerFile(writeFile({record(heat("12")), record(heat("QN1"))}));
+  w.CmdDaoru_Click();
+  EXPECT_TRUE(prompts().texts().last().startsWith("导入失败，检录表未改变：")) << prompts().texts().last().toStdString();
+  EXPECT_TRUE(prompts().texts().last().contains("refused"));
+  EXPECT_EQ(rowCount(), 0);
+  EXPECT_EQ(w.AdcM.recordCount(), 0);
+  EXPECT_TRUE(gridHeats(w).isEmpty());
+  ASSERT_TRUE(db::Database::execute(conn, "drop trigger refuse"));
 }
 
 TEST_F(FrmEntryTest, DeletionAsksWithTheCountAndDeletesExactlyTheSelected) {
