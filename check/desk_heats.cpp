@@ -45,7 +45,6 @@ ImportResult importHeatRows(db::Recordset& heats, const QList<QStringList>& reco
     if (result.error.isEmpty()) result.error = QStringLiteral("写入检录表") + kHeatTable + QStringLiteral("失败。");
     return result;
   }
-  result.error.clear();
   result.count = int(records.size());
   return result;
 }
