@@ -7,7 +7,11 @@
 #include <QLocale>
 #include <QTranslator>
 
-#if defined(__GLIBC__)
+#if defined(MEET_MIMALLOC)
+#include <mimalloc.h>
+
+#include <cstddef>
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
@@ -27,7 +31,25 @@ void setProgramFonts() {
 }
 
 void keepFreedMemory() {
-#if defined(__GLIBC__)
+#if defined(MEET_MIMALLOC)
+  // A city's tables are read into millions of small blocks, a row's values
+  // and texts among those of every other row a window holds. On 4 KiB pages
+  // the processor walks the page tables again for nearly every row it
+  // touches, and a read of 200,000 entries took half as long again per row
+  // as one of 20,000; on 2 MiB pages it does not. The allocator takes such
+  // pages where the system has large ones, small ones elsewhere.
+  //
+  // A job's biggest blocks (a list of every entry, a sheet's rows) are each
+  // mapped from the system on their own and given back when freed, so the
+  // next job faulted them in again; carved from one region set aside up
+  // front (address space only: its pages are taken as they are first
+  // touched), they stay with the program for the next job. Set aside once.
+  static const bool reserved = [] {
+    mi_option_enable(mi_option_large_os_pages);
+    return mi_reserve_os_memory(std::size_t(1) << 30, true, true) == 0;
+  }();
+  Q_UNUSED(reserved);
+#elif defined(__GLIBC__)
   // Past a size (32 MB at most) the allocator maps each block from the
   // system and gives it back when freed, so that every press of a button
   // over a city's entries faults a hundred megabytes in again, page by page,

@@ -19,7 +19,8 @@ namespace ui {
 bool setupApplication(QApplication& app, const QString& programTitle);
 
 // Memory a job frees stays with the program for the next job instead of
-// going back to the system at once.
+// going back to the system at once, on large pages where the program's
+// allocator can have them.
 void keepFreedMemory();
 
 // The font families of setupApplication(), on their own (tests measure

@@ -6,6 +6,14 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#if defined(MEET_MIMALLOC)
+#include <mimalloc.h>
+#endif
+
 #include "platform/ui/app_setup.h"
 #include "test_env.h"
 
@@ -21,6 +29,22 @@ TEST(AppSetup, ChineseButtonsTitleFontAndLocale) {
   EXPECT_TRUE(box.button(QDialogButtonBox::No)->text().startsWith(QString("否")));
   EXPECT_TRUE(box.button(QDialogButtonBox::Cancel)->text().startsWith(QString("取消")));
 }
+
+#if defined(MEET_MIMALLOC)
+// The allocator serves the program only when it comes before the C library
+// in the link: the blocks of the C library, the standard library and Qt alike
+// must be its own, on the pages it was asked for.
+TEST(AppSetup, EveryLibrarysBlocksComeFromTheProgramsAllocator) {
+  ui::keepFreedMemory();
+  EXPECT_TRUE(mi_option_is_enabled(mi_option_large_os_pages));
+  std::unique_ptr<void, decltype(&std::free)> plain(std::malloc(64), &std::free);
+  const auto standard = std::make_unique<std::string>(200, 'x');
+  const QString qt(5000, QLatin1Char('x'));
+  EXPECT_TRUE(mi_is_in_heap_region(plain.get()));
+  EXPECT_TRUE(mi_is_in_heap_region(standard->data()));
+  EXPECT_TRUE(mi_is_in_heap_region(qt.constData()));
+}
+#endif
 
 TEST(Skin, StyleSheetFromTheProgramFolderAndItsRemoval) {
   const QString folder = testenv::freshDir("skin");
