@@ -851,6 +851,7 @@ struct Recordset::Impl {
   // runs one statement however many different sets the batch holds.
   struct Statements {
     QHash<QByteArray, sqlite3_stmt*> updates;
+    QHash<QByteArray, sqlite3_stmt*> manyRowUpdates;  // by columns; rowsPerUpdate() rows each
     QHash<QByteArray, sqlite3_stmt*> inserts;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* reread = nullptr;  // the stored values of a row just added
@@ -870,10 +871,12 @@ struct Recordset::Impl {
 
   void finishStatements() {
     for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
+    for (sqlite3_stmt* s : std::as_const(stmts.manyRowUpdates)) db.finish(s);
     for (sqlite3_stmt* s : std::as_const(stmts.inserts)) db.finish(s);
     db.finish(stmts.remove);
     db.finish(stmts.reread);
     stmts.updates.clear();
+    stmts.manyRowUpdates.clear();
     stmts.inserts.clear();
     stmts.remove = stmts.reread = nullptr;
     stmts.utf16Known = false;
@@ -908,6 +911,36 @@ struct Recordset::Impl {
     sqlite3_stmt* s = d.prepare(
         QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(Database::quoteName(table), sets.join(u',')));
     if (s) stmts.updates.insert(cols, s);
+    return s;
+  }
+
+  // How many rows one UPDATE of `columns` columns takes at a time: within
+  // the database's limit of bound values, each row binding its key too. One
+  // where the database cannot join an UPDATE to a list of values.
+  int rowsPerUpdate(int columns) const {
+    if (sqlite3_libversion_number() < 3033000) return 1;  // UPDATE ... FROM
+    sqlite3* h = db.handle();
+    const int limit = h ? sqlite3_limit(h, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
+    return std::min(64, limit / (columns + 1));
+  }
+
+  // The UPDATE of the columns listed in `cols` for `many` rows at once, each
+  // row's key and then its values in the order of `cols`.
+  sqlite3_stmt* manyRowsUpdateStatement(Database& d, const QByteArray& cols, int many) {
+    auto it = stmts.manyRowUpdates.constFind(cols);
+    if (it != stmts.manyRowUpdates.constEnd()) return *it;
+    const QString t = Database::quoteName(table);
+    QStringList sets;
+    const auto* c = reinterpret_cast<const quint16*>(cols.constData());
+    const qsizetype count = cols.size() / 2;
+    for (qsizetype i = 0; i < count; ++i)
+      sets.append(QStringLiteral("%1 = \"新值\".column%2").arg(Database::quoteName(fields[c[i]].name)).arg(i + 2));
+    const QString row = QStringLiteral("(?") + QStringLiteral(",?").repeated(count) + QLatin1Char(')');
+    QStringList tuples;
+    for (int r = 0; r < many; ++r) tuples.append(row);
+    sqlite3_stmt* s = d.prepare(QStringLiteral("update %1 set %2 from (values %3) as \"新值\" where %1._rowid_ = \"新值\".column1")
+                                    .arg(t, sets.join(u','), tuples.join(u',')));
+    if (s) stmts.manyRowUpdates.insert(cols, s);
     return s;
   }
 
@@ -1028,6 +1061,7 @@ struct Recordset::Impl {
     struct RowChange {
       int row;
       int first, last;  // into `changed`
+      int set;          // into `sets`, while there are no more than the limit
     };
     std::vector<RowChange> changes;
     std::vector<std::pair<int, int>> changed;
@@ -1050,12 +1084,16 @@ struct Recordset::Impl {
                     changed.end());
       if (int(changed.size()) == first) continue;
       std::sort(changed.begin() + first, changed.end());
-      changes.push_back({int(r), first, int(changed.size())});
-      if (sets.size() <= size_t(kDistinctColumnSets) &&
-          (changes.size() == 1 || !sameColumns(changed, changes[changes.size() - 2], changes.back()))) {
-        const QByteArray k = columnSet(changed, first, int(changed.size()));
-        if (std::find(sets.begin(), sets.end(), k) == sets.end()) sets.push_back(k);
+      changes.push_back({int(r), first, int(changed.size()), 0});
+      RowChange& ch = changes.back();
+      if (sets.size() > size_t(kDistinctColumnSets)) continue;
+      if (changes.size() > 1 && sameColumns(changed, changes[changes.size() - 2], ch)) {
+        ch.set = changes[changes.size() - 2].set;
+        continue;
       }
+      const QByteArray k = columnSet(changed, first, int(changed.size()));
+      ch.set = int(std::find(sets.begin(), sets.end(), k) - sets.begin());
+      if (ch.set == int(sets.size())) sets.push_back(k);
     }
     if (changes.empty()) return true;
     // Rows changing ever other sets of columns (lanes drawn anew) would each
@@ -1077,38 +1115,69 @@ struct Recordset::Impl {
     };
     QByteArray& cols = stmts.changed;
     QVariantList& vals = stmts.values;
-    sqlite3_stmt* st = nullptr;
     if (writeUnion) cols = columnSet(unionCols, 0, int(unionCols.size()));
-    const RowChange* before = nullptr;
-    for (const RowChange& ch : changes) {
-      const Row& row = rows[size_t(ch.row)];
-      vals.clear();
+    // The values a row's UPDATE binds for the columns in `cols`.
+    const auto appendValues = [&](const RowChange& ch) {
       if (!writeUnion) {
-        // Rows changing the columns the row before changed share its statement.
-        if (!before || !sameColumns(changed, *before, ch)) {
-          cols = columnSet(changed, ch.first, ch.last);
-          st = nullptr;
-        }
-        before = &ch;
         for (int k = ch.first; k < ch.last; ++k) vals.append(value[size_t(changed[size_t(k)].second)]);
-      } else {
-        int k = ch.first;
-        for (const auto& u : unionCols) {
-          const int c = u.first;
-          if (k < ch.last && changed[size_t(k)].first == c) vals.append(value[size_t(changed[size_t(k++)].second)]);
-          else vals.append(row.values.at(c));
+        return;
+      }
+      const Row& row = rows[size_t(ch.row)];
+      int k = ch.first;
+      for (const auto& u : unionCols) {
+        const int c = u.first;
+        if (k < ch.last && changed[size_t(k)].first == c) vals.append(value[size_t(changed[size_t(k++)].second)]);
+        else vals.append(row.values.at(c));
+      }
+    };
+    const QString gone = QStringLiteral("该记录已不在表中，修改无法保存");
+    // The rows changing the same columns go many at a time through one
+    // UPDATE that finds each by its key: run a row at a time, starting and
+    // ending each statement took about as long as writing its row. The rows
+    // left over go one by one. Each row is written once, so the order of the
+    // rows within the transaction changes nothing stored.
+    if (!writeUnion)
+      std::stable_sort(changes.begin(), changes.end(), [](const RowChange& a, const RowChange& b) { return a.set < b.set; });
+    for (size_t b = 0; b < changes.size();) {
+      size_t e = b + 1;
+      if (writeUnion) e = changes.size();
+      else {
+        while (e < changes.size() && changes[e].set == changes[b].set) ++e;
+        cols = sets[size_t(changes[b].set)];
+      }
+      const int many = rowsPerUpdate(int(cols.size() / 2));
+      size_t i = b;
+      if (many > 1 && e - i >= size_t(many)) {
+        sqlite3_stmt* st = manyRowsUpdateStatement(db, cols, many);
+        if (!st) return refuse(db.lastError());
+        for (; e - i >= size_t(many); i += size_t(many)) {
+          vals.clear();
+          for (size_t j = i; j < i + size_t(many); ++j) {
+            vals.append(rows[size_t(changes[j].row)].key);
+            appendValues(changes[j]);
+          }
+          if (!db.exec(st, vals)) return refuse(db.lastError());
+          if (db.rowsAffected() != many) return refuse(gone);
         }
       }
-      vals.append(row.key);
-      if (!st) st = updateStatement(db, cols);
-      if (!st || !db.exec(st, vals)) return refuse(db.lastError());
-      if (db.rowsAffected() != 1) return refuse(QStringLiteral("该记录已不在表中，修改无法保存"));
+      if (i < e) {
+        sqlite3_stmt* st = updateStatement(db, cols);
+        if (!st) return refuse(db.lastError());
+        for (; i < e; ++i) {
+          vals.clear();
+          appendValues(changes[i]);
+          vals.append(rows[size_t(changes[i].row)].key);
+          if (!db.exec(st, vals)) return refuse(db.lastError());
+          if (db.rowsAffected() != 1) return refuse(gone);
+        }
+      }
+      b = e;
     }
     if (!db.commit()) return refuse(db.lastError());
     for (const RowChange& ch : changes)
       for (int k = ch.first; k < ch.last; ++k)
         rows[size_t(ch.row)].values[changed[size_t(k)].first] = value[size_t(changed[size_t(k)].second)];
-    if (stmts.updates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
+    if (stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
     return true;
   }
 

@@ -450,6 +450,67 @@ TEST(Recordset, WriteValuesOfManySetsOfColumnsStoresEachRowAsGiven) {
   }
 }
 
+// Hundreds of rows changing the same columns go in many to a statement, the
+// rows left over one by one: every row as given, whether the rows' sets of
+// columns come one after the other, in turn, or are so many that their union
+// is written; and a row gone from
+// the table or refused by it, in the middle of a statement's rows, leaves
+// the table and the working copy as they were.
+TEST(Recordset, WriteValuesOfHundredsOfRowsStoresEachAsGivenOrNone) {
+  constexpr int kRows = 300;
+  struct Case {
+    const char* what;
+    int (*set)(int row);  // rows of one set change the same columns
+  };
+  const Case cases[] = {{"two sets, one after the other", [](int p) { return p / 150; }},
+                        {"three sets in turn", [](int p) { return p % 3; }},
+                        {"ten sets in turn, their union", [](int p) { return p % 10; }}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const QString path = integerTable(12, kRows, "c0, c1", "k, -k");
+    Recordset rs;
+    ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+    auto cellsWith = [&](int offset) {
+      std::vector<Recordset::CellWrite> cells;
+      for (int p = 0; p < kRows; ++p) {
+        cells.push_back({rs.bookmarkAt(p), 1, offset + p});
+        cells.push_back({rs.bookmarkAt(p), 2 + k.set(p), QString::number(-offset - p)});  // stored as a number
+      }
+      return cells;
+    };
+    ASSERT_TRUE(rs.writeValues(cellsWith(1000))) << rs.lastError().toStdString();
+    Recordset fresh;
+    ASSERT_TRUE(fresh.open(path, "t", LockMode::ReadOnly));
+    ASSERT_EQ(fresh.recordCount(), kRows);
+    for (int p = 0; p < kRows; ++p) {
+      EXPECT_EQ(rs.rowValues(p), fresh.rowValues(p)) << p;
+      EXPECT_EQ(fresh.valueAt(p, 0), QVariant(qlonglong(p + 1))) << p;
+      EXPECT_EQ(fresh.valueAt(p, 1), QVariant(qlonglong(1000 + p))) << p;
+      EXPECT_EQ(fresh.valueAt(p, 2 + k.set(p)), QVariant(qlonglong(-1000 - p))) << p;
+      for (int c = 2; c < 12; ++c)
+        if (c != 2 + k.set(p)) EXPECT_FALSE(fresh.valueAt(p, c).isValid()) << p << "," << c;
+    }
+
+    const QStringList stored = dump(path, "select * from t order by _rowid_");
+    const QVariantList shown = rs.rowValues(100);
+    // Row 100 goes in a statement of many rows in every case.
+    ASSERT_TRUE(db::Database::execute(path, "create trigger refuse before update on t when new.c1 = 2100 "
+                                            "begin select raise(abort, 'refused'); end"));
+    EXPECT_FALSE(rs.writeValues(cellsWith(2000)));
+    EXPECT_TRUE(rs.lastError().contains("refused")) << rs.lastError().toStdString();
+    EXPECT_EQ(dump(path, "select * from t order by _rowid_"), stored);
+    EXPECT_EQ(rs.rowValues(100), shown);
+
+    ASSERT_TRUE(db::Database::execute(path, "drop trigger refuse"));
+    ASSERT_TRUE(db::Database::execute(path, "delete from t where c0 = 101"));
+    EXPECT_FALSE(rs.writeValues(cellsWith(3000)));
+    EXPECT_TRUE(rs.lastError().contains("该记录已不在表中")) << rs.lastError().toStdString();
+    EXPECT_EQ(dump(path, "select * from t order by _rowid_"), stored.mid(0, 100) + stored.mid(101));
+    EXPECT_EQ(rs.rowValues(100), shown);
+    EXPECT_EQ(rs.valueAt(0, 1), QVariant(qlonglong(1000)));
+  }
+}
+
 // Rows added in one go: all written or none, and the working copy as a
 // requery would read it, sorted and filtered as before.
 TEST(Recordset, AddRowsIsAllOrNothingAndReadsAsARequery) {
