@@ -11,6 +11,7 @@
 #include <mimalloc.h>
 
 #include <cstddef>
+#include <mutex>
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -43,12 +44,13 @@ void keepFreedMemory() {
   // mapped from the system on their own and given back when freed, so the
   // next job faulted them in again; carved from one region set aside up
   // front (address space only: its pages are taken as they are first
-  // touched), they stay with the program for the next job. Set aside once.
-  static const bool reserved = [] {
+  // touched), they stay with the program for the next job. Set aside once;
+  // where the system refuses it, the blocks come from the system as before.
+  static std::once_flag once;
+  std::call_once(once, [] {
     mi_option_enable(mi_option_large_os_pages);
-    return mi_reserve_os_memory(std::size_t(1) << 30, true, true) == 0;
-  }();
-  Q_UNUSED(reserved);
+    mi_reserve_os_memory(std::size_t(1) << 30, true, true);
+  });
 #elif defined(__GLIBC__)
   // Past a size (32 MB at most) the allocator maps each block from the
   // system and gives it back when freed, so that every press of a button
