@@ -506,6 +506,28 @@ struct Recordset::Impl {
     }
   }
 
+  // A walk that reads whole rows (rowValues) down a sorted view waits on
+  // each row, on its values and on every text among them: all are asked for
+  // ahead, as prefetchAhead does for one column.
+  void walkRowTo(int position) const {
+    if (position == walkAt || position == walkAt + 1) prefetchRowAhead(view, size_t(position));
+    walkAt = position;
+  }
+  void prefetchRowAhead(const std::vector<int>& order, size_t p) const {
+    if (p + 16 < order.size()) __builtin_prefetch(&rows[size_t(order[p + 16])]);
+    if (p + 8 < order.size()) {
+      const QVariantList& values = rows[size_t(order[p + 8])].values;
+      const char* first = reinterpret_cast<const char*>(values.constData());
+      const char* end = reinterpret_cast<const char*>(values.constData() + values.size());
+      for (const char* at = first; at < end; at += 64) __builtin_prefetch(at);
+    }
+    if (p + 4 < order.size()) {
+      for (const QVariant& v : rows[size_t(order[p + 4])].values)
+        if (v.metaType().id() == QMetaType::QString)
+          __builtin_prefetch(static_cast<const QString*>(v.constData())->constData());
+    }
+  }
+
   // ---- view ----
   // The rows' ranks are distinct and below nextRank: where they are about as
   // many as the rows, each row goes straight to its place, without a sort
@@ -1607,6 +1629,7 @@ QVariant Recordset::valueAt(int position, int column) const {
 
 QVariantList Recordset::rowValues(int position) const {
   if (position < 0 || position >= int(d->view.size())) return {};
+  d->walkRowTo(position);
   return d->rows[d->view[position]].values;
 }
 

@@ -169,10 +169,21 @@ QVariant coerce(Affinity a, const QVariant& v) {
 }
 
 bool sameValue(const QVariant& a, const QVariant& b) {
-  const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+  const bool an = a.isNull(), bn = b.isNull();  // an invalid variant is null too
   if (an || bn) return an == bn;
-  if (a.metaType() != b.metaType()) return false;
-  return a == b;
+  const QMetaType t = a.metaType();
+  if (t != b.metaType()) return false;
+  // A bulk write compares every value it is given with the one the row
+  // holds: numbers and texts, as rows hold them, compared as such.
+  switch (t.id()) {
+    case QMetaType::Double:
+      return *static_cast<const double*>(a.constData()) == *static_cast<const double*>(b.constData());
+    case QMetaType::LongLong:
+      return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    case QMetaType::QString:
+      return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    default: return a == b;
+  }
 }
 
 QString asciiLower(const QString& s) {

@@ -44,11 +44,14 @@ void keepFreedMemory() {
   // mapped from the system on their own and given back when freed, so the
   // next job faulted them in again; carved from one region set aside up
   // front (address space only: its pages are taken as they are first
-  // touched), they stay with the program for the next job. Set aside once;
-  // where the system refuses it, the blocks come from the system as before.
+  // touched), they stay with the program for the next job, their pages kept
+  // rather than handed back to the system between jobs (which had the next
+  // job's list of edits zeroed anew, page by page). Set aside once; where
+  // the system refuses it, the blocks come from the system as before.
   static std::once_flag once;
   std::call_once(once, [] {
     mi_option_enable(mi_option_large_os_pages);
+    mi_option_disable(mi_option_allow_decommit);
     mi_reserve_os_memory(std::size_t(1) << 30, true, true);
   });
 #elif defined(__GLIBC__)

@@ -33,10 +33,11 @@ TEST(AppSetup, ChineseButtonsTitleFontAndLocale) {
 #if defined(MEET_MIMALLOC)
 // The allocator serves the program only when it comes before the C library
 // in the link: the blocks of the C library, the standard library and Qt alike
-// must be its own, on the pages it was asked for.
+// must be its own, on the pages it was asked for, kept between jobs.
 TEST(AppSetup, EveryLibrarysBlocksComeFromTheProgramsAllocator) {
   ui::keepFreedMemory();
   EXPECT_TRUE(mi_option_is_enabled(mi_option_large_os_pages));
+  EXPECT_FALSE(mi_option_is_enabled(mi_option_allow_decommit));
   std::unique_ptr<void, decltype(&std::free)> plain(std::malloc(64), &std::free);
   const auto standard = std::make_unique<std::string>(200, 'x');
   const QString qt(5000, QLatin1Char('x'));
