@@ -1053,7 +1053,6 @@ struct Recordset::Impl {
   bool writeCells(const std::vector<Recordset::CellWrite>& in, const QString& what) {
     const size_t count = in.size();
     std::vector<int> rowOf(count);
-    std::vector<QVariant> value(count);
     std::vector<int> start(rows.size() + 1, 0);
     Bookmark lastKey = kNoBookmark;
     int lastRow = -1;
@@ -1068,7 +1067,6 @@ struct Recordset::Impl {
       if (w.column < 0 || w.column >= n() || w.column == aliasCol)
         return fail(QStringLiteral("%1，所有修改均未写入：没有第 %2 列。").arg(what).arg(w.column));
       rowOf[i] = r;
-      value[i] = coerce(aff[w.column], w.value);
       ++start[size_t(r) + 1];
     }
     // The cells of each row together, in the order given (a count per row
@@ -1079,7 +1077,11 @@ struct Recordset::Impl {
       std::vector<int> next(start.begin(), start.end() - 1);
       for (size_t i = 0; i < count; ++i) byRow[size_t(next[size_t(rowOf[i])]++)] = int(i);
     }
-    // Each row's changed fields: (column, cell), by column.
+    // Each row's changed fields: (column, value), by column; the values as
+    // the table stores them, only those of the fields that change, each
+    // made once (a bulk step gives hundreds of thousands).
+    std::vector<QVariant> value;
+    value.reserve(count);
     struct RowChange {
       int row;
       int first, last;  // into `changed`
@@ -1101,9 +1103,15 @@ struct Recordset::Impl {
         else changed.emplace_back(c, i);
       }
       const QVariantList& now = rows[r].values;
-      changed.erase(std::remove_if(changed.begin() + first, changed.end(),
-                                   [&](const auto& x) { return sameValue(now.at(x.first), value[size_t(x.second)]); }),
-                    changed.end());
+      size_t kept = size_t(first);
+      for (size_t k = size_t(first); k < changed.size(); ++k) {
+        const int c = changed[k].first;
+        QVariant v = coerce(aff[c], in[size_t(changed[k].second)].value);
+        if (sameValue(now.at(c), v)) continue;
+        value.push_back(std::move(v));
+        changed[kept++] = {c, int(value.size() - 1)};
+      }
+      changed.resize(kept);
       if (int(changed.size()) == first) continue;
       std::sort(changed.begin() + first, changed.end());
       changes.push_back({int(r), first, int(changed.size()), 0});
@@ -1198,7 +1206,7 @@ struct Recordset::Impl {
     if (!db.commit()) return refuse(db.lastError());
     for (const RowChange& ch : changes)
       for (int k = ch.first; k < ch.last; ++k)
-        rows[size_t(ch.row)].values[changed[size_t(k)].first] = value[size_t(changed[size_t(k)].second)];
+        rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
     if (stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
     return true;
   }
