@@ -511,6 +511,28 @@ TEST(Recordset, WriteValuesOfHundredsOfRowsStoresEachAsGivenOrNone) {
   }
 }
 
+// A field given several values takes the last; a field given the value it
+// holds (in the table's own form) is not written, nor is a row all of whose
+// fields are given what they hold.
+TEST(Recordset, WriteValuesTakesTheLastValueAndWritesOnlyWhatChanges) {
+  const QString path = integerTable(3, 3, "c0, c1", "k, -k");
+  ASSERT_TRUE(db::Database::execute(path, "create trigger refuse before update on t when old.c0 = 2 "
+                                          "begin select raise(abort, 'refused'); end"));
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t"));
+  const std::vector<Recordset::CellWrite> cells{{rs.bookmarkAt(0), 2, QStringLiteral("5")},
+                                                {rs.bookmarkAt(1), 1, QStringLiteral("-2")},
+                                                {rs.bookmarkAt(0), 1, -1},
+                                                {rs.bookmarkAt(2), 2, 9},
+                                                {rs.bookmarkAt(0), 2, 7},
+                                                {rs.bookmarkAt(2), 2, QVariant()}};
+  ASSERT_TRUE(rs.writeValues(cells)) << rs.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select * from t order by _rowid_"), (QStringList{"1|-1|7", "2|-2|<null>", "3|-3|<null>"}));
+  Recordset fresh;
+  ASSERT_TRUE(fresh.open(path, "t", LockMode::ReadOnly));
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(rs.rowValues(p), fresh.rowValues(p)) << p;
+}
+
 // Rows added in one go: all written or none, and the working copy as a
 // requery would read it, sorted and filtered as before.
 TEST(Recordset, AddRowsIsAllOrNothingAndReadsAsARequery) {
