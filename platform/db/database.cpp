@@ -106,28 +106,114 @@ class Utf8Texts {
   std::vector<QByteArray> others_;  // texts made from other values
 };
 
-// Binds a value with the storage class the Qt driver gives it.
-int bindValue(sqlite3_stmt* s, int i, const QVariant& v, Utf8Texts& texts) {
-  if (isNullValue(v)) return sqlite3_bind_null(s, i);
-  const auto text = [&](const QString& t) {
-    const std::string_view u = texts.add(t);
-    return sqlite3_bind_text(s, i, u.data(), int(u.size()), SQLITE_STATIC);
-  };
+// Hands a value to `to` with the storage class the Qt driver gives it:
+// to.null(), to.text(QString), to.blob(QByteArray), to.integer(qint64) or
+// to.real(double).
+template <typename To>
+int storeValue(const QVariant& v, To& to) {
+  if (isNullValue(v)) return to.null();
   switch (v.typeId()) {
-    case QMetaType::QString: return text(*static_cast<const QString*>(v.constData()));
-    case QMetaType::QByteArray: {
-      const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
-      return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_STATIC);
-    }
+    case QMetaType::QString: return to.text(*static_cast<const QString*>(v.constData()));
+    case QMetaType::QByteArray: return to.blob(*static_cast<const QByteArray*>(v.constData()));
     case QMetaType::Int:
-    case QMetaType::Bool: return sqlite3_bind_int(s, i, v.toInt());
-    case QMetaType::Double: return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::Bool: return to.integer(v.toInt());
+    case QMetaType::Double: return to.real(v.toDouble());
     case QMetaType::UInt:
-    case QMetaType::LongLong: return sqlite3_bind_int64(s, i, v.toLongLong());
-    case QMetaType::QDateTime: return text(v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime: return text(v.toTime().toString(u"hh:mm:ss.zzz"));
-    default: return text(v.toString());
+    case QMetaType::LongLong: return to.integer(v.toLongLong());
+    case QMetaType::QDateTime: return to.text(v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return to.text(v.toTime().toString(u"hh:mm:ss.zzz"));
+    default: return to.text(v.toString());
   }
+}
+
+// Binds a value to parameter i of a statement.
+int bindValue(sqlite3_stmt* s, int i, const QVariant& v, Utf8Texts& texts) {
+  struct To {
+    sqlite3_stmt* s;
+    int i;
+    Utf8Texts& texts;
+    int null() { return sqlite3_bind_null(s, i); }
+    int text(const QString& t) {
+      const std::string_view u = texts.add(t);
+      return sqlite3_bind_text(s, i, u.data(), int(u.size()), SQLITE_STATIC);
+    }
+    int blob(const QByteArray& b) { return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_STATIC); }
+    int integer(qint64 n) { return sqlite3_bind_int64(s, i, n); }
+    int real(double d) { return sqlite3_bind_double(s, i, d); }
+  } to{s, i, texts};
+  return storeValue(v, to);
+}
+
+// A statement run with Database::KeyedValues: the values, and where the
+// scan of the table last found a key among them.
+struct KeyedRun {
+  const Database::KeyedValues* rows;
+  std::size_t at = 0;
+  std::string text;  // the UTF-8 of the text value handed last
+};
+// The type the statement's first parameter carries a KeyedRun as: no value
+// written in SQL can pass for it.
+const char* const kKeyedRun = "meet-keyed-values";
+
+// The place of `key` among the keys; -1 when it is not one of them. SQLite
+// scans the table in key order, so the key asked for is mostly the one
+// found last or the next.
+std::ptrdiff_t placeOf(KeyedRun& run, qint64 key) {
+  const std::vector<qint64>& keys = run.rows->keys;
+  if (run.at < keys.size() && keys[run.at] == key) return std::ptrdiff_t(run.at);
+  if (run.at + 1 < keys.size() && keys[run.at + 1] == key) return std::ptrdiff_t(++run.at);
+  const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+  if (it == keys.end() || *it != key) return -1;
+  run.at = std::size_t(it - keys.begin());
+  return std::ptrdiff_t(run.at);
+}
+
+// meet_row(run, key): 1 for a key among the run's keys, else 0.
+void keyedRowFunction(sqlite3_context* c, int, sqlite3_value** v) {
+  auto* run = static_cast<KeyedRun*>(sqlite3_value_pointer(v[0], kKeyedRun));
+  const bool found = run && sqlite3_value_type(v[1]) == SQLITE_INTEGER && placeOf(*run, sqlite3_value_int64(v[1])) >= 0;
+  sqlite3_result_int(c, found ? 1 : 0);
+}
+
+// meet_value(run, key, k): the k-th value of the row of that key; Null for
+// any other key.
+void keyedValueFunction(sqlite3_context* c, int, sqlite3_value** v) {
+  auto* run = static_cast<KeyedRun*>(sqlite3_value_pointer(v[0], kKeyedRun));
+  const std::ptrdiff_t at =
+      run && sqlite3_value_type(v[1]) == SQLITE_INTEGER ? placeOf(*run, sqlite3_value_int64(v[1])) : -1;
+  const int k = sqlite3_value_int(v[2]);
+  if (at < 0 || k < 0 || k >= run->rows->columns) return sqlite3_result_null(c);
+  struct To {
+    sqlite3_context* c;
+    std::string& buffer;
+    int null() { sqlite3_result_null(c); return SQLITE_OK; }
+    int text(const QString& t) {
+      buffer.clear();
+      QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+      buffer.resize(std::size_t(t.size()) * 3);
+      char* end = encoder.appendToBuffer(buffer.data(), t);
+      sqlite3_result_text(c, buffer.data(), int(end - buffer.data()), SQLITE_TRANSIENT);
+      return SQLITE_OK;
+    }
+    int blob(const QByteArray& b) { sqlite3_result_blob(c, b.constData(), int(b.size()), SQLITE_TRANSIENT); return SQLITE_OK; }
+    int integer(qint64 n) { sqlite3_result_int64(c, n); return SQLITE_OK; }
+    int real(double d) { sqlite3_result_double(c, d); return SQLITE_OK; }
+  } to{c, run->text};
+  storeValue(*run->rows->values[std::size_t(at) * std::size_t(run->rows->columns) + std::size_t(k)], to);
+}
+
+// The two functions, for statements of this connection's own only (not in
+// a trigger or a view the file holds).
+bool addKeyedFunctions(sqlite3* handle) {
+  if (sqlite3_libversion_number() < 3020000) return false;  // no pointers passed to functions
+  int flags = SQLITE_UTF8;
+#ifdef SQLITE_DIRECTONLY
+  flags |= SQLITE_DIRECTONLY;
+#endif
+  return sqlite3_create_function_v2(handle, "meet_row", 2, flags, nullptr, keyedRowFunction, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(handle, "meet_value", 3, flags, nullptr, keyedValueFunction, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK;
 }
 }  // namespace
 
@@ -142,6 +228,7 @@ Database::Database(Database&& other) noexcept
       rowsAffected_(other.rowsAffected_),
       lastInsertId_(other.lastInsertId_),
       handle_(std::exchange(other.handle_, nullptr)),
+      keyed_(std::exchange(other.keyed_, false)),
       statements_(std::exchange(other.statements_, {})),
       prepared_(std::exchange(other.prepared_, {})) {
   other.name_.clear();
@@ -156,6 +243,7 @@ Database& Database::operator=(Database&& other) noexcept {
     rowsAffected_ = other.rowsAffected_;
     lastInsertId_ = other.lastInsertId_;
     handle_ = std::exchange(other.handle_, nullptr);
+    keyed_ = std::exchange(other.keyed_, false);
     statements_ = std::exchange(other.statements_, {});
     prepared_ = std::exchange(other.prepared_, {});
     other.name_.clear();
@@ -185,6 +273,7 @@ bool Database::open(const QString& connString, OpenMode mode) {
     c.setDatabaseName(connString);
     ok = c.open();
     if (ok) handle_ = handleOf(c);
+    keyed_ = handle_ && addKeyedFunctions(handle_);
     if (!ok) lastError_ = QStringLiteral("无法打开数据库文件 %1：%2").arg(connString, driverText(c.lastError()));
   }
   if (!ok) {
@@ -203,6 +292,7 @@ void Database::close() {
   for (sqlite3_stmt* statement : prepared_) sqlite3_finalize(statement);
   prepared_.clear();
   handle_ = nullptr;
+  keyed_ = false;
   if (name_.isEmpty()) return;
   {
     QSqlDatabase c = QSqlDatabase::database(name_, false);
@@ -311,12 +401,17 @@ bool Database::run(sqlite3_stmt* s, const QVariantList& binds) {
   Utf8Texts texts(binds, texts_);
   bool ok = true;
   for (int i = 0; i < binds.size() && ok; ++i) ok = bindValue(s, i + 1, binds[i], texts) == SQLITE_OK;
+  return step(s, ok);
+}
+
+bool Database::step(sqlite3_stmt* s, bool bound) {
+  bool ok = bound;
   if (ok) {
     const int rc = sqlite3_step(s);
     ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   }
   if (!ok) {
-    fail(sqliteText(handle_));
+    lastError_ = QStringLiteral("执行语句失败：%1").arg(sqliteText(handle_));
   } else {
     rowsAffected_ = sqlite3_changes(handle_);
     lastInsertId_ = sqlite3_last_insert_rowid(handle_);
@@ -325,6 +420,21 @@ bool Database::run(sqlite3_stmt* s, const QVariantList& binds) {
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
   return ok;
+}
+
+bool Database::exec(sqlite3_stmt* statement, const KeyedValues& rows) {
+  rowsAffected_ = 0;
+  lastError_.clear();
+  if (!handle_ || !statement || !keyed_) {
+    lastError_ = QStringLiteral("数据库没有打开。");
+    return false;
+  }
+  if (sqlite3_bind_parameter_count(statement) != 1) {
+    lastError_ = QStringLiteral("执行语句失败：参数个数不符");
+    return false;
+  }
+  KeyedRun run{&rows};
+  return step(statement, sqlite3_bind_pointer(statement, 1, &run, kKeyedRun, nullptr) == SQLITE_OK);
 }
 
 QList<QVariantList> Database::select(const QString& sql, const QVariantList& binds, bool* ok) {

@@ -59,6 +59,23 @@ public:
   sqlite3_stmt* prepare(const QString& sql);
   bool exec(sqlite3_stmt* statement, const QVariantList& binds);
   void finish(sqlite3_stmt* statement);
+
+  // Values for many rows handed to one statement through two functions of
+  // the connection, rather than bound row by row: in the statement,
+  // meet_row(?1, key) is 1 for a key among `keys` and 0 for any other, and
+  // meet_value(?1, key, k) is the k-th value of that key's row, stored as
+  // exec() binds it. An UPDATE of every row whose key is among them then
+  // reads the table once. `keys` ascend; `values` holds `columns` values
+  // for each key, row after row, and must outlive the run.
+  struct KeyedValues {
+    std::vector<qint64> keys;
+    std::vector<const QVariant*> values;
+    int columns = 0;
+  };
+  // Whether this connection runs such statements (SQLite 3.20 on).
+  bool takesKeyedValues() const { return keyed_; }
+  // Runs `statement`, whose only parameter is ?1, with `rows`.
+  bool exec(sqlite3_stmt* statement, const KeyedValues& rows);
   // The rowid of the row the last successful insert added.
   qint64 lastInsertId() const { return lastInsertId_; }
 
@@ -92,6 +109,9 @@ private:
   sqlite3_stmt* compileOrTell(const QString& sql);
   // Binds the values to a compiled statement, runs it and resets it.
   bool run(sqlite3_stmt* statement, const QVariantList& binds);
+  // Runs a statement whose values are `bound` (false: binding failed) and
+  // resets it.
+  bool step(sqlite3_stmt* statement, bool bound);
 
   QString name_;        // Qt connection name, unique per instance
   QString connString_;
@@ -99,6 +119,7 @@ private:
   int rowsAffected_ = 0;
   qint64 lastInsertId_ = 0;
   sqlite3* handle_ = nullptr;
+  bool keyed_ = false;  // the functions of KeyedValues added to the connection
   // The statements exec() ran last, compiled, the latest last.
   std::vector<std::pair<QString, sqlite3_stmt*>> statements_;
   std::vector<sqlite3_stmt*> prepared_;  // by prepare(), until finish()

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -874,6 +875,7 @@ struct Recordset::Impl {
   struct Statements {
     QHash<QByteArray, sqlite3_stmt*> updates;
     QHash<QByteArray, sqlite3_stmt*> manyRowUpdates;  // by columns; rowsPerUpdate() rows each
+    QHash<QByteArray, sqlite3_stmt*> keyedUpdates;    // by columns; Database::KeyedValues
     QHash<QByteArray, sqlite3_stmt*> inserts;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* reread = nullptr;  // the stored values of a row just added
@@ -894,11 +896,13 @@ struct Recordset::Impl {
   void finishStatements() {
     for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
     for (sqlite3_stmt* s : std::as_const(stmts.manyRowUpdates)) db.finish(s);
+    for (sqlite3_stmt* s : std::as_const(stmts.keyedUpdates)) db.finish(s);
     for (sqlite3_stmt* s : std::as_const(stmts.inserts)) db.finish(s);
     db.finish(stmts.remove);
     db.finish(stmts.reread);
     stmts.updates.clear();
     stmts.manyRowUpdates.clear();
+    stmts.keyedUpdates.clear();
     stmts.inserts.clear();
     stmts.remove = stmts.reread = nullptr;
     stmts.utf16Known = false;
@@ -964,6 +968,30 @@ struct Recordset::Impl {
                                     .arg(t, sets.join(u','), tuples.join(u',')));
     if (s) stmts.manyRowUpdates.insert(cols, s);
     return s;
+  }
+
+  // The UPDATE of the columns listed in `cols` for every row whose key is
+  // among the Database::KeyedValues it is run with, in one read of the table.
+  sqlite3_stmt* keyedUpdateStatement(Database& d, const QByteArray& cols) {
+    auto it = stmts.keyedUpdates.constFind(cols);
+    if (it != stmts.keyedUpdates.constEnd()) return *it;
+    QStringList sets;
+    const auto* c = reinterpret_cast<const quint16*>(cols.constData());
+    for (qsizetype i = 0; i < cols.size() / 2; ++i)
+      sets.append(QStringLiteral("%1 = meet_value(?1, _rowid_, %2)").arg(Database::quoteName(fields[c[i]].name)).arg(i));
+    sqlite3_stmt* s = d.prepare(QStringLiteral("update %1 set %2 where meet_row(?1, _rowid_)")
+                                    .arg(Database::quoteName(table), sets.join(u',')));
+    if (s) stmts.keyedUpdates.insert(cols, s);
+    return s;
+  }
+
+  // Whether `many` rows changing the same columns go through one UPDATE
+  // that reads the whole table (keyedUpdateStatement) rather than many that
+  // find each row by its key in a list of values: passing over a row it
+  // does not write costs about a fifteenth of finding and writing one that
+  // way, so once the rows written are an eighth of the table.
+  bool writesByKeyedValues(size_t many) const {
+    return db.takesKeyedValues() && many >= 256 && many * 8 >= rows.size();
   }
 
   bool deleteStored(Database& d, qint64 key) {
@@ -1146,20 +1174,21 @@ struct Recordset::Impl {
     QByteArray& cols = stmts.changed;
     QVariantList& vals = stmts.values;
     if (writeUnion) cols = columnSet(unionCols, 0, int(unionCols.size()));
-    // The values a row's UPDATE binds for the columns in `cols`.
-    const auto appendValues = [&](const RowChange& ch) {
+    // The values a row's UPDATE writes into the columns in `cols`, in turn.
+    const auto eachValue = [&](const RowChange& ch, auto&& put) {
       if (!writeUnion) {
-        for (int k = ch.first; k < ch.last; ++k) vals.append(value[size_t(changed[size_t(k)].second)]);
+        for (int k = ch.first; k < ch.last; ++k) put(value[size_t(changed[size_t(k)].second)]);
         return;
       }
       const Row& row = rows[size_t(ch.row)];
       int k = ch.first;
       for (const auto& u : unionCols) {
         const int c = u.first;
-        if (k < ch.last && changed[size_t(k)].first == c) vals.append(value[size_t(changed[size_t(k++)].second)]);
-        else vals.append(row.values.at(c));
+        if (k < ch.last && changed[size_t(k)].first == c) put(value[size_t(changed[size_t(k++)].second)]);
+        else put(row.values.at(c));
       }
     };
+    const auto appendValues = [&](const RowChange& ch) { eachValue(ch, [&](const QVariant& v) { vals.append(v); }); };
     const QString gone = QStringLiteral("该记录已不在表中，修改无法保存");
     // The rows changing the same columns go many at a time through one
     // UPDATE that finds each by its key: run a row at a time, starting and
@@ -1174,6 +1203,28 @@ struct Recordset::Impl {
       else {
         while (e < changes.size() && changes[e].set == changes[b].set) ++e;
         cols = sets[size_t(changes[b].set)];
+      }
+      if (writesByKeyedValues(e - b)) {
+        sqlite3_stmt* st = keyedUpdateStatement(db, cols);
+        if (!st) return refuse(db.lastError());
+        Database::KeyedValues keyed;
+        keyed.columns = int(cols.size() / 2);
+        // By key, as the table is read.
+        std::vector<size_t> order(e - b);
+        std::iota(order.begin(), order.end(), b);
+        const auto keyOf = [&](size_t j) { return rows[size_t(changes[j].row)].key; };
+        if (!std::is_sorted(order.begin(), order.end(), [&](size_t x, size_t y) { return keyOf(x) < keyOf(y); }))
+          std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keyOf(x) < keyOf(y); });
+        keyed.keys.reserve(order.size());
+        keyed.values.reserve(order.size() * size_t(keyed.columns));
+        for (size_t j : order) {
+          keyed.keys.push_back(keyOf(j));
+          eachValue(changes[j], [&](const QVariant& v) { keyed.values.push_back(&v); });
+        }
+        if (!db.exec(st, keyed)) return refuse(db.lastError());
+        if (db.rowsAffected() != int(e - b)) return refuse(gone);
+        b = e;
+        continue;
       }
       const int many = rowsPerUpdate(int(cols.size() / 2));
       size_t i = b;
@@ -1207,7 +1258,9 @@ struct Recordset::Impl {
     for (const RowChange& ch : changes)
       for (int k = ch.first; k < ch.last; ++k)
         rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
-    if (stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
+    if (stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.keyedUpdates.size() + stmts.inserts.size() >
+        kKeptStatements)
+      finishStatements();
     return true;
   }
 

@@ -462,7 +462,8 @@ TEST(Recordset, WriteValuesOfHundredsOfRowsStoresEachAsGivenOrNone) {
     const char* what;
     int (*set)(int row);  // rows of one set change the same columns
   };
-  const Case cases[] = {{"two sets, one after the other", [](int p) { return p / 150; }},
+  const Case cases[] = {{"one set, every row", [](int) { return 0; }},
+                        {"two sets, one after the other", [](int p) { return p / 150; }},
                         {"three sets in turn", [](int p) { return p % 3; }},
                         {"ten sets in turn, their union", [](int p) { return p % 10; }}};
   for (const Case& k : cases) {
