@@ -516,17 +516,18 @@ struct Recordset::Impl {
   }
   void prefetchRowAhead(const std::vector<int>& order, size_t p) const {
     if (p + 16 < order.size()) __builtin_prefetch(&rows[size_t(order[p + 16])]);
-    if (p + 8 < order.size()) {
-      const QVariantList& values = rows[size_t(order[p + 8])].values;
-      const char* first = reinterpret_cast<const char*>(values.constData());
-      const char* end = reinterpret_cast<const char*>(values.constData() + values.size());
-      for (const char* at = first; at < end; at += 64) __builtin_prefetch(at);
-    }
+    if (p + 8 < order.size()) prefetchValues(rows[size_t(order[p + 8])].values);
     if (p + 4 < order.size()) {
       for (const QVariant& v : rows[size_t(order[p + 4])].values)
         if (v.metaType().id() == QMetaType::QString)
           __builtin_prefetch(static_cast<const QString*>(v.constData())->constData());
     }
+  }
+
+  static void prefetchValues(const QVariantList& values) {
+    const char* first = reinterpret_cast<const char*>(values.constData());
+    const char* end = reinterpret_cast<const char*>(values.constData() + values.size());
+    for (const char* at = first; at < end; at += 64) __builtin_prefetch(at);
   }
 
   // ---- view ----
@@ -1121,6 +1122,9 @@ struct Recordset::Impl {
     std::vector<QByteArray> sets;  // the distinct sets of changed columns, up to one past the limit
     for (size_t r = 0; r < rows.size(); ++r) {
       const int b = start[r], e = start[r + 1];
+      // Each row's values lie apart from every other row's: those of the
+      // rows a few on are asked for ahead of the comparisons.
+      if (r + 8 < rows.size() && start[r + 8] != start[r + 9]) prefetchValues(rows[r + 8].values);
       if (b == e) continue;
       const int first = int(changed.size());
       for (int k = b; k < e; ++k) {
@@ -1255,9 +1259,12 @@ struct Recordset::Impl {
       b = e;
     }
     if (!db.commit()) return refuse(db.lastError());
-    for (const RowChange& ch : changes)
+    for (size_t j = 0; j < changes.size(); ++j) {
+      if (j + 8 < changes.size()) prefetchValues(rows[size_t(changes[j + 8].row)].values);
+      const RowChange& ch = changes[j];
       for (int k = ch.first; k < ch.last; ++k)
         rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
+    }
     if (stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.keyedUpdates.size() + stmts.inserts.size() >
         kKeptStatements)
       finishStatements();
