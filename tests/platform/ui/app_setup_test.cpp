@@ -38,6 +38,7 @@ TEST(AppSetup, EveryLibrarysBlocksComeFromTheProgramsAllocator) {
   ui::keepFreedMemory();
   EXPECT_TRUE(mi_option_is_enabled(mi_option_large_os_pages));
   EXPECT_FALSE(mi_option_is_enabled(mi_option_allow_decommit));
+  EXPECT_EQ(mi_option_get(mi_option_eager_commit_delay), 0);
   std::unique_ptr<void, decltype(&std::free)> plain(std::malloc(64), &std::free);
   const auto standard = std::make_unique<std::string>(200, 'x');
   const QString qt(5000, QLatin1Char('x'));
