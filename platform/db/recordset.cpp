@@ -927,18 +927,27 @@ struct Recordset::Impl {
     return s;
   }
 
-  // The UPDATE for the columns listed in `cols` (column numbers as 16-bit pairs).
-  sqlite3_stmt* updateStatement(Database& d, const QByteArray& cols) {
-    auto it = stmts.updates.constFind(cols);
-    if (it != stmts.updates.constEnd()) return *it;
+  // An UPDATE of the columns listed in `cols` (column numbers as 16-bit
+  // pairs), compiled once and kept in `kept`: `set(name, i)` gives the
+  // assignment of the i-th of them, `sql(table, sets)` the statement.
+  template <typename Set, typename Sql>
+  sqlite3_stmt* keptUpdate(Database& d, QHash<QByteArray, sqlite3_stmt*>& kept, const QByteArray& cols, Set&& set,
+                           Sql&& sql) {
+    auto it = kept.constFind(cols);
+    if (it != kept.constEnd()) return *it;
     QStringList sets;
     const auto* c = reinterpret_cast<const quint16*>(cols.constData());
-    for (qsizetype i = 0; i < cols.size() / 2; ++i)
-      sets.append(Database::quoteName(fields[c[i]].name) + QStringLiteral(" = ?"));
-    sqlite3_stmt* s = d.prepare(
-        QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(Database::quoteName(table), sets.join(u',')));
-    if (s) stmts.updates.insert(cols, s);
+    for (qsizetype i = 0; i < cols.size() / 2; ++i) sets.append(set(Database::quoteName(fields[c[i]].name), int(i)));
+    sqlite3_stmt* s = d.prepare(sql(Database::quoteName(table), sets.join(u',')));
+    if (s) kept.insert(cols, s);
     return s;
+  }
+
+  // The UPDATE of one row, found by its key, bound after the values.
+  sqlite3_stmt* updateStatement(Database& d, const QByteArray& cols) {
+    return keptUpdate(
+        d, stmts.updates, cols, [](const QString& name, int) { return name + QStringLiteral(" = ?"); },
+        [](const QString& t, const QString& sets) { return QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(t, sets); });
   }
 
   // How many rows one UPDATE of `columns` columns takes at a time: within
@@ -951,39 +960,30 @@ struct Recordset::Impl {
     return std::min(64, limit / (columns + 1));
   }
 
-  // The UPDATE of the columns listed in `cols` for `many` rows at once, each
-  // row's key and then its values in the order of `cols`.
+  // The UPDATE of `many` rows at once, each row's key and then its values
+  // in the order of `cols`.
   sqlite3_stmt* manyRowsUpdateStatement(Database& d, const QByteArray& cols, int many) {
-    auto it = stmts.manyRowUpdates.constFind(cols);
-    if (it != stmts.manyRowUpdates.constEnd()) return *it;
-    const QString t = Database::quoteName(table);
-    QStringList sets;
-    const auto* c = reinterpret_cast<const quint16*>(cols.constData());
-    const qsizetype count = cols.size() / 2;
-    for (qsizetype i = 0; i < count; ++i)
-      sets.append(QStringLiteral("%1 = \"新值\".column%2").arg(Database::quoteName(fields[c[i]].name)).arg(i + 2));
-    const QString row = QStringLiteral("(?") + QStringLiteral(",?").repeated(count) + QLatin1Char(')');
-    QStringList tuples;
-    for (int r = 0; r < many; ++r) tuples.append(row);
-    sqlite3_stmt* s = d.prepare(QStringLiteral("update %1 set %2 from (values %3) as \"新值\" where %1._rowid_ = \"新值\".column1")
-                                    .arg(t, sets.join(u','), tuples.join(u',')));
-    if (s) stmts.manyRowUpdates.insert(cols, s);
-    return s;
+    return keptUpdate(
+        d, stmts.manyRowUpdates, cols,
+        [](const QString& name, int i) { return QStringLiteral("%1 = \"新值\".column%2").arg(name).arg(i + 2); },
+        [&](const QString& t, const QString& sets) {
+          const QString row = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size() / 2) + QLatin1Char(')');
+          QStringList tuples;
+          for (int r = 0; r < many; ++r) tuples.append(row);
+          return QStringLiteral("update %1 set %2 from (values %3) as \"新值\" where %1._rowid_ = \"新值\".column1")
+              .arg(t, sets, tuples.join(u','));
+        });
   }
 
-  // The UPDATE of the columns listed in `cols` for every row whose key is
-  // among the Database::KeyedValues it is run with, in one read of the table.
+  // The UPDATE of every row whose key is among the Database::KeyedValues it
+  // is run with, in one read of the table.
   sqlite3_stmt* keyedUpdateStatement(Database& d, const QByteArray& cols) {
-    auto it = stmts.keyedUpdates.constFind(cols);
-    if (it != stmts.keyedUpdates.constEnd()) return *it;
-    QStringList sets;
-    const auto* c = reinterpret_cast<const quint16*>(cols.constData());
-    for (qsizetype i = 0; i < cols.size() / 2; ++i)
-      sets.append(QStringLiteral("%1 = meet_value(?1, _rowid_, %2)").arg(Database::quoteName(fields[c[i]].name)).arg(i));
-    sqlite3_stmt* s = d.prepare(QStringLiteral("update %1 set %2 where meet_row(?1, _rowid_)")
-                                    .arg(Database::quoteName(table), sets.join(u',')));
-    if (s) stmts.keyedUpdates.insert(cols, s);
-    return s;
+    return keptUpdate(
+        d, stmts.keyedUpdates, cols,
+        [](const QString& name, int i) { return QStringLiteral("%1 = meet_value(?1, _rowid_, %2)").arg(name).arg(i); },
+        [](const QString& t, const QString& sets) {
+          return QStringLiteral("update %1 set %2 where meet_row(?1, _rowid_)").arg(t, sets);
+        });
   }
 
   // Whether `many` rows changing the same columns go through one UPDATE
