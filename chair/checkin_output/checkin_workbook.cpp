@@ -1,6 +1,7 @@
 #include "chair/checkin_output/checkin_workbook.h"
 
 #include <array>
+#include <thread>
 
 #include "platform/text/basic.h"
 
@@ -33,14 +34,18 @@ void tableFormat(Sheet& sheet, const CellRange& range) {
   sheet.setCentredBorders(range, workbook::Line::Thin, workbook::Line::Thin, workbook::Line::Thin);
 }
 
-void putText(Sheet& sheet, int row, int col, const QString& text) {
-  if (!text.isEmpty()) sheet.setText(row, col, text);
+// The cell takes the text over: a big table spares a count up and down on
+// each of its texts.
+void putText(Sheet& sheet, int row, int col, QString&& text) {
+  if (!text.isEmpty()) sheet.setText(row, col, std::move(text));
 }
 
 // A heat block with its heading on row r: the labels, the lane numbers and,
 // when a row is given, its trimmed values by field position.
 void heatBlock(Sheet& sheet, const BlockTexts& texts, int r, const QStringList* fields) {
-  auto field = [&](int position) { return fields ? basic::Trim(fields->value(position)) : QString(); };
+  auto field = [&](int position) {
+    return fields && position < fields->size() ? basic::Trim(fields->at(position)) : QString();
+  };
   for (int i = 0; i < 4; ++i) {
     sheet.setText(r, 1 + 2 * i, texts.headingLabels[i]);
     putText(sheet, r, 2 + 2 * i, field(i));
@@ -60,6 +65,19 @@ void heatBlock(Sheet& sheet, const BlockTexts& texts, int r, const QStringList* 
   tableFormat(sheet, CellRange(r + 1, 1, r + 7, 9));
 }
 
+// The table, one row per heat.
+void fillTable(Sheet& table, const QStringList& columnNames, const QVector<QStringList>& rows) {
+  table.setDefaultVAlign(VAlign::Center);
+  const int columns = int(columnNames.size());
+  for (int c = 0; c < columns; ++c) putText(table, 1, c + 1, QString(columnNames[c]));
+  int sheetRow = 2;
+  for (const QStringList& row : rows) {
+    for (int c = 0; c < columns; ++c) putText(table, sheetRow, c + 1, row.value(c));
+    ++sheetRow;
+  }
+  if (columns > 0) tableFormat(table, CellRange(1, 1, int(rows.size()) + 1, columns));
+}
+
 }  // namespace
 
 workbook::Workbook checkinTableWorkbook(const QStringList& columnNames, const QVector<QStringList>& rows) {
@@ -67,29 +85,27 @@ workbook::Workbook checkinTableWorkbook(const QStringList& columnNames, const QV
   // Each sheet goes in front of the one before it, as the spreadsheet adds
   // sheets; the last one added is in front and active.
   Sheet& table = book.addSheet(kCheckinTableSheet);
-  table.setDefaultVAlign(VAlign::Center);
-  const int columns = int(columnNames.size());
-  for (int c = 0; c < columns; ++c) putText(table, 1, c + 1, columnNames[c]);
-  int sheetRow = 2;
-  for (const QStringList& row : rows) {
-    for (int c = 0; c < columns; ++c) putText(table, sheetRow, c + 1, row.value(c));
-    ++sheetRow;
+  if (rows.isEmpty()) {
+    fillTable(table, columnNames, rows);
+    book.insertSheet(0, kBlankBlocksSheet).setDefaultVAlign(VAlign::Center);
+    return book;
   }
-  if (columns > 0) tableFormat(table, CellRange(1, 1, int(rows.size()) + 1, columns));
-
   Sheet& blank = book.insertSheet(0, kBlankBlocksSheet);
-  blank.setDefaultVAlign(VAlign::Center);
-  if (rows.isEmpty()) return book;
-  const BlockTexts texts;
-  for (int k = 0; k < 12; ++k) heatBlock(blank, texts, 2 + 9 * k, nullptr);
-
   Sheet& heats = book.insertSheet(0, kHeatBlocksSheet);
+  const BlockTexts texts;
+  // The table is laid out while the heat blocks are: each sheet is an object
+  // of its own, and the two take about the same time on a meet of thousands
+  // of heats.
+  std::thread tableThread([&] { fillTable(table, columnNames, rows); });
+  blank.setDefaultVAlign(VAlign::Center);
+  for (int k = 0; k < 12; ++k) heatBlock(blank, texts, 2 + 9 * k, nullptr);
   heats.setDefaultVAlign(VAlign::Center);
   int r = 2;
   for (const QStringList& row : rows) {
     heatBlock(heats, texts, r, &row);
     r += 10;
   }
+  tableThread.join();
   return book;
 }
 

@@ -52,9 +52,10 @@ void keepFreedMemory() {
   std::call_once(once, [] {
     mi_option_enable(mi_option_large_os_pages);
     mi_option_disable(mi_option_allow_decommit);
-    // A workbook is written on threads started for the job: each thread's
-    // first blocks came from memory faulted in anew, page by page, as if the
-    // thread would live too short to deserve the region's.
+    // A thread started for a job (a sheet laid out beside another, the
+    // workbook writer's first save) took its first blocks from memory
+    // faulted in anew, page by page, as if it would live too short to
+    // deserve the region's.
     mi_option_set(mi_option_eager_commit_delay, 0);
     mi_reserve_os_memory(std::size_t(1) << 30, true, true);
   });

@@ -98,14 +98,14 @@ void DeflatePool::stop() {
     todo_.clear();
   }
   work_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
+  threads_.wait();
 }
 
 void DeflatePool::dispatch() {
   if (!batch_) return;
-  if (threads_.empty()) {
-    for (int k = 0; k < threadCount_; ++k) threads_.emplace_back([this] { serve(); });
+  if (!started_) {
+    started_ = true;
+    for (int k = 0; k < threadCount_; ++k) threads_.start([this] { serve(); });
   }
   while (order_.size() >= inFlight_) writeOldest();
   Batch* b = batch_.get();

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/workbook/xlsx_rows.h"
@@ -96,7 +95,8 @@ class DeflatePool {
   std::unique_ptr<Batch> batch_;  // being filled
   std::size_t batchBytes_ = 0;
   std::deque<std::unique_ptr<Batch>> order_;  // handed to the threads, not yet written
-  std::vector<std::thread> threads_;
+  ThreadGroup threads_;
+  bool started_ = false;
   std::mutex mutex_;
   std::condition_variable work_, done_;
   std::deque<Batch*> todo_;

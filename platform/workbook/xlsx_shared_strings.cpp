@@ -256,7 +256,7 @@ bool SharedStrings::number(const std::vector<const QString*>& texts, std::vector
   if (writers == 1) {
     writeItems(0, 1);
   } else {
-    for (unsigned t = 0; t < writers; ++t) writers_.emplace_back([this, t, writers] { writeItems(t, writers); });
+    for (unsigned t = 0; t < writers; ++t) writers_.start([this, t, writers] { writeItems(t, writers); });
   }
   return fit;
 }

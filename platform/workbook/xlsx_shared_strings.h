@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/workbook/xlsx_threads.h"
 
 namespace workbook::xlsx {
 
@@ -38,10 +39,7 @@ class SharedStrings {
   // The part.
   std::string xml();
   // Waits for the threads that write the part's items out.
-  void wait() {
-    for (std::thread& t : writers_) t.join();
-    writers_.clear();
-  }
+  void wait() { writers_.wait(); }
 
  private:
   void writeItems(unsigned t, unsigned threads);
@@ -49,7 +47,7 @@ class SharedStrings {
   std::vector<std::string> pieces_;  // the items, in order
   std::vector<std::uint32_t> kept_;  // the texts numbered, by number
   const std::vector<const QString*>* texts_ = nullptr;
-  std::vector<std::thread> writers_;
+  ThreadGroup writers_;
   std::size_t unique_ = 0;
   std::size_t nulLed_ = 0;
   long count_ = 0;

@@ -6,8 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <sys/resource.h>
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/workbook/xlsx_threads.h"
 #include "test_env.h"
 #include "zip_util.h"
 
@@ -395,6 +399,36 @@ TEST(Save, ManySheetsAndBigSharedStringsReadBack) {
     EXPECT_EQ(reader.cell(0, r, 2), QVariant(double(r)));
   }
   for (int k : {1, 150, 300}) EXPECT_EQ(reader.cell(k, k, 2), QVariant(QStringLiteral("第%1组").arg(k)));
+}
+
+// The writer's threads are kept from save to save, yet no piece of work ever
+// waits for one to come free: a piece that waits on pieces handed out after
+// it (as the sheets' work waits on the deflating threads) must not hang, and
+// the group is not done with until every piece has ended. Here every piece
+// waits, for ten seconds at most, until all of them have started.
+TEST(WriterThreads, EveryPieceStartsAtOnceAndEndsBeforeTheGroup) {
+  for (int round = 0; round < 2; ++round) {
+    const unsigned count = 3 * xlsx::processorThreads() + 5;
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned started = 0, metAll = 0, ended = 0;
+    {
+      xlsx::ThreadGroup group;
+      for (unsigned i = 0; i < count; ++i)
+        group.start([&] {
+          std::unique_lock lock(mutex);
+          ++started;
+          changed.notify_all();
+          if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return started == count; })) ++metAll;
+          lock.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          lock.lock();
+          ++ended;
+        });
+    }
+    EXPECT_EQ(metAll, count) << "round " << round;
+    EXPECT_EQ(ended, count) << "round " << round;
+  }
 }
 
 // A disk that fills part-way through a big workbook: the save fails with its
