@@ -55,6 +55,10 @@ NumberingOutcome numberBibs(const EntryView& rows, NumberingRule rule,
   // athlete: worked out once each, not for every row.
   std::optional<QString> code;
   QString bib;
+  // At most an edit a row: grown as it went, the list was moved again and
+  // again, tens of megabytes on a city's entries, each time into memory
+  // faulted in anew.
+  out.edits.reserve(rows.size());
   for (int i = 0; i < rows.size(); ++i) {
     const Value& rName = rows.name(i);
     const Value& rUnit = rows.unit(i);

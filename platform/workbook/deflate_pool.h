@@ -95,12 +95,13 @@ class DeflatePool {
   std::unique_ptr<Batch> batch_;  // being filled
   std::size_t batchBytes_ = 0;
   std::deque<std::unique_ptr<Batch>> order_;  // handed to the threads, not yet written
-  ThreadGroup threads_;
-  bool started_ = false;
   std::mutex mutex_;
   std::condition_variable work_, done_;
   std::deque<Batch*> todo_;
   bool stop_ = false, waiting_ = false;
+  bool started_ = false;
+  // Last, so that it goes first: nothing the threads use goes before them.
+  ThreadGroup threads_;
 };
 
 // One part being written: XML is appended to `text` and handed to the
