@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/value_rules.h"
+
 namespace db {
 
 namespace {
@@ -62,17 +64,7 @@ QString sqliteText(sqlite3* handle) {
 
 // A null text, byte array, date or time is stored as Null, as the Qt driver
 // stores it.
-bool isNullValue(const QVariant& v) {
-  if (v.isNull()) return true;
-  switch (v.typeId()) {
-    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDateTime: return !v.toDateTime().isValid();
-    case QMetaType::QDate: return !v.toDate().isValid();
-    case QMetaType::QTime: return !v.toTime().isValid();
-    default: return false;
-  }
-}
+bool isNullValue(const QVariant& v) { return detail::bindsAsNull(v); }
 
 // The UTF-8 of a statement's texts, held until it has run, in one buffer
 // for them all, kept from one run to the next: SQLite's own conversion from

@@ -370,6 +370,8 @@ struct Recordset::Impl {
   std::vector<Row> rows;
   std::vector<qint64> rank;    // per row: place in the sort (load order without one)
   qint64 nextRank = 0;
+  std::vector<char> sortedColumn;  // per column: a key of the sort
+  bool ranksStale = false;     // a sorted value changed or a row came since the ranks were made
   KeyIndex rowByKey;
   QHash<qint64, qint64> keyAlias;  // temporary key of a written new row -> its rowid
   qint64 nextTemp = -1;
@@ -446,12 +448,19 @@ struct Recordset::Impl {
     }
     return *index[c];
   }
+  // The row's entry under its old value stays behind, so the index is stale
+  // from here on, a new value of Null (which no bucket holds) included.
   void noteValue(int c, int r, const QVariant& v) {
+    noteSorted(c);
     if (size_t(c) >= index.size() || !index[c]) return;
     const QString k = equalityKey(v);
-    if (k.isEmpty()) return;
-    index[c]->buckets[k].push_back(r);
+    if (!k.isEmpty()) index[c]->buckets[k].push_back(r);
     if (++index[c]->stale > qsizetype(rows.size()) + 64) index[c].reset();
+  }
+  // A changed value of a sort column leaves the ranks behind: the next view
+  // built from them (a new filter) ranks the rows again first.
+  void noteSorted(int c) {
+    if (size_t(c) < sortedColumn.size() && sortedColumn[size_t(c)]) ranksStale = true;
   }
   void dropIndexes() { index.clear(); }
 
@@ -605,6 +614,9 @@ struct Recordset::Impl {
 
   void computeRanks() {
     rank.assign(rows.size(), 0);
+    ranksStale = false;
+    sortedColumn.assign(size_t(n()), 0);
+    for (const db::SortKey& k : sort) sortedColumn[size_t(byName.value(asciiLower(k.field)))] = 1;
     if (sort.isEmpty()) {
       for (size_t i = 0; i < rows.size(); ++i) rank[i] = qint64(i);
       nextRank = qint64(rows.size());
@@ -1138,7 +1150,7 @@ struct Recordset::Impl {
       size_t kept = size_t(first);
       for (size_t k = size_t(first); k < changed.size(); ++k) {
         const int c = changed[k].first;
-        QVariant v = coerce(aff[c], in[size_t(changed[k].second)].value);
+        QVariant v = storedValue(aff[c], in[size_t(changed[k].second)].value);
         if (sameValue(now.at(c), v)) continue;
         value.push_back(std::move(v));
         changed[kept++] = {c, int(value.size() - 1)};
@@ -1262,8 +1274,10 @@ struct Recordset::Impl {
     for (size_t j = 0; j < changes.size(); ++j) {
       if (j + 8 < changes.size()) prefetchValues(rows[size_t(changes[j + 8].row)].values);
       const RowChange& ch = changes[j];
-      for (int k = ch.first; k < ch.last; ++k)
+      for (int k = ch.first; k < ch.last; ++k) {
+        noteSorted(changed[size_t(k)].first);
         rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
+      }
     }
     if (stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.keyedUpdates.size() + stmts.inserts.size() >
         kKeptStatements)
@@ -1710,7 +1724,7 @@ bool Recordset::setValue(int column, const QVariant& v) {
     return d->fail(QStringLiteral("字段 %1 由数据库填写，不能修改。").arg(d->fields[column].name));
   // Values set row after row down the view (a bulk edit) walk it as reads do.
   d->walkTo(d->pos, column);
-  const QVariant cv = coerce(d->aff[column], v);
+  const QVariant cv = storedValue(d->aff[column], v);
   if (sameValue(d->rows[r].values.at(column), cv)) return true;
   d->stage(r, column, cv);
   d->noteValue(column, r, cv);
@@ -1730,6 +1744,7 @@ bool Recordset::addNew() {
   if (!d->checkWritable()) return false;
   d->leaveRow();
   const int r = d->newRow(QVariantList(d->n()));
+  if (!d->sort.isEmpty()) d->ranksStale = true;
   const int p = int(d->view.size());
   emit rowAboutToBeAppended(p);
   d->view.push_back(r);
@@ -1868,14 +1883,15 @@ bool Recordset::addRows(const QList<QVariantList>& values, QString* reason) {
   for (const QVariantList& v : values) {
     QVariantList row;
     row.reserve(d->n());
-    for (int c = 0; c < d->n(); ++c) row.append(c < v.size() ? coerce(d->aff[c], v[c]) : QVariant());
+    for (int c = 0; c < d->n(); ++c) row.append(c < v.size() ? storedValue(d->aff[c], v[c]) : QVariant());
     d->newRow(std::move(row));
   }
   d->posDirty = true;
-  const bool ok = d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table));
-  if (!ok) {
+  if (!d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table))) {
+    // Only the new rows were pending, and they never entered the view.
     d->dropPending();
     if (reason) *reason = d->reason;
+    return false;
   }
   const qint64 key = d->curKey();
   emit aboutToReset();
@@ -1885,7 +1901,7 @@ bool Recordset::addRows(const QList<QVariantList>& values, QString* reason) {
   d->moveToKeyOrFirst(key);
   emit reset();
   emit currentChanged(d->curPosition());
-  return ok;
+  return true;
 }
 
 void Recordset::cancelBatch() {
@@ -1912,6 +1928,7 @@ bool Recordset::setFilter(const Filter& terms) {
   d->leaveRow();
   emit aboutToReset();
   d->filter = terms;
+  if (!d->sort.isEmpty() && d->ranksStale) d->computeRanks();
   d->rebuildView();
   d->pos = 0;
   d->onDeleted = false;
@@ -2012,6 +2029,8 @@ bool Recordset::resync() {
   if (!d->withDb([&](Database& db) { return d->readRows(db, fresh); })) return false;
   const qint64 key = d->curKey();
   const int oldPos = d->pos;
+  const bool atBof = !d->onDeleted && d->pos < 0;
+  const bool atEof = !d->onDeleted && !atBof && d->pos >= int(d->view.size());
   emit aboutToReset();
   d->dropPending();
   QHash<qint64, int> stored;
@@ -2035,9 +2054,12 @@ bool Recordset::resync() {
   d->view = std::move(kept);
   d->posDirty = true;
   d->dropIndexes();  // the values they were built from may have changed
+  d->ranksStale = true;
   const int r = d->rowOfKey(key);
   const int p = r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
-  d->pos = p >= 0 ? p : std::clamp(oldPos, 0, std::max(0, int(d->view.size()) - 1));
+  if (atBof) d->pos = -1;
+  else if (atEof) d->pos = int(d->view.size());
+  else d->pos = p >= 0 ? p : std::clamp(oldPos, 0, std::max(0, int(d->view.size()) - 1));
   d->onDeleted = false;
   emit reset();
   emit currentChanged(d->curPosition());

@@ -185,7 +185,8 @@ public:
   // default), in ONE transaction, in either lock mode; the working copy then
   // holds them as stored, in the view's filter and sort, as a requery would
   // read them. Pending changes as for writeValues(). On failure nothing is
-  // written, lastError() tells why and the working copy is as it was;
+  // written, lastError() tells why and the working copy is as it was, the
+  // current position included;
   // `reason`, when given, gets the why without the recordset's own words.
   bool addRows(const QList<QVariantList>& rows, QString* reason = nullptr);
   // Drops all pending changes: changed rows get their stored values back,
@@ -221,7 +222,8 @@ public:
   // the current row is kept by its rowid (the first row when it is gone).
   bool requery();
   // Reads the stored values of the rows already in the working copy again,
-  // keeping the view's order and position; rows gone from the table leave it.
+  // keeping the view's order and position (bof() and eof() included); rows
+  // gone from the table leave it.
   bool resync();
 
   QString lastError() const;

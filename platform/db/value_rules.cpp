@@ -1,6 +1,7 @@
 #include "platform/db/value_rules.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMetaType>
 
 #include <cmath>
@@ -167,6 +168,20 @@ QVariant coerce(Affinity a, const QVariant& v) {
   }
   return v;
 }
+
+bool bindsAsNull(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    default: return false;
+  }
+}
+
+QVariant storedValue(Affinity a, const QVariant& v) { return bindsAsNull(v) ? QVariant() : coerce(a, v); }
 
 bool sameValue(const QVariant& a, const QVariant& b) {
   const bool an = a.isNull(), bn = b.isNull();  // an invalid variant is null too

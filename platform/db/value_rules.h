@@ -19,6 +19,16 @@ inline bool isNumericAffinity(Affinity a) {
 // them in a column of affinity `a`.
 QVariant coerce(Affinity a, const QVariant& v);
 
+// Whether the database stores the value as Null: a null QVariant, and in Qt 6
+// also a variant holding a null text or byte array or an invalid date or time.
+bool bindsAsNull(const QVariant& v);
+
+// A value as a column of affinity `a` stores it: coerce(), and Null for
+// whatever the database stores as Null, so that the working copy holds what
+// a re-read gives. (A filter's or find's value keeps coerce(): a null text
+// there looks for empty text, as it always has.)
+QVariant storedValue(Affinity a, const QVariant& v);
+
 // Exact equality of two stored values (type and value; Null equals only Null).
 bool sameValue(const QVariant& a, const QVariant& b);
 

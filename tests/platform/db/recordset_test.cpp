@@ -998,3 +998,208 @@ TEST(Recordset, ABatchOfManySetsOfColumnsCompilesEachOnce) {
   for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k)
     ASSERT_EQ(rs.value(k % kColumns).toInt(), 6 * kRows + k);
 }
+
+namespace {
+
+// t(行号, 名称, 值) with one row per value, every 名称 "甲".
+QString valueTable(const QList<int>& values, const QString& check = {}) {
+  QStringList statements{QStringLiteral("create table t (行号 INTEGER PRIMARY KEY, 名称 TEXT, 值 NUMERIC%1)")
+                             .arg(check.isEmpty() ? QString() : ", check (" + check + ")")};
+  for (int v : values) statements << QStringLiteral("insert into t (名称, 值) values ('甲', %1)").arg(v);
+  return makeDb(statements);
+}
+
+QList<int> intValues(const Recordset& rs, const QString& field = "值") {
+  QList<int> out;
+  for (int p = 0; p < rs.recordCount(); ++p) out << rs.valueAt(p, rs.fieldIndex(field)).toInt();
+  return out;
+}
+
+const char* modeName(LockMode mode) { return mode == LockMode::Batch ? "Batch" : "Immediate"; }
+
+}  // namespace
+
+// A field emptied after a filter on it was used leaves that filter: a Null
+// field matches nothing, however the value got there.
+TEST(Recordset, AFieldSetToNullLeavesTheFilterItMatched) {
+  struct Case {
+    LockMode mode;
+    bool viaWriteValues;
+  };
+  for (const Case& k : {Case{LockMode::Immediate, false}, Case{LockMode::Batch, false},
+                        Case{LockMode::Immediate, true}, Case{LockMode::Batch, true}}) {
+    SCOPED_TRACE(std::string(modeName(k.mode)) + (k.viaWriteValues ? ", writeValues" : ", setValue"));
+    Recordset rs;
+    ASSERT_TRUE(rs.open(valueTable({9, 3, 9, 3, 9}), "t", k.mode));
+    const db::Filter nine{{"值", 9}};
+    ASSERT_TRUE(rs.setFilter(nine));
+    ASSERT_EQ(rs.recordCount(), 3);
+    rs.clearFilter();
+    if (k.viaWriteValues) {
+      ASSERT_TRUE(rs.writeValues({{rs.bookmarkAt(0), rs.fieldIndex("值"), QVariant()}}));
+    } else {
+      ASSERT_TRUE(rs.setAbsolutePosition(0));
+      ASSERT_TRUE(rs.setValue("值", QVariant()));
+      ASSERT_TRUE(rs.update());
+    }
+    ASSERT_TRUE(rs.setFilter(nine));
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(intValues(rs), (QList<int>{9, 9}));
+  }
+}
+
+// A filter set after values changed shows the view in the sort of the
+// values held now, by every way a value changes.
+TEST(Recordset, ANewFilterSortsByTheValuesHeldNow) {
+  enum class Path { SetValueUpdate, UpdateBatch, WriteValues };
+  struct Case {
+    LockMode mode;
+    Path path;
+    const char* what;
+  };
+  const Case cases[] = {{LockMode::Immediate, Path::SetValueUpdate, "setValue + update"},
+                        {LockMode::Batch, Path::SetValueUpdate, "setValue + update"},
+                        {LockMode::Immediate, Path::UpdateBatch, "setValue + updateBatch"},
+                        {LockMode::Batch, Path::UpdateBatch, "setValue + updateBatch"},
+                        {LockMode::Immediate, Path::WriteValues, "writeValues"},
+                        {LockMode::Batch, Path::WriteValues, "writeValues"}};
+  for (const Case& k : cases) {
+    for (const bool clear : {false, true}) {
+      SCOPED_TRACE(std::string(modeName(k.mode)) + ", " + k.what + (clear ? ", clearFilter" : ", setFilter"));
+      Recordset rs;
+      ASSERT_TRUE(rs.open(valueTable({1, 2, 3, 4, 5}), "t", k.mode));
+      ASSERT_TRUE(rs.setSort("值"));
+      if (k.path == Path::WriteValues) {
+        ASSERT_TRUE(rs.writeValues({{rs.bookmarkAt(0), rs.fieldIndex("值"), 10}}));
+      } else {
+        ASSERT_TRUE(rs.setValue("值", 10));
+        ASSERT_TRUE(k.path == Path::UpdateBatch ? rs.updateBatch() : rs.update());
+      }
+      EXPECT_EQ(intValues(rs), (QList<int>{10, 2, 3, 4, 5}));  // an edit does not move its row
+      if (clear) rs.clearFilter();
+      else ASSERT_TRUE(rs.setFilter({{"名称", "甲"}}));
+      EXPECT_EQ(intValues(rs), (QList<int>{2, 3, 4, 5, 10}));
+    }
+  }
+}
+
+// A null text or byte array is stored as Null; the working copy holds Null
+// too, by every way a value is written.
+TEST(Recordset, ANullTextIsHeldAsTheNullItIsStoredAs) {
+  enum class Path { WriteValues, UpdateBatch, Update, AddRows, AddNew };
+  const struct {
+    Path path;
+    const char* what;
+  } paths[] = {{Path::WriteValues, "writeValues"}, {Path::UpdateBatch, "setValue + updateBatch"},
+               {Path::Update, "setValue + update"}, {Path::AddRows, "addRows"},
+               {Path::AddNew, "addNew + update"}};
+  for (const QVariant& nullValue : {QVariant(QString()), QVariant(QByteArray())}) {
+    for (const auto& k : paths) {
+      SCOPED_TRACE(std::string(k.what) + ", " + nullValue.metaType().name());
+      const QString path = makeDb({"create table t (文 TEXT, 数 NUMERIC, 任)", "insert into t values ('x', 1, 'y')"});
+      Recordset rs;
+      ASSERT_TRUE(rs.open(path, "t"));
+      switch (k.path) {
+        case Path::WriteValues:
+          ASSERT_TRUE(rs.writeValues({{rs.bookmarkAt(0), 0, nullValue}, {rs.bookmarkAt(0), 1, nullValue},
+                                      {rs.bookmarkAt(0), 2, nullValue}}));
+          break;
+        case Path::UpdateBatch:
+        case Path::Update:
+          for (int c = 0; c < 3; ++c) ASSERT_TRUE(rs.setValue(c, nullValue));
+          ASSERT_TRUE(k.path == Path::Update ? rs.update() : rs.updateBatch()) << rs.lastError().toStdString();
+          break;
+        case Path::AddRows:
+          ASSERT_TRUE(db::Database::execute(path, "delete from t"));
+          ASSERT_TRUE(rs.requery());
+          ASSERT_TRUE(rs.addRows({{nullValue, nullValue, nullValue}}));
+          break;
+        case Path::AddNew:
+          ASSERT_TRUE(db::Database::execute(path, "delete from t"));
+          ASSERT_TRUE(rs.requery());
+          ASSERT_TRUE(rs.addNew({"文", "数", "任"}, {nullValue, nullValue, nullValue}));
+          ASSERT_TRUE(rs.update());
+          break;
+      }
+      const QList<QVariantList> stored = driverRows(path, "select * from t");
+      ASSERT_EQ(stored.size(), 1);
+      ASSERT_EQ(rs.recordCount(), 1);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(stored[0][c].isNull()) << c;
+        EXPECT_TRUE(sameCell(rs.valueAt(0, c), stored[0][c])) << c;
+      }
+      ASSERT_TRUE(rs.setFilter({{"文", ""}}));
+      EXPECT_EQ(rs.recordCount(), 0);  // Null is not empty text
+    }
+  }
+}
+
+// Resync at either end of the view stays there, whether or not a row went.
+TEST(Recordset, ResyncKeepsBofAndEof) {
+  for (const LockMode mode : {LockMode::Immediate, LockMode::Batch}) {
+    for (const bool atEof : {false, true}) {
+      for (const bool rowGone : {false, true}) {
+        SCOPED_TRACE(std::string(modeName(mode)) + (atEof ? ", eof" : ", bof") + (rowGone ? ", a row gone" : ""));
+        const QString path = valueTable({1, 2, 3, 4, 5});
+        Recordset rs;
+        ASSERT_TRUE(rs.open(path, "t", mode));
+        if (atEof) {
+          rs.moveLast();
+          rs.moveNext();
+        } else {
+          rs.movePrevious();
+        }
+        if (rowGone) ASSERT_TRUE(db::Database::execute(path, "delete from t where 值 = 3"));
+        ASSERT_TRUE(rs.resync());
+        EXPECT_EQ(rs.eof(), atEof);
+        EXPECT_EQ(rs.bof(), !atEof);
+        EXPECT_EQ(rs.absolutePosition(), -1);
+        EXPECT_EQ(rs.recordCount(), rowGone ? 4 : 5);
+        EXPECT_EQ(rs.movePrevious(), atEof);  // from eof to the last row
+        if (atEof) EXPECT_EQ(rs.value("值").toInt(), 5);
+      }
+    }
+  }
+}
+
+// Rows the table refuses leave the working copy as it was, the current
+// position included, wherever it was.
+TEST(Recordset, AFailedAddRowsKeepsThePosition) {
+  enum class At { Bof, Eof, Row, Deleted };
+  const struct {
+    At at;
+    const char* what;
+    int position;  // absolutePosition() before and after
+    int next;      // the value of the row a move away from there lands on
+  } places[] = {{At::Bof, "bof", -1, 5}, {At::Eof, "eof", -1, 1}, {At::Row, "row 3", 3, 1},
+                {At::Deleted, "deleted row", -1, 2}};
+  for (const LockMode mode : {LockMode::Immediate, LockMode::Batch}) {
+    for (const auto& k : places) {
+      if (k.at == At::Deleted && mode == LockMode::Batch) continue;  // a pending delete refuses addRows
+      SCOPED_TRACE(std::string(modeName(mode)) + ", " + k.what);
+      const QString path = valueTable({1, 2, 3, 4, 5}, "值 < 100");
+      const QStringList before = dump(path, "select * from t");
+      Recordset rs;
+      ASSERT_TRUE(rs.open(path, "t", mode));
+      ASSERT_TRUE(rs.setSort("值 desc"));  // 5 4 3 2 1
+      rs.moveFirst();
+      switch (k.at) {
+        case At::Bof: rs.movePrevious(); break;
+        case At::Eof: rs.moveLast(), rs.moveNext(); break;
+        case At::Row: rs.setAbsolutePosition(3); break;
+        case At::Deleted: rs.setAbsolutePosition(2), rs.deleteCurrent(); break;
+      }
+      const bool bof = rs.bof(), eof = rs.eof();
+      const QList<int> shown = intValues(rs);
+      EXPECT_FALSE(rs.addRows({{QVariant(), "乙", 6}, {QVariant(), "丙", 100}}));
+      EXPECT_FALSE(rs.lastError().isEmpty());
+      EXPECT_EQ(dump(path, "select * from t"), k.at == At::Deleted ? before.mid(0, 2) + before.mid(3) : before);
+      EXPECT_EQ(rs.absolutePosition(), k.position);
+      EXPECT_EQ(rs.bof(), bof);
+      EXPECT_EQ(rs.eof(), eof);
+      EXPECT_EQ(intValues(rs), shown);
+      ASSERT_TRUE(k.at == At::Eof ? rs.movePrevious() : rs.moveNext());
+      EXPECT_EQ(rs.value("值").toInt(), k.next);
+    }
+  }
+}
