@@ -82,16 +82,19 @@ ReceivedHeat readReceivedHeat(const db::Recordset& heats, const QString& selecti
     }
   }
   out.round = r.round;
-  QVector<QVariant> row(lr::kColumns, QVariant(QString()));
-  row[0] = r.heatNumber;
-  row[1] = r.event;
-  row[2] = r.group;
-  row[3] = r.round;
+  // Every value is text, an empty one too: a null QString would be stored as
+  // Null, which the bib lookups pass over where they take empty text.
+  auto asText = [](const QString& s) { return QVariant(s.isNull() ? QStringLiteral("") : s); };
+  QVector<QVariant> row(lr::kColumns, asText(QString()));
+  row[0] = asText(r.heatNumber);
+  row[1] = asText(r.event);
+  row[2] = asText(r.group);
+  row[3] = asText(r.round);
   for (int lane = 1; lane <= lr::kLanes; ++lane) {
     const QString& bib = r.bibs[lane - 1];
-    row[lr::bib(lane)] = bib;
-    row[lr::name(lane)] = IDtoName(heats, bib);
-    row[lr::unit(lane)] = IDtoUnit(heats, bib);
+    row[lr::bib(lane)] = asText(bib);
+    row[lr::name(lane)] = asText(IDtoName(heats, bib));
+    row[lr::unit(lane)] = asText(IDtoUnit(heats, bib));
   }
   out.row = QVariantList(row.begin(), row.end());
   return out;

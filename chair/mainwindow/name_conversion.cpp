@@ -16,11 +16,13 @@ void convertLanes(db::Recordset& entries, const QString& group, ConvertBy by, La
                        entries.recordCount() > 0;
     if (found) {
       entries.moveFirst();
-      other = entries.value(by == ConvertBy::Name ? QStringLiteral("ID") : QStringLiteral("姓名")).toString();
-      lanes.unit[k] = entries.value(QStringLiteral("单位")).toString();
+      // As stored: a Null stays Null.
+      other = entries.value(by == ConvertBy::Name ? QStringLiteral("ID") : QStringLiteral("姓名"));
+      lanes.unit[k] = entries.value(QStringLiteral("单位"));
     } else {
-      other = QString();
-      lanes.unit[k] = QString();
+      // Empty text, written as such: a null QString would be stored as Null.
+      other = QStringLiteral("");
+      lanes.unit[k] = QStringLiteral("");
     }
   }
 }

@@ -349,6 +349,51 @@ TEST_F(FrmEntryTest, ReceivedHeatListsAreAddedOrRefused) {
   EXPECT_EQ(w.TexXz->text(), "7");
 }
 
+// A received heat is written as the desk shows it: a bib the table does not
+// know gets an empty name and unit, and a lane the message does not carry is
+// empty, all as empty text. An empty name is a value the bib lookups take, so
+// a later heat with that bib gets the empty name, also after the desk is
+// started again, not the name of a heat further down the grid.
+TEST_F(FrmEntryTest, AReceivedHeatIsStoredAsShown) {
+  store({heat("001", {"张三"}, {"一中"}, {"0112"})});
+  FrmEntry& w = desk();
+  w.msgPanel->txtTel->setText(kField);
+  const QString message = "Z,7,100米,男子甲组,决赛,12,0999,E";
+  w.msgPanel->TexAccept->setPlainText("12:00:00来自[" + kField + "]" + message);
+  selectInReceiveBox(w, message);
+  prompts().clear();
+  w.Command6_Click();
+  ASSERT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+  // The row's 28 values joined by "|", Null as "<null>".
+  auto rowText = [](const db::Recordset& rs) {
+    QStringList out;
+    for (int c = 0; c < 28; ++c) out << (rs.value(c).isNull() ? QStringLiteral("<null>") : rs.value(c).toString());
+    return out.join('|').toStdString();
+  };
+  db::Recordset again;
+  ASSERT_TRUE(again.open(conn, check::kHeatTable, db::LockMode::ReadOnly));
+  ASSERT_TRUE(again.find("小组序号", "7", db::FindStart::First));
+  const std::string expected = "7|100米|男子甲组|决赛|张三||||||||一中||||||||12|0999||||||";
+  EXPECT_EQ(rowText(w.AdcM), expected);
+  EXPECT_EQ(rowText(again), expected);
+
+  // Heat 9 names bib 0999 later; heat 7 still comes first in the grid.
+  store({heat("9", {"李四"}, {"二中"}, {"0999"})});
+  common::unloadAllForms();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FrmEntry& restarted = desk();
+  restarted.msgPanel->txtTel->setText(kField);
+  const QString next = "Z,8,100米,男子甲组,决赛,0999,E";
+  restarted.msgPanel->TexAccept->setPlainText("12:01:00来自[" + kField + "]" + next);
+  selectInReceiveBox(restarted, next);
+  prompts().clear();
+  restarted.Command6_Click();
+  ASSERT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+  EXPECT_EQ(restarted.TexXz->text(), "8");
+  EXPECT_EQ(restarted.TexName[0]->text(), "");
+  EXPECT_EQ(restarted.TexUnit[0]->text(), "");
+}
+
 TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
   startNetwork();
   store({heat("3", {}, {}, {" 0101", "0202"})});
