@@ -90,6 +90,8 @@ class FrmChair : public QMainWindow {
   void CmdView_Click();
   void Command6_Click();
   void CmdPass_Click();
+  // A result typed into lane k's box (not one set by a load or a read).
+  void TexScode_Change(int k);
 
   // ---- statistics-table commands (FrmChair_table.cpp) ----
   void CmdDel_Click();

@@ -10,6 +10,7 @@
 #include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/mainwindow/heat_add.h"
+#include "chair/messaging/result_sheet_lanes.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "platform/text/basic.h"
@@ -115,6 +116,8 @@ void FrmChair::buildIntake(QWidget* central) {
   connect(CmdView, &QPushButton::clicked, this, &FrmChair::CmdView_Click);
   connect(Command6, &QPushButton::clicked, this, &FrmChair::Command6_Click);
   connect(CmdPass, &QPushButton::clicked, this, &FrmChair::CmdPass_Click);
+  for (int k = 0; k < 8; ++k)
+    connect(TexScode[k], &QLineEdit::textEdited, this, [this, k] { TexScode_Change(k); });
   connectTableTools();
 }
 
@@ -178,6 +181,16 @@ void FrmChair::CmdView_Click() {
   QVariantList row;
   for (int c = 0; c < AdcM.fieldCount(); ++c) row << AdcM.value(c);
   setLanePanel(lanePanelFromRow(row));
+}
+
+// Places are those of the results beside them, as the place rule gives
+// them; a place typed after the last result changed (a photo decision
+// splitting a tie) is the official's and stays as typed.
+void FrmChair::TexScode_Change(int) {
+  std::array<QString, 8> results;
+  for (int k = 0; k < 8; ++k) results[k] = TexScode[k]->text();
+  const std::array<QString, 8> places = messaging::lanePlaces(results);
+  for (int k = 0; k < 8; ++k) TexSort[k]->setText(places[k]);
 }
 
 void FrmChair::CmdPass_Click() {

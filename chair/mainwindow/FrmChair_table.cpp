@@ -333,13 +333,13 @@ void FrmChair::mnuMerge_Click() {
     p.message(QStringLiteral("小组序号不能为空，请输新小组的小组号！"));
     return;
   }
-  db::Recordset stored;
-  if (!stored.open(vz().connString, QStringLiteral("比赛进程"), db::LockMode::ReadOnly) ||
-      !setFilter1(stored, QStringLiteral("小组序号"), heat)) {
-    p.message(QStringLiteral("合并失败，统计表未作改动：") + stored.lastError(), ui::MessageKind::Warning);
+  QString error;
+  const std::optional<bool> taken = heatNumberInTable(vz().connString, heat, &error);
+  if (!taken) {
+    p.message(QStringLiteral("合并失败，统计表未作改动：") + error, ui::MessageKind::Warning);
     return;
   }
-  if (stored.recordCount() > 0) {
+  if (*taken) {
     p.message(QStringLiteral("表内已有该小组序号，请重新输入不重复的小组序号。"));
     return;
   }

@@ -1,7 +1,9 @@
 #include "chair/mainwindow/heat_merge.h"
 
+#include "chair/heats/heat_numbers.h"
 #include "chair/mainwindow/heat_row.h"
 #include "common/place_rule.h"
+#include "platform/db/database.h"
 #include "platform/text/basic.h"
 
 namespace chair {
@@ -34,6 +36,21 @@ QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2,
   const QStringList places = common::placeHeat(results);
   for (int n = 1; n <= kLanes; ++n) row[place(n)] = places[n].isEmpty() ? QStringLiteral("0") : places[n];
   return row;
+}
+
+std::optional<bool> heatNumberInTable(const QString& connString, const QString& heat, QString* error) {
+  db::Database d;
+  bool ok = d.open(connString);
+  const QList<QVariantList> rows =
+      ok ? d.select(QStringLiteral("select 小组序号 from 比赛进程 where 小组序号 is not null"), {}, &ok)
+         : QList<QVariantList>{};
+  if (!ok) {
+    if (error) *error = d.lastError();
+    return std::nullopt;
+  }
+  for (const QVariantList& row : rows)
+    if (heats::sameHeatNumber(row.value(0).toString(), heat)) return true;
+  return false;
 }
 
 QString mergeQuestion(const QVariantList& heat1, const QVariantList& heat2) {

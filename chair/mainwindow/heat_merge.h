@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace chair {
 
 // The new row (44 values): heat number and round as typed, heat 1's event
@@ -12,6 +14,11 @@ namespace chair {
 // placing with "0" for a lane without a place.
 QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2, const QString& heat,
                            const QString& round);
+
+// Whether a heat of the statistics table already carries a number naming the
+// same heat as `heat` (heats::sameHeatNumber), read with one query; nullopt
+// when the table cannot be read, *error telling why.
+std::optional<bool> heatNumberInTable(const QString& connString, const QString& heat, QString* error);
 
 // The question before merging.
 QString mergeQuestion(const QVariantList& heat1, const QVariantList& heat2);

@@ -8,6 +8,24 @@
 
 namespace chair::messaging {
 
+std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results) {
+  QStringList heat(9);
+  bool anyNoResult = false;
+  for (int lane = 0; lane < 8; ++lane) {
+    heat[lane + 1] = results[lane];
+    anyNoResult = anyNoResult || common::isNoResult(results[lane]);
+  }
+  const QStringList placed = common::placeHeat(heat);
+  std::array<QString, 8> places;
+  for (int lane = 0; lane < 8; ++lane) {
+    places[lane] = placed[lane + 1];
+    // A place moved up by the correction is written as the old runtime wrote
+    // a number: with one leading blank.
+    if (anyNoResult && !places[lane].isEmpty()) places[lane].prepend(QLatin1Char(' '));
+  }
+  return places;
+}
+
 ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf) {
   QString text = selection;
   text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
@@ -24,13 +42,9 @@ ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameO
 
   // A lane the message carries no result for has none: its box is emptied,
   // so no result of an earlier heat stays under the new names.
-  QStringList results(9);
-  bool anyNoResult = false;
-  for (int lane = 0; lane < 8; ++lane) {
-    results[lane + 1] = r.results[lane].value_or(QString());
-    anyNoResult = anyNoResult || common::isNoResult(results[lane + 1]);
-  }
-  const QStringList places = common::placeHeat(results);
+  std::array<QString, 8> results;
+  for (int lane = 0; lane < 8; ++lane) results[lane] = r.results[lane].value_or(QString());
+  const std::array<QString, 8> places = lanePlaces(results);
   const bool pooled = fill.heatNumber.contains(QStringLiteral("SP"));
   for (int lane = 0; lane < 8; ++lane) {
     LaneValues& l = fill.lanes[lane];
@@ -38,11 +52,8 @@ ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameO
     const QString key = pooled ? basic::Trim(l.bib) : l.bib;
     l.name = nameOf ? nameOf(key) : QString();
     l.unit = unitOf ? unitOf(key) : QString();
-    l.result = results[lane + 1];
-    l.place = places[lane + 1];
-    // A place moved up by the correction is written as the old runtime wrote
-    // a number: with one leading blank.
-    if (anyNoResult && !l.place.isEmpty()) l.place.prepend(QLatin1Char(' '));
+    l.result = results[lane];
+    l.place = places[lane];
   }
   return fill;
 }

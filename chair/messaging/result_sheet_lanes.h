@@ -26,6 +26,12 @@ struct ResultSheetFill {
 
 using BibLookup = std::function<QString(const QString& bib)>;
 
+// The places the lane panel shows for the results of lanes 1..8 (index 0..7):
+// the heat placing, a place moved up by the zero correction written with one
+// leading blank, no place for a lane without a result. A read sheet gets
+// them, and the panel again whenever a result is typed in it.
+std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results);
+
 // Reads a selection of the receive box. A line break selected in the box
 // (U+2029) is read as CR LF. The refusals are the chair reader's.
 ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf);

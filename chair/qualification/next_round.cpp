@@ -1,9 +1,8 @@
 #include "chair/qualification/next_round.h"
 
-#include <QSet>
-
 #include <algorithm>
 
+#include "chair/heats/heat_numbers.h"
 #include "chair/qualification/qualifier_marking.h"
 #include "platform/db/database.h"
 #include "platform/text/basic.h"
@@ -22,10 +21,20 @@ Text trimmedOrNull(const Text& t) { return t ? Text(trimmed(t)) : std::nullopt; 
 // Where a heat number stands in the one count of heats that runs across
 // events: "QN" marks a combined event's heat and "SP" a pooled one, so
 // QN004SP is the fourth.
-double heatSerial(const QString& number) {
+QString serialText(const QString& number) {
   QString digits = basic::Trim(number);
   if (digits.startsWith(QStringLiteral("QN"), Qt::CaseInsensitive)) digits.remove(0, 2);
-  return basic::Val(digits);
+  return digits;
+}
+double heatSerial(const QString& number) { return basic::Val(serialText(number)); }
+
+// The serial as the official would type a number above it: "005" of QN005,
+// "101" of 101SP.
+QString serialDigits(const QString& number) {
+  const QString text = basic::Trim(serialText(number));
+  qsizetype end = 0;
+  while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+  return end > 0 ? text.left(end) : QStringLiteral("0");
 }
 }  // namespace
 
@@ -118,11 +127,13 @@ QVector<NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows, const 
   return heats;
 }
 
-std::optional<QStringList> firstRoundHeatNumbers(const QString& connString, QString* error) {
+std::optional<QStringList> checkInHeatNumbers(const QString& connString, QString* error) {
   db::Database d;
   bool ok = d.open(connString);
   const QList<QVariantList> rows =
-      ok ? d.select(QStringLiteral("select 小组序号 from 预备进程 where 小组序号 is not null"), {}, &ok)
+      ok ? d.select(QStringLiteral("select 小组序号 from 预备进程 where 小组序号 is not null "
+                                   "union all select 小组序号 from 后续进程 where 小组序号 is not null"),
+                    {}, &ok)
          : QList<QVariantList>{};
   if (!ok) {
     if (error) *error = d.lastError();
@@ -135,9 +146,8 @@ std::optional<QStringList> firstRoundHeatNumbers(const QString& connString, QStr
 }
 
 QString takenHeatNumberRefusal(const QVector<NextRoundHeatRow>& heats, const QStringList& inUse) {
-  QSet<QString> taken;
-  taken.reserve(inUse.size());
-  for (const QString& number : inUse) taken.insert(basic::Trim(number));
+  heats::HeatNumbersInUse taken;
+  for (const QString& number : inUse) taken.add(number);
   for (const NextRoundHeatRow& heat : heats) {
     const QString number = basic::Trim(heat.heatNumber().value_or(QString()));
     if (!taken.contains(number)) continue;
@@ -145,7 +155,7 @@ QString takenHeatNumberRefusal(const QVector<NextRoundHeatRow>& heats, const QSt
     for (qsizetype i = 1; i < inUse.size(); ++i)
       if (heatSerial(inUse[i]) > heatSerial(inUse[largest])) largest = i;
     return QStringLiteral("小组序号 %1 已被占用，当前最大的小组序号为 %2，请输入更大的起始小组序号！")
-        .arg(number, basic::Trim(inUse[largest]));
+        .arg(number, serialDigits(inUse[largest]));
   }
   return {};
 }

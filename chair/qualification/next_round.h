@@ -69,14 +69,15 @@ struct NextRoundHeading {
 QVector<heats::NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows, const QVector<int>& lanes,
                                                 const NextRoundHeading& heading);
 
-// The heat numbers of the first round as stored in 预备进程 (Null left
-// out), read with one query; nullopt when the table cannot be read, *error
-// telling why.
-std::optional<QStringList> firstRoundHeatNumbers(const QString& connString, QString* error);
+// The heat numbers of the check-in tables, 预备进程 and 后续进程, as
+// stored (Null left out), read with one query; nullopt when a table cannot
+// be read, *error telling why.
+std::optional<QStringList> checkInHeatNumbers(const QString& connString, QString* error);
 
 // The refusal of heats of which one would carry a heat number already in
-// use (compared trimmed, as the stations key their heats), naming that
-// number and the largest in use; empty when every number is free.
+// use (the same heat by heats::sameHeatNumber), naming that number and the
+// largest serial in use, in digits the official can type a larger one
+// after; empty when every number is free.
 QString takenHeatNumberRefusal(const QVector<heats::NextRoundHeatRow>& heats, const QStringList& inUse);
 
 }  // namespace chair::qualification

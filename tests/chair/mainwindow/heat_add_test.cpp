@@ -3,10 +3,13 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include "chair/mainwindow/heat_add.h"
 #include "chair/mainwindow/points_conversion.h"
 #include "chair/vozer_module.h"
+#include "common/MessagePanel.h"
 #include "data/combined_points.h"
 #include "intake_fixture.h"
 #include "platform/db/database.h"
@@ -236,6 +239,86 @@ TEST_F(HeatAddTest, AFailedWriteChangesNothing) {
   EXPECT_EQ(add(v, panel("009", "跳远", "甲组", "预赛")), (QStringList{kAsk.arg("009"), kFormat}));
   EXPECT_EQ(heatRows().size(), 1);
   EXPECT_EQ(v.AdcM.recordCount(), 1);
+}
+
+// ---- places beside the results ----
+
+namespace {
+// Types into a box as the official does, key by key (ASCII only): what it
+// held is replaced.
+void type(QLineEdit* box, const QString& text) {
+  box->selectAll();
+  QTest::keyClicks(box, text);
+}
+QStringList shownPlaces(const FrmChair& w) {
+  QStringList out;
+  for (QLineEdit* box : w.TexSort) out << box->text();
+  return out;
+}
+}  // namespace
+
+TEST_F(HeatAddTest, ACorrectedResultIsPlacedAgainBeforeTheHeatIsStored) {
+  FrmChair& w = loadChair();
+  w.msgPanel->TexAccept->setPlainText(
+      "Z,002,100米,少年男子,初赛,01007,03007,04007,07007,02003,05007,06003,,"
+      "9.9.9,11.30,11.02,11.48,11.02,11.60,11.24,0,E");
+  w.msgPanel->TexAccept->selectAll();
+  prompts().clear();
+  prompts().answerYes();
+  w.CmdPas_Click();
+  // The place rule reads 9.9.9 as 9.9: ahead of both 11.02.
+  EXPECT_EQ(shownPlaces(w), (QStringList{" 1", " 4", " 2", " 5", " 2", " 6", " 3", ""}));
+  EXPECT_EQ(add(w, w.lanePanel(), {"Yes"}), QStringList{"第1道成绩“9.9.9”不是有效的成绩，请改正后再添加！"});
+
+  type(w.TexScode[0], "11.40");
+  EXPECT_EQ(shownPlaces(w), (QStringList{" 4", " 3", " 1", " 5", " 1", " 6", " 2", ""}));
+  EXPECT_EQ(add(w, w.lanePanel(), {"Yes"}), QStringList{kAsk.arg("002")});
+  const QList<QStringList> rows = heatRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].mid(12, 8), (QStringList{"11.40", "11.30", "11.02", "11.48", "11.02", "11.60", "11.24", "0"}));
+  EXPECT_EQ(rows[0].mid(36, 8), (QStringList{"4", "3", "1", "5", "1", "6", "2", "0"}));
+}
+
+TEST_F(HeatAddTest, AFinalTypedByHandIntoAnEmptyPanelIsStoredPlaced) {
+  addHeat("001", "100米", "甲组", "预赛", {"甲|11.0|一中|1|1"});
+  FrmChair& w = loadChair();
+  type(w.TexXz, "F01");
+  w.TexXiang->setText("100米");
+  w.TexZu->setText("甲组");
+  w.CmbProp->setEditText("决赛");
+  const QStringList results{"12.8", "12.1", "", "12.5", "12.1", "0", "13.05", ""};
+  for (int k = 0; k < 8; ++k) {
+    if (results[k].isEmpty()) continue;
+    w.TexName[k]->setText(QString("选手%1").arg(k + 1));
+    type(w.TexScode[k], results[k]);
+  }
+  prompts().clear();
+  prompts().answerYes();
+  w.CmdPass_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{kAsk.arg("F01")});
+  const QList<QStringList> rows = heatRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[1].mid(0, 4), (QStringList{"F01", "100米", "甲组", "决赛"}));
+  EXPECT_EQ(rows[1].mid(36, 8), (QStringList{"3", "1", "0", "2", "1", "0", "4", "0"}));
+}
+
+TEST_F(HeatAddTest, APlaceTypedAfterTheResultsIsTheOfficialsUntilAResultChanges) {
+  FrmChair& w = loadChair();
+  w.setLanePanel(panel("H01", "100米", "甲组", "预赛", 0));
+  const QStringList results{"12.10", "12.1", "12.30"};
+  for (int k = 0; k < 3; ++k) type(w.TexScode[k], results[k]);
+  EXPECT_EQ(shownPlaces(w).mid(0, 3), (QStringList{" 1", " 1", " 2"}));
+  // The photo splits the tie.
+  type(w.TexSort[1], "2");
+  type(w.TexSort[2], "3");
+  EXPECT_EQ(add(w, w.lanePanel(), {"Yes"}), QStringList{kAsk.arg("H01")});
+  EXPECT_EQ(heatRows().at(0).mid(36, 4), (QStringList{"1", "2", "3", "0"}));
+
+  // A result corrected afterwards places the heat by the rule again.
+  type(w.TexScode[2], "12.05");
+  EXPECT_EQ(shownPlaces(w).mid(0, 3), (QStringList{" 2", " 2", " 1"}));
+  add(w, w.lanePanel(), {"Yes", "Yes"});
+  EXPECT_EQ(heatRows().at(0).mid(36, 4), (QStringList{"2", "2", "1", "0"}));
 }
 
 // ---- combined-event points ----

@@ -75,6 +75,7 @@ TEST_F(TableCommandsTest, MergeRefusalsAndTheNewRow) {
       {{1, 0}, {"N"}, {question}},
       {{1, 0}, {"Y", "-"}, {question, "请输入合并新小组的小组号：", "小组序号不能为空，请输新小组的小组号！"}},
       {{1, 0}, {"Y", "=001"}, {question, "请输入合并新小组的小组号：", "表内已有该小组序号，请重新输入不重复的小组序号。"}},
+      {{1, 0}, {"Y", "= 2"}, {question, "请输入合并新小组的小组号：", "表内已有该小组序号，请重新输入不重复的小组序号。"}},
       {{1, 0}, {"Y", "=009", "="},
        {question, "请输入合并新小组的小组号：", "请输入新小组的属性（决赛？复赛？）：", "属性不能为空，请输新小组的属性！"}},
   };
@@ -315,6 +316,37 @@ TEST_F(TableCommandsTest, FourConversions) {
   EXPECT_EQ(w.TexUnit[0]->text(), "一中");
   EXPECT_EQ(w.TexNumb[1]->text(), "31");
   EXPECT_EQ(w.TexUnit[1]->text(), "四中");
+}
+
+// The row as the grid shows it after a conversion is the row the table holds
+// once it is written: a lane whose key finds no entry gets empty text, not
+// Null, and an entry's Null unit comes over as Null.
+TEST_F(TableCommandsTest, AConvertedRowIsWrittenAsShown) {
+  addEntry("11", "张三", "一中", "甲组", "100米");
+  insert("运动员", {"ID", "姓名", "单位", "组码", "项目码"}, {"12", "李四", QVariant(), "甲组", "100米"});
+  addHeat("001", "100米", "甲组", "决赛", {"张三|11|旧|99|", "李四|12|旧|98|", "王五|13|旧|97|"});
+  FrmChair& w = loadChair();
+  prompts().answerYes();
+  select(w, {0});
+  w.mnuX1_Click();
+  // Lanes as "name/unit/bib", Null as "<null>".
+  auto lanes = [](auto at) {
+    QStringList out;
+    for (int n = 1; n <= 8; ++n) out << QStringList{at(3 + n), at(19 + n), at(27 + n)}.join('/');
+    return out.join(' ').toStdString();
+  };
+  const std::string inGrid = lanes([&w](int c) {
+    const QVariant v = w.AdcM.value(c);
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+  });
+  ASSERT_TRUE(w.AdcM.update()) << w.AdcM.lastError().toStdString();
+  const QStringList row = heatRows().value(0);
+  ASSERT_EQ(row.size(), 44);
+  const std::string stored = lanes([&row](int c) { return row[c]; });
+  // Lanes 4 to 8 have no name, which finds no entry.
+  const std::string expected = "张三/一中/11 李四/<null>/12 王五// <null>// <null>// <null>// <null>// <null>//";
+  EXPECT_EQ(inGrid, expected);
+  EXPECT_EQ(stored, expected);
 }
 
 TEST_F(TableCommandsTest, ConversionsNeedEntriesAndAGroup) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "chair/heats/heat_numbers.h"
 #include "chair/qualification/next_round.h"
 #include "chair/qualification/qualifier_marking.h"
 #include "chair/qualification/round_summary.h"
@@ -436,5 +437,27 @@ TEST(NextRoundHeats, QualifiersStartNumbersAndNulls) {
     for (const NextRoundHeatRow& h : buildNextRound(qualifiers(9), sequentialLanes(3), {"E", "G", "R", s.start}))
       numbers << show(h.heatNumber());
     EXPECT_EQ(numbers, s.numbers) << s.start;
+  }
+}
+
+TEST(NextRoundHeats, AStartNumberNamingATakenHeatIsRefused) {
+  const QString refused = "小组序号 %1 已被占用，当前最大的小组序号为 012，请输入更大的起始小组序号！";
+  const struct {
+    const char* start;
+    const char* taken;
+    bool same;
+  } cases[] = {
+      {"5", "005", true},     {" 5", "005", true},   {"05", "005", true},   {"007", " 7", true},
+      {"5", " 5 ", true},     {"sp01", "SP01", true}, {"12SP", "012", true}, {"6", "005", false},
+      {"QN005", "005", false}, {"5", "QN005", false}, {"SP01", "SP02", false},
+  };
+  for (const auto& c : cases) {
+    const QString start = QString::fromUtf8(c.start), taken = QString::fromUtf8(c.taken);
+    EXPECT_EQ(chair::heats::sameHeatNumber(start, taken), c.same) << c.start << " / " << c.taken;
+    EXPECT_EQ(chair::heats::sameHeatNumber(taken, start), c.same) << c.taken << " / " << c.start;
+    // QN012 is the largest serial in use, named as a number one can type above.
+    const QVector<NextRoundHeatRow> heats = buildNextRound(qualifiers(1), sequentialLanes(3), {"E", "G", "R", start});
+    EXPECT_EQ(takenHeatNumberRefusal(heats, {"QN012", taken}), c.same ? refused.arg(start.trimmed()) : QString())
+        << c.start << " / " << c.taken;
   }
 }

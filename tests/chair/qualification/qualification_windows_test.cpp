@@ -491,17 +491,17 @@ TEST_F(Builder, RefusedRunsWriteNothingAndStayOpen) {
 
 TEST_F(Builder, HeatNumbersOfTheFirstRoundAreNotTakenAgain) {
   // First-round numbers as heat making writes them; the largest by serial is
-  // 101SP (QN002 only sorts last as text).
+  // 101SP (QN002 only sorts last as text), named as the 101 to type above.
   for (const char* n : {"001", "QN002", "003SP", "099", " 100 ", "101SP"})
     insert("预备进程", {"小组序号"}, {QString::fromUtf8(n)});
-  const QString taken = "小组序号 %1 已被占用，当前最大的小组序号为 101SP，请输入更大的起始小组序号！";
+  const QString taken = "小组序号 %1 已被占用，当前最大的小组序号为 101，请输入更大的起始小组序号！";
   const struct {
     const char* start;  // three heats of four: start, then two more
     QString refusal;    // empty: accepted
   } cases[] = {
       {"001", taken.arg("001")},
       {" 099", taken.arg("099")},
-      {"98", taken.arg("100")},  // 98, 99 are free; the third heat is not
+      {"97", taken.arg("99")},  // 97, 98 are free; the third heat names 099
       {"102", ""},
   };
   FrmLQset& b = handedOver();
@@ -516,7 +516,7 @@ TEST_F(Builder, HeatNumbersOfTheFirstRoundAreNotTakenAgain) {
     if (!c.refusal.isEmpty()) {
       EXPECT_EQ(prompts().texts(), QStringList{c.refusal}) << c.start;
       EXPECT_TRUE(column(kLater, "小组序号").isEmpty()) << c.start;
-      EXPECT_EQ(loadedForm<FrmLQset>(), &b);
+      ASSERT_EQ(loadedForm<FrmLQset>(), &b);
       EXPECT_FALSE(loadedForm<FrmJLB>()->isVisible());
     } else {
       EXPECT_EQ(prompts().texts(), (QStringList{"已将录取结果添加到后续赛次进程表中，请查看检录进程表。"}));
@@ -524,6 +524,35 @@ TEST_F(Builder, HeatNumbersOfTheFirstRoundAreNotTakenAgain) {
       EXPECT_EQ(loadedForm<FrmLQset>(), nullptr);
     }
   }
+}
+
+TEST_F(Builder, HeatNumbersOfALaterRoundNotYetPassedOnAreNotTakenAgain) {
+  // A combined event's QN005 holds the largest serial; a later round made
+  // before, still in 后续进程, holds 003 and the builder's own " 4".
+  for (const char* n : {"001", "002", "QN005"}) insert("预备进程", {"小组序号"}, {QString::fromUtf8(n)});
+  for (const char* n : {"003", " 4"}) insert(kLater, {"小组序号"}, {QString::fromUtf8(n)});
+  FrmLQset& b = handedOver();
+  b.Combo1->setEditText("4");
+  b.Combo2->setEditText("决赛");
+  b.Option3->setChecked(true);
+  const QString taken = "小组序号 %1 已被占用，当前最大的小组序号为 005，请输入更大的起始小组序号！";
+  const struct {
+    const char* start;  // three heats: start, then two more
+    QString refusal;
+  } cases[] = {{"3", taken.arg("3")}, {"004", taken.arg("004")}, {"0", taken.arg("1")}};
+  for (const auto& c : cases) {
+    prompts().clear();
+    b.Text1->setText(QString::fromUtf8(c.start));
+    b.Command1_Click();
+    settle();
+    EXPECT_EQ(prompts().texts(), QStringList{c.refusal}) << c.start;
+    EXPECT_EQ(column(kLater, "小组序号"), (QStringList{"003", " 4"})) << c.start;
+    ASSERT_EQ(loadedForm<FrmLQset>(), &b);
+  }
+  b.Text1->setText("006");
+  b.Command1_Click();
+  settle();
+  EXPECT_EQ(column(kLater, "小组序号"), (QStringList{"003", " 4", "006", " 7", " 8"}));
 }
 
 TEST_F(Builder, FailedRunRollsBackAndStaysOpen) {
