@@ -9,11 +9,8 @@ void drawHeatLists(platform::PrintSurface& surface, HeatPrintGrid& grid, HeatLis
                    const QVector<QStringList>& rows, bool withResults) {
   surface.setOrientation(heatListOrientation(kind));
   const HeatPageLayout layout = heatPageLayout(kind, surface.scaleWidth(), surface.scaleHeight());
-  // Six characters of a cell stay inside their lane column: the font comes
-  // down from the surface's size until they fit.
-  const double room = layout.tableWidth / 9 * 0.8;
-  const QString sixWide = QStringLiteral("运动员姓名栏");
-  while (surface.fontSize() > 4 && surface.textWidth(sixWide) > room) surface.setFontSize(surface.fontSize() - 0.5);
+  // Six characters of a cell stay inside their lane column.
+  fitHeatTableFont(surface, layout.tableWidth);
   int c = 0;
   for (const QStringList& row : rows) {
     fillHeatPrintGrid(grid, row, withResults);

@@ -27,10 +27,11 @@ void printb(platform::PrintSurface& surface, const HeatPrintGrid& grid, float le
   const double c = double(width) / 9;
   const double r = double(height) / 11;
   const double third = 1.0 / 3;
-  auto at = [&](double col, double band, const QString& text) {
+  // `room`: columns from the text's start to the next rule or text.
+  auto at = [&](double col, double band, const QString& text, double room) {
     surface.setCurrentX(left + col * c);
     surface.setCurrentY(top + band * r);
-    surface.print(text);
+    printWithin(surface, text, room * c);
   };
 
   surface.setDrawWidth(1);
@@ -44,22 +45,45 @@ void printb(platform::PrintSurface& surface, const HeatPrintGrid& grid, float le
   static const QString laneNumbers[] = {QStringLiteral(" 1"), QStringLiteral(" 2"), QStringLiteral(" 3"),
                                         QStringLiteral(" 4"), QStringLiteral(" 5"), QStringLiteral(" 6"),
                                         QStringLiteral(" 7"), QStringLiteral(" 8")};
-  for (int i = 0; i < 8; ++i) at(0.25, 2 + i + third, labels[i]);
+  // The heading label runs up to the heat number, the remark label up to
+  // the remark, the row labels up to the first lane's rule.
+  for (int i = 0; i < 8; ++i) at(0.25, 2 + i + third, labels[i], i == 0 ? 1.5 : i == 7 ? 1 : 0.75);
 
-  at(1.75, 2.25, heatCell(grid[0][1]));
-  if (!remark.isEmpty()) at(1.25, 9 + third, remark);
+  at(1.75, 2.25, heatCell(grid[0][1]), 1.5);
+  if (!remark.isEmpty()) at(1.25, 9 + third, remark, 9 - 1.25);
 
-  for (int lane = 1; lane <= 8; ++lane) at(lane + third, 3 + third, laneNumbers[lane - 1]);
+  for (int lane = 1; lane <= 8; ++lane) at(lane + third, 3 + third, laneNumbers[lane - 1], 1 - third);
 
-  at(3.25, 2.25, QStringLiteral("项目:"));
-  at(5.25, 2.25, QStringLiteral("分组:"));
-  at(7.25, 2.25, QStringLiteral("属性:"));
-  at(4, 2.25, heatCell(grid[0][2]));
-  at(6, 2.25, heatCell(grid[0][3]));
-  at(8, 2.25, heatCell(grid[0][4]));
+  at(3.25, 2.25, QStringLiteral("项目:"), 0.75);
+  at(5.25, 2.25, QStringLiteral("分组:"), 0.75);
+  at(7.25, 2.25, QStringLiteral("属性:"), 0.75);
+  at(4, 2.25, heatCell(grid[0][2]), 1.25);
+  at(6, 2.25, heatCell(grid[0][3]), 1.25);
+  at(8, 2.25, heatCell(grid[0][4]), 1);
 
   for (int row = 1; row <= 5; ++row)
-    for (int lane = 1; lane <= 8; ++lane) at(lane + 0.2, row + 3 + third, heatCell(grid[row][lane]));
+    for (int lane = 1; lane <= 8; ++lane) at(lane + 0.2, row + 3 + third, heatCell(grid[row][lane]), 0.8);
+}
+
+void fitHeatTableFont(platform::PrintSurface& surface, double tableWidth) {
+  const double room = tableWidth / 9 * 0.8;
+  const QString sixWide = QStringLiteral("运动员姓名栏");
+  while (surface.fontSize() > 4 && surface.textWidth(sixWide) > room) surface.setFontSize(surface.fontSize() - 0.5);
+}
+
+void printWithin(platform::PrintSurface& surface, const QString& text, double room) {
+  const double width = surface.textWidth(text);
+  if (width <= room || room <= 0) {
+    surface.print(text);
+    return;
+  }
+  const double size = surface.fontSize();
+  double fitted = size * room / width;
+  surface.setFontSize(fitted);
+  // Widths do not shrink exactly with the size (hinting, rounding).
+  while (fitted > 0.5 && surface.textWidth(text) > room) surface.setFontSize(fitted *= 0.98);
+  surface.print(text);
+  surface.setFontSize(size);
 }
 
 }  // namespace common

@@ -31,8 +31,20 @@ void clearHeatGrid(HeatPrintGrid& grid);
 // surface's current font and a line width of 1. The remark is printed after
 // the label "备注:" when given; callers that print their own remark there pass
 // none. Cells are printed as heatCell() gives them, so an unfilled cell prints
-// as blanks. Starts no page and ends no document.
+// as blanks. Every text stays whole and inside its cell: one wider than the
+// room up to the next rule or text (the remark: the table's right edge) is
+// printed in a smaller size. Starts no page and ends no document.
 void printb(platform::PrintSurface& surface, const HeatPrintGrid& grid, float left, float top,
             float width, float height, const QString& remark = QString());
+
+// Brings the surface's font down, half a point at a time, until six wide
+// characters fit in a lane cell of a table `tableWidth` wide; a job sets it
+// once, so that its tables print in one size.
+void fitHeatTableFont(platform::PrintSurface& surface, double tableWidth);
+
+// Prints `text` whole at the current position within `room` (twips): in the
+// current font when it fits, else in the size that makes it fit. The
+// surface's font is left as it was.
+void printWithin(platform::PrintSurface& surface, const QString& text, double room);
 
 }  // namespace common

@@ -68,6 +68,8 @@ void printFieldHeats(platform::PrintSurface& surface, const QList<QVariantList>&
                                                              surface.scaleWidth(), surface.scaleHeight());
   const float wb = float(surface.scaleWidth()) * 45 / 100;
   const float hb = float(surface.scaleHeight()) * 30 / 100;
+  // A lane's name or unit stays inside its column, as on the chair's lists.
+  common::fitHeatTableFont(surface, wb);
   int n = 0;
   for (const QVariantList& row : rows) {
     fillFieldPrintGrid(grid, row, withResults);

@@ -4,10 +4,13 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <optional>
 
 #include "platform/print/print_fonts.h"
 
@@ -135,6 +138,12 @@ void PrintSurface::killDoc() {
 
 struct PainterSurface::Impl {
   QPainter painter;
+  // The last font drawn or measured with: a table prints thousands of texts
+  // in one or two fonts, and measuring each before drawing it would
+  // otherwise build the font twice.
+  std::optional<PrintSurface::Font> font;
+  QFont qfont;
+  std::optional<QFontMetricsF> metrics;
 };
 
 PainterSurface::PainterSurface() : d_(std::make_unique<Impl>()) {}
@@ -146,8 +155,7 @@ void PainterSurface::closeDevice() {
   if (d_->painter.isActive()) d_->painter.end();
 }
 
-namespace {
-QFont qtFont(const PrintSurface::Font& f) {
+QFont printFont(const PrintSurface::Font& f) {
   QFont font;
   QStringList families{printFamily(f.name)};
   for (const QString& c : chineseFamilies())
@@ -157,7 +165,16 @@ QFont qtFont(const PrintSurface::Font& f) {
   font.setBold(f.bold);
   return font;
 }
-}  // namespace
+
+PainterSurface::Impl& PainterSurface::withFont(const Font& f) const {
+  Impl& d = *d_;
+  if (!d.font || d.font->name != f.name || d.font->size != f.size || d.font->bold != f.bold) {
+    d.qfont = printFont(f);
+    d.metrics.emplace(d.qfont, device_);
+    d.font = f;
+  }
+  return d;
+}
 
 double PainterSurface::scaleWidth() const {
   const int res = resolution();
@@ -173,13 +190,12 @@ bool PainterSurface::doBegin() { return d_->painter.begin(device_); }
 
 void PainterSurface::doText(double x, double y, const QString& text, const Font& f) {
   const double k = resolution() / kTwipsPerInch;
-  const QFont font = qtFont(f);
-  d_->painter.setFont(font);
+  const Impl& font = withFont(f);
+  d_->painter.setFont(font.qfont);
   d_->painter.setPen(Qt::black);
   // The position is the top-left corner of the text's line; Qt draws from
   // the baseline.
-  const QFontMetricsF fm(font, device_);
-  d_->painter.drawText(QPointF(x * k, y * k + fm.ascent()), text);
+  d_->painter.drawText(QPointF(x * k, y * k + font.metrics->ascent()), text);
 }
 
 void PainterSurface::doLine(double x1, double y1, double x2, double y2, int width) {
@@ -223,13 +239,11 @@ void PainterSurface::doOrientation(Orientation o, bool) {
 }
 
 double PainterSurface::measureWidth(const QString& text, const Font& f) const {
-  const QFontMetricsF fm(qtFont(f), device_);
-  return fm.horizontalAdvance(text) * kTwipsPerInch / resolution();
+  return withFont(f).metrics->horizontalAdvance(text) * kTwipsPerInch / resolution();
 }
 
 double PainterSurface::measureHeight(const QString&, const Font& f) const {
-  const QFontMetricsF fm(qtFont(f), device_);
-  return fm.height() * kTwipsPerInch / resolution();
+  return withFont(f).metrics->height() * kTwipsPerInch / resolution();
 }
 
 // -------------------------------------------------------------- PrinterSurface
@@ -361,13 +375,29 @@ void RecordingSurface::doKillDoc() { record(Kind::KillDoc); }
 
 void RecordingSurface::doOrientation(Orientation o, bool) { record(Kind::Orientation).orientation = o; }
 
+namespace {
+// Metrics as the PDF back end takes them: its printer's resolution.
+constexpr int kPdfResolution = 1200;
+QFontMetricsF pdfMetrics(const PrintSurface::Font& f) {
+  static QImage device = [] {
+    QImage image(1, 1, QImage::Format_Mono);
+    image.setDotsPerMeterX(qRound(kPdfResolution / 0.0254));
+    image.setDotsPerMeterY(qRound(kPdfResolution / 0.0254));
+    return image;
+  }();
+  return QFontMetricsF(printFont(f), &device);
+}
+}  // namespace
+
 double RecordingSurface::measureWidth(const QString& text, const Font& f) const {
+  if (realFonts_) return pdfMetrics(f).horizontalAdvance(text) * kTwipsPerInch / kPdfResolution;
   double w = 0;
   for (const QChar c : text) w += (c.unicode() < 0x80 ? 10.0 : 20.0) * f.size;
   return w;
 }
 
 double RecordingSurface::measureHeight(const QString&, const Font& f) const {
+  if (realFonts_) return pdfMetrics(f).height() * kTwipsPerInch / kPdfResolution;
   return f.size * 20 * 1.2;
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QFont;
 class QWidget;
 class QPagedPaintDevice;
 class QPrinter;
@@ -131,6 +132,11 @@ class PrintSurface {
   QString error_;
 };
 
+// The font the printer and PDF back ends draw and measure `f` with: the
+// family asked for, then the other Chinese families, each as printFamily()
+// gives it.
+QFont printFont(const PrintSurface::Font& f);
+
 // Paints on any paged device (printer or PDF writer) through QPainter.
 class PainterSurface : public PrintSurface {
  public:
@@ -164,6 +170,8 @@ class PainterSurface : public PrintSurface {
 
  private:
   struct Impl;
+  // The painter state with `f` made the current font.
+  Impl& withFont(const Font& f) const;
   QPagedPaintDevice* device_ = nullptr;
   std::unique_ptr<Impl> d_;
 };
@@ -203,7 +211,10 @@ class PdfSurface : public PainterSurface {
 
 // Keeps every operation, for tests. Text metrics are fixed so that tests do
 // not depend on installed fonts: a character is fontSize*20 twips wide (half
-// that for ASCII) and a line is fontSize*20*1.2 twips high.
+// that for ASCII) and a line is fontSize*20*1.2 twips high. With
+// measureWithFonts() it measures as the PDF back end does instead: with
+// printFont() at the PDF's resolution, so what is fitted by measuring
+// is fitted as the page will show it.
 class RecordingSurface : public PrintSurface {
  public:
   enum class Kind { Text, Line, Box, NewPage, EndDoc, KillDoc, Orientation };
@@ -234,6 +245,7 @@ class RecordingSurface : public PrintSurface {
   void clear() { ops_.clear(); }
   // Makes the next back-end step fail, to test callers' handling.
   void failNextStep(const QString& why) { failWith_ = why; }
+  void measureWithFonts(bool on = true) { realFonts_ = on; }
 
  protected:
   bool doBegin() override;
@@ -256,6 +268,7 @@ class RecordingSurface : public PrintSurface {
   double w_, h_;
   QVector<Op> ops_;
   QString failWith_;
+  bool realFonts_ = false;
 };
 
 }  // namespace platform

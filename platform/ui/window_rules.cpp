@@ -61,10 +61,20 @@ void fitOnScreen(QWidget* window) {
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   const QMargins m = frameMarginsOf(window);
-  const QSize outer = window->size().grownBy(m);
+  QSize outer = window->size().grownBy(m);
   if (outer.width() > area.width() || outer.height() > area.height()) {
-    window->setWindowState(window->windowState() | Qt::WindowMaximized);
-    return;
+    // A window that may be resized is made as large as the area takes, frame
+    // and all: maximised instead, it would be given back at its full size
+    // when restored, running off the screen. Its layout follows the size.
+    const QSize room = area.size().shrunkBy(m);
+    const bool sizable = window->minimumSize() != window->maximumSize() && window->minimumWidth() <= room.width() &&
+                         window->minimumHeight() <= room.height();
+    if (!sizable) {
+      window->setWindowState(window->windowState() | Qt::WindowMaximized);
+      return;
+    }
+    window->resize(window->size().boundedTo(room));
+    outer = window->size().grownBy(m);
   }
   // Not placed by anyone yet: the window system opens it inside the area.
   if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved)) return;

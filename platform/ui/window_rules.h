@@ -15,9 +15,10 @@ QMargins usualFrame();
 QMargins frameMarginsOf(const QWidget* window);
 
 // Keeps a top-level window, frame included, inside the available area of its
-// screen: one that sticks out is moved in, one larger than the area is
-// maximised. A window nothing has placed yet is left to the window system,
-// which opens it inside the area.
+// screen: one that sticks out is moved in, one larger than the area is made
+// as large as the area takes (maximised when its size is fixed). A window
+// nothing has placed yet is left to the window system, which opens it inside
+// the area.
 void fitOnScreen(QWidget* window);
 
 // Installs the rule on the application: every top-level window fits on its

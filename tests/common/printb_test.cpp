@@ -102,7 +102,7 @@ TEST(Printb, DrawsTheTableInTheBoxGiven) {
     EXPECT_NEAR(texts[i].x, want[i].x, 1e-3);
     EXPECT_NEAR(texts[i].y, want[i].y, 1e-3);
     EXPECT_EQ(texts[i].fontName, "黑体");  // whatever font the caller set
-    EXPECT_DOUBLE_EQ(texts[i].fontSize, 9);
+    EXPECT_LE(texts[i].fontSize, 9);       // smaller only where a text would not fit
   }
 
   // It neither starts a page nor ends the document.

@@ -68,9 +68,10 @@ TEST(BringUp, RestoresAMinimisedWindowAndKeepsItsMaximisedState) {
 }
 
 // A window placed past the screen's edge comes back inside the available
-// area, frame included; one larger than the area opens maximised; one
-// nothing placed is left to the window system.
-TEST(FitOnScreen, MovesInsideOrMaximises) {
+// area, frame included; one larger than the area is made as large as the
+// area takes, or maximised when its size is fixed; one nothing placed is left
+// to the window system.
+TEST(FitOnScreen, MovesInsideShrinksOrMaximises) {
   ui::installWindowRules();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const QMargins frame = ui::frameMarginsOf(&*std::make_unique<QWidget>());
@@ -94,7 +95,19 @@ TEST(FitOnScreen, MovesInsideOrMaximises) {
   QWidget tall;
   tall.resize(300, area.height());
   tall.show();
-  EXPECT_TRUE(tall.isMaximized());
+  EXPECT_FALSE(tall.isMaximized());
+  EXPECT_EQ(tall.size().grownBy(ui::frameMarginsOf(&tall)).height(), area.height());
+  EXPECT_EQ(tall.width(), 300);
+  QWidget wide;
+  wide.resize(area.width() + 10, 200);
+  wide.move(area.topLeft());
+  wide.show();
+  EXPECT_EQ(wide.size().grownBy(ui::frameMarginsOf(&wide)).width(), area.width());
+  EXPECT_TRUE(area.contains(wide.frameGeometry()));
+  QWidget fixedTall;
+  fixedTall.setFixedSize(300, area.height());
+  fixedTall.show();
+  EXPECT_TRUE(fixedTall.isMaximized());
 
   QWidget unplaced;
   unplaced.resize(300, 200);
@@ -110,7 +123,7 @@ TEST(WindowsOnX, TheWindowManagerKeepsTheWindowRules) {
   if (!lines) GTEST_SKIP() << "xvfb-run or openbox is not installed";
   EXPECT_EQ(lines->join('\n').toStdString(),
             "ok minimised window off the screen\nok brought back on the screen\nok brought back active\n"
-            "ok design-size window inside the screen\nok too large window maximised inside the screen\n"
+            "ok design-size window inside the screen\nok too large window fitted inside the screen\n"
             "ok window placed past the edge moved inside");
   EXPECT_EQ(exitCode, 0);
 }

@@ -27,9 +27,9 @@ void check(bool ok, const char* what) {
 }
 
 // Runs the event loop until `done` holds or `ms` have passed: long enough for
-// a window manager on a machine busy with other tests, and no longer when the
-// condition holds.
-bool settleUntil(const std::function<bool()>& done, int ms = 10000) {
+// a window manager on a machine busy with other tests in a sanitized build,
+// and no longer when the condition holds.
+bool settleUntil(const std::function<bool()>& done, int ms = 30000) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) {
@@ -38,7 +38,6 @@ bool settleUntil(const std::function<bool()>& done, int ms = 10000) {
   }
   return done();
 }
-void settle(int ms) { settleUntil([] { return false; }, ms); }
 
 xcb_connection_t* connection() {
   return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -101,33 +100,38 @@ int main(int argc, char** argv) {
   settleUntil([&] { return !viewable(panel); });
   check(!viewable(panel), "minimised window off the screen");
   common::bringUp(&panel);
-  settleUntil([&] { return viewable(panel) && QGuiApplication::focusWindow() == panel.windowHandle(); });
+  settleUntil([&] {
+    return viewable(panel) && !panel.isMinimized() && QGuiApplication::focusWindow() == panel.windowHandle();
+  });
   check(viewable(panel) && !panel.isMinimized(), "brought back on the screen");
   check(QGuiApplication::focusWindow() == panel.windowHandle(), "brought back active");
   panel.hide();
   owner.hide();
 
+  // Each check waits for the very state it then checks, framed by the window
+  // manager, however slow the machine.
+  auto framedInside = [&](const QWidget& w) {
+    return w.frameGeometry() != w.geometry() && area.contains(w.frameGeometry());
+  };
   // The chair's main window at its design size, centred: frame and all on
-  // the screen. One larger than the screen opens maximised.
+  // the screen. One larger than the screen is made to fit it.
   QWidget main;
   main.resize(1024, 740);
   common::centreOnScreen(&main);
   main.show();
-  settleUntil([&] { return main.frameGeometry() != main.geometry(); });
-  settle(400);
-  check(area.contains(main.frameGeometry()), "design-size window inside the screen");
+  settleUntil([&] { return framedInside(main); });
+  check(framedInside(main), "design-size window inside the screen");
   QWidget big;
   big.resize(area.width() + 100, area.height() + 60);
   big.move(0, 0);
   big.show();
-  settleUntil([&] { return big.isMaximized() && area.contains(big.frameGeometry()); });
-  check(big.isMaximized() && area.contains(big.frameGeometry()), "too large window maximised inside the screen");
+  settleUntil([&] { return !big.isMaximized() && framedInside(big); });
+  check(!big.isMaximized() && framedInside(big), "too large window fitted inside the screen");
   QWidget shifted;
   shifted.resize(500, 300);
   shifted.move(area.right() - 200, area.bottom() - 100);
   shifted.show();
-  settleUntil([&] { return shifted.frameGeometry() != shifted.geometry(); });
-  settle(400);
-  check(area.contains(shifted.frameGeometry()), "window placed past the edge moved inside");
+  settleUntil([&] { return framedInside(shifted); });
+  check(framedInside(shifted), "window placed past the edge moved inside");
   return failures == 0 ? 0 : 1;
 }

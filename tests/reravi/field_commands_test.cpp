@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 
@@ -313,6 +314,49 @@ TEST_F(FieldCommands, NoPrinterSavesAPdfAndAFailedPrintIsReported) {
   sp->answerNo().answerText("");
   w.CmdPrint_Click();
   EXPECT_EQ(sp->texts().last(), "打印失败：打印机脱机");
+}
+
+TEST_F(FieldCommands, PrintedUnitsStayInsideTheirColumnsOfThePdf) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  ui::ScopedPrompter sp;
+  const QStringList units{"第三中学", "第一中学", "第二中学", "第四中学",
+                          "第五中学", "第六中学", "第七中学", "第八中学"};
+  QStringList r = record(QStringLiteral("001"), QStringLiteral("欧阳长名字选手"));
+  for (int lane = 0; lane < 8; ++lane) r[12 + lane] = units[lane];
+  sp->answerFile(listFile({r}));
+  w.CmdDaoru_Click();
+  w.DGdm->selectAll();
+  platform::setPrinterCheck([] { return false; });
+  const QString pdf = QDir(folder_).filePath("小组表.pdf");
+  sp->clear();
+  sp->answerYes().answerText("平均成绩").answerFile(pdf);
+  w.CmdPrint_Click();
+  platform::setPrinterCheck({});
+  ASSERT_TRUE(QFile::exists(pdf));
+
+  QProcess p;
+  p.start("pdftotext", {"-bbox", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const QString words = QString::fromUtf8(p.readAllStandardOutput());
+  // The first table's lane columns on an A4 landscape page with 18 pt
+  // margins, in points from the page's corner, as pdftotext gives words.
+  const double W = 841.89 - 36, wb = W * 45 / 100, cw = wb / 9, x0 = 18 + (W - 2 * wb) / 4;
+  static const QRegularExpression word(
+      QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+  QHash<QString, std::pair<double, double>> found;
+  for (auto m = word.globalMatch(words); m.hasNext();) {
+    const auto hit = m.next();
+    found.insert(hit.captured(3), {hit.captured(1).toDouble(), hit.captured(2).toDouble()});
+  }
+  for (int lane = 1; lane <= 8; ++lane) {
+    const QString& unit = units[lane - 1];
+    ASSERT_TRUE(found.contains(unit)) << unit.toStdString() << " is not a word of its own in\n" << words.toStdString();
+    EXPECT_GE(found[unit].first, x0 + lane * cw) << unit.toStdString();
+    EXPECT_LE(found[unit].second, x0 + (lane + 1) * cw) << unit.toStdString();
+  }
+  ASSERT_TRUE(found.contains("欧阳长名字选"));
+  EXPECT_LE(found["欧阳长名字选"].second, x0 + 2 * cw);
 }
 
 TEST_F(FieldCommands, PrintbDrawsTheGridAndItsRemark) {

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPointF>
 
+#include <limits>
+
 #include "common/heat_row.h"
+#include "common/printb.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/print/print_surface.h"
@@ -257,4 +263,73 @@ TEST(FieldPrint, GridRemarkAndPages) {
   ASSERT_EQ(texts.size(), 7);
   EXPECT_EQ(texts[5].page, texts[0].page);
   EXPECT_EQ(texts[6].page, texts[0].page + 1);
+}
+
+TEST(FieldPrint, EveryTextStaysWholeInsideItsCellWithEitherFont) {
+  // Units as long as a school's name, a name longer than a cell, numbers
+  // that fill a cell, and a remark longer than the table is wide.
+  QVariantList row = heatRow("000123", "3000米长跑", "少年男子甲组", "预赛");
+  const QStringList units{"第一中学", "第二中学", "第三中学", "第四中学",
+                          "第五中学", "第六中学", "第七中学", "第八中学"};
+  for (int n = 1; n <= 8; ++n) {
+    row[hr::name(n)] = n == 1 ? QStringLiteral("欧阳长名字选手") : QStringLiteral("选手%1").arg(n);
+    row[hr::unit(n)] = units[n - 1];
+    row[hr::bib(n)] = QStringLiteral("80812%1").arg(n);
+    row[hr::result(n)] = QStringLiteral("1234.5%1").arg(n);
+    row[hr::place(n)] = QString::number(9 - n);
+  }
+  const QString longRemark = QStringLiteral("请各单位运动员赛前二十分钟到检录处检录，逾时不候。").repeated(3);
+  const QList<QVariantList> rows(4, row);  // three down the left column, one on the right
+
+  // Measured as the PDF is drawn: its font for the text's recorded family
+  // and size, at its resolution.
+  QImage device(1, 1, QImage::Format_Mono);
+  device.setDotsPerMeterX(qRound(1200 / 0.0254));
+  device.setDotsPerMeterY(qRound(1200 / 0.0254));
+  auto metrics = [&](const platform::RecordingSurface::Op& t) {
+    return QFontMetricsF(platform::printFont({t.fontName, t.fontSize, t.bold}), &device);
+  };
+  const double twipsPerDot = 1440.0 / 1200;
+
+  for (const QString family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")}) {
+    SCOPED_TRACE(family.toStdString());
+    ASSERT_TRUE(QFontDatabase::families().contains(family));
+    platform::RecordingSurface s;
+    s.measureWithFonts();
+    s.setFontName(family);
+    common::HeatPrintGrid g;
+    QString remark;
+    reravi::printFieldHeats(s, rows, true, longRemark, g, remark, [&](float x0, float y0, float wb, float hb) {
+      common::printb(s, g, x0, y0, wb, hb, remark);
+    });
+    const auto texts = s.ops(platform::RecordingSurface::Kind::Text);
+    const auto lines = s.ops(platform::RecordingSurface::Kind::Line);
+    ASSERT_EQ(texts.size(), 4 * 64);
+    // Every text printed whole, as the grid holds it.
+    for (const QString& unit : units) EXPECT_EQ(s.texts().count(unit + "  "), 4) << unit.toStdString();
+    EXPECT_EQ(s.texts().count("欧阳长名字选"), 4);
+    EXPECT_EQ(s.texts().count(longRemark), 4);
+
+    for (const auto& t : texts) {
+      const QFontMetricsF fm = metrics(t);
+      const double width = fm.horizontalAdvance(t.text) * twipsPerDot, height = fm.height() * twipsPerDot;
+      // The cell: up to the next rule or text on its line, else the table's
+      // right edge; down to the next rule below its top.
+      double right = std::numeric_limits<double>::max(), bottom = right;
+      for (const auto& l : lines) {
+        if (l.page != t.page) continue;
+        if (l.x == l.x2) {
+          if (l.x > t.x + 1 && std::min(l.y, l.y2) <= t.y && t.y < std::max(l.y, l.y2)) right = std::min(right, l.x);
+        } else if (l.x <= t.x && t.x <= l.x2) {
+          right = std::min(right, l.x2);
+          if (l.y > t.y) bottom = std::min(bottom, l.y);
+        }
+      }
+      for (const auto& o : texts)
+        if (o.page == t.page && o.x > t.x + 1 && o.y < t.y + height && t.y < o.y + metrics(o).height() * twipsPerDot)
+          right = std::min(right, o.x);
+      EXPECT_LE(t.x + width, right) << t.text.toStdString() << " at " << t.fontSize << " pt";
+      EXPECT_LE(t.y + height, bottom) << t.text.toStdString() << " at " << t.fontSize << " pt";
+    }
+  }
 }

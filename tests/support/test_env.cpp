@@ -28,7 +28,7 @@ void setStationMain(StationMain entry) { stationEntry() = entry; }
 StationMain stationMain() { return stationEntry(); }
 
 QString debianPython() { return tools::python3(); }
-std::optional<QStringList> runUnderWindowManager(const QString& program, int* exitCode) {
+std::optional<QStringList> runUnderWindowManager(const QString& program, int* exitCode, const QString& screen) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   if (xvfb.isEmpty() || openbox.isEmpty()) return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<QStringList> runUnderWindowManager(const QString& program, int* ex
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::MergedChannels);
   // The window manager is up before the first window maps.
-  run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24"),
+  run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
                    QStringLiteral("sh"), QStringLiteral("-c"),
                    QStringLiteral("openbox & for i in 1 2 3 4 5 6 7 8 9 10; do "
                                   "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "

@@ -22,10 +22,12 @@ StationMain stationMain();
 // Debian's python3, which carries the packages the tests use (pyftpdlib,
 // xlwt); another python3 on PATH may lack them.
 QString debianPython();
-// Runs `program` on a virtual 1366x768 screen with the openbox window
-// manager and gives its output lines that start with "ok " or "FAILED ";
-// nullopt when xvfb-run or openbox is not installed (the caller skips).
-std::optional<QStringList> runUnderWindowManager(const QString& program, int* exitCode);
+// Runs `program` on a virtual screen (1366x768 unless `screen` says
+// otherwise) with the openbox window manager and gives its output lines that
+// start with "ok " or "FAILED "; nullopt when xvfb-run or openbox is not
+// installed (the caller skips).
+std::optional<QStringList> runUnderWindowManager(const QString& program, int* exitCode,
+                                                 const QString& screen = QStringLiteral("1366x768"));
 // Keeps the window live until its background work ends (at most a minute);
 // false when it is still busy then.
 template <class W>

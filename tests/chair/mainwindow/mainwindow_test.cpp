@@ -305,3 +305,16 @@ TEST_F(MainWindow, UnitsWindowKeepsItsProportionsOnlyWhileTheMainWindowShows) {
   EXPECT_NEAR(units.CmdOK->x(), before.x(), 2);
   EXPECT_NEAR(units.CmdOK->y(), before.y(), 2);
 }
+
+// Under a window manager on a 1024x768 screen: the main window, frame and
+// all, stands inside the screen as it opens and when restored.
+TEST(MainWindowOnX, FitsA1024By768ScreenFrameAndAll) {
+  int exitCode = -1;
+  const std::optional<QStringList> lines =
+      testenv::runUnderWindowManager(CHAIR_WINDOW_ON_X, &exitCode, QStringLiteral("1024x768"));
+  if (!lines) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  EXPECT_EQ(lines->join('\n').toStdString(),
+            "ok main window inside the screen as it opens\nok main window's controls inside it\n"
+            "ok main window restored inside the screen");
+  EXPECT_EQ(exitCode, 0);
+}

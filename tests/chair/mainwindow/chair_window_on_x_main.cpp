@@ -1,0 +1,79 @@
+// Starts the chair's main window as the splash's enter picture does, under a
+// real X server with a window manager, and reports, one line each, whether
+// it stands on the screen frame and all: as it opens, and when restored
+// after being maximised. Exits 0 when every check holds.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+#include "chair/mainwindow/FrmChair.h"
+#include "chair/meet/start_up.h"
+#include "platform/ui/app_setup.h"
+#include "platform/ui/prompter.h"
+
+namespace {
+
+int failures = 0;
+void check(bool ok, const char* what) {
+  std::printf("%s %s\n", ok ? "ok" : "FAILED", what);
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+// Runs the event loop until `done` holds or `ms` have passed.
+bool settleUntil(const std::function<bool()>& done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) return true;
+  }
+  return done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QTemporaryDir folder;
+  qputenv("VOZER_FOLDER", folder.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  ui::setupApplication(app, QStringLiteral("Vozer"));
+  ui::ScopedPrompter prompter;  // the start-up's notices of an empty meet
+  QString error;
+  if (!chair::prepareDatabases(folder.path(), &error)) {
+    std::printf("FAILED databases: %s\n", qPrintable(error));
+    return 1;
+  }
+  QWidget* main = chair::enterMainWindow();
+  if (!main) {
+    std::printf("FAILED main window did not load\n");
+    return 1;
+  }
+  const QRect area = app.primaryScreen()->availableGeometry();
+  auto standsInside = [&] {
+    return main->frameGeometry() != main->geometry() && !main->isMaximized() &&
+           area.contains(main->frameGeometry());
+  };
+  // The last control of the foot band still inside the window: the layout
+  // followed the window's size.
+  auto laidOut = [&] {
+    const QWidget* body = static_cast<const QMainWindow*>(main)->centralWidget();
+    for (const QWidget* c : body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (c->isVisible() && !body->rect().contains(c->geometry())) return false;
+    return true;
+  };
+  settleUntil([&] { return standsInside() && laidOut(); });
+  check(standsInside(), "main window inside the screen as it opens");
+  check(laidOut(), "main window's controls inside it");
+  main->showMaximized();
+  settleUntil([&] { return main->isMaximized() && area.contains(main->frameGeometry()); });
+  main->showNormal();
+  settleUntil([&] { return standsInside() && laidOut(); });
+  check(standsInside() && laidOut(), "main window restored inside the screen");
+  return failures == 0 ? 0 : 1;
+}
