@@ -1,6 +1,7 @@
 #include "platform/workbook/deflate_pool.h"
 
 #include <cstring>
+#include <functional>
 #include <zlib.h>
 
 namespace workbook::xlsx {
@@ -72,6 +73,40 @@ bool deflatePiece(z_stream& z, DeflatePool::Piece& p, const std::string& in, std
 
 }  // namespace
 
+// A thread's deflating: its stream and buffers, kept from batch to batch.
+class DeflatePool::Deflater {
+ public:
+  Deflater() {
+    std::memset(&z_, 0, sizeof z_);
+    ready_ = deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~Deflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Deflates the batch's pieces; what that throws (no memory for a piece's
+  // text) is kept in the batch for the writer.
+  void run(Batch& b) noexcept {
+    try {
+      for (const auto& p : b.pieces)
+        p->failed = !ready_ || !deflatePiece(z_, *p, render(*p, scratch_), scratch_.out);
+    } catch (...) {
+      b.failure = std::current_exception();
+    }
+  }
+
+ private:
+  z_stream z_;
+  bool ready_ = false;
+  Scratch scratch_;
+};
+
+DeflatePool::DeflatePool(ZipWriter& zip) : zip_(zip) {}
+
+DeflatePool::~DeflatePool() { stop(); }
+
 void DeflatePool::submit(std::unique_ptr<Piece> piece) {
   if (!batch_) batch_ = std::make_unique<Batch>();
   batchBytes_ += piece->in.size() + piece->estimate;
@@ -82,6 +117,8 @@ void DeflatePool::submit(std::unique_ptr<Piece> piece) {
 bool DeflatePool::drain() {
   dispatch();
   while (!order_.empty()) writeOldest();
+  // A thread that ended by an exception before it took any batch.
+  threads_.check();
   return ok_;
 }
 
@@ -98,14 +135,24 @@ void DeflatePool::stop() {
     todo_.clear();
   }
   work_.notify_all();
-  threads_.wait();
+  threads_.join();
 }
 
 void DeflatePool::dispatch() {
   if (!batch_) return;
   if (!started_) {
     started_ = true;
-    for (int k = 0; k < threadCount_; ++k) threads_.start([this] { serve(); });
+    for (int k = 0; k < threadCount_; ++k) {
+      {
+        std::lock_guard lock(mutex_);
+        ++serving_;
+      }
+      // Counted off when the work is let go, however its thread ended: even
+      // by an exception before serve() began, or with no thread given at all.
+      std::shared_ptr<void> leaving(nullptr, [this](void*) { threadLeft(); });
+      std::function<void()> work = [this, leaving = std::move(leaving)] { serve(); };
+      if (!threads_.tryStart(work)) break;
+    }
   }
   while (order_.size() >= inFlight_) writeOldest();
   Batch* b = batch_.get();
@@ -119,10 +166,7 @@ void DeflatePool::dispatch() {
 }
 
 void DeflatePool::serve() {
-  z_stream z;
-  std::memset(&z, 0, sizeof z);
-  const bool ready = deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-  Scratch scratch;
+  Deflater deflater;
   for (;;) {
     Batch* b = nullptr;
     {
@@ -132,7 +176,7 @@ void DeflatePool::serve() {
       b = todo_.front();
       todo_.pop_front();
     }
-    for (const auto& p : b->pieces) p->failed = !ready || !deflatePiece(z, *p, render(*p, scratch), scratch.out);
+    deflater.run(*b);
     bool wake;
     {
       std::lock_guard lock(mutex_);
@@ -141,17 +185,46 @@ void DeflatePool::serve() {
     }
     if (wake) done_.notify_all();
   }
-  if (ready) deflateEnd(&z);
+}
+
+void DeflatePool::threadLeft() {
+  std::lock_guard lock(mutex_);
+  if (--serving_ == 0) done_.notify_all();
+}
+
+void DeflatePool::deflateHere() {
+  if (!here_) here_ = std::make_unique<Deflater>();
+  for (;;) {
+    Batch* b = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (todo_.empty()) return;
+      b = todo_.front();
+      todo_.pop_front();
+    }
+    here_->run(*b);
+    std::lock_guard lock(mutex_);
+    b->done = true;
+  }
 }
 
 void DeflatePool::writeOldest() {
   std::unique_ptr<Batch> b = std::move(order_.front());
   order_.pop_front();
+  bool taken;
   {
     std::unique_lock lock(mutex_);
     waiting_ = true;
-    done_.wait(lock, [&b] { return b->done; });
+    done_.wait(lock, [&b, this] { return b->done || serving_ == 0; });
     waiting_ = false;
+    taken = b->done;
+  }
+  // No thread is left to take it: it is still queued, with those after it.
+  if (!taken) deflateHere();
+  if (b->failure) std::rethrow_exception(b->failure);
+  if (!b->done) {
+    ok_ = zip_.fail("压缩失败");
+    return;
   }
   for (const auto& p : b->pieces) write(*p);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,10 +35,14 @@ inline constexpr std::size_t kChunk = 256 * 1024;
 // The threads read what the queued pieces point to (a sheet's plan, the
 // texts' numbers) until stop() returns: whoever owns those calls stop()
 // before they go, on every way out of a save.
+//
+// When the system gives no thread, or every one has ended early, the pieces
+// are deflated on the writer's own thread as it waits for them. An exception
+// a piece ends with (no memory) is thrown again on the writer's thread.
 class DeflatePool {
  public:
-  explicit DeflatePool(ZipWriter& zip) : zip_(zip) {}
-  ~DeflatePool() { stop(); }
+  explicit DeflatePool(ZipWriter& zip);
+  ~DeflatePool();
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
 
@@ -63,7 +68,8 @@ class DeflatePool {
   // Queues a piece; waits for the oldest ones to be written while too many
   // are out.
   void submit(std::unique_ptr<Piece> piece);
-  // Writes every piece handed in. False once anything failed.
+  // Writes every piece handed in. False once anything failed; throws what
+  // a piece ended with.
   bool drain();
   bool ok() const { return ok_; }
   // A part's entry, kept until the package is written: its pieces may be
@@ -77,10 +83,15 @@ class DeflatePool {
   struct Batch {
     std::vector<std::unique_ptr<Piece>> pieces;
     bool done = false;
+    std::exception_ptr failure;  // what deflating it ended with
   };
+  class Deflater;
 
   void dispatch();
   void serve();
+  // Deflates the batches not yet begun here, once no thread is left to.
+  void deflateHere();
+  void threadLeft();
   // Writes the oldest batch into the package once it is deflated.
   void writeOldest();
   void write(const Piece& p);
@@ -100,6 +111,8 @@ class DeflatePool {
   std::deque<Batch*> todo_;
   bool stop_ = false, waiting_ = false;
   bool started_ = false;
+  int serving_ = 0;  // threads that may still take a batch
+  std::unique_ptr<Deflater> here_;  // the writer's own, once it deflates
   // Last, so that it goes first: nothing the threads use goes before them.
   ThreadGroup threads_;
 };

@@ -1,6 +1,8 @@
 #include "platform/workbook/xlsx_writer.h"
 
 #include <ctime>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -233,13 +235,23 @@ bool Packager::run(QString* error) {
 namespace detail {
 
 bool writeXlsx(const Workbook& book, const QByteArray& path, QString* error) {
-  if (book.sheetCount() == 0) {
-    // A workbook has at least one sheet.
-    Workbook one;
-    one.addSheet(QStringLiteral("Sheet1"));
-    return xlsx::Packager(one, path).run(error);
+  // What the writer or a piece of its work on another thread throws (no
+  // memory for a big sheet's text) fails this save, not the program: every
+  // thread has ended with the packager.
+  try {
+    if (book.sheetCount() == 0) {
+      // A workbook has at least one sheet.
+      Workbook one;
+      one.addSheet(QStringLiteral("Sheet1"));
+      return xlsx::Packager(one, path).run(error);
+    }
+    return xlsx::Packager(book, path).run(error);
+  } catch (const std::bad_alloc&) {
+    xlsx::setError(error, QStringLiteral("内存不足"));
+  } catch (const std::exception& e) {
+    xlsx::setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(QString::fromLocal8Bit(e.what())));
   }
-  return xlsx::Packager(book, path).run(error);
+  return false;
 }
 
 }  // namespace detail

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +21,44 @@ namespace {
 void setError(QString* error, const QString& text) {
   if (error) *error = text;
 }
+
+// A name beside the workbook's, for this save alone, removed on every way
+// out unless the workbook was moved away from it.
+class TempName {
+ public:
+  TempName() = default;
+  TempName(const TempName&) = delete;
+  TempName& operator=(const TempName&) = delete;
+  ~TempName() {
+    if (!path_.isEmpty()) ::unlink(path_.constData());
+  }
+
+  // Makes the file as any new file is made, 0666 less the umask (or as the
+  // folder's default permissions say), so the workbook moved into place has
+  // the mode a plain new file would: the mask is never read, let alone set.
+  // 0 or the errno of the failure.
+  int create(const QByteArray& prefix) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      QByteArray name = prefix;
+      for (int k = 0; k < 6; ++k) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+      const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        ::close(fd);
+        path_ = name;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+  const QByteArray& path() const { return path_; }
+  // The file is no longer under this name.
+  void moved() { path_.clear(); }
+
+ private:
+  QByteArray path_;
+};
 
 }  // namespace
 
@@ -47,14 +85,12 @@ bool saveXlsx(const Workbook& book, const QString& path, bool keepExisting, QStr
 
   // The workbook goes to a temporary file in the same folder first, so a
   // failure never leaves a half-written file under the wanted name.
-  QTemporaryFile tmp(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-  tmp.setAutoRemove(true);
-  if (!tmp.open()) {
-    setError(error, failed + tmp.errorString());
+  TempName tmp;
+  if (const int err = tmp.create(QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + u'.'))) {
+    setError(error, failed + QString::fromLocal8Bit(std::strerror(err)));
     return false;
   }
-  tmp.close();
-  const QByteArray tmpName = QFile::encodeName(tmp.fileName());
+  const QByteArray tmpName = tmp.path();
   {
     QString why;
     if (!detail::writeXlsx(book, tmpName, &why)) {
@@ -62,14 +98,11 @@ bool saveXlsx(const Workbook& book, const QString& path, bool keepExisting, QStr
       return false;
     }
   }
-  // The temporary file was made private; the workbook gets the permissions
-  // of any new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(tmpName.constData(), 0666 & ~mask);
   const QByteArray target = QFile::encodeName(info.absoluteFilePath());
   if (keepExisting) {
-    if (::renameat2(AT_FDCWD, tmpName.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(AT_FDCWD, tmpName.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+      tmp.moved();
+    } else {
       const int err = errno;
       if (err == EEXIST) {
         if (existed) *existed = true;
@@ -88,9 +121,10 @@ bool saveXlsx(const Workbook& book, const QString& path, bool keepExisting, QStr
   } else if (::rename(tmpName.constData(), target.constData()) != 0) {
     setError(error, failed + QString::fromLocal8Bit(std::strerror(errno)));
     return false;
+  } else {
+    tmp.moved();
   }
-  // The temporary name is gone after a rename; after a link it is removed
-  // here. QTemporaryFile removes what is left either way.
+  // After a link the temporary name is still there: it goes with tmp.
   return true;
 }
 

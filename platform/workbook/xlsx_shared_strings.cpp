@@ -262,7 +262,7 @@ bool SharedStrings::number(const std::vector<const QString*>& texts, std::vector
 }
 
 std::string SharedStrings::xml() {
-  wait();
+  writers_.wait();
   std::size_t size = 200;
   for (const std::string& p : pieces_) size += p.size();
   std::string h = kXmlDeclaration;

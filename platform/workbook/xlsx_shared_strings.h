@@ -36,10 +36,10 @@ class SharedStrings {
   // Texts numbered that are not empty but no value either: they start with
   // a nul character.
   std::size_t nulLedTexts() const { return nulLed_; }
-  // The part.
+  // The part; throws what writing its items out ended with (no memory).
   std::string xml();
   // Waits for the threads that write the part's items out.
-  void wait() { writers_.wait(); }
+  void wait() { writers_.join(); }
 
  private:
   void writeItems(unsigned t, unsigned threads);

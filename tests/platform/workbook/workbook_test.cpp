@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <thread>
 #include <vector>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -429,6 +436,148 @@ TEST(WriterThreads, EveryPieceStartsAtOnceAndEndsBeforeTheGroup) {
     EXPECT_EQ(metAll, count) << "round " << round;
     EXPECT_EQ(ended, count) << "round " << round;
   }
+}
+
+// A line of /proc/self/status ("Umask", "Threads"), read without changing
+// anything; -1 when missing.
+long statusValue(const char* key, int base) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(QByteArray(key) + ':'))
+      return std::strtol(line.mid(int(std::strlen(key)) + 1).trimmed().constData(), nullptr, base);
+  return -1;
+}
+
+// Saves on several threads at once: each file gets the mode any new file
+// gets, and the process's umask is never cleared, not even for a moment, as
+// reading it by setting it would.
+TEST(Save, SavesAtOnceKeepTheUmask) {
+  const mode_t before = ::umask(027);
+  const QString dir = testenv::freshDir("wbumask");
+  constexpr int kThreads = 8, kRounds = 150;
+  std::mutex mutex;
+  QStringList wrong;
+  std::vector<std::thread> savers;
+  for (int t = 0; t < kThreads; ++t)
+    savers.emplace_back([&, t] {
+      Workbook book;
+      book.addSheet("s").setText(1, 1, "x");
+      for (int r = 0; r < kRounds; ++r) {
+        const QString path = dir + QStringLiteral("/%1-%2.xlsx").arg(t).arg(r);
+        QString error;
+        struct stat st {};
+        const bool saved = book.save(path, &error);
+        const mode_t mode = saved && ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+        if (mode != 0640) {
+          std::lock_guard lock(mutex);
+          wrong << QStringLiteral("%1: %2 %3").arg(path).arg(mode, 0, 8).arg(error);
+        }
+      }
+    });
+  for (std::thread& t : savers) t.join();
+  const long after = statusValue("Umask", 8);
+  ::umask(before);
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " files, first " << wrong.value(0).toStdString();
+  EXPECT_EQ(after, 027);
+}
+
+// A save of many sheets when the system gives the writer few threads or
+// none (a limit on processes, as for a service's user): the work that gets
+// no thread runs on the saving thread, and the save ends in time with a
+// file that reads back. Each
+// limit is set in a child process, for a user of its own when the test runs
+// as root (whose threads no limit stops); the child ends its run in a minute
+// at most.
+TEST(SaveDeathTest, FewOrNoThreadsToBeHadStillSave) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int extra : {0, 2, 6}) {
+    auto saveUnderALimit = [extra] {
+      ::alarm(60);
+      Workbook book;
+      for (int k = 1; k <= 150; ++k) {
+        Sheet& s = book.addSheet(QStringLiteral("组%1").arg(k));
+        for (int r = 1; r <= 200; ++r) {
+          s.setText(r, 1, QStringLiteral("运动员%1").arg(k * 1000 + r));
+          s.setNumber(r, 2, r);
+        }
+      }
+      char folder[] = "/tmp/wbnproc-XXXXXX";
+      if (!::mkdtemp(folder)) std::exit(3);
+      if (::geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::chown(folder, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+            ::setuid(kNobody) != 0)
+          std::exit(4);
+      }
+      // Only the soft limit, so that the child can lift it again to end.
+      rlimit was{};
+      getrlimit(RLIMIT_NPROC, &was);
+      rlimit limit = was;
+      limit.rlim_cur = extra == 0 ? 1 : rlim_t(statusValue("Threads", 10) + extra);
+      if (setrlimit(RLIMIT_NPROC, &limit) != 0) std::exit(5);
+      const QString path = QString::fromLocal8Bit(folder) + "/n.xlsx";
+      QString error;
+      const bool saved = book.save(path, &error);
+      setrlimit(RLIMIT_NPROC, &was);
+      WorkbookReader reader;
+      const bool readBack = saved && reader.open(path, &error) && reader.sheetCount() == 150 &&
+                            reader.cell(149, 200, 1) == QVariant(QStringLiteral("运动员150200")) &&
+                            reader.cell(0, 1, 2) == QVariant(1.0);
+      std::fprintf(stderr, "saved %d, read back %d %s\n", int(saved), int(readBack), qPrintable(error));
+      QDir(QString::fromLocal8Bit(folder)).removeRecursively();
+      std::exit(readBack ? 0 : 1);
+    };
+    EXPECT_EXIT(saveUnderALimit(), ::testing::ExitedWithCode(0), "saved 1, read back 1")
+        << "threads beyond those running: " << extra;
+  }
+}
+
+// A piece of a save's work that runs out of memory on its thread, whichever
+// piece it is, fails that save with its cause told and leaves no file; the
+// other pieces end, the threads are kept for the next save, which goes
+// through.
+TEST(Save, APieceOutOfMemoryFailsTheSaveAlone) {
+  const QString dir = testenv::freshDir("wbnomem");
+  Workbook book;
+  // Enough cells and texts that each kind of work is spread over threads.
+  Sheet& big = book.addSheet("big");
+  for (int r = 1; r <= 20000; ++r) {
+    big.setText(r, 1, QStringLiteral("运动员%1").arg(r));
+    big.setNumber(r, 2, r);
+  }
+  for (int k = 1; k <= 40; ++k) book.addSheet(QStringLiteral("组%1").arg(k)).setText(k, 1, QStringLiteral("第%1组").arg(k));
+  static std::atomic<int> pieces, failing;
+  pieces = 0;
+  failing = -1;
+  xlsx::setPieceFaultForTests([] {
+    if (pieces++ == failing) throw std::bad_alloc();
+  });
+  const QString path = dir + "/m.xlsx";
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  const int count = pieces.exchange(0) / 2;
+  ASSERT_GT(count, 10);
+  const long threads = statusValue("Threads", 10);
+  QFile::remove(path);
+  for (int k = 0; k < count; ++k) {
+    pieces = 0;
+    failing = k;
+    error.clear();
+    EXPECT_FALSE(book.save(path, &error)) << "piece " << k;
+    EXPECT_EQ(error.toStdString(), QStringLiteral("保存工作簿“%1”失败：内存不足").arg(path).toStdString()) << "piece " << k;
+    EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  }
+  xlsx::setPieceFaultForTests(nullptr);
+  // A thread lost to each failure would show here; a few more may be
+  // started when the pieces happen to overlap differently.
+  EXPECT_LE(statusValue("Threads", 10), threads + long(xlsx::processorThreads()));
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+  EXPECT_EQ(reader.cell(0, 20000, 1), QVariant(QStringLiteral("运动员20000")));
+  EXPECT_EQ(reader.cell(40, 40, 1), QVariant(QStringLiteral("第40组")));
 }
 
 // A disk that fills part-way through a big workbook: the save fails with its
