@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace gbk {
@@ -110,6 +111,42 @@ bool writeBytes(const QString& path, const QByteArray& bytes, bool append, Error
   return true;
 }
 
+// The character of text at pos, a whole code point.
+QString characterAt(const QString& text, qsizetype pos) {
+  if (pos + 1 < text.size() && text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate())
+    return text.mid(pos, 2);
+  return text.mid(pos, 1);
+}
+
+// glibc's converters skip the Unicode tag characters (U+E0000..U+E007F)
+// without a word where the target cannot hold them, so a text holding one
+// converts "successfully" to bytes that no longer read back as that text.
+// Nothing else is skipped (the rest of the converters' refusals are errors),
+// and every such character lies above the BMP: the text is searched only for
+// those, and each is converted on its own and read back. The index of the
+// first that does not come back, or -1.
+qsizetype firstCharacterLost(const QString& text, const QByteArray& encoding) {
+  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
+  qsizetype at = 0;
+  while (at < n && !QChar::isHighSurrogate(units[at])) ++at;
+  if (at == n) return -1;
+  Converter to(encoding.constData(), kUtf16);
+  Converter back(kUtf16, encoding.constData());
+  if (!to.ok() || !back.ok()) return -1;
+  QByteArray bytes, again;
+  size_t failAt = 0;
+  for (; at + 1 < n; ++at) {
+    if (!QChar::isHighSurrogate(units[at]) || !QChar::isLowSurrogate(units[at + 1])) continue;
+    const bool kept = to.run(reinterpret_cast<const char*>(units + at), 4, &bytes, &failAt) == 0 &&
+                      back.run(bytes.constData(), size_t(bytes.size()), &again, &failAt) == 0 &&
+                      again.size() == 4 && std::memcmp(again.constData(), units + at, 4) == 0;
+    if (!kept) return at;
+    ++at;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool encode(const QString& text, QByteArray* out, Error* error) {
@@ -126,11 +163,9 @@ bool encodeAs(const QString& text, const QByteArray& encoding, QByteArray* out, 
   }
   size_t failAt = 0;
   const int rc = conv.run(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2, &bytes, &failAt);
-  if (rc != 0) {
-    const qsizetype pos = qsizetype(failAt / 2);
-    QString ch = text.mid(pos, 1);
-    if (pos + 1 < text.size() && text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate())
-      ch = text.mid(pos, 2);
+  const qsizetype pos = rc != 0 ? qsizetype(failAt / 2) : firstCharacterLost(text, encoding);
+  if (pos >= 0) {
+    const QString ch = characterAt(text, pos);
     const uint cp = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
     fail(error,
          QStringLiteral("第 %1 个字符“%2”（%3）不能用 %4 编码表示")

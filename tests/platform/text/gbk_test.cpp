@@ -49,6 +49,60 @@ TEST(Gbk, ReportsCharacterOutsideGbk) {
   EXPECT_EQ(err.line, 2);
 }
 
+// The system's converter skips some characters it cannot hold instead of
+// refusing them; whatever it leaves out, the bytes would no longer read back
+// as the text that was checked. Each must be refused at its place, as any
+// other character outside GBK is.
+TEST(Gbk, NoCharacterIsLeftOutWithoutAWord) {
+  struct Case { const char* label; QString ch; };
+  const Case cases[] = {
+      {"tag U+E005B", QString::fromUcs4(U"\U000E005B")},
+      {"first tag U+E0000", QString::fromUcs4(U"\U000E0000")},
+      {"language tag U+E0001", QString::fromUcs4(U"\U000E0001")},
+      {"cancel tag U+E007F", QString::fromUcs4(U"\U000E007F")},
+      {"variation selector U+FE0F", QString(QChar(0xFE0F))},
+      {"variation selector U+E0100", QString::fromUcs4(U"\U000E0100")},
+      {"zero width space", QString(QChar(0x200B))},
+      {"zero width joiner", QString(QChar(0x200D))},
+      {"byte order mark", QString(QChar(0xFEFF))},
+      {"lone high surrogate", QString(QChar(0xD800))},
+      {"lone low surrogate", QString(QChar(0xDC5B))},
+  };
+  for (const Case& c : cases) {
+    for (const QString& before : {QString(), QStringLiteral("张三"), QStringLiteral("a\n李")}) {
+      const QString text = before + c.ch + QStringLiteral("四");
+      QByteArray bytes("unchanged");
+      gbk::Error err;
+      EXPECT_FALSE(gbk::encode(text, &bytes, &err)) << c.label;
+      EXPECT_EQ(bytes, "unchanged") << c.label;
+      EXPECT_EQ(err.position, before.size()) << c.label;
+      EXPECT_EQ(err.character, c.ch) << c.label;
+      const uint cp = c.ch.size() == 2 ? QChar::surrogateToUcs4(c.ch[0], c.ch[1]) : c.ch[0].unicode();
+      const QString named = QStringLiteral("U+") + QString::number(cp, 16).toUpper().rightJustified(4, u'0');
+      EXPECT_TRUE(err.message.contains(QStringLiteral("第 %1 个字符").arg(before.size() + 1)) &&
+                  err.message.contains(named))
+          << c.label << ": " << err.message.toStdString();
+    }
+  }
+  // A tag after one GBK does hold, and the same tag where the target holds
+  // it: only what is lost is refused.
+  gbk::Error err;
+  EXPECT_FALSE(gbk::encode(QStringLiteral("A") + QString::fromUcs4(U"\U000E005B\U000E0041"), nullptr, &err));
+  EXPECT_EQ(err.position, 1);
+  QByteArray utf8;
+  ASSERT_TRUE(gbk::encodeAs(QStringLiteral("旗") + QString::fromUcs4(U"\U000E005B"), "UTF-8", &utf8, &err))
+      << err.message.toStdString();
+  EXPECT_EQ(utf8, QByteArray("\xE6\x97\x97\xF3\xA0\x81\x9B"));
+
+  // GBK's own characters, the rarer ones too, still pass and come back.
+  const QString held = QStringLiteral("丂亐€ⅰ㈠┅〇﹌兀嗀﨧");
+  QByteArray bytes;
+  ASSERT_TRUE(gbk::encode(held, &bytes, &err)) << err.message.toStdString();
+  QString back;
+  ASSERT_TRUE(gbk::decode(bytes, &back, &err));
+  EXPECT_EQ(back, held);
+}
+
 TEST(Gbk, ReportsInvalidBytes) {
   gbk::Error err;
   QString out = QStringLiteral("unchanged");
