@@ -22,6 +22,6 @@ cmake --build "$out" -j "${SANITIZE_BUILD_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# The tests that bound how long a large job takes ("...InMoments") measure the
-# plain build; under the sanitizers they run many times slower and are left out.
-ctest --test-dir "$out" --output-on-failure -j "${SANITIZE_TEST_JOBS:-$(nproc)}" -E 'InMoments$'
+# Every test runs, the "...InMoments" ones too: they hand the sanitizers the
+# largest inputs of the suite, and their time bounds hold in this build.
+ctest --test-dir "$out" --output-on-failure -j "${SANITIZE_TEST_JOBS:-$(nproc)}"
