@@ -16,28 +16,12 @@
 #include "common/forms.h"
 #include "common/window_util.h"
 #include "platform/ui/app_setup.h"
+#include "tests/support/on_x_checks.h"
 
 namespace {
 
-int failures = 0;
-void check(bool ok, const char* what) {
-  std::printf("%s %s\n", ok ? "ok" : "FAILED", what);
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
-
-// Runs the event loop until `done` holds or `ms` have passed: long enough for
-// a window manager on a machine busy with other tests in a sanitized build,
-// and no longer when the condition holds.
-bool settleUntil(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-  }
-  return done();
-}
+using onx::check;
+using onx::settleUntil;
 
 xcb_connection_t* connection() {
   return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -133,5 +117,5 @@ int main(int argc, char** argv) {
   shifted.show();
   settleUntil([&] { return framedInside(shifted); });
   check(framedInside(shifted), "window placed past the edge moved inside");
-  return failures == 0 ? 0 : 1;
+  return onx::failures == 0 ? 0 : 1;
 }

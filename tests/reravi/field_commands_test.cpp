@@ -79,6 +79,18 @@ class FieldCommands : public ::testing::Test {
     w.LabDao_Click(0);
   }
 
+  // Prints the selected heats, with their results and the average as the
+  // remark, to a PDF file, as with no printer; the file's path.
+  QString printToPdf(FrmAutoTimer& w, ui::ScopedPrompter& sp) {
+    platform::setPrinterCheck([] { return false; });
+    const QString pdf = QDir(folder_).filePath("小组表.pdf");
+    sp->clear();
+    sp->answerYes().answerText("平均成绩").answerFile(pdf);
+    w.CmdPrint_Click();
+    platform::setPrinterCheck({});
+    return pdf;
+  }
+
   QString folder_;
 };
 
@@ -291,12 +303,7 @@ TEST_F(FieldCommands, NoPrinterSavesAPdfAndAFailedPrintIsReported) {
   w.CmdDaoru_Click();
   w.DGdm->selectAll();
   {
-    platform::setPrinterCheck([] { return false; });
-    const QString pdf = QDir(folder_).filePath("小组表.pdf");
-    sp->clear();
-    sp->answerYes().answerText("平均成绩").answerFile(pdf);
-    w.CmdPrint_Click();
-    platform::setPrinterCheck({});
+    const QString pdf = printToPdf(w, sp);
     EXPECT_EQ(sp->texts().value(2), "没有可用的打印机，将打印内容保存为PDF文件。");
     ASSERT_TRUE(QFile::exists(pdf));
     QProcess p;
@@ -327,12 +334,7 @@ TEST_F(FieldCommands, PrintedUnitsStayInsideTheirColumnsOfThePdf) {
   sp->answerFile(listFile({r}));
   w.CmdDaoru_Click();
   w.DGdm->selectAll();
-  platform::setPrinterCheck([] { return false; });
-  const QString pdf = QDir(folder_).filePath("小组表.pdf");
-  sp->clear();
-  sp->answerYes().answerText("平均成绩").answerFile(pdf);
-  w.CmdPrint_Click();
-  platform::setPrinterCheck({});
+  const QString pdf = printToPdf(w, sp);
   ASSERT_TRUE(QFile::exists(pdf));
 
   QProcess p;

@@ -14,26 +14,12 @@
 #include "chair/meet/start_up.h"
 #include "platform/ui/app_setup.h"
 #include "platform/ui/prompter.h"
+#include "tests/support/on_x_checks.h"
 
 namespace {
 
-int failures = 0;
-void check(bool ok, const char* what) {
-  std::printf("%s %s\n", ok ? "ok" : "FAILED", what);
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
-
-// Runs the event loop until `done` holds or `ms` have passed.
-bool settleUntil(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-  }
-  return done();
-}
+using onx::check;
+using onx::settleUntil;
 
 }  // namespace
 
@@ -75,5 +61,5 @@ int main(int argc, char** argv) {
   main->showNormal();
   settleUntil([&] { return standsInside() && laidOut(); });
   check(standsInside() && laidOut(), "main window restored inside the screen");
-  return failures == 0 ? 0 : 1;
+  return onx::failures == 0 ? 0 : 1;
 }
