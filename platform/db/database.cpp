@@ -62,10 +62,6 @@ QString sqliteText(sqlite3* handle) {
   return t.isEmpty() ? QStringLiteral("未知错误") : t;
 }
 
-// A null text, byte array, date or time is stored as Null, as the Qt driver
-// stores it.
-bool isNullValue(const QVariant& v) { return detail::bindsAsNull(v); }
-
 // The UTF-8 of a statement's texts, held until it has run, in one buffer
 // for them all, kept from one run to the next: SQLite's own conversion from
 // UTF-16, or a buffer for each value, would cost more than the rest of a
@@ -98,26 +94,6 @@ class Utf8Texts {
   std::vector<QByteArray> others_;  // texts made from other values
 };
 
-// Hands a value to `to` with the storage class the Qt driver gives it:
-// to.null(), to.text(QString), to.blob(QByteArray), to.integer(qint64) or
-// to.real(double).
-template <typename To>
-int storeValue(const QVariant& v, To& to) {
-  if (isNullValue(v)) return to.null();
-  switch (v.typeId()) {
-    case QMetaType::QString: return to.text(*static_cast<const QString*>(v.constData()));
-    case QMetaType::QByteArray: return to.blob(*static_cast<const QByteArray*>(v.constData()));
-    case QMetaType::Int:
-    case QMetaType::Bool: return to.integer(v.toInt());
-    case QMetaType::Double: return to.real(v.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong: return to.integer(v.toLongLong());
-    case QMetaType::QDateTime: return to.text(v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime: return to.text(v.toTime().toString(u"hh:mm:ss.zzz"));
-    default: return to.text(v.toString());
-  }
-}
-
 // Binds a value to parameter i of a statement.
 int bindValue(sqlite3_stmt* s, int i, const QVariant& v, Utf8Texts& texts) {
   struct To {
@@ -133,7 +109,7 @@ int bindValue(sqlite3_stmt* s, int i, const QVariant& v, Utf8Texts& texts) {
     int integer(qint64 n) { return sqlite3_bind_int64(s, i, n); }
     int real(double d) { return sqlite3_bind_double(s, i, d); }
   } to{s, i, texts};
-  return storeValue(v, to);
+  return detail::bindAs(v, to);
 }
 
 // A statement run with Database::KeyedValues: the values, and where the
@@ -191,7 +167,7 @@ void keyedValueFunction(sqlite3_context* c, int, sqlite3_value** v) {
     int integer(qint64 n) { sqlite3_result_int64(c, n); return SQLITE_OK; }
     int real(double d) { sqlite3_result_double(c, d); return SQLITE_OK; }
   } to{c, run->text};
-  storeValue(*run->rows->values[std::size_t(at) * std::size_t(run->rows->columns) + std::size_t(k)], to);
+  detail::bindAs(*run->rows->values[std::size_t(at) * std::size_t(run->rows->columns) + std::size_t(k)], to);
 }
 
 // The two functions, for statements of this connection's own only (not in

@@ -136,9 +136,23 @@ QString realAsText(double d) {
 QVariant coerce(Affinity a, const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QVariant();
   const int id = v.metaType().id();
+  // The text, byte array or number a value goes to the database as.
+  const auto bound = [&v] {
+    struct ToVariant {
+      QVariant null() { return {}; }
+      QVariant text(const QString& t) { return t; }
+      QVariant blob(const QByteArray& b) { return b; }
+      QVariant integer(qint64 n) { return QVariant(qlonglong(n)); }
+      QVariant real(double d) { return d; }
+    } to;
+    return bindAs(v, to);
+  };
   switch (a) {
     case Affinity::Blob:
-      return v;
+      // Kept as bound (an int as a 64-bit integer, a date as its text); a
+      // text stays as given, so that a null one is still looked for as empty.
+      if (id == QMetaType::QString || id == QMetaType::QByteArray) return v;
+      return bound();
     case Affinity::Text:
       if (id == QMetaType::QString) return v;
       if (id == QMetaType::QByteArray) return v;
@@ -163,22 +177,12 @@ QVariant coerce(Affinity a, const QVariant& v) {
           case Lit::None: return v;
         }
       }
-      return v;
+      if (id == QMetaType::QByteArray) return v;
+      // A date or the like goes as its text, which may read as a number.
+      return coerce(a, bound());
     }
   }
   return v;
-}
-
-bool bindsAsNull(const QVariant& v) {
-  if (v.isNull()) return true;
-  switch (v.typeId()) {
-    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDateTime: return !v.toDateTime().isValid();
-    case QMetaType::QDate: return !v.toDate().isValid();
-    case QMetaType::QTime: return !v.toTime().isValid();
-    default: return false;
-  }
 }
 
 QVariant storedValue(Affinity a, const QVariant& v) { return bindsAsNull(v) ? QVariant() : coerce(a, v); }

@@ -2,7 +2,10 @@
 // How values behave inside the working copy: the conversion SQLite applies by
 // column affinity (so the copy equals a re-read), the equality used by
 // filters and finds, and the order used by sorts. Internal to platform/db.
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 namespace db::detail {
@@ -21,7 +24,37 @@ QVariant coerce(Affinity a, const QVariant& v);
 
 // Whether the database stores the value as Null: a null QVariant, and in Qt 6
 // also a variant holding a null text or byte array or an invalid date or time.
-bool bindsAsNull(const QVariant& v);
+inline bool bindsAsNull(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    default: return false;
+  }
+}
+
+// Hands a value to `to` with the storage class the database binds it as,
+// the Qt driver's: to.null(), to.text(QString), to.blob(QByteArray),
+// to.integer(qint64) or to.real(double).
+template <typename To>
+auto bindAs(const QVariant& v, To& to) {
+  if (bindsAsNull(v)) return to.null();
+  switch (v.typeId()) {
+    case QMetaType::QString: return to.text(*static_cast<const QString*>(v.constData()));
+    case QMetaType::QByteArray: return to.blob(*static_cast<const QByteArray*>(v.constData()));
+    case QMetaType::Int:
+    case QMetaType::Bool: return to.integer(v.toInt());
+    case QMetaType::Double: return to.real(v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return to.integer(v.toLongLong());
+    case QMetaType::QDateTime: return to.text(v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return to.text(v.toTime().toString(u"hh:mm:ss.zzz"));
+    default: return to.text(v.toString());
+  }
+}
 
 // A value as a column of affinity `a` stores it: coerce(), and Null for
 // whatever the database stores as Null, so that the working copy holds what

@@ -715,22 +715,26 @@ TEST(Recordset, RequeryKeepsCurrentRowAndSeesOtherWrites) {
   EXPECT_FALSE(rs.find("姓名", "再加", FindStart::First));
 }
 
+// Each kind of value a caller hands in, in a column of each affinity (任
+// has no type): as the driver binds it, then as the column keeps that.
 TEST(Recordset, WorkingCopyEqualsWhatARereadGives) {
-  const QString path = makeDb({"create table t (文 TEXT, 整 INTEGER, 实 REAL, 数 NUMERIC)"});
+  const QString path = makeDb({"create table t (文 TEXT, 整 INTEGER, 实 REAL, 数 NUMERIC, 任)"});
   const QVariant inputs[] = {QString("12"), QString(" 12.5 "), QString("abc"), QString(""), 3.0, 7,
-                             2.5, QString("1e3"), QString("0x10"), QVariant(), qlonglong(1) << 40};
+                             2.5, QString("1e3"), QString("0x10"), QVariant(), qlonglong(1) << 40,
+                             true, 7u, 0.1f, QVariant::fromValue(short(3)), QDate(2024, 5, 6),
+                             QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
   Recordset rs;
   ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
   for (const QVariant& v : inputs) {
     ASSERT_TRUE(rs.addNew());
-    for (int c = 0; c < 4; ++c) ASSERT_TRUE(rs.setValue(c, v));
+    for (int c = 0; c < 5; ++c) ASSERT_TRUE(rs.setValue(c, v));
   }
   QList<QVariantList> mine;
   for (int p = 0; p < rs.recordCount(); ++p) mine << rs.rowValues(p);
   ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
   ASSERT_TRUE(rs.requery());
   for (int p = 0; p < rs.recordCount(); ++p) {
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 5; ++c) {
       const QVariant a = mine[p][c], b = rs.valueAt(p, c);
       EXPECT_TRUE(a.isNull() == b.isNull() && a.metaType() == b.metaType() && a == b)
           << "input " << inputs[p].toString().toStdString() << " column " << c << ": "
