@@ -27,6 +27,18 @@
 
 namespace db {
 
+// A build for the seeded check's own test plants faults in the fast paths,
+// one at a time as that test switches them on, to show the check finds each.
+// Every other build compiles the plain code alone.
+#ifdef MEET_RECORDSET_PLANTED
+namespace planted {
+int fault = 0;
+}
+#define MEET_PLANTED(n) (::db::planted::fault == (n))
+#else
+#define MEET_PLANTED(n) false
+#endif
+
 using namespace detail;
 
 namespace {
@@ -977,7 +989,9 @@ struct Recordset::Impl {
   sqlite3_stmt* manyRowsUpdateStatement(Database& d, const QByteArray& cols, int many) {
     return keptUpdate(
         d, stmts.manyRowUpdates, cols,
-        [](const QString& name, int i) { return QStringLiteral("%1 = \"新值\".column%2").arg(name).arg(i + 2); },
+        [](const QString& name, int i) {
+          return QStringLiteral("%1 = \"新值\".column%2").arg(name).arg(i + (MEET_PLANTED(1) ? 1 : 2));
+        },
         [&](const QString& t, const QString& sets) {
           const QString row = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size() / 2) + QLatin1Char(')');
           QStringList tuples;
@@ -1233,9 +1247,11 @@ struct Recordset::Impl {
           std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keyOf(x) < keyOf(y); });
         keyed.keys.reserve(order.size());
         keyed.values.reserve(order.size() * size_t(keyed.columns));
-        for (size_t j : order) {
+        for (size_t k = 0; k < order.size(); ++k) {
+          const size_t j = order[k];
           keyed.keys.push_back(keyOf(j));
-          eachValue(changes[j], [&](const QVariant& v) { keyed.values.push_back(&v); });
+          const size_t from = MEET_PLANTED(2) && k > 0 && k + 1 == order.size() ? order[k - 1] : j;
+          eachValue(changes[from], [&](const QVariant& v) { keyed.values.push_back(&v); });
         }
         if (!db.exec(st, keyed)) return refuse(db.lastError());
         if (db.rowsAffected() != int(e - b)) return refuse(gone);
@@ -1275,7 +1291,7 @@ struct Recordset::Impl {
       if (j + 8 < changes.size()) prefetchValues(rows[size_t(changes[j + 8].row)].values);
       const RowChange& ch = changes[j];
       for (int k = ch.first; k < ch.last; ++k) {
-        noteSorted(changed[size_t(k)].first);
+        if (!MEET_PLANTED(5)) noteSorted(changed[size_t(k)].first);
         rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
       }
     }
@@ -1345,10 +1361,10 @@ struct Recordset::Impl {
     Row& row = rows[w.row];
     switch (row.state) {
       case RowState::New: {
-        rowByKey.remove(row.key);
+        if (!MEET_PLANTED(3)) rowByKey.remove(row.key);
         keyAlias.insert(row.key, w.rowid);
         row.key = w.rowid;
-        rowByKey.insert(w.rowid, w.row);
+        if (!MEET_PLANTED(3)) rowByKey.insert(w.rowid, w.row);
         row.state = RowState::Stored;
         if (!w.reread.isEmpty())
           for (int c = 0; c < n(); ++c) setCell(w.row, c, w.reread[c]);
@@ -1855,7 +1871,7 @@ bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
   if (!readyToWriteAtOnce()) return false;
   emit aboutToReset();
   const bool ok = d->writeCells(cells, QStringLiteral("保存表 %1 失败").arg(d->table));
-  d->dropIndexes();
+  if (!MEET_PLANTED(4)) d->dropIndexes();
   emit reset();
   emit currentChanged(d->curPosition());
   return ok;

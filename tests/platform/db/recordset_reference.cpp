@@ -1,0 +1,1455 @@
+#include "recordset_reference.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <random>
+#include <set>
+#include <unordered_map>
+
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "test_env.h"
+
+namespace dbcheck {
+
+namespace {
+
+using db::Bookmark;
+using db::LockMode;
+using db::Recordset;
+
+// ---------------------------------------------------------------------------
+// The table: an INTEGER PRIMARY KEY, a text, three numeric columns and one of
+// no type. 值 refuses 13 (a CHECK), 名称 refuses 'BAD' (triggers on insert and
+// update), a row whose 数 is 7 cannot be deleted (a trigger), nor can the
+// row at kFar, which keeps every rowid the recordset is given far past the
+// rows it holds.
+
+constexpr int kCols = 6;
+constexpr int kAlias = 0;
+constexpr int kName = 1, kValue = 2, kNumber = 3;
+const char* const kNames[kCols] = {"行号", "名称", "值", "数", "实", "任"};
+const bool kNumeric[kCols] = {true, false, true, true, true, false};
+constexpr qint64 kFar = qint64(1) << 40;
+
+QString name(int c) { return QString::fromUtf8(kNames[c]); }
+
+QStringList schema(bool withDefault) {
+  return {QStringLiteral("create table t (行号 INTEGER PRIMARY KEY, 名称 TEXT, 值 NUMERIC CHECK (值 <> 13), "
+                         "数 INTEGER%1, 实 REAL, 任)")
+              .arg(withDefault ? QStringLiteral(" DEFAULT 5") : QString()),
+          "create trigger 拒收 before insert on t when new.名称 = 'BAD' begin select raise(abort, 'refused'); end",
+          "create trigger 拒改 before update on t when new.名称 = 'BAD' begin select raise(abort, 'refused'); end",
+          "create trigger 拒删 before delete on t when old.数 = 7 or old.行号 = 1099511627776 "
+          "begin select raise(abort, 'refused'); end"};
+}
+
+// ---------------------------------------------------------------------------
+// Values: every kind a caller hands in, each with how each column stores it
+// (found by storing it, not by the recordset's rules).
+
+struct PoolValue {
+  QVariant value;
+  QString label;
+};
+
+const std::vector<PoolValue>& pool() {
+  static const std::vector<PoolValue> values = [] {
+    std::vector<PoolValue> p;
+    const auto text = [&](const char* t) {
+      p.push_back({QVariant(QString::fromUtf8(t)), QStringLiteral("\"%1\"").arg(QString::fromUtf8(t))});
+    };
+    p.push_back({QVariant(), "Null"});
+    p.push_back({QVariant(QString()), "QString()"});
+    for (const char* t : {"", "abc", "ABC", "Abc", "张三", "李四", "王五", "BAD", "bad", "9", " 9 ", "09", "10",
+                          "9.5", "1e1", "13", "x'y", "7"})
+      text(t);
+    p.push_back({QVariant(9), "int 9"});
+    p.push_back({QVariant(10), "int 10"});
+    p.push_back({QVariant(13), "int 13"});
+    p.push_back({QVariant(7), "int 7"});
+    p.push_back({QVariant(qlonglong(3)), "qlonglong 3"});
+    p.push_back({QVariant(qlonglong(-1)), "qlonglong -1"});
+    p.push_back({QVariant(9.0), "double 9.0"});
+    p.push_back({QVariant(9.5), "double 9.5"});
+    p.push_back({QVariant(-0.0), "double -0.0"});
+    p.push_back({QVariant(13.0), "double 13.0"});
+    p.push_back({QVariant(true), "bool true"});
+    p.push_back({QVariant(QByteArray("ab")), "QByteArray(\"ab\")"});
+    p.push_back({QVariant(QByteArray()), "QByteArray()"});
+    return p;
+  }();
+  return values;
+}
+
+int labelled(const char* label) {
+  for (size_t i = 0; i < pool().size(); ++i)
+    if (pool()[i].label == QLatin1String(label)) return int(i);
+  qFatal("no value %s", label);
+}
+
+bool nullish(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool isNumber(const QVariant& v) {
+  const int id = v.metaType().id();
+  return id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::Double;
+}
+
+// Null only where the table stores Null; a text's own null flag counts.
+bool identical(const QVariant& a, const QVariant& b) {
+  if (a.isValid() != b.isValid() || a.isNull() != b.isNull() || a.metaType() != b.metaType()) return false;
+  if (a.isNull()) return true;
+  if (a.metaType().id() == QMetaType::QString && a.toString().isNull() != b.toString().isNull()) return false;
+  return a == b;
+}
+
+// Equal as stored values (a value put back is no change).
+bool sameValue(const QVariant& a, const QVariant& b) {
+  const bool an = nullish(a), bn = nullish(b);
+  if (an || bn) return an == bn;
+  return a.metaType() == b.metaType() && a == b;
+}
+
+QString show(const QVariant& v) {
+  if (!v.isValid()) return QStringLiteral("Null");
+  const QString type = QString::fromLatin1(v.metaType().name());
+  if (v.isNull()) return QStringLiteral("null %1").arg(type);
+  if (v.metaType().id() == QMetaType::QString) {
+    const QString s = v.toString();
+    return s.isNull() ? QStringLiteral("QString()") : QStringLiteral("\"%1\"").arg(s);
+  }
+  return QStringLiteral("%1 %2").arg(type, v.toString());
+}
+
+QString showRow(const QVariantList& values) {
+  QStringList out;
+  for (const QVariant& v : values) out << show(v);
+  return out.join(QStringLiteral(" | "));
+}
+
+// stored[i][c]: pool value i as column c keeps it, read back through the Qt
+// driver. A column of INTEGER affinity stands for 行号.
+struct Forms {
+  std::vector<std::array<QVariant, kCols>> stored;
+  QVariant numberDefault;  // 数's default, as stored
+};
+
+const Forms& forms() {
+  static const Forms f = [] {
+    Forms out;
+    const QString path = testenv::freshDir("recordset-forms") + "/forms.db";
+    db::Database d;
+    if (!d.open(path, db::Database::OpenMode::Create)) qFatal("forms: %s", qPrintable(d.lastError()));
+    d.exec("create table s (c0 INTEGER, c1 TEXT, c2 NUMERIC, c3 INTEGER, c4 REAL, c5, c6 INTEGER DEFAULT 5)");
+    for (const PoolValue& p : pool()) {
+      if (!d.exec("insert into s (c0, c1, c2, c3, c4, c5) values (?, ?, ?, ?, ?, ?)",
+                  {p.value, p.value, p.value, p.value, p.value, p.value}))
+        qFatal("forms: %s", qPrintable(d.lastError()));
+    }
+    QSqlQuery q(d.connection());
+    q.setForwardOnly(true);
+    q.exec("select * from s order by rowid");
+    while (q.next()) {
+      std::array<QVariant, kCols> row;
+      for (int c = 0; c < kCols; ++c) row[size_t(c)] = q.value(c).isNull() ? QVariant() : q.value(c);
+      out.stored.push_back(row);
+      out.numberDefault = q.value(6);
+    }
+    q.finish();
+    if (out.stored.size() != pool().size()) qFatal("forms: %d rows read", int(out.stored.size()));
+    return out;
+  }();
+  return f;
+}
+
+QVariant stored(int value, int column) { return forms().stored[size_t(value)][size_t(column)]; }
+
+// ---------------------------------------------------------------------------
+// How values compare in filters and order in sorts, as the header puts it.
+
+QString asciiFold(const QString& s) {
+  QString r = s;
+  for (QChar& ch : r)
+    if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + 32);
+  return r;
+}
+
+// A filter term or find value as it is looked for in column c: as the
+// column would store it, except that a null text looks for empty text.
+QVariant termForm(int value, int column) {
+  const QVariant& raw = pool()[size_t(value)].value;
+  if (raw.metaType().id() == QMetaType::QString && raw.toString().isNull()) return QVariant(QString(""));
+  return stored(value, column);
+}
+
+// Text ignoring ASCII case; numbers as numbers; a blob byte for byte;
+// Null matches nothing.
+bool matchesTerm(const QVariant& field, const QVariant& term) {
+  if (nullish(field) || nullish(term)) return false;
+  const bool fn = isNumber(field), tn = isNumber(term);
+  if (fn || tn) return fn && tn && field.toDouble() == term.toDouble();
+  const int f = field.metaType().id(), t = term.metaType().id();
+  if (f == QMetaType::QString && t == QMetaType::QString) return asciiFold(field.toString()) == asciiFold(term.toString());
+  if (f == QMetaType::QByteArray && t == QMetaType::QByteArray) return field.toByteArray() == term.toByteArray();
+  return false;
+}
+
+// The place of each text the tables can hold in the Chinese collation,
+// ASCII case ignored; equal texts share a place.
+int textPlace(const QString& text) {
+  static QHash<QString, int> places = [] {
+    QStringList texts;
+    for (const auto& row : forms().stored)
+      for (const QVariant& v : row)
+        if (!nullish(v)) texts << v.toString();
+    texts.removeDuplicates();
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    QHash<QString, int> out;
+    int place = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+      if (i > 0 && collator.compare(texts[i - 1], texts[i]) != 0) ++place;
+      out.insert(texts[i], place);
+    }
+    return out;
+  }();
+  const auto it = places.constFind(text);
+  if (it == places.constEnd()) qFatal("no place for the text \"%s\"", qPrintable(text));
+  return *it;
+}
+
+// The number a text begins with: blanks skipped, a sign, digits with one
+// point at most; none reads as 0.
+double leadingNumber(const QString& t) {
+  int i = 0;
+  while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
+  QString digits;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) digits += t[i++];
+  bool any = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= u'0' && t[i] <= u'9') {
+      any = true;
+      digits += t[i];
+    } else if (t[i] == u'.' && !point) {
+      point = true;
+      digits += t[i];
+    } else {
+      break;
+    }
+  }
+  return any ? digits.toDouble() : 0.0;
+}
+
+// A value's key in one sort key: Null first, then numbers (in a numeric
+// column, or any value ordered by its number), then texts.
+struct SortPlace {
+  int cls;
+  double number;
+  int text;
+};
+
+SortPlace sortPlace(const QVariant& v, int column, bool byNumber) {
+  if (nullish(v)) return {0, 0, 0};
+  if (kNumeric[column] && isNumber(v)) return {1, v.toDouble(), 0};
+  if (byNumber) return {1, isNumber(v) ? v.toDouble() : leadingNumber(v.toString()), 0};
+  return {2, 0, textPlace(v.toString())};
+}
+
+int comparePlaces(const SortPlace& a, const SortPlace& b) {
+  if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
+  if (a.cls == 1) return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+  if (a.cls == 2) return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
+  return 0;
+}
+
+int columnOf(const QString& field) {
+  for (int c = 0; c < kCols; ++c)
+    if (name(c) == field) return c;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// The reference model: rows in the order they were read or added, the view
+// (the filter over live rows, then a stable sort), the current position, the
+// pending changes, and the table as the recordset's connection sees it.
+
+using Table = std::map<qint64, QVariantList>;
+
+struct Row {
+  enum State { Stored, Changed, New, Deleted, Gone };
+  qint64 key = 0;        // rowid; the recordset's own bookmark while new
+  QVariantList values;
+  QVariantList before;   // the values when first changed since written
+  State state = Stored;
+};
+
+// A value given to the recordset: its place in the pool.
+struct Given {
+  int column;
+  int value;
+};
+
+class Model {
+ public:
+  LockMode mode = LockMode::Immediate;
+  bool withDefault = false;
+  std::vector<Row> rows;
+  std::vector<int> view;
+  int pos = 0;
+  bool ghost = false;  // on a row just deleted, which sat before `pos`
+  db::Filter filter;
+  std::vector<int> filterValues;  // the pool value of each term
+  db::Sort sort;
+  Table table;
+  std::optional<Table> committed;  // while a transaction is open: the table others see
+  std::map<qint64, qint64> alias;  // bookmark of a new row -> the rowid it was given
+  int errors = 0;                  // errorOccurred() signals
+
+  // ---- state ----
+  bool live(int r) const { return rows[size_t(r)].state != Row::Deleted && rows[size_t(r)].state != Row::Gone; }
+  bool isPending(int r) const {
+    const Row::State s = rows[size_t(r)].state;
+    return s == Row::Changed || s == Row::New || s == Row::Deleted;
+  }
+  int size() const { return int(view.size()); }
+  int cur() const { return ghost || pos < 0 || pos >= size() ? -1 : view[size_t(pos)]; }
+  int curPosition() const { return cur() < 0 ? -1 : pos; }
+  qint64 curKey() const { return cur() < 0 ? 0 : rows[size_t(cur())].key; }
+  bool bof() const { return !ghost && (view.empty() || pos < 0); }
+  bool eof() const { return !ghost && (view.empty() || pos >= size()); }
+  int pendingCount() const {
+    int n = 0;
+    for (int r = 0; r < int(rows.size()); ++r) n += isPending(r) ? 1 : 0;
+    return n;
+  }
+  int rowOfKey(qint64 bm) const {
+    if (bm == 0) return -1;
+    const auto a = alias.find(bm);
+    if (a != alias.end()) bm = a->second;
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (rows[size_t(r)].state != Row::Gone && rows[size_t(r)].key == bm) return r;
+    return -1;
+  }
+  int positionOfRow(int r) const {
+    const auto it = std::find(view.begin(), view.end(), r);
+    return it == view.end() ? -1 : int(it - view.begin());
+  }
+  int positionOf(qint64 bm) const {
+    const int r = rowOfKey(bm);
+    return r >= 0 && live(r) ? positionOfRow(r) : -1;
+  }
+  const Table& visibleTable() const { return committed ? *committed : table; }
+
+  // ---- view ----
+  bool matches(int r) const {
+    for (int i = 0; i < filter.size(); ++i) {
+      const int c = columnOf(filter[i].field);
+      if (!matchesTerm(rows[size_t(r)].values[c], termForm(filterValues[size_t(i)], c))) return false;
+    }
+    return true;
+  }
+  // By the sort's keys; equal rows in the order they were read or added.
+  void sortRows(std::vector<int>& v) const {
+    std::vector<std::vector<SortPlace>> keys(rows.size());
+    for (int r : v)
+      for (const db::SortKey& k : sort) {
+        const int c = columnOf(k.field);
+        keys[size_t(r)].push_back(sortPlace(rows[size_t(r)].values[c], c, k.byNumber));
+      }
+    std::sort(v.begin(), v.end(), [&](int a, int b) {
+      for (int s = 0; s < sort.size(); ++s) {
+        int cmp = comparePlaces(keys[size_t(a)][size_t(s)], keys[size_t(b)][size_t(s)]);
+        if (sort[s].descending) cmp = -cmp;
+        if (cmp != 0) return cmp < 0;
+      }
+      return a < b;
+    });
+  }
+  std::vector<int> built() const {
+    std::vector<int> v;
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (live(r) && matches(r)) v.push_back(r);
+    sortRows(v);
+    return v;
+  }
+  void moveToKeyOrFirst(qint64 key) {
+    const int r = rowOfKey(key);
+    const int p = r >= 0 && live(r) ? positionOfRow(r) : -1;
+    pos = p >= 0 ? p : 0;
+    ghost = false;
+  }
+
+  // ---- the table ----
+  static bool refused(const QVariantList& v) {
+    return (v[kName].metaType().id() == QMetaType::QString && v[kName].toString() == QLatin1String("BAD")) ||
+           (isNumber(v[kValue]) && v[kValue].toDouble() == 13);
+  }
+  static bool deleteRefused(qint64 key, const QVariantList& v) {
+    return key == kFar || (isNumber(v[kNumber]) && v[kNumber].toDouble() == 7);
+  }
+  // An INSERT of a new row's values: a Null takes the column's default.
+  bool insert(Table& t, QVariantList v, qint64* rowid) const {
+    if (withDefault && nullish(v[kNumber])) v[kNumber] = forms().numberDefault;
+    const qint64 id = t.empty() ? 1 : t.rbegin()->first + 1;
+    v[kAlias] = QVariant(id);
+    if (refused(v)) return false;
+    t[id] = v;
+    *rowid = id;
+    return true;
+  }
+  // An UPDATE of some columns of one row; false when it is gone or refused.
+  static bool update(Table& t, qint64 key, const std::vector<std::pair<int, QVariant>>& cols) {
+    auto it = t.find(key);
+    if (it == t.end()) return false;
+    QVariantList v = it->second;
+    for (const auto& [c, value] : cols) v[c] = value;
+    if (refused(v)) return false;
+    it->second = v;
+    return true;
+  }
+  static bool remove(Table& t, qint64 key) {
+    auto it = t.find(key);
+    if (it == t.end()) return true;  // nothing to delete is no failure
+    if (deleteRefused(key, it->second)) return false;
+    t.erase(it);
+    return true;
+  }
+  std::vector<std::pair<int, QVariant>> changedColumns(const Row& row) const {
+    std::vector<std::pair<int, QVariant>> cols;
+    for (int c = 0; c < kCols; ++c)
+      if (!sameValue(row.before[c], row.values[c])) cols.emplace_back(c, row.values[c]);
+    return cols;
+  }
+  void written(int r, qint64 rowid) {
+    Row& row = rows[size_t(r)];
+    if (row.state == Row::New) {
+      alias[row.key] = rowid;
+      row.key = rowid;
+      row.values = table.at(rowid);
+    }
+    row.state = row.state == Row::Deleted ? Row::Gone : Row::Stored;
+    row.before.clear();
+  }
+
+  // Immediate: one row written on its own.
+  bool writeOne(int r) {
+    Row& row = rows[size_t(r)];
+    if (row.state == Row::New) {
+      qint64 id = 0;
+      if (!insert(table, row.values, &id)) return false;
+      written(r, id);
+      return true;
+    }
+    if (row.state == Row::Changed) {
+      const auto cols = changedColumns(row);
+      if (!cols.empty() && !update(table, row.key, cols)) return false;
+      written(r, 0);
+    }
+    return true;
+  }
+  // Every pending row in one transaction: deletions, changes, new rows.
+  bool writePending() {
+    Table t = table;
+    std::vector<std::pair<int, qint64>> done;
+    for (const Row::State pass : {Row::Deleted, Row::Changed, Row::New}) {
+      for (int r = 0; r < int(rows.size()); ++r) {
+        const Row& row = rows[size_t(r)];
+        if (row.state != pass) continue;
+        qint64 id = 0;
+        if (pass == Row::Deleted && !remove(t, row.key)) return false;
+        if (pass == Row::Changed) {
+          const auto cols = changedColumns(row);
+          if (!cols.empty() && !update(t, row.key, cols)) return false;
+        }
+        if (pass == Row::New && !insert(t, row.values, &id)) return false;
+        done.emplace_back(r, id);
+      }
+    }
+    table = std::move(t);
+    for (const auto& [r, id] : done) written(r, id);
+    return true;
+  }
+  void leaveRow() {
+    if (mode != LockMode::Immediate) return;
+    const int r = cur();
+    if (r >= 0 && isPending(r) && !writeOne(r)) ++errors;
+  }
+  void dropPending() {
+    for (Row& row : rows) {
+      if (row.state == Row::New) row.state = Row::Gone;
+      if ((row.state == Row::Changed || row.state == Row::Deleted) && !row.before.isEmpty()) row.values = row.before;
+      if (row.state == Row::Changed || row.state == Row::Deleted) row.state = Row::Stored;
+      row.before.clear();
+    }
+  }
+  void readTable() {
+    rows.clear();
+    for (const auto& [key, values] : table) rows.push_back(Row{key, values, {}, Row::Stored});
+  }
+
+  // ---- the operations, as the header tells them ----
+  bool moveFirst() {
+    leaveRow();
+    pos = 0;
+    ghost = false;
+    return cur() >= 0;
+  }
+  bool moveLast() {
+    leaveRow();
+    pos = view.empty() ? 0 : size() - 1;
+    ghost = false;
+    return cur() >= 0;
+  }
+  bool moveNext() {
+    if (ghost) {
+      ghost = false;
+      return cur() >= 0;
+    }
+    if (eof()) return false;
+    leaveRow();
+    ++pos;
+    return cur() >= 0;
+  }
+  bool movePrevious() {
+    if (ghost) {
+      ghost = false;
+      pos = std::max(-1, pos - 1);
+      return cur() >= 0;
+    }
+    if (bof()) return false;
+    leaveRow();
+    --pos;
+    return cur() >= 0;
+  }
+  bool move(int offset) {
+    if (offset == 0) return cur() >= 0;
+    int target = ghost && offset > 0 ? pos - 1 + offset : pos + offset;
+    if (!ghost) {
+      if (pos < 0) target = offset > 0 ? offset - 1 : -1;
+      leaveRow();
+    }
+    target = std::clamp(target, -1, size());
+    if (view.empty()) target = 0;
+    pos = target;
+    ghost = false;
+    return cur() >= 0;
+  }
+  bool setAbsolutePosition(int p) {
+    if (p < 0 || p >= size()) return false;
+    if (p != curPosition()) {
+      leaveRow();
+      pos = p;
+      ghost = false;
+    }
+    return true;
+  }
+  bool setBookmark(qint64 bm) {
+    const int p = positionOf(bm);
+    return p >= 0 && setAbsolutePosition(p);
+  }
+  bool setValue(int column, int value) {
+    const int r = cur();
+    if (r < 0 || column < 0 || column >= kCols || column == kAlias) return false;
+    const QVariant v = stored(value, column);
+    Row& row = rows[size_t(r)];
+    if (sameValue(row.values[column], v)) return true;
+    if (row.state == Row::Stored) {
+      row.state = Row::Changed;
+      row.before = row.values;
+    }
+    row.values[column] = v;
+    return true;
+  }
+  void addNew(qint64 bookmark) {
+    leaveRow();
+    rows.push_back(Row{bookmark, QVariantList(kCols), {}, Row::New});
+    view.push_back(int(rows.size()) - 1);
+    pos = size() - 1;
+    ghost = false;
+  }
+  // The row goes: a new one at once, a stored one from the table at once
+  // (Immediate) or when the batch is written.
+  bool removeRow(int r) {
+    Row& row = rows[size_t(r)];
+    if (row.state == Row::New) {
+      row.state = Row::Gone;
+    } else if (mode == LockMode::Immediate) {
+      if (!remove(table, row.key)) return false;
+      row.state = Row::Gone;
+      row.before.clear();
+    } else {
+      if (row.state == Row::Stored) row.before = row.values;
+      row.state = Row::Deleted;
+    }
+    return true;
+  }
+  bool deleteCurrent() {
+    const int r = cur();
+    if (r < 0 || !removeRow(r)) return false;
+    view.erase(view.begin() + pos);
+    ghost = true;
+    return true;
+  }
+  int deleteRows(const std::vector<qint64>& marks) {
+    int refusals = 0;
+    std::set<int> removed;
+    int last = -1;
+    for (const qint64 bm : marks) {
+      const int r = rowOfKey(bm);
+      if (r < 0 || !live(r) || positionOfRow(r) < 0) continue;
+      if (!removeRow(r)) {
+        ++refusals;
+        continue;
+      }
+      removed.insert(r);
+      last = r;
+    }
+    if (last < 0) return refusals;
+    std::vector<int> kept;
+    int lastPos = 0;
+    for (int r : view) {
+      if (r == last) lastPos = int(kept.size());
+      if (!removed.count(r)) kept.push_back(r);
+    }
+    view = kept;
+    pos = lastPos;
+    ghost = true;
+    return refusals;
+  }
+  bool update() {
+    if (mode == LockMode::Batch) return true;
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (isPending(r) && !writeOne(r)) return false;
+    return true;
+  }
+  bool readyToWriteAtOnce() {
+    if (mode == LockMode::Immediate && !update()) return false;
+    return pendingCount() == 0;
+  }
+  bool writeValues(const std::vector<std::pair<qint64, Given>>& cells) {
+    if (!readyToWriteAtOnce()) return false;
+    std::unordered_map<qint64, int> byKey;
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (rows[size_t(r)].state != Row::Gone) byKey[rows[size_t(r)].key] = r;
+    std::map<int, std::map<int, int>> last;  // row -> column -> value, the last given
+    for (const auto& [bm, g] : cells) {
+      qint64 key = bm;
+      const auto a = alias.find(key);
+      if (a != alias.end()) key = a->second;
+      const auto it = byKey.find(key);
+      if (key == 0 || it == byKey.end() || !live(it->second) || rows[size_t(it->second)].state == Row::New)
+        return false;
+      if (g.column < 0 || g.column >= kCols || g.column == kAlias) return false;
+      last[it->second][g.column] = g.value;
+    }
+    std::map<int, std::vector<std::pair<int, QVariant>>> changes;
+    std::set<std::vector<int>> sets;
+    for (const auto& [r, cols] : last) {
+      std::vector<std::pair<int, QVariant>> ch;
+      std::vector<int> set;
+      for (const auto& [c, value] : cols) {
+        const QVariant v = stored(value, c);
+        if (sameValue(rows[size_t(r)].values[c], v)) continue;
+        ch.emplace_back(c, v);
+        set.push_back(c);
+      }
+      if (ch.empty()) continue;
+      changes[r] = ch;
+      sets.insert(set);
+    }
+    if (changes.empty()) return true;
+    // Past eight sets of columns every row writes their union, its other
+    // columns with the values it holds.
+    std::set<int> unionCols;
+    if (sets.size() > 8)
+      for (const auto& s : sets) unionCols.insert(s.begin(), s.end());
+    Table t = table;
+    for (const auto& [r, ch] : changes) {
+      std::vector<std::pair<int, QVariant>> cols = ch;
+      for (int c : unionCols)
+        if (std::none_of(ch.begin(), ch.end(), [c](const auto& x) { return x.first == c; }))
+          cols.emplace_back(c, rows[size_t(r)].values[c]);
+      if (!update(t, rows[size_t(r)].key, cols)) return false;
+    }
+    table = std::move(t);
+    for (const auto& [r, ch] : changes)
+      for (const auto& [c, v] : ch) rows[size_t(r)].values[c] = v;
+    return true;
+  }
+  bool addRows(const std::vector<std::vector<int>>& given) {
+    if (!readyToWriteAtOnce()) return false;
+    for (const auto& v : given) {
+      if (v.size() > size_t(kCols)) return false;
+      if (v.size() > size_t(kAlias) && !pool()[size_t(v[kAlias])].value.isNull()) return false;
+    }
+    if (given.empty()) return true;
+    Table t = table;
+    std::vector<qint64> ids;
+    for (const auto& v : given) {
+      QVariantList values(kCols);
+      for (size_t c = 0; c < v.size(); ++c) values[int(c)] = stored(v[c], int(c));
+      qint64 id = 0;
+      if (!insert(t, values, &id)) return false;
+      ids.push_back(id);
+    }
+    table = std::move(t);
+    const qint64 key = curKey();
+    for (const qint64 id : ids) rows.push_back(Row{id, table.at(id), {}, Row::Stored});
+    view = built();
+    moveToKeyOrFirst(key);
+    return true;
+  }
+  void cancelBatch() {
+    if (pendingCount() == 0) return;
+    const qint64 key = curKey();
+    dropPending();
+    view = built();
+    moveToKeyOrFirst(key);
+  }
+  void setFilter(const db::Filter& terms, const std::vector<int>& values) {
+    leaveRow();
+    filter = terms;
+    filterValues = values;
+    view = built();
+    pos = 0;
+    ghost = false;
+  }
+  void setSort(const db::Sort& keys) {
+    const int r = cur();
+    const bool atEof = !ghost && !view.empty() && pos >= size();
+    const bool atBof = !ghost && pos < 0;
+    sort = keys;
+    sortRows(view);
+    ghost = false;
+    if (r >= 0) pos = positionOfRow(r);
+    else if (atEof) pos = size();
+    else if (atBof) pos = -1;
+    else pos = 0;
+  }
+  bool find(int column, int value, db::FindStart start) {
+    int from = 0;
+    if (start == db::FindStart::Current) from = ghost ? pos : std::max(0, pos);
+    else if (start == db::FindStart::Next) from = ghost ? pos : pos + 1;
+    if (!ghost) leaveRow();
+    int found = -1;
+    for (int p = std::max(0, from); p < size() && found < 0; ++p)
+      if (matchesTerm(rows[size_t(view[size_t(p)])].values[column], termForm(value, column))) found = p;
+    pos = found >= 0 ? found : size();
+    ghost = false;
+    return found >= 0;
+  }
+  bool requery() {
+    if (mode == LockMode::Immediate && !writePending()) return false;
+    const qint64 key = curKey();
+    readTable();
+    view = built();
+    moveToKeyOrFirst(key);
+    return true;
+  }
+  bool resync() {
+    if (mode == LockMode::Immediate && !writePending()) return false;
+    const qint64 key = curKey();
+    const int oldPos = pos;
+    const bool atBof = !ghost && pos < 0;
+    const bool atEof = !ghost && !atBof && pos >= size();
+    dropPending();
+    for (Row& row : rows) {
+      if (row.state == Row::Gone) continue;
+      const auto it = table.find(row.key);
+      if (it == table.end()) row.state = Row::Gone;
+      else row.values = it->second;
+    }
+    std::vector<int> kept;
+    for (int r : view)
+      if (live(r)) kept.push_back(r);
+    view = kept;
+    const int p = positionOf(key);
+    if (atBof) pos = -1;
+    else if (atEof) pos = size();
+    else pos = p >= 0 ? p : std::clamp(oldPos, 0, std::max(0, size() - 1));
+    ghost = false;
+    return true;
+  }
+  void reopen() {
+    if (mode == LockMode::Immediate && pendingCount() > 0 && !writePending()) ++errors;
+    readTable();
+    alias.clear();
+    filter.clear();
+    filterValues.clear();
+    sort.clear();
+    view = built();
+    pos = 0;
+    ghost = false;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// One run: a table, a recordset on it, a model of both, and the operations.
+
+class Run {
+ public:
+  explicit Run(quint64 seed) : seed_(seed), rng_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+
+  std::optional<Divergence> go();
+
+ private:
+  int pick(int n) { return n <= 0 ? 0 : int(rng_() % quint64(n)); }
+  int between(int lo, int hi) { return lo + pick(hi - lo + 1); }
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+
+  int anyValue() { return pick(int(pool().size())); }
+  // A value column c stores without refusing it.
+  int acceptedValue(int c) {
+    for (;;) {
+      const int v = anyValue();
+      QVariantList row(kCols);
+      row[c] = stored(v, c);
+      if (!Model::refused(row)) return v;
+    }
+  }
+  // A value for a filter term or a find: any but a null byte array, mostly
+  // one a row of the view holds.
+  // A row to take a term's value from: of the view or of all rows.
+  int someRow() {
+    if (!m_.view.empty() && chance(0.5)) return m_.view[size_t(pick(m_.size()))];
+    std::vector<int> live;
+    for (int r = 0; r < int(m_.rows.size()); ++r)
+      if (m_.live(r)) live.push_back(r);
+    return live.empty() ? -1 : live[size_t(pick(int(live.size())))];
+  }
+  int termValue(int c, int r) {
+    const auto allowed = [](int v) {
+      const QVariant& raw = pool()[size_t(v)].value;
+      return raw.metaType().id() != QMetaType::QByteArray || !raw.toByteArray().isNull();
+    };
+    if (r >= 0 && chance(0.75)) {
+      const QVariant& held = m_.rows[size_t(r)].values[c];
+      std::vector<int> matching;
+      for (int v = 0; v < int(pool().size()); ++v)
+        if (allowed(v) && matchesTerm(held, termForm(v, c))) matching.push_back(v);
+      if (!matching.empty()) return matching[size_t(pick(int(matching.size())))];
+    }
+    for (;;) {
+      const int v = anyValue();
+      if (allowed(v)) return v;
+    }
+  }
+  int writableColumn() { return between(1, kCols - 1); }
+  // A value the table refuses in column 名称 or 值.
+  Given refusedValue() {
+    for (;;) {
+      const int c = chance(0.5) ? kName : kValue;
+      const int v = anyValue();
+      QVariantList row(kCols);
+      row[c] = stored(v, c);
+      if (Model::refused(row)) return {c, v};
+    }
+  }
+  // A value the table stores as Null.
+  int nullValue() {
+    for (;;) {
+      const int v = anyValue();
+      if (nullish(stored(v, kName))) return v;
+    }
+  }
+  // Mostly a column of the last filter or find: an index built for it and
+  // changes to its values since are what a later filter must see through.
+  int termColumn() { return lastTermColumn_ >= 0 && chance(0.5) ? lastTermColumn_ : pick(kCols); }
+  qint64 anyBookmark() {
+    if (!m_.view.empty() && chance(0.7)) return m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].key;
+    if (!marks_.empty() && chance(0.85)) return marks_[size_t(pick(int(marks_.size())))];
+    const qint64 odd[] = {0, 999999999999, -424242, kFar + 987654};
+    return odd[pick(4)];
+  }
+  void noteMark(qint64 bm) {
+    if (bm != 0 && marks_.size() < 4000) marks_.push_back(bm);
+  }
+
+  bool makeTable();
+  QString compare();
+  QString compareReadOnly();
+  QString step(QString& operation);
+  QString externalWrite(QString& operation);
+
+  quint64 seed_;
+  std::mt19937_64 rng_;
+  QString path_;
+  Model m_;
+  Recordset rs_;
+  db::Database outside_;  // the table as another window sees it
+  int signalled_ = 0;
+  int rowCount_ = 0;
+  bool far_ = false;  // the table holds the row at kFar; others may delete rows below it
+  int transactionLeft_ = 0;  // steps until an open transaction ends
+  int lastTermColumn_ = -1;
+  std::vector<qint64> marks_;
+};
+
+bool Run::makeTable() {
+  m_.mode = chance(0.5) ? LockMode::Immediate : LockMode::Batch;
+  m_.withDefault = chance(0.5);
+  far_ = chance(0.6);
+  const int size = pick(10);
+  rowCount_ = size < 4 ? pick(31) : size < 7 ? between(60, 400) : between(700, 1600);
+  path_ = testenv::freshDir("recordset-check") + "/t.db";
+  if (!outside_.open(path_, db::Database::OpenMode::Create)) return false;
+  for (const QString& s : schema(m_.withDefault))
+    if (!outside_.exec(s)) return false;
+  if (!outside_.transaction()) return false;
+  qint64 key = 1 + pick(3);
+  const auto insertRow = [&](qint64 id) {
+    QVariantList raw{QVariant(id)};
+    QVariantList values{QVariant(id)};
+    for (int c = 1; c < kCols; ++c) {
+      const int v = acceptedValue(c);
+      raw << pool()[size_t(v)].value;
+      values << stored(v, c);
+    }
+    if (!outside_.exec("insert into t values (?, ?, ?, ?, ?, ?)", raw)) return false;
+    m_.table[id] = values;
+    return true;
+  };
+  for (int i = 0; i < rowCount_; ++i) {
+    if (!insertRow(key)) return false;
+    key += chance(0.8) ? 1 : chance(0.9) ? between(2, 40) : between(5000, 2000000);
+  }
+  if (far_ && !insertRow(kFar)) return false;
+  return outside_.commit();
+}
+
+// The table through the other connection, the recordset's view, position,
+// pending changes and signals, each against the model.
+QString Run::compare() {
+  if (rs_.recordCount() != m_.size())
+    return QStringLiteral("recordCount %1, model %2").arg(rs_.recordCount()).arg(m_.size());
+  if (rs_.bof() != m_.bof() || rs_.eof() != m_.eof() || rs_.absolutePosition() != m_.curPosition())
+    return QStringLiteral("position %1 bof %2 eof %3, model %4 bof %5 eof %6")
+        .arg(rs_.absolutePosition())
+        .arg(rs_.bof())
+        .arg(rs_.eof())
+        .arg(m_.curPosition())
+        .arg(m_.bof())
+        .arg(m_.eof());
+  if (rs_.bookmark() != m_.curKey())
+    return QStringLiteral("bookmark %1, model %2").arg(rs_.bookmark()).arg(m_.curKey());
+  if (rs_.pendingCount() != m_.pendingCount() || rs_.hasPendingChanges() != (m_.pendingCount() > 0))
+    return QStringLiteral("pendingCount %1, model %2").arg(rs_.pendingCount()).arg(m_.pendingCount());
+  if (signalled_ != m_.errors)
+    return QStringLiteral("errorOccurred %1 times, model %2").arg(signalled_).arg(m_.errors);
+  for (int p = 0; p < m_.size(); ++p) {
+    const Row& row = m_.rows[size_t(m_.view[size_t(p)])];
+    if (rs_.bookmarkAt(p) != row.key)
+      return QStringLiteral("position %1: bookmark %2, model %3").arg(p).arg(rs_.bookmarkAt(p)).arg(row.key);
+    const QVariantList values = rs_.rowValues(p);
+    for (int c = 0; c < kCols; ++c)
+      if (values.size() != kCols || !identical(values[c], row.values[c]))
+        return QStringLiteral("position %1 (bookmark %2) %3: %4, model %5")
+            .arg(p)
+            .arg(row.key)
+            .arg(name(c), show(values.value(c)), show(row.values[c]));
+    if (rs_.positionOf(row.key) != p)
+      return QStringLiteral("positionOf(%1) %2, model %3").arg(row.key).arg(rs_.positionOf(row.key)).arg(p);
+  }
+  const int r = m_.cur();
+  for (int c = 0; c < kCols; ++c)
+    if (!identical(rs_.value(c), r < 0 ? QVariant() : m_.rows[size_t(r)].values[c]))
+      return QStringLiteral("value(%1) %2 of the current row").arg(name(c), show(rs_.value(c)));
+
+  const Table& expected = m_.visibleTable();
+  QSqlQuery q(outside_.connection());
+  q.setForwardOnly(true);
+  if (!q.exec("select * from t order by _rowid_")) return QStringLiteral("reading the table failed");
+  auto it = expected.begin();
+  QString differs;
+  int count = 0;
+  while (q.next() && differs.isEmpty()) {
+    QVariantList stored;
+    for (int c = 0; c < kCols; ++c) stored << (q.value(c).isNull() ? QVariant() : q.value(c));
+    ++count;
+    if (it == expected.end()) {
+      differs = QStringLiteral("table row %1 (%2) not in the model").arg(stored[0].toLongLong()).arg(showRow(stored));
+      break;
+    }
+    for (int c = 0; c < kCols && differs.isEmpty(); ++c)
+      if (!identical(stored[c], it->second[c]))
+        differs = QStringLiteral("table row %1 %2: %3, model %4")
+                      .arg(it->first)
+                      .arg(name(c), show(stored[c]), show(it->second[c]));
+    ++it;
+  }
+  q.finish();
+  if (!differs.isEmpty()) return differs;
+  if (count != int(expected.size()))
+    return QStringLiteral("table has %1 rows, model %2").arg(count).arg(expected.size());
+  return {};
+}
+
+// A read-only recordset opened now, with the same filter and sort, shows
+// the stored rows as the model reads them.
+QString Run::compareReadOnly() {
+  Recordset ro;
+  if (!ro.open(path_, "t", LockMode::ReadOnly)) return QStringLiteral("read-only open: ") + ro.lastError();
+  if (!ro.setSort(m_.sort) || !ro.setFilter(m_.filter)) return QStringLiteral("read-only filter or sort refused");
+  Model fresh;
+  fresh.table = m_.visibleTable();
+  fresh.readTable();
+  fresh.filter = m_.filter;
+  fresh.filterValues = m_.filterValues;
+  fresh.sort = m_.sort;
+  fresh.view = fresh.built();
+  if (ro.recordCount() != fresh.size())
+    return QStringLiteral("read-only recordCount %1, model %2").arg(ro.recordCount()).arg(fresh.size());
+  for (int p = 0; p < fresh.size(); ++p) {
+    const Row& row = fresh.rows[size_t(fresh.view[size_t(p)])];
+    const QVariantList values = ro.rowValues(p);
+    for (int c = 0; c < kCols; ++c)
+      if (!identical(values.value(c), row.values[c]))
+        return QStringLiteral("read-only position %1 %2: %3, model %4")
+            .arg(p)
+            .arg(name(c), show(values.value(c)), show(row.values[c]));
+  }
+  return {};
+}
+
+// Another window writes the table: a value, a new row, or (below the far
+// row) a deletion.
+QString Run::externalWrite(QString& operation) {
+  const Table& t = m_.table;
+  const int kind = pick(far_ ? 3 : 2);
+  if (kind == 0 && !t.empty()) {
+    auto it = t.begin();
+    std::advance(it, pick(int(t.size())));
+    const qint64 key = it->first;
+    const int c = writableColumn();
+    const int v = acceptedValue(c);
+    operation = QStringLiteral("other connection: update %1 set %2 = %3").arg(key).arg(name(c), pool()[size_t(v)].label);
+    if (!outside_.exec(QStringLiteral("update t set %1 = ? where _rowid_ = ?").arg(name(c)), {pool()[size_t(v)].value, key}))
+      return QStringLiteral("the other connection's update failed: ") + outside_.lastError();
+    m_.table[key][c] = stored(v, c);
+    return {};
+  }
+  if (kind == 2) {
+    std::vector<qint64> keys;
+    for (const auto& [key, values] : t)
+      if (key < kFar && !Model::deleteRefused(key, values)) keys.push_back(key);
+    if (!keys.empty()) {
+      const qint64 key = keys[size_t(pick(int(keys.size())))];
+      operation = QStringLiteral("other connection: delete %1").arg(key);
+      if (!outside_.exec("delete from t where _rowid_ = ?", {key}))
+        return QStringLiteral("the other connection's delete failed: ") + outside_.lastError();
+      m_.table.erase(key);
+      return {};
+    }
+  }
+  const qint64 top = t.empty() ? 0 : t.rbegin()->first;
+  const qint64 id = top + (chance(0.7) ? 1 : between(1000, 1000000));
+  QVariantList raw{QVariant(id)}, values{QVariant(id)};
+  for (int c = 1; c < kCols; ++c) {
+    const int v = acceptedValue(c);
+    raw << pool()[size_t(v)].value;
+    values << stored(v, c);
+  }
+  operation = QStringLiteral("other connection: insert %1").arg(id);
+  if (!outside_.exec("insert into t values (?, ?, ?, ?, ?, ?)", raw))
+    return QStringLiteral("the other connection's insert failed: ") + outside_.lastError();
+  m_.table[id] = values;
+  return {};
+}
+
+QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// One random operation on the recordset and on the model; what differed in
+// their answers, if anything.
+QString Run::step(QString& op) {
+  const bool inTransaction = m_.committed.has_value();
+  const bool immediate = m_.mode == LockMode::Immediate;
+  const auto answer = [&](const char* what, auto got, auto want) -> QString {
+    if (got == want) return {};
+    return QStringLiteral("%1 gave %2, model %3")
+        .arg(QLatin1String(what), QVariant::fromValue(got).toString(), QVariant::fromValue(want).toString());
+  };
+  const auto failedWithReason = [&](bool got, bool want, const char* what) -> QString {
+    if (got != want) return QStringLiteral("%1 gave %2, model %3 (%4)").arg(QLatin1String(what), yesNo(got), yesNo(want), rs_.lastError());
+    if (!got && rs_.lastError().isEmpty()) return QStringLiteral("%1 failed without a reason").arg(QLatin1String(what));
+    return {};
+  };
+
+  if (inTransaction && --transactionLeft_ <= 0) {
+    if (chance(0.5)) {
+      op = QStringLiteral("commit()");
+      m_.committed.reset();
+      return failedWithReason(rs_.commit(), true, "commit");
+    }
+    // Others never saw the writes; the working copy is read again, as a
+    // caller does after giving a transaction up.
+    op = QStringLiteral("rollback(); cancelBatch(); requery()");
+    m_.table = *m_.committed;
+    m_.committed.reset();
+    const bool rolled = rs_.rollback();
+    rs_.cancelBatch();
+    m_.cancelBatch();
+    const bool read = rs_.requery();
+    if (QString e = failedWithReason(rolled, true, "rollback"); !e.isEmpty()) return e;
+    return failedWithReason(read, m_.requery(), "requery");
+  }
+
+  // Weights of the operations; inside a transaction only those that write
+  // row by row.
+  enum Op {
+    Move, Position, ToBookmark, SetValue, Update, AddNew, DeleteCurrent, DeleteRows, UpdateBatch, CancelBatch,
+    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, kOps
+  };
+  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1};
+  if (inTransaction)
+    for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen})
+      weight[o] = 0;
+  if (!immediate) weight[Transaction] = 0;
+  int total = 0;
+  for (int w : weight) total += w;
+  int roll = pick(total), o = 0;
+  while (roll >= weight[o]) roll -= weight[o++];
+
+  switch (Op(o)) {
+    case Move: {
+      const int which = pick(5);
+      if (which == 0) {
+        op = "moveFirst()";
+        return answer("moveFirst", rs_.moveFirst(), m_.moveFirst());
+      }
+      if (which == 1) {
+        op = "moveLast()";
+        return answer("moveLast", rs_.moveLast(), m_.moveLast());
+      }
+      if (which == 2) {
+        op = "moveNext()";
+        return answer("moveNext", rs_.moveNext(), m_.moveNext());
+      }
+      if (which == 3) {
+        op = "movePrevious()";
+        return answer("movePrevious", rs_.movePrevious(), m_.movePrevious());
+      }
+      const int offset = chance(0.8) ? between(-3, 3) : between(-m_.size() - 2, m_.size() + 2);
+      op = QStringLiteral("move(%1)").arg(offset);
+      return answer("move", rs_.move(offset), m_.move(offset));
+    }
+    case Position: {
+      const int p = between(-1, m_.size());
+      op = QStringLiteral("setAbsolutePosition(%1)").arg(p);
+      return answer("setAbsolutePosition", rs_.setAbsolutePosition(p), m_.setAbsolutePosition(p));
+    }
+    case ToBookmark: {
+      const qint64 bm = anyBookmark();
+      op = QStringLiteral("setBookmark(%1)").arg(bm);
+      return answer("setBookmark", rs_.setBookmark(bm), m_.setBookmark(bm));
+    }
+    case SetValue: {
+      const bool again = lastTermColumn_ > kAlias && chance(0.4);
+      const int c = again ? lastTermColumn_ : chance(0.03) ? kAlias : writableColumn();
+      const int v = again && chance(0.5) ? nullValue() : chance(0.1) ? acceptedValue(c) : anyValue();
+      op = QStringLiteral("setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
+      return answer("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v));
+    }
+    case Update:
+      op = "update()";
+      return failedWithReason(rs_.update(), m_.update(), "update");
+    case AddNew: {
+      if (chance(0.5)) {
+        op = "addNew()";
+        if (!rs_.addNew()) return QStringLiteral("addNew failed: ") + rs_.lastError();
+        m_.addNew(rs_.bookmark());
+      } else {
+        QStringList names;
+        QVariantList values;
+        std::vector<Given> given;
+        for (int k = between(1, 3); k > 0; --k) {
+          const int c = chance(0.05) ? kAlias : writableColumn();
+          const int v = anyValue();
+          names << name(c);
+          values << pool()[size_t(v)].value;
+          given.push_back({c, v});
+        }
+        op = QStringLiteral("addNew(%1, ...)").arg(names.join(','));
+        for (const Given& g : given) op += QStringLiteral(" %1").arg(pool()[size_t(g.value)].label);
+        const bool got = rs_.addNew(names, values);
+        m_.addNew(rs_.bookmarkAt(rs_.recordCount() - 1));
+        bool want = true;
+        for (const Given& g : given) want = want && m_.setValue(g.column, g.value);
+        if (QString e = answer("addNew", got, want); !e.isEmpty()) return e;
+      }
+      const qint64 temp = m_.rows.back().key;
+      noteMark(temp);
+      if (temp == 0) return QStringLiteral("a new row without a bookmark");
+      for (int r = 0; r + 1 < int(m_.rows.size()); ++r)
+        if (m_.rows[size_t(r)].state != Row::Gone && m_.rows[size_t(r)].key == temp)
+          return QStringLiteral("a new row's bookmark %1 is another row's").arg(temp);
+      return {};
+    }
+    case DeleteCurrent:
+      op = "deleteCurrent()";
+      return answer("deleteCurrent", rs_.deleteCurrent(), m_.deleteCurrent());
+    case DeleteRows: {
+      std::vector<qint64> marks;
+      const int n = chance(0.8) ? between(1, 5) : between(1, std::max(1, m_.size() / 3));
+      for (int k = 0; k < n; ++k) marks.push_back(anyBookmark());
+      op = QStringLiteral("deleteRows(%1 bookmarks: %2%3)")
+               .arg(n)
+               .arg(marks.front())
+               .arg(n > 1 ? QStringLiteral(", ...") : QString());
+      const QList<Bookmark> list(marks.begin(), marks.end());
+      return answer("deleteRows (refusals)", int(rs_.deleteRows(list).size()), m_.deleteRows(marks));
+    }
+    case UpdateBatch:
+      op = "updateBatch()";
+      return failedWithReason(rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending(), "updateBatch");
+    case CancelBatch:
+      op = "cancelBatch()";
+      rs_.cancelBatch();
+      m_.cancelBatch();
+      return {};
+    case WriteValues: {
+      // Rows of the view: a few, a share written in statements of many
+      // rows, a large share written in one, or all of them; each changing
+      // one set of columns, two in turn, or sets of its own.
+      std::vector<int> rows;
+      for (int p = 0; p < m_.size(); ++p)
+        if (m_.rows[size_t(m_.view[size_t(p)])].state != Row::New || immediate) rows.push_back(m_.view[size_t(p)]);
+      std::shuffle(rows.begin(), rows.end(), rng_);
+      const int share = pick(10);
+      int n = share < 4 ? between(1, 6) : share < 6 ? between(64, 255) : share < 9 ? between(256, int(rows.size())) : int(rows.size());
+      n = std::min<int>(n, int(rows.size()));
+      rows.resize(size_t(n));
+      std::sort(rows.begin(), rows.end());
+      const int shape = pick(3);
+      const std::vector<int> first{writableColumn()}, second{writableColumn(), writableColumn()};
+      std::vector<std::pair<qint64, Given>> cells;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<int> cols = shape == 0 ? first : shape == 1 ? (i % 2 ? second : first) : std::vector<int>{};
+        if (shape == 2)
+          for (int c = 1; c < kCols; ++c)
+            if (chance(0.4)) cols.push_back(c);
+        for (int c : cols) cells.push_back({m_.rows[size_t(rows[i])].key, {c, acceptedValue(c)}});
+      }
+      if (!cells.empty() && chance(0.15)) {  // one value the table refuses
+        const Given bad = refusedValue();
+        cells[size_t(pick(int(cells.size())))].second = bad;
+      }
+      if (!cells.empty() && chance(0.1))  // a field given twice: the last value counts
+        cells.push_back({cells.front().first, {cells.front().second.column, acceptedValue(cells.front().second.column)}});
+      if (chance(0.1)) cells.push_back({anyBookmark(), {chance(0.9) ? writableColumn() : between(-1, kCols), acceptedValue(1)}});
+      op = QStringLiteral("writeValues(%1 cells of %2 rows, %3)")
+               .arg(cells.size())
+               .arg(rows.size())
+               .arg(shape == 0 ? "one set of columns" : shape == 1 ? "two sets in turn" : "sets of their own");
+      std::vector<db::Recordset::CellWrite> writes;
+      for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
+      return failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues");
+    }
+    case AddRows: {
+      std::vector<std::vector<int>> given;
+      const int n = chance(0.8) ? between(0, 5) : between(40, 300);
+      for (int k = 0; k < n; ++k) {
+        std::vector<int> row{0};  // 行号: Null
+        const int width = chance(0.97) ? between(1, kCols) : kCols + 1;
+        for (int c = 1; c < width; ++c) row.push_back(acceptedValue(std::min(c, kCols - 1)));
+        if (chance(0.01)) row[0] = labelled("int 9");  // a rowid given: refused
+        given.push_back(row);
+      }
+      if (!given.empty() && chance(0.25)) {  // a row the table refuses
+        std::vector<int>& row = given[size_t(pick(int(given.size())))];
+        const Given bad = refusedValue();
+        if (row.size() <= size_t(bad.column)) row.resize(size_t(bad.column) + 1, 0);
+        row[size_t(bad.column)] = bad.value;
+      }
+      op = QStringLiteral("addRows(%1 rows)").arg(n);
+      QList<QVariantList> values;
+      for (const auto& row : given) {
+        QVariantList v;
+        for (int value : row) v << pool()[size_t(value)].value;
+        values << v;
+      }
+      const bool got = rs_.addRows(values);
+      if (QString e = failedWithReason(got, m_.addRows(given), "addRows"); !e.isEmpty()) return e;
+      return {};
+    }
+    case Filter: {
+      db::Filter terms;
+      std::vector<int> values;
+      const bool again = !m_.filter.isEmpty() && chance(0.25);  // the same filter once more
+      const int n = again ? 0 : chance(0.2) ? 0 : chance(0.75) ? 1 : 2;
+      if (again) {
+        terms = m_.filter;
+        values = m_.filterValues;
+      }
+      const int from = someRow();  // the terms match it
+      for (int k = 0; k < n; ++k) {
+        const int c = termColumn();
+        const int v = termValue(c, from);
+        lastTermColumn_ = c;
+        terms.append({name(c), pool()[size_t(v)].value});
+        values.push_back(v);
+      }
+      QStringList shown;
+      for (int k = 0; k < terms.size(); ++k) shown << QStringLiteral("%1 = %2").arg(terms[k].field, pool()[size_t(values[size_t(k)])].label);
+      if (terms.isEmpty() && chance(0.5)) {
+        op = "clearFilter()";
+        rs_.clearFilter();
+      } else {
+        op = QStringLiteral("setFilter(%1)").arg(shown.join(QStringLiteral(" and ")));
+        if (!rs_.setFilter(terms)) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+      }
+      m_.setFilter(terms, values);
+      return {};
+    }
+    case Sort: {
+      db::Sort keys;
+      const int n = chance(0.15) ? 0 : between(1, 3);
+      QStringList shown;
+      for (int k = 0; k < n; ++k) {
+        db::SortKey key;
+        key.field = name(pick(kCols));
+        key.descending = chance(0.35);
+        key.byNumber = chance(0.2);
+        keys.append(key);
+        shown << key.field + (key.descending ? " desc" : "") + (key.byNumber ? " by number" : "");
+      }
+      const bool asText = n > 0 && chance(0.2);
+      if (asText)
+        for (db::SortKey& k : keys) k.byNumber = false;
+      if (n == 0 && chance(0.5)) {
+        op = "clearSort()";
+        rs_.clearSort();
+      } else {
+        QStringList text;
+        for (const db::SortKey& k : keys) text << k.field + (k.descending ? " DESC" : "");
+        op = asText ? QStringLiteral("setSort(\"%1\")").arg(text.join(", ")) : QStringLiteral("setSort(%1)").arg(shown.join(", "));
+        if (!(asText ? rs_.setSort(text.join(", ")) : rs_.setSort(keys))) return QStringLiteral("setSort refused: ") + rs_.lastError();
+      }
+      m_.setSort(keys);
+      return {};
+    }
+    case Find: {
+      const int c = termColumn();
+      lastTermColumn_ = c;
+      const int v = termValue(c, someRow());
+      const db::FindStart start = db::FindStart(pick(3));
+      op = QStringLiteral("find(%1, %2, %3)")
+               .arg(name(c), pool()[size_t(v)].label)
+               .arg(start == db::FindStart::Current ? "Current" : start == db::FindStart::Next ? "Next" : "First");
+      return answer("find", rs_.find(name(c), pool()[size_t(v)].value, start), m_.find(c, v, start));
+    }
+    case Requery:
+      op = "requery()";
+      return failedWithReason(rs_.requery(), m_.requery(), "requery");
+    case Resync:
+      op = "resync()";
+      return failedWithReason(rs_.resync(), m_.resync(), "resync");
+    case Transaction:
+      op = "transaction()";
+      transactionLeft_ = between(3, 15);
+      m_.committed = m_.table;
+      return failedWithReason(rs_.transaction(), true, "transaction");
+    case External:
+      return externalWrite(op);
+    case Reopen: {
+      op = "close(); open()";
+      rs_.close();
+      m_.reopen();
+      if (!rs_.open(path_, "t", m_.mode)) return QStringLiteral("open failed: ") + rs_.lastError();
+      return {};
+    }
+    case kOps:
+      break;
+  }
+  return {};
+}
+
+int stepsFor(int rows) { return rows < 40 ? 260 : rows < 500 ? 160 : 90; }
+
+std::optional<Divergence> Run::go() {
+  Divergence d;
+  d.seed = seed_;
+  if (!makeTable()) {
+    d.what = QStringLiteral("the table could not be made: ") + outside_.lastError();
+    return d;
+  }
+  QObject::connect(&rs_, &Recordset::errorOccurred, [this] { ++signalled_; });
+  d.operation = QStringLiteral("open(%1, %2 rows%3%4)")
+                    .arg(m_.mode == LockMode::Immediate ? "Immediate" : "Batch")
+                    .arg(rowCount_)
+                    .arg(far_ ? ", a row at 2^40" : "")
+                    .arg(m_.withDefault ? ", 数 DEFAULT 5" : "");
+  if (!rs_.open(path_, "t", m_.mode)) {
+    d.what = QStringLiteral("open failed: ") + rs_.lastError();
+    return d;
+  }
+  m_.reopen();
+  for (const auto& [key, values] : m_.table) noteMark(key);
+  QStringList trail;
+  d.what = compare();
+  const int steps = stepsFor(rowCount_);
+  // Every step on the error output, for following one seed's run.
+  const bool trace = qEnvironmentVariableIsSet("MEET_RECORDSET_CHECK_TRACE");
+  if (trace) qInfo("seed %llu: %s", seed_, qPrintable(d.operation));
+  for (int s = 1; s <= steps && d.what.isEmpty(); ++s) {
+    trail << QStringLiteral("%1: %2").arg(d.step).arg(d.operation);
+    if (trail.size() > 12) trail.removeFirst();
+    d.step = s;
+    d.operation.clear();
+    d.what = step(d.operation);
+    if (trace) qInfo("%d: %s (%d rows in view)", s, qPrintable(d.operation), m_.size());
+    if (d.what.isEmpty()) d.what = compare();
+    if (d.what.isEmpty() && s % 20 == 0) d.what = compareReadOnly();
+  }
+  if (d.what.isEmpty()) return std::nullopt;
+  d.trail = trail.join('\n');
+  return d;
+}
+
+}  // namespace
+
+std::optional<Divergence> checkSeed(quint64 seed) {
+  Run run(seed);
+  return run.go();
+}
+
+// A sanitizer's build runs each step many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSeeds = 15;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr int kSeeds = 15;
+#else
+constexpr int kSeeds = 150;
+#endif
+#else
+constexpr int kSeeds = 150;
+#endif
+
+std::vector<quint64> seedsToCheck() {
+  bool ok = false;
+  const quint64 one = qEnvironmentVariable("MEET_RECORDSET_CHECK_SEED").toULongLong(&ok);
+  if (ok) return {one};
+  const int count = qEnvironmentVariableIntValue("MEET_RECORDSET_CHECK_RUNS", &ok);
+  std::vector<quint64> seeds;
+  for (int s = 1; s <= (ok && count > 0 ? count : kSeeds); ++s) seeds.push_back(quint64(s));
+  return seeds;
+}
+
+QString describe(const Divergence& d) {
+  return QStringLiteral(
+             "seed %1 (rerun with MEET_RECORDSET_CHECK_SEED=%1), step %2: %3\n  %4\nthe steps before it:\n%5")
+      .arg(d.seed)
+      .arg(d.step)
+      .arg(d.operation, d.what, d.trail);
+}
+
+}  // namespace dbcheck

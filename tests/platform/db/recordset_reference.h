@@ -1,0 +1,36 @@
+#pragma once
+// A seeded check of the Recordset against a plain reference model of its
+// header: random operations of every kind run on a recordset over a table
+// that refuses some writes, and after each step the recordset's view,
+// position, pending changes and signals are compared with the model's, and
+// the table, read through a connection of its own, with the model's stored
+// rows.
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+namespace dbcheck {
+
+struct Divergence {
+  quint64 seed = 0;
+  int step = 0;        // 0: the table as opened
+  QString operation;   // the operation of that step
+  QString what;        // what differed
+  QString trail;       // the operations before it, one a line
+};
+
+// Runs the operations of one seed; the first divergence, if any.
+std::optional<Divergence> checkSeed(quint64 seed);
+
+// The seeds a run checks: 1..count, where count is MEET_RECORDSET_CHECK_RUNS
+// or else about a minute's worth (fewer in a sanitizer's build); only
+// MEET_RECORDSET_CHECK_SEED when that is set. MEET_RECORDSET_CHECK_TRACE
+// prints every step.
+std::vector<quint64> seedsToCheck();
+
+// Seed, step, operation, what differed and the trail, for a failure message.
+QString describe(const Divergence& d);
+
+}  // namespace dbcheck

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "recordset_reference.h"
+
+// Seeded random operations of every kind on tables large enough for the
+// recordset's fast paths, in both write modes: after every step the view,
+// position, pending changes and signals agree with a plain model of the
+// header, and the table read through another connection with the model's
+// stored rows.
+TEST(RecordsetReference, EveryStepAgreesWithTheModelAndTheTable) {
+  QStringList failing;
+  std::optional<dbcheck::Divergence> first;
+  for (const quint64 seed : dbcheck::seedsToCheck()) {
+    const auto d = dbcheck::checkSeed(seed);
+    if (!d) continue;
+    failing << QString::number(seed);
+    if (!first) first = d;
+  }
+  EXPECT_TRUE(failing.isEmpty()) << "seeds " << failing.join(", ").toStdString() << " diverge; the first:\n"
+                                 << dbcheck::describe(*first).toStdString();
+}
