@@ -816,8 +816,6 @@ class Run {
       if (!Model::refused(row)) return v;
     }
   }
-  // A value for a filter term or a find: any but a null byte array, mostly
-  // one a row of the view holds.
   // A row to take a term's value from: of the view or of all rows.
   int someRow() {
     if (!m_.view.empty() && chance(0.5)) return m_.view[size_t(pick(m_.size()))];
@@ -826,6 +824,8 @@ class Run {
       if (m_.live(r)) live.push_back(r);
     return live.empty() ? -1 : live[size_t(pick(int(live.size())))];
   }
+  // A value for a filter term or a find in column c: any but a null byte
+  // array, mostly one that row r holds there.
   int termValue(int c, int r) {
     const auto allowed = [](int v) {
       const QVariant& raw = pool()[size_t(v)].value;
@@ -1423,10 +1423,10 @@ std::optional<Divergence> checkSeed(quint64 seed) {
 
 // A sanitizer's build runs each step many times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSeeds = 15;
+constexpr int kSeeds = 60;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr int kSeeds = 15;
+constexpr int kSeeds = 60;
 #else
 constexpr int kSeeds = 150;
 #endif
