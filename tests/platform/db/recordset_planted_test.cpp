@@ -17,6 +17,8 @@ struct Planted {
   const char* name;
 };
 
+void PrintTo(const Planted& p, std::ostream* os) { *os << p.name; }
+
 class PlantedFault : public ::testing::TestWithParam<Planted> {
  protected:
   void TearDown() override { db::planted::fault = 0; }
