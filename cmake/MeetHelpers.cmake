@@ -1,12 +1,12 @@
-# meet_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# meet_add_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <ctest properties...>])
 # One test executable per area; its main() (tests/support) runs offscreen with
 # temporary settings and program folders.
 function(meet_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE meet_test_main ${T_LIBS} GTest::gtest Qt6::Test)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 # Adds the subfolders of the current folder that have a CMakeLists.txt.
