@@ -1,5 +1,7 @@
 #include "common/printb.h"
 
+#include <algorithm>
+
 #include "platform/print/print_surface.h"
 
 namespace common {
@@ -7,10 +9,13 @@ namespace common {
 QString heatCell(const QString& text) {
   // The grid's cells are already cut to size.
   if (text.size() == kHeatCellWidth && !text.back().isHighSurrogate()) return text;
-  QString cell = text.left(kHeatCellWidth);
+  qsizetype kept = std::min<qsizetype>(text.size(), kHeatCellWidth);
   // Never keep half of a character that needs two code units.
-  if (!cell.isEmpty() && cell.back().isHighSurrogate()) cell.chop(1);
-  return cell.leftJustified(kHeatCellWidth, QLatin1Char(' '));
+  if (kept > 0 && text[kept - 1].isHighSurrogate()) --kept;
+  // Made blank at its full width at once: a print fills thousands of cells.
+  QString cell(kHeatCellWidth, QLatin1Char(' '));
+  std::copy_n(text.constData(), kept, cell.data());
+  return cell;
 }
 
 void setHeatCell(HeatPrintGrid& grid, int row, int col, const QString& text) {
@@ -31,7 +36,7 @@ void printb(platform::PrintSurface& surface, const HeatPrintGrid& grid, float le
   auto at = [&](double col, double band, const QString& text, double room) {
     surface.setCurrentX(left + col * c);
     surface.setCurrentY(top + band * r);
-    printWithin(surface, text, room * c);
+    surface.printWithin(text, room * c);
   };
 
   surface.setDrawWidth(1);
@@ -69,21 +74,6 @@ void fitHeatTableFont(platform::PrintSurface& surface, double tableWidth) {
   const double room = tableWidth / 9 * 0.8;
   const QString sixWide = QStringLiteral("运动员姓名栏");
   while (surface.fontSize() > 4 && surface.textWidth(sixWide) > room) surface.setFontSize(surface.fontSize() - 0.5);
-}
-
-void printWithin(platform::PrintSurface& surface, const QString& text, double room) {
-  const double width = surface.textWidth(text);
-  if (width <= room || room <= 0) {
-    surface.print(text);
-    return;
-  }
-  const double size = surface.fontSize();
-  double fitted = size * room / width;
-  surface.setFontSize(fitted);
-  // Widths do not shrink exactly with the size (hinting, rounding).
-  while (fitted > 0.5 && surface.textWidth(text) > room) surface.setFontSize(fitted *= 0.98);
-  surface.print(text);
-  surface.setFontSize(size);
 }
 
 }  // namespace common

@@ -42,9 +42,4 @@ void printb(platform::PrintSurface& surface, const HeatPrintGrid& grid, float le
 // once, so that its tables print in one size.
 void fitHeatTableFont(platform::PrintSurface& surface, double tableWidth);
 
-// Prints `text` whole at the current position within `room` (twips): in the
-// current font when it fits, else in the size that makes it fit. The
-// surface's font is left as it was.
-void printWithin(platform::PrintSurface& surface, const QString& text, double room);
-
 }  // namespace common

@@ -81,6 +81,25 @@ void PrintSurface::print(const QString& text, bool endLine) {
   }
 }
 
+void PrintSurface::printWithin(const QString& text, double room) {
+  Font font = currentFont();
+  double width = measureWidth(text, font);
+  if (width > room && room > 0) {
+    font.size *= room / width;
+    width = measureWidth(text, font);
+    // Widths do not shrink exactly with the size (hinting, rounding).
+    while (font.size > 0.5 && width > room) {
+      font.size *= 0.98;
+      width = measureWidth(text, font);
+    }
+  }
+  if (ensureOpen()) {
+    doText(x_, y_, text, font);
+    pageBlank_ = false;
+  }
+  x_ += width;
+}
+
 double PrintSurface::textWidth(const QString& text) const {
   return measureWidth(text, currentFont());
 }
@@ -391,9 +410,9 @@ QFontMetricsF pdfMetrics(const PrintSurface::Font& f) {
 
 double RecordingSurface::measureWidth(const QString& text, const Font& f) const {
   if (realFonts_) return pdfMetrics(f).horizontalAdvance(text) * kTwipsPerInch / kPdfResolution;
-  double w = 0;
-  for (const QChar c : text) w += (c.unicode() < 0x80 ? 10.0 : 20.0) * f.size;
-  return w;
+  qsizetype narrow = 0;
+  for (const QChar c : text) narrow += c.unicode() < 0x80;
+  return double(2 * text.size() - narrow) * 10.0 * f.size;
 }
 
 double RecordingSurface::measureHeight(const QString&, const Font& f) const {

@@ -58,6 +58,12 @@ class PrintSurface {
   // line (x = 0, y + textHeight); without, it stays on the line just after
   // the text.
   void print(const QString& text, bool endLine = true);
+  // Prints the text whole at the current position within `room` twips: in
+  // the current font when it fits, else in the size that makes it fit (the
+  // font size is the current one again after). The position then stays on
+  // the line just after the text. Measures the text once where it fits:
+  // tables print thousands of texts.
+  void printWithin(const QString& text, double room);
 
   // Extent of a text in the current font, in twips.
   double textWidth(const QString& text) const;
