@@ -133,9 +133,28 @@ QString realAsText(double d) {
   return s;
 }
 
-QVariant coerce(Affinity a, const QVariant& v) {
+namespace {
+
+// `nullTexts`: a null text or byte array or an invalid date or time is Null,
+// as the database stores it; else a null text is taken as the empty text it
+// reads as. The value's type is asked for once, for both.
+QVariant coerceValue(Affinity a, const QVariant& v, bool nullTexts) {
   if (!v.isValid() || v.isNull()) return QVariant();
   const int id = v.metaType().id();
+  if (nullTexts) {
+    switch (id) {
+      case QMetaType::QString:
+        if (static_cast<const QString*>(v.constData())->isNull()) return QVariant();
+        break;
+      case QMetaType::QByteArray:
+      case QMetaType::QDateTime:
+      case QMetaType::QDate:
+      case QMetaType::QTime:
+        if (nullOfItsType(v)) return QVariant();
+        break;
+      default: break;
+    }
+  }
   // The text, byte array or number a value goes to the database as.
   const auto bound = [&v] {
     struct ToVariant {
@@ -179,13 +198,17 @@ QVariant coerce(Affinity a, const QVariant& v) {
       }
       if (id == QMetaType::QByteArray) return v;
       // A date or the like goes as its text, which may read as a number.
-      return coerce(a, bound());
+      return coerceValue(a, bound(), nullTexts);
     }
   }
   return v;
 }
 
-QVariant storedValue(Affinity a, const QVariant& v) { return bindsAsNull(v) ? QVariant() : coerce(a, v); }
+}  // namespace
+
+QVariant coerce(Affinity a, const QVariant& v) { return coerceValue(a, v, false); }
+
+QVariant storedValue(Affinity a, const QVariant& v) { return coerceValue(a, v, true); }
 
 bool sameValue(const QVariant& a, const QVariant& b) {
   const bool an = a.isNull(), bn = b.isNull();  // an invalid variant is null too

@@ -22,10 +22,9 @@ inline bool isNumericAffinity(Affinity a) {
 // them in a column of affinity `a`.
 QVariant coerce(Affinity a, const QVariant& v);
 
-// Whether the database stores the value as Null: a null QVariant, and in Qt 6
-// also a variant holding a null text or byte array or an invalid date or time.
-inline bool bindsAsNull(const QVariant& v) {
-  if (v.isNull()) return true;
+// A variant holding a null text or byte array or an invalid date or time,
+// which in Qt 6 is not a null QVariant but goes to the database as Null.
+inline bool nullOfItsType(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
     case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
@@ -35,6 +34,8 @@ inline bool bindsAsNull(const QVariant& v) {
     default: return false;
   }
 }
+// Whether the database stores the value as Null.
+inline bool bindsAsNull(const QVariant& v) { return v.isNull() || nullOfItsType(v); }
 
 // Hands a value to `to` with the storage class the database binds it as,
 // the Qt driver's: to.null(), to.text(QString), to.blob(QByteArray),
