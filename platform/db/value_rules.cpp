@@ -141,20 +141,7 @@ namespace {
 QVariant coerceValue(Affinity a, const QVariant& v, bool nullTexts) {
   if (!v.isValid() || v.isNull()) return QVariant();
   const int id = v.metaType().id();
-  if (nullTexts) {
-    switch (id) {
-      case QMetaType::QString:
-        if (static_cast<const QString*>(v.constData())->isNull()) return QVariant();
-        break;
-      case QMetaType::QByteArray:
-      case QMetaType::QDateTime:
-      case QMetaType::QDate:
-      case QMetaType::QTime:
-        if (nullOfItsType(v)) return QVariant();
-        break;
-      default: break;
-    }
-  }
+  if (nullTexts && nullOfItsType(v, id)) return QVariant();
   // The text, byte array or number a value goes to the database as.
   const auto bound = [&v] {
     struct ToVariant {

@@ -24,8 +24,9 @@ QVariant coerce(Affinity a, const QVariant& v);
 
 // A variant holding a null text or byte array or an invalid date or time,
 // which in Qt 6 is not a null QVariant but goes to the database as Null.
-inline bool nullOfItsType(const QVariant& v) {
-  switch (v.typeId()) {
+// `id`: the value's type id, where the caller has it at hand.
+inline bool nullOfItsType(const QVariant& v, int id) {
+  switch (id) {
     case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
     case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
     case QMetaType::QDateTime: return !v.toDateTime().isValid();
@@ -34,6 +35,7 @@ inline bool nullOfItsType(const QVariant& v) {
     default: return false;
   }
 }
+inline bool nullOfItsType(const QVariant& v) { return nullOfItsType(v, v.typeId()); }
 // Whether the database stores the value as Null.
 inline bool bindsAsNull(const QVariant& v) { return v.isNull() || nullOfItsType(v); }
 
