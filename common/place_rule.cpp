@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -29,13 +30,16 @@ bool isReadableResult(const QString& result) {
   return text.isEmpty() || number.match(text).hasMatch();
 }
 
-int minci(int intX, const QStringList& strArr) {
+int minci(int intX, const QStringList& strArr, PlaceOrder order) {
   const int n = int(strArr.size()) - 1;
   if (n < 2 || intX < 1 || intX > n) throw std::out_of_range("minci: lane out of range");
 
   std::vector<float> v(n + 1);
   for (int j = 1; j <= n; ++j) v[j] = laneValue(strArr[j]);
-  std::sort(v.begin() + 1, v.end());
+  if (order == PlaceOrder::BiggerFirst)
+    std::sort(v.begin() + 1, v.end(), std::greater<float>());
+  else
+    std::sort(v.begin() + 1, v.end());
 
   std::vector<int> r(n + 1);
   r[1] = 1;
@@ -51,7 +55,7 @@ int minci(int intX, const QStringList& strArr) {
   return 0;
 }
 
-QStringList placeHeat(const QStringList& results) {
+QStringList placeHeat(const QStringList& results, PlaceOrder order) {
   const int n = int(results.size()) - 1;
   if (n < 2) throw std::out_of_range("placeHeat: fewer than two lanes");
 
@@ -60,7 +64,8 @@ QStringList placeHeat(const QStringList& results) {
   for (int i = 1; i <= n; ++i) anyNoResult = anyNoResult || isNoResult(results[i]);
   for (int i = 1; i <= n; ++i) {
     if (anyNoResult && isNoResult(results[i])) continue;  // no place
-    const int p = minci(i, results) - (anyNoResult ? 1 : 0);
+    const bool correct = anyNoResult && order == PlaceOrder::SmallerFirst;
+    const int p = minci(i, results, order) - (correct ? 1 : 0);
     places[i] = QString::number(p);
   }
   return places;

@@ -1,6 +1,7 @@
 #pragma once
-// Places of the lanes of one heat: smaller results place first, equal results
-// share a place and the next result takes the next place (1, 1, 2).
+// Places of the lanes of one heat: smaller results place first in a track
+// event, bigger ones in a field event; equal results share a place and the
+// next result takes the next place (1, 1, 2).
 //
 // Lists are indexed from 1: position 0 is never read, positions 1..n hold
 // lanes 1..n (the chair passes n = 8).
@@ -8,6 +9,10 @@
 #include <QStringList>
 
 namespace common {
+
+// Which results place first: times (track events) or distances and heights
+// (field events).
+enum class PlaceOrder { SmallerFirst, BiggerFirst };
 
 // The place of lane `intX` (1..n) among the results strArr[1..n], where
 // n = strArr.size() - 1.
@@ -19,8 +24,11 @@ namespace common {
 //  - A result less than 0.001 above a smaller, different result takes that
 //    result's place, yet still counts as a value of its own for the places
 //    after it (10.0001, 10.0005, 11 -> 1, 1, 3).
+// Bigger first, the same holds mirrored: no-result lanes share the last
+// place, after every positive result, and a result less than 0.001 below a
+// bigger one takes that result's place.
 // Throws std::out_of_range when n < 2 or intX is not in 1..n.
-int minci(int intX, const QStringList& strArr);
+int minci(int intX, const QStringList& strArr, PlaceOrder order = PlaceOrder::SmallerFirst);
 
 // True when `result` gives a lane no place: empty once trimmed, or a numeric
 // value of 0 or below ("0", "0.00", " 0", "-1", text that is no number).
@@ -33,10 +41,12 @@ bool isNoResult(const QString& result);
 bool isReadableResult(const QString& result);
 
 // Places the whole heat: minci for every lane, then the zero correction:
-// when any lane has no result, such lanes get no place (the empty text) and
-// every other lane's place drops by one. Returns a list of the same size as
-// `results`, position 0 empty, places as decimal text.
+// when any lane has no result, such lanes get no place (the empty text) and,
+// smaller first, every other lane's place drops by one (bigger first the
+// no-result lanes came last and took no place from the others). Returns a
+// list of the same size as `results`, position 0 empty, places as decimal
+// text.
 // Throws std::out_of_range when results holds fewer than two lanes.
-QStringList placeHeat(const QStringList& results);
+QStringList placeHeat(const QStringList& results, PlaceOrder order = PlaceOrder::SmallerFirst);
 
 }  // namespace common

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "chair/mainwindow/lane_panel.h"
+#include "common/place_rule.h"
 #include "platform/db/recordset.h"
 
 class QAction;
@@ -92,6 +93,11 @@ class FrmChair : public QMainWindow {
   void CmdPass_Click();
   // A result typed into lane k's box (not one set by a load or a read).
   void TexScode_Change(int k);
+  // The event typed into its box, or picked from its list.
+  void TexXiang_Change();
+  // Which results of a heat of `event` place first, by the events table as
+  // the events window holds it now.
+  common::PlaceOrder placeOrder(const QString& event);
 
   // ---- statistics-table commands (FrmChair_table.cpp) ----
   void CmdDel_Click();
@@ -213,6 +219,8 @@ class FrmChair : public QMainWindow {
   bool loadOk_ = true;
   bool unloading_ = false;
   QString lastCheckInListFile_;  // the save dialog offers the name chosen last
+  QString placedEvent_;          // the event whose order the shown places follow
+  void placeLanes();
 };
 
 }  // namespace chair

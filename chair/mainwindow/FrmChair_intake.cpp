@@ -10,6 +10,8 @@
 #include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
 #include "chair/mainwindow/heat_add.h"
+#include "chair/meet/FrmXiang.h"
+#include "chair/meet/catalogue.h"
 #include "chair/messaging/result_sheet_lanes.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
@@ -118,6 +120,7 @@ void FrmChair::buildIntake(QWidget* central) {
   connect(CmdPass, &QPushButton::clicked, this, &FrmChair::CmdPass_Click);
   for (int k = 0; k < 8; ++k)
     connect(TexScode[k], &QLineEdit::textEdited, this, [this, k] { TexScode_Change(k); });
+  connect(TexXiang, &QLineEdit::textEdited, this, &FrmChair::TexXiang_Change);
   connectTableTools();
 }
 
@@ -138,6 +141,7 @@ LanePanel FrmChair::lanePanel() const {
 }
 
 void FrmChair::setLanePanel(const LanePanel& p) {
+  placedEvent_ = p.event;
   TexXz->setText(p.heat);
   TexXiang->setText(p.event);
   TexZu->setText(p.group);
@@ -161,7 +165,10 @@ QString FrmChair::spIDtoName(const QString& ID) {
   return entries ? chair::spIDtoName(entries->Adodc1, ID) : QString();
 }
 
-void FrmChair::CmbXiang_Click() { TexXiang->setText(CmbXiang->currentText()); }
+void FrmChair::CmbXiang_Click() {
+  TexXiang->setText(CmbXiang->currentText());
+  TexXiang_Change();
+}
 
 void FrmChair::CmbZu_Click() { TexZu->setText(CmbZu->currentText()); }
 
@@ -183,14 +190,32 @@ void FrmChair::CmdView_Click() {
   setLanePanel(lanePanelFromRow(row));
 }
 
+common::PlaceOrder FrmChair::placeOrder(const QString& event) {
+  return placeOrderOf(loadForm<FrmXiang>().Adodc1, event);
+}
+
 // Places are those of the results beside them, as the place rule gives
-// them; a place typed after the last result changed (a photo decision
-// splitting a tie) is the official's and stays as typed.
-void FrmChair::TexScode_Change(int) {
+// them in the event's order; a place typed after the last result changed (a
+// photo decision splitting a tie) is the official's and stays as typed.
+void FrmChair::TexScode_Change(int) { placeLanes(); }
+
+void FrmChair::placeLanes() {
+  placedEvent_ = TexXiang->text();
   std::array<QString, 8> results;
   for (int k = 0; k < 8; ++k) results[k] = TexScode[k]->text();
-  const std::array<QString, 8> places = messaging::lanePlaces(results);
+  const std::array<QString, 8> places = messaging::lanePlaces(results, placeOrder(placedEvent_));
   for (int k = 0; k < 8; ++k) TexSort[k]->setText(places[k]);
+}
+
+// Results typed before their event were placed in another event's order:
+// they are placed again when the event turns the order round. An event of
+// the same order leaves the places, the official's among them, as they are.
+void FrmChair::TexXiang_Change() {
+  const bool turned = placeOrder(TexXiang->text()) != placeOrder(placedEvent_);
+  placedEvent_ = TexXiang->text();
+  bool anyResult = false;
+  for (QLineEdit* box : TexScode) anyResult = anyResult || !common::isNoResult(box->text());
+  if (turned && anyResult) placeLanes();
 }
 
 void FrmChair::CmdPass_Click() {

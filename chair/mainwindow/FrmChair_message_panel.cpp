@@ -158,7 +158,8 @@ void FrmChair::CmdPas_Click() {
   }
   const messaging::ResultSheetFill fill = messaging::readResultSheet(
       *selected, [this](const QString& bib) { return spIDtoName(bib); },
-      [this](const QString& bib) { return spIDtoUnit(bib); });
+      [this](const QString& bib) { return spIDtoUnit(bib); },
+      [this](const QString& event) { return placeOrder(event); });
   if (!fill.ok()) {
     p.message(fill.refusal);
     return;

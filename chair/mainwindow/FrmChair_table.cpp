@@ -348,7 +348,8 @@ void FrmChair::mnuMerge_Click() {
     p.message(QStringLiteral("属性不能为空，请输新小组的属性！"));
     return;
   }
-  const QVariantList row = mergedHeatRow(heat1, heat2, heat, round);
+  const QVariantList row =
+      mergedHeatRow(heat1, heat2, heat, round, placeOrder(heat1.value(heatrow::kEvent).toString()));
   bool ok = AdcM.addNew();
   for (int c = 0; ok && c < row.size(); ++c)
     if (!row[c].isNull()) ok = AdcM.setValue(c, row[c]);

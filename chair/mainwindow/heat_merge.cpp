@@ -13,7 +13,7 @@ QVariant at(const QVariantList& row, int c) { return c < row.size() ? row[c] : Q
 }  // namespace
 
 QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2, const QString& heat,
-                           const QString& round) {
+                           const QString& round, common::PlaceOrder order) {
   using namespace heatrow;
   QVariantList row(kColumns);
   row[kHeat] = heat;
@@ -33,7 +33,7 @@ QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2,
   }
   QStringList results{QString()};
   for (int n = 1; n <= kLanes; ++n) results << row[result(n)].toString();
-  const QStringList places = common::placeHeat(results);
+  const QStringList places = common::placeHeat(results, order);
   for (int n = 1; n <= kLanes; ++n) row[place(n)] = places[n].isEmpty() ? QStringLiteral("0") : places[n];
   return row;
 }

@@ -7,13 +7,16 @@
 
 #include <optional>
 
+#include "common/place_rule.h"
+
 namespace chair {
 
 // The new row (44 values): heat number and round as typed, heat 1's event
 // and group, the athletes (a lane with a name) packed, places from the heat
-// placing with "0" for a lane without a place.
+// placing in the order of heat 1's event, with "0" for a lane without a
+// place.
 QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2, const QString& heat,
-                           const QString& round);
+                           const QString& round, common::PlaceOrder order = common::PlaceOrder::SmallerFirst);
 
 // Whether a heat of the statistics table already carries a number naming the
 // same heat as `heat` (heats::sameHeatNumber), read with one query; nullopt

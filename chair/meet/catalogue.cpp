@@ -57,6 +57,20 @@ int heatCapacityOf(const QVariant& value) {
   return n ? *n : 0;
 }
 
+common::PlaceOrder placeOrderOf(const db::Recordset& events, const QString& event) {
+  QString code = basic::Trim(event);
+  if (const qsizetype pct = code.indexOf(QLatin1Char('%')); pct >= 0) code = basic::Trim(code.mid(pct + 1));
+  const int codeColumn = events.fieldIndex(QStringLiteral("项目码"));
+  const int capacityColumn = events.fieldIndex(QStringLiteral("小组容量"));
+  if (code.isEmpty() || codeColumn < 0 || capacityColumn < 0) return common::PlaceOrder::SmallerFirst;
+  for (int p = 0; p < events.recordCount(); ++p) {
+    if (basic::Trim(events.valueAt(p, codeColumn).toString()) != code) continue;
+    return heatCapacityOf(events.valueAt(p, capacityColumn)) == 0 ? common::PlaceOrder::BiggerFirst
+                                                                   : common::PlaceOrder::SmallerFirst;
+  }
+  return common::PlaceOrder::SmallerFirst;
+}
+
 void sizeModuleTables(VozerModule& m, int events, int groups) {
   events = qMax(0, events);
   groups = qMax(0, groups);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "chair/vozer_module.h"
+#include "common/place_rule.h"
 
 namespace db {
 class Recordset;
@@ -38,6 +39,15 @@ QStringList tableCodes(db::Recordset& rs, const QString& field);
 // Heat capacity stored in a 小组容量 value: Null or blank text is 0, anything
 // else its numeric value as a 16-bit whole number (0 when out of range).
 int heatCapacityOf(const QVariant& value);
+
+// Which results of a heat of `event` place first, from the 小组容量 the
+// events recordset holds now (walked by position, its current row left
+// alone): bigger first for an event listed with capacity 0 (blank counts as
+// 0), a field event as the results steps rank it; smaller first for any
+// other capacity. A combined event's sub-event ("十项%跳高") is placed as
+// its sub-event. An event the table does not list keeps the track rule, so
+// results typed before the event are placed as they always were.
+common::PlaceOrder placeOrderOf(const db::Recordset& events, const QString& event);
 
 // Creates ScoreTable and entryCountTable for events 0..events by groups
 // 0..groups, every value 0.

@@ -8,25 +8,27 @@
 
 namespace chair::messaging {
 
-std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results) {
+std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results, common::PlaceOrder order) {
   QStringList heat(9);
   bool anyNoResult = false;
   for (int lane = 0; lane < 8; ++lane) {
     heat[lane + 1] = results[lane];
     anyNoResult = anyNoResult || common::isNoResult(results[lane]);
   }
-  const QStringList placed = common::placeHeat(heat);
+  const QStringList placed = common::placeHeat(heat, order);
   std::array<QString, 8> places;
   for (int lane = 0; lane < 8; ++lane) {
     places[lane] = placed[lane + 1];
-    // A place moved up by the correction is written as the old runtime wrote
-    // a number: with one leading blank.
+    // A place of a heat with an empty lane is written as the old runtime
+    // wrote the corrected number: with one leading blank, in either order,
+    // so a field final shows as a track final does.
     if (anyNoResult && !places[lane].isEmpty()) places[lane].prepend(QLatin1Char(' '));
   }
   return places;
 }
 
-ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf) {
+ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf,
+                                const PlaceOrderLookup& orderOf) {
   QString text = selection;
   text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
   const common::HeatListReading r = common::readHeatList(text, common::HeatListReader::Chair);
@@ -44,7 +46,8 @@ ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameO
   // so no result of an earlier heat stays under the new names.
   std::array<QString, 8> results;
   for (int lane = 0; lane < 8; ++lane) results[lane] = r.results[lane].value_or(QString());
-  const std::array<QString, 8> places = lanePlaces(results);
+  const std::array<QString, 8> places =
+      lanePlaces(results, orderOf ? orderOf(fill.event) : common::PlaceOrder::SmallerFirst);
   const bool pooled = fill.heatNumber.contains(QStringLiteral("SP"));
   for (int lane = 0; lane < 8; ++lane) {
     LaneValues& l = fill.lanes[lane];

@@ -7,6 +7,8 @@
 #include <array>
 #include <functional>
 
+#include "common/place_rule.h"
+
 namespace chair::messaging {
 
 struct LaneValues {
@@ -25,15 +27,22 @@ struct ResultSheetFill {
 };
 
 using BibLookup = std::function<QString(const QString& bib)>;
+// Which results place first in a heat of this event.
+using PlaceOrderLookup = std::function<common::PlaceOrder(const QString& event)>;
 
 // The places the lane panel shows for the results of lanes 1..8 (index 0..7):
-// the heat placing, a place moved up by the zero correction written with one
-// leading blank, no place for a lane without a result. A read sheet gets
-// them, and the panel again whenever a result is typed in it.
-std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results);
+// the heat placing in the event's order, each place written with one leading
+// blank when some lane has no result (as the zero correction wrote them), no
+// place for a lane without a result. A read sheet gets them, and the panel
+// again whenever a result is typed in it.
+std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results,
+                                  common::PlaceOrder order = common::PlaceOrder::SmallerFirst);
 
 // Reads a selection of the receive box. A line break selected in the box
-// (U+2029) is read as CR LF. The refusals are the chair reader's.
-ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf);
+// (U+2029) is read as CR LF. The refusals are the chair reader's. The lanes
+// are placed in the order `orderOf` gives for the sheet's event (smaller
+// first without it).
+ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf,
+                                const PlaceOrderLookup& orderOf = {});
 
 }  // namespace chair::messaging

@@ -115,9 +115,10 @@ void FrmLQset::Command1_Click() {
   const QVector<heats::NextRoundHeatRow> rows = buildNextRound(table.rows, lanes, heading);
   QString error;
   // A heat numbered like one already in the check-in tables, of the first
-  // round or a later one, would be a second heat under the same key at the
-  // desk, at the field and in the statistics table.
-  const std::optional<QStringList> inUse = checkInHeatNumbers(vz().connString, &error);
+  // round or a later one, or in the statistics table, would be a second heat
+  // under the same key at the desk, at the field and in the statistics table
+  // (where adding it would offer to overwrite the other).
+  const std::optional<QStringList> inUse = heatNumbersInUse(vz().connString, &error);
   if (!inUse) {
     p.message(QStringLiteral("读取检录进程表失败，后续进程表没有改动：") + error);
     return;

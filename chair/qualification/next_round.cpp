@@ -127,12 +127,13 @@ QVector<NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows, const 
   return heats;
 }
 
-std::optional<QStringList> checkInHeatNumbers(const QString& connString, QString* error) {
+std::optional<QStringList> heatNumbersInUse(const QString& connString, QString* error) {
   db::Database d;
   bool ok = d.open(connString);
   const QList<QVariantList> rows =
       ok ? d.select(QStringLiteral("select 小组序号 from 预备进程 where 小组序号 is not null "
-                                   "union all select 小组序号 from 后续进程 where 小组序号 is not null"),
+                                   "union all select 小组序号 from 后续进程 where 小组序号 is not null "
+                                   "union all select 小组序号 from 比赛进程 where 小组序号 is not null"),
                     {}, &ok)
          : QList<QVariantList>{};
   if (!ok) {

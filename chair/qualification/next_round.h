@@ -69,10 +69,11 @@ struct NextRoundHeading {
 QVector<heats::NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows, const QVector<int>& lanes,
                                                 const NextRoundHeading& heading);
 
-// The heat numbers of the check-in tables, 预备进程 and 后续进程, as
-// stored (Null left out), read with one query; nullopt when a table cannot
-// be read, *error telling why.
-std::optional<QStringList> checkInHeatNumbers(const QString& connString, QString* error);
+// The heat numbers of every table that holds heats, 预备进程, 后续进程 and
+// 比赛进程 (where a field final typed at the chair is the only trace of its
+// heat), as stored (Null left out), read with one query; nullopt when a
+// table cannot be read, *error telling why.
+std::optional<QStringList> heatNumbersInUse(const QString& connString, QString* error);
 
 // The refusal of heats of which one would carry a heat number already in
 // use (the same heat by heats::sameHeatNumber), naming that number and the

@@ -65,3 +65,38 @@ TEST(PlaceRule, MinciWithoutEmptyLanesAndItsLimits) {
   EXPECT_THROW(common::minci(4, r), std::out_of_range);
   EXPECT_THROW(common::placeHeat(heat({"1"})), std::out_of_range);
 }
+
+TEST(PlaceRule, EachOrderPlacesItsBestFirst) {
+  using common::PlaceOrder;
+  struct Case {
+    const char* what;
+    PlaceOrder order;
+    QStringList lanes, places;
+  };
+  const Case cases[] = {
+      {"long jump", PlaceOrder::BiggerFirst, {"5.20", "5.85", "4.90", "5.50"}, {"3", "1", "4", "2"}},
+      {"high jump", PlaceOrder::BiggerFirst, {"1.45", "1.50", "1.48", "1.40"}, {"3", "1", "2", "4"}},
+      {"a tie shares the better place", PlaceOrder::BiggerFirst, {"5.50", "5.85", "5.50", "4.90"},
+       {"2", "1", "2", "3"}},
+      {"a foul takes no place and none from the others", PlaceOrder::BiggerFirst, {"5.20", "0", "5.85"},
+       {"2", "", "1"}},
+      {"four jumps in an eight-lane panel", PlaceOrder::BiggerFirst,
+       {"5.20", "5.85", "4.90", "5.50", "", "", "", ""}, {"3", "1", "4", "2", "", "", "", ""}},
+      {"blank, negative and letters are no result", PlaceOrder::BiggerFirst, {" 0", "-6", "x", "6.01", "6.1"},
+       {"", "", "", "2", "1"}},
+      {"closer than 0.001 shares the better place yet counts", PlaceOrder::BiggerFirst,
+       {"10.0005", "10.0001", "9", ""}, {"1", "1", "3", ""}},
+      {"sprint", PlaceOrder::SmallerFirst, {"13.10", "12.80", "13.50"}, {"2", "1", "3"}},
+      {"sprint tie", PlaceOrder::SmallerFirst, {"12.80", "13.10", "12.80"}, {"1", "2", "1"}},
+      {"sprint with an empty lane", PlaceOrder::SmallerFirst, {"13.10", "", "12.80"}, {"2", "", "1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(common::placeHeat(heat(c.lanes), c.order), heat(c.places)) << c.what;
+
+  // Bigger first, the no-result lanes share the last place in the rule itself.
+  QList<int> bigger;
+  const QStringList r = heat({"5.20", "", "5.85", "0"});
+  for (int i = 1; i < r.size(); ++i) bigger << common::minci(i, r, PlaceOrder::BiggerFirst);
+  EXPECT_EQ(bigger, QList<int>({2, 3, 1, 3}));
+  // The default order is the track rule.
+  EXPECT_EQ(common::placeHeat(heat({"5.20", "5.85"})), heat({"1", "2"}));
+}

@@ -55,8 +55,9 @@ class MessagePanelTest : public MeetTest {
  protected:
   void SetUp() override {
     MeetTest::SetUp();
-    // A catalogue, so that the start has nothing to say about it.
-    insert("项目", {"项目码"}, {"100米"});
+    // A catalogue, so that the start has nothing to say about it; 100米 is
+    // run in lanes.
+    insert("项目", {"项目码", "小组容量"}, {"100米", "8"});
     insert("分组", {"组码"}, {"少年男子"});
     for (int n : {1, 6}) saved_[n] = qgetenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData());
   }

@@ -132,3 +132,31 @@ TEST_F(CatalogueDb, HeatSizeListRebuiltFromEvents) {
   EXPECT_EQ(m.HeatSizeList, (QVector<int>{0, 8, 0, 12}));
   EXPECT_TRUE(rs.eof());
 }
+
+TEST_F(CatalogueDb, PlaceOrderFollowsTheEventsCapacity) {
+  using common::PlaceOrder;
+  insert("项目", {"项目码", "小组容量"}, {"100米", "8"});
+  insert("项目", {"项目码", "小组容量"}, {" 跳远 ", "0"});
+  insert("项目", {"项目码", "小组容量"}, {"跳高", QVariant()});
+  insert("项目", {"项目码", "小组容量"}, {"铅球", "  "});
+  insert("项目", {"项目码", "小组容量"}, {"1500米", "12"});
+  insert("项目", {"项目码", "小组容量"}, {"十项全能", "0"});
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(vz().connString, "项目"));
+  rs.setAbsolutePosition(2);
+  const struct {
+    QString event;
+    PlaceOrder order;
+  } cases[] = {
+      {"跳远", PlaceOrder::BiggerFirst},        {" 跳远", PlaceOrder::BiggerFirst},
+      {"跳高", PlaceOrder::BiggerFirst},        {"铅球", PlaceOrder::BiggerFirst},
+      {"100米", PlaceOrder::SmallerFirst},      {"1500米", PlaceOrder::SmallerFirst},
+      {"十项全能%跳远", PlaceOrder::BiggerFirst}, {"十项全能%100米", PlaceOrder::SmallerFirst},
+      {"十项全能", PlaceOrder::BiggerFirst},
+      // Not listed: the track rule, as before any event is typed.
+      {"", PlaceOrder::SmallerFirst},           {"标枪", PlaceOrder::SmallerFirst},
+      {"十项全能%标枪", PlaceOrder::SmallerFirst},
+  };
+  for (const auto& c : cases) EXPECT_EQ(placeOrderOf(rs, c.event), c.order) << c.event.toStdString();
+  EXPECT_EQ(rs.absolutePosition(), 2);
+}

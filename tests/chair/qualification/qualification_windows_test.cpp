@@ -555,6 +555,44 @@ TEST_F(Builder, HeatNumbersOfALaterRoundNotYetPassedOnAreNotTakenAgain) {
   EXPECT_EQ(column(kLater, "小组序号"), (QStringList{"003", " 4", "006", " 7", " 8"}));
 }
 
+TEST_F(Builder, HeatNumbersOfTheStatisticsTableAreNotTakenAgain) {
+  // A field final typed at the chair never passed through the check-in
+  // tables: its 005 stands in the statistics table alone, above the track
+  // heats of the first round.
+  insertResultHeat("005", "跳远", "男甲", "决赛", {"x/5.85/一中/9/1"});
+  insertResultHeat("002", "100m", "男甲", "初赛", {"y/12.1/一中/8/1"});
+  for (const char* n : {"001", "002"}) insert("预备进程", {"小组序号"}, {QString::fromUtf8(n)});
+  FrmLQset& b = handedOver();
+  b.Combo1->setEditText("4");
+  b.Combo2->setEditText("决赛");
+  b.Option3->setChecked(true);
+  const QString taken = "小组序号 %1 已被占用，当前最大的小组序号为 005，请输入更大的起始小组序号！";
+  const struct {
+    const char* start;  // three heats: start, then two more
+    QString refusal;
+  } cases[] = {
+      {"5", taken.arg("5")}, {" 5", taken.arg("5")}, {"05", taken.arg("05")}, {"005", taken.arg("005")},
+      {"4", taken.arg("5")},  // 4 is free, the second heat names 005
+      {"2", taken.arg("2")},  // in 预备进程 and 比赛进程 both
+  };
+  for (const auto& c : cases) {
+    prompts().clear();
+    b.Text1->setText(QString::fromUtf8(c.start));
+    b.Command1_Click();
+    settle();
+    EXPECT_EQ(prompts().texts(), QStringList{c.refusal}) << c.start;
+    EXPECT_TRUE(column(kLater, "小组序号").isEmpty()) << c.start;
+    EXPECT_EQ(column(kStatistics, "小组序号"), (QStringList{"005", "002"})) << c.start;
+    ASSERT_EQ(loadedForm<FrmLQset>(), &b);
+  }
+  prompts().clear();
+  b.Text1->setText("6");
+  b.Command1_Click();
+  settle();
+  EXPECT_EQ(prompts().texts(), (QStringList{"已将录取结果添加到后续赛次进程表中，请查看检录进程表。"}));
+  EXPECT_EQ(column(kLater, "小组序号"), (QStringList{"6", " 7", " 8"}));
+}
+
 TEST_F(Builder, FailedRunRollsBackAndStaysOpen) {
   FrmLQset& b = handedOver();
   failWrites(kLater, "new.小组序号 = ' 23'");
