@@ -73,8 +73,10 @@ class ResultsButtonsTest : public ChairTest {
     e.subCount = 3;
     e.subCodes = QStringList{QString(), subCodeSlot("100米"), subCodeSlot("跳远"), subCodeSlot("铅球")};
     m.AllRoundDef = {AllRoundEntry(), e};
-    for (const auto& [code, size] : {std::pair{"100米", 8}, {"跳远", 0}, {"男子三项", 0}})
-      insert("项目", {"项目码", "小组容量"}, {code, size});
+    // Stored as the definition above: the events window's load reads them.
+    insert("项目", {"项目码", "小组容量"}, {"100米", 8});
+    insert("项目", {"项目码", "小组容量"}, {"跳远", 0});
+    insert("项目", {"项目码", "小组容量", "备注"}, {"男子三项", 0, "%100米%跳远%铅球%"});
 
     // The combined event's entries split into their sub-entries.
     const char* rows[][4] = {
@@ -234,8 +236,6 @@ TEST_F(ResultsButtonsTest, ConfirmedRulesThenTheFiveButtonsInOrderStoreEveryResu
 // load reads the combined events from the stored events, and step 1 gives
 // what it gives after the confirmation.
 TEST_F(ResultsButtonsTest, StepOneAfterARestartReadsTheStoredCombinedEvents) {
-  ASSERT_TRUE(db::Database::execute(vz().connString,
-                                    "update 项目 set 备注 = '%100米%跳远%铅球%' where 项目码 = '男子三项'"));
   // A fresh run: no combined event known until the events window loads, as
   // the main window loads it.
   auto restart = [] {
