@@ -49,6 +49,12 @@ void FrmJLB::connectCheckinOutput() {
 
 void FrmJLB::Command5_Click() {
   if (!AdcMModel) return;
+  // The same-unit check leaves the heats it found selected, and a list printed
+  // from them looks whole: part of the table prints only when the official says so.
+  const int selected = AdcMModel->selectedCount(), heats = AdcM.recordCount();
+  if (selected > 0 && selected < heats &&
+      ui::prompter().question(checkin::partialPrintQuestion(selected, heats)) != ui::Answer::Yes)
+    return;
   checkin::printHeatLists(this, vz().heatPrintGrid, common::HeatListKind::FirstRound,
                           selectedRows(AdcM, *AdcMModel), false);
 }

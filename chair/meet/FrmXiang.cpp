@@ -39,6 +39,13 @@ QString rulesText() {
          QStringLiteral("\"接力\"") + QStringLiteral("字样或者包含") + QStringLiteral("\"*\"") +
          QStringLiteral("符号.)");
 }
+QList<EventRowValues> eventRows(db::Recordset& rs) {
+  QList<EventRowValues> rows;
+  const int code = rs.fieldIndex(kCode), capacity = rs.fieldIndex(kCapacity), note = rs.fieldIndex(kNote);
+  for (int i = 0; i < rs.recordCount(); ++i)
+    rows << EventRowValues{rs.valueAt(i, code), rs.valueAt(i, capacity), rs.valueAt(i, note)};
+  return rows;
+}
 }  // namespace
 
 FrmXiang::FrmXiang() {
@@ -91,6 +98,10 @@ void FrmXiang::Form_Load() {
   model->attach(DataGrid1);
   for (int c = 1; c <= 3; ++c) model->setColumnHidden(c, true);
   fillEventCodes();
+  // The table holds what a confirmation reads: the combined events stored in
+  // an earlier run are known again at once, so that the steps that need them
+  // work after a restart as they did after the confirmation.
+  takeCombinedEvents(eventRows(Adodc1), vz());
   centreOnScreen(this);
 }
 
@@ -169,13 +180,8 @@ void FrmXiang::CmdOK_Click() {
     p.message(Adodc1.lastError(), ui::MessageKind::Warning);
     return;
   }
-  QList<EventRowValues> rows;
-  const int code = Adodc1.fieldIndex(kCode), capacity = Adodc1.fieldIndex(kCapacity),
-            note = Adodc1.fieldIndex(kNote);
-  for (int i = 0; i < Adodc1.recordCount(); ++i)
-    rows << EventRowValues{Adodc1.valueAt(i, code), Adodc1.valueAt(i, capacity), Adodc1.valueAt(i, note)};
   for (int c = 1; c <= 3; ++c) model->setColumnHidden(c, true);
-  const Confirmation c = confirmEventRows(rows, vz());
+  const Confirmation c = confirmEventRows(eventRows(Adodc1), vz());
   for (const QString& text : c.messages) p.message(text);
   if (c.stopped) return;
   if (p.question(eventsCloseQuestion(vz().eventCount)) == ui::Answer::Yes) {

@@ -113,6 +113,15 @@ Confirmation confirmEventRows(const QList<EventRowValues>& rows, VozerModule& m)
   return c;
 }
 
+void takeCombinedEvents(const QList<EventRowValues>& rows, VozerModule& m) {
+  VozerModule confirmed;
+  confirmed.allRoundCount = m.allRoundCount;
+  confirmed.AllRoundDef = m.AllRoundDef;
+  confirmEventRows(rows, confirmed);
+  m.allRoundCount = confirmed.allRoundCount;
+  m.AllRoundDef = confirmed.AllRoundDef;
+}
+
 QString eventsCloseQuestion(int count) {
   return QStringLiteral("系统已接受 ") + basic::Str(count) +
          QStringLiteral("个项目及其名称的设定，现在要关闭项目窗口吗？");

@@ -33,6 +33,9 @@ QString newEventCode(const QList<QVariant>& codes);
 // Checks the event rows and rebuilds eventCount, eventCodes and, when the
 // codes pass, HeatSizeList, allRoundCount and AllRoundDef.
 Confirmation confirmEventRows(const QList<EventRowValues>& rows, VozerModule& m);
+// allRoundCount and AllRoundDef as a confirmation of these rows leaves them,
+// taken without its messages; nothing else of the catalogue changes.
+void takeCombinedEvents(const QList<EventRowValues>& rows, VozerModule& m);
 QString eventsCloseQuestion(int count);
 
 // ---- groups ----

@@ -246,3 +246,90 @@ TEST_F(CheckinListsTest, NoPrinterSavesAPdfAndAFailedPrintIsReported) {
   w.Command5_Click();
   EXPECT_EQ(prompts().texts(), QStringList{"打印失败：打印机脱机"});
 }
+
+// The same-unit check after the lane draw leaves the heats it found selected:
+// a first-round list of part of the table prints only after the official has
+// been told how many of how many heats it holds. The whole table, or nothing
+// selected, prints as before without a word.
+TEST_F(CheckinListsTest, FirstRoundPartOfTheTablePrintsOnlyWhenTheOfficialSaysSo) {
+  insertHeat(kFirst, "001", "100米", "男", "a/U1/1|b/U1/2");
+  insertHeat(kFirst, "002", "200米", "男", "c/U1/3|d/U2/4");
+  insertHeat(kFirst, "003", "400米", "男", "e/U2/5|f/U2/6");
+  insertHeat(kFirst, "004SP", "800米", "男", "0107/U3|0108/U4");
+  FrmJLB& w = window();
+  prompts().answerYes();
+  w.CmdSJ_Click();
+  ASSERT_EQ(prompts().texts().value(1),
+            "经检查，仍有  2 小组存在同单位的选手，见表内高亮显示部分！可以进行人工调整（使用“同单位交换道次”按钮）。");
+  platform::ScopedPrintRecorder rec;
+  auto printed = [&] {
+    const double W = rec->scaleWidth(), H = rec->scaleHeight(), wb = W * 45 / 100, hb = H * 30 / 100;
+    const double gx = (W - 2 * wb) / 4;
+    QStringList heats;
+    for (const Table& t : tables(*rec, wb, hb, {gx, 3 * gx + wb})) heats << t.heat;
+    return heats;
+  };
+  const QString flagged =
+      "表内共 4 个小组，将只打印选定（高亮显示）的 2 个小组的检录表，继续吗？若要打印全部小组，请回答“否”，"
+      "全选表内各行后再打印。";
+
+  // No prints nothing; Yes prints the selected heats.
+  prompts().clear();
+  prompts().answerNo();
+  w.Command5_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{flagged});
+  EXPECT_EQ(prompts().last().kind, ui::PromptKind::Question);
+  EXPECT_EQ(rec.jobs(), 0);
+  prompts().clear();
+  prompts().answerYes();
+  w.Command5_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{flagged});
+  EXPECT_EQ(rec.jobs(), 1);
+  EXPECT_EQ(printed(), (QStringList{"001", "003"}));
+
+  // A row picked by hand is asked about the same way.
+  const struct {
+    QList<int> rows;
+    QStringList asked, heats;
+  } cases[] = {
+      {{3}, {"表内共 4 个小组，将只打印选定（高亮显示）的 1 个小组的检录表，继续吗？若要打印全部小组，请回答“否”，"
+             "全选表内各行后再打印。"},
+       {"004SP"}},
+      {{0, 1, 2, 3}, {}, {"001", "002", "003", "004SP"}},
+      {{}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    w.AdcMModel->clearSelection();
+    selectFirst(w, c.rows);
+    prompts().clear();
+    rec->clear();
+    w.Command5_Click();
+    EXPECT_EQ(prompts().texts(), c.asked);
+    EXPECT_EQ(printed(), c.heats);
+  }
+  // Selecting every row in the grid, as the question says, prints them all.
+  w.AdcMModel->clearSelection();
+  w.DGdm->selectAll();
+  prompts().clear();
+  rec->clear();
+  w.Command5_Click();
+  EXPECT_TRUE(prompts().prompts().isEmpty());
+  EXPECT_EQ(printed(), (QStringList{"001", "002", "003", "004SP"}));
+}
+
+// The later-round list names what it prints in its own questions: part of the
+// table prints after them as before.
+TEST_F(CheckinListsTest, LaterRoundPartOfTheTableAsksOnlyItsOwnQuestions) {
+  for (int i = 1; i <= 3; ++i) insertLater(QString::number(i), {}, {});
+  FrmJLB& w = window();
+  platform::ScopedPrintRecorder rec;
+  selectLater(w, {1});
+  prompts().answerYes().answerNo();
+  w.Command6_Click();
+  EXPECT_EQ(prompts().texts(), (QStringList{chair::checkin::kPrintAskFirst, chair::checkin::kPrintAskResults}));
+  EXPECT_EQ(rec.jobs(), 1);
+  const double wb = rec->scaleWidth() * 85 / 100, hb = rec->scaleHeight() * 20 / 100;
+  const QVector<Table> t = tables(*rec, wb, hb, {(rec->scaleWidth() - wb) / 2});
+  ASSERT_EQ(t.size(), 1);
+  EXPECT_EQ(t[0].heat, "2");
+}

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -15,6 +16,8 @@
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
+#include "chair/meet/FrmXiang.h"
+#include "chair/meet/codes.h"
 #include "chair/netentry/FrmDaoRu.h"
 #include "chair/netentry/FrmINname.h"
 #include "chair/netentry/FrmNetS.h"
@@ -456,6 +459,26 @@ TEST_F(WindowsTest, BlankEntrySheetPassesTheHeaderCheck) {
   EXPECT_EQ(reader.cell(sheet, 21, 1).toString(), QStringLiteral(" 20"));
   EXPECT_TRUE(reader.cell(sheet, 2, 2).isNull());
   EXPECT_EQ(chair::netentry::headerRefusal(chair::netentry::sheetCells(reader, sheet)), QString());
+}
+
+// A unit copying the sample writes events the meet's events can be made of:
+// each one is offered by the events window's list, the relays as relays.
+TEST_F(WindowsTest, SampleSheetNamesEventsAsTheEventListDoes) {
+  QStringList offered;
+  const QListWidget* list = chair::showForm<chair::FrmXiang>().LstXiang;
+  for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+  FrmDaoRu& w = chair::showForm<FrmDaoRu>();
+  int relays = 0;
+  for (int r = 1; r <= 20; ++r) {
+    const QString event = w.Grid1->item(r, 5)->text();
+    EXPECT_TRUE(offered.contains(event)) << r << ' ' << event.toStdString();
+    if (w.Grid1->item(r, 1)->text().startsWith(w.Grid1->item(r, 3)->text())) {
+      EXPECT_TRUE(chair::isRelayEvent(event)) << r;
+      ++relays;
+    }
+  }
+  EXPECT_EQ(relays, 4);
+  EXPECT_EQ(w.Grid1->item(9, 5)->text(), QStringLiteral("4*100米"));
 }
 
 TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {

@@ -8,11 +8,13 @@
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
+#include "chair/meet/FrmXiang.h"
 #include "chair/meet/codes.h"
 #include "chair/results/FrmJFset.h"
 #include "chair/results/frmBaoming.h"
 #include "chair/vozer_module.h"
 #include "chair_fixture.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 
 void PrintTo(const QString& s, std::ostream* os);
@@ -71,8 +73,10 @@ class ResultsButtonsTest : public ChairTest {
     e.subCount = 3;
     e.subCodes = QStringList{QString(), subCodeSlot("100米"), subCodeSlot("跳远"), subCodeSlot("铅球")};
     m.AllRoundDef = {AllRoundEntry(), e};
-    for (const auto& [code, size] : {std::pair{"100米", 8}, {"跳远", 0}, {"男子三项", 0}})
-      insert("项目", {"项目码", "小组容量"}, {code, size});
+    // Stored as the definition above: the events window's load reads them.
+    insert("项目", {"项目码", "小组容量"}, {"100米", 8});
+    insert("项目", {"项目码", "小组容量"}, {"跳远", 0});
+    insert("项目", {"项目码", "小组容量", "备注"}, {"男子三项", 0, "%100米%跳远%铅球%"});
 
     // The combined event's entries split into their sub-entries.
     const char* rows[][4] = {
@@ -226,6 +230,68 @@ TEST_F(ResultsButtonsTest, ConfirmedRulesThenTheFiveButtonsInOrderStoreEveryResu
   EXPECT_EQ(p.pressable, QStringList());
   for (QPushButton* b : {w.CmdQN, w.CmdWriteScode, w.CmdWrite, w.Command1, w.CmdZF}) EXPECT_TRUE(b->isEnabled());
   EXPECT_FALSE(loadForm<FrmApply>().Adodc1.hasPendingChanges());
+}
+
+// After a restart nothing has confirmed the events window yet: its hidden
+// load reads the combined events from the stored events, and step 1 gives
+// what it gives after the confirmation.
+TEST_F(ResultsButtonsTest, StepOneAfterARestartReadsTheStoredCombinedEvents) {
+  // A fresh run: no combined event known until the events window loads, as
+  // the main window loads it.
+  auto restart = [] {
+    unloadAllForms();
+    settle();
+    vz().allRoundCount = 0;
+    vz().AllRoundDef = {AllRoundEntry()};
+    loadForm<FrmXiang>();
+  };
+  auto definitions = [] {
+    QStringList out;
+    const VozerModule& m = vz();
+    for (int k = 1; k <= m.allRoundCount; ++k) {
+      out << m.AllRoundDef[k].name + ' ' + QString::number(m.AllRoundDef[k].subCount);
+      for (int s = 1; s <= m.AllRoundDef[k].subCount; ++s) out.last() += '|' + m.AllRoundDef[k].subCodes[s].trimmed();
+    }
+    return out;
+  };
+  auto stepOne = [this] {
+    ASSERT_TRUE(db::Database::execute(vz().connString, "update 运动员 set 全能分 = 7, 全能成绩 = 7"));
+    loadForm<FrmApply>();
+    p.clear();
+    loadForm<frmBaoming>().CmdQN->click();
+  };
+
+  restart();
+  const QStringList loaded = definitions();
+  EXPECT_EQ(loaded, QStringList{"男子三项 3|100米|跳远|铅球"});
+  stepOne();
+  EXPECT_EQ(p.texts(), QStringList{"第一步操作结束！"});
+  const QMap<QString, QString> points = stored("全能分"), results = stored("全能成绩");
+  EXPECT_EQ(points["赵六 男子三项 甲组"], "1850");
+  EXPECT_EQ(points["钱七 男子三项%跳远 甲组"], "640");
+  EXPECT_EQ(results["钱七 男子三项%跳远 甲组"], "5.9");
+  EXPECT_EQ(points["张三 100米 甲组"], "0");
+
+  // What the confirmation alone gives.
+  restart();
+  vz().allRoundCount = 0;
+  vz().AllRoundDef = {AllRoundEntry()};
+  p.clear();
+  p.answerNo();
+  loadForm<FrmXiang>().CmdOK_Click();
+  EXPECT_EQ(p.texts(), QStringList{"系统已接受  3个项目及其名称的设定，现在要关闭项目窗口吗？"});
+  EXPECT_EQ(definitions(), loaded);
+  stepOne();
+  EXPECT_EQ(p.texts(), QStringList{"第一步操作结束！"});
+  EXPECT_EQ(stored("全能分"), points);
+  EXPECT_EQ(stored("全能成绩"), results);
+
+  // A meet without combined events still meets the guard, and nothing changes.
+  ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 项目 where 项目码 = '男子三项'"));
+  restart();
+  stepOne();
+  EXPECT_EQ(p.texts(), QStringList{"当前项目数为0,请打开项目表进行确定."});
+  EXPECT_EQ(column("运动员", "全能分"), QStringList(column("运动员", "全能分").size(), "7"));
 }
 
 }  // namespace
