@@ -279,6 +279,59 @@ void Sheet::setTextOrNumber(int row, int col, const QString& text) {
     setText(row, col, text);
 }
 
+std::optional<int> Sheet::writtenDecimals(const QString& text) {
+  const qsizetype n = text.size();
+  const auto digitAt = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+  qsizetype i = n > 0 && text[0] == u'-' ? 1 : 0;
+  const qsizetype intStart = i;
+  while (digitAt(i)) ++i;
+  const qsizetype intLen = i - intStart;
+  if (intLen == 0 || (intLen > 1 && text[intStart] == u'0')) return std::nullopt;
+  qsizetype fracLen = 0;
+  if (i < n && text[i] == u'.') {
+    const qsizetype fracStart = ++i;
+    while (digitAt(i)) ++i;
+    fracLen = i - fracStart;
+    if (fracLen == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+  // Beyond 15 digits the number no longer gives back the digits written.
+  const bool loneZero = intLen == 1 && text[intStart] == u'0';
+  if (intLen + fracLen - (loneZero ? 1 : 0) > 15) return std::nullopt;
+  // A negative zero would show without its minus.
+  if (intStart == 1) {
+    bool allZero = true;
+    for (qsizetype k = intStart; k < n && allZero; ++k) allZero = text[k] == u'0' || text[k] == u'.';
+    if (allZero) return std::nullopt;
+  }
+  return int(fracLen);
+}
+
+void Sheet::setDecimal(int row, int col, const QString& text) {
+  const std::optional<int> decimals = writtenDecimals(text);
+  if (!decimals) {
+    setText(row, col, text);
+    return;
+  }
+  Cell& cell = at(row, col);
+  cell.kind = Cell::Kind::Number;
+  cell.text.clear();
+  cell.number = text.toDouble();
+  // The default style has the general format already.
+  const std::uint64_t key = std::uint64_t(cell.style) << 8 | std::uint64_t(*decimals);
+  if (key == 0) return;
+  auto [it, added] = decimalStyles_.try_emplace(key, 0);
+  if (added) {
+    Style s = styles_[cell.style];
+    if (*decimals > 0)
+      s.numberFormat = QStringLiteral("0.") + QString(*decimals, u'0');
+    else
+      s.numberFormat.reset();
+    it->second = intern(s);
+  }
+  cell.style = it->second;
+}
+
 void Sheet::clearValue(int row, int col) {
   auto r = std::lower_bound(rows_.begin(), rows_.end(), row, [](const RowCells& x, int n) { return x.row < n; });
   if (r == rows_.end() || r->row != row) return;
