@@ -229,6 +229,8 @@ class Sheet {
   // (style << 8 | decimals) -> that style with the number format of that
   // many decimals, so that a column of results costs a lookup a cell.
   std::unordered_map<std::uint64_t, std::uint32_t> decimalStyles_;
+  std::uint64_t lastDecimalKey_ = 0;
+  std::uint32_t lastDecimalStyle_ = 0;
   std::vector<CellRange> merges_;
   // Where merges_ lie, for the overlap test: each block of up to 64 rows under
   // every row it covers, taller blocks in a list of their own.

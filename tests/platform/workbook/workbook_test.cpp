@@ -158,6 +158,17 @@ TEST(Cells, WrittenDecimalsKeptByTheNumberFormat) {
       EXPECT_EQ(format.value_or("General"), "0." + QString(c.decimals, u'0')) << c.text;
   }
 
+  // The value is the number a full parse of the text gives, to the last bit.
+  Sheet& u = book.addSheet("u");
+  for (std::int64_t k = 1, i = 0; i < 20000; ++i, k = (k * 48271) % 2147483647) {
+    QString text = QString::number(k % 1000000000000000);
+    const int point = int(k % 16);
+    if (point > 0 && point < text.size()) text.insert(text.size() - point, u'.');
+    if (k % 3 == 0) text.prepend(u'-');
+    u.setDecimal(1, 1, text);
+    ASSERT_EQ(u.value(1, 1).toDouble(), text.toDouble()) << text.toStdString();
+  }
+
   // Fonts and lines set before and after stay; the format follows the
   // value written last.
   Sheet& t = book.addSheet("t");
