@@ -62,8 +62,9 @@ class Sheet {
   bool hidden() const { return hidden_; }
   void setHidden(bool hidden) { hidden_ = hidden; }
 
-  // Values. A text stays text ("001" stays "001"); only setNumber, or
-  // setValue with a numeric-typed QVariant, makes a number cell.
+  // Values. A text stays text ("001" stays "001"); only setNumber, setValue
+  // with a numeric-typed QVariant, and setTextOrNumber and setDecimal given
+  // a plain decimal make a number cell.
   void setText(int row, int col, const QString& text);
   void setText(int row, int col, QString&& text);
   void setNumber(int row, int col, double value);
