@@ -91,7 +91,7 @@ void FrmPJL::CmdJL_Click() {
   if (rows) MSGdPJL->setTexts(newRecordGrid(*history, *rows));
 }
 
-void FrmPJL::Command2_Click() { gridToExcel(*MSGdPJL, kRecordSheet, GridStyle::Centred); }
+void FrmPJL::Command2_Click() { gridToExcel(*MSGdPJL, kRecordSheet, GridStyle::Centred, kNewRecordResultCols); }
 
 void FrmPJL::Cmdtj_Click() {
   const VozerModule& m = vz();

@@ -34,6 +34,9 @@ std::optional<QVector<HistoryRecordRow>> readHistoryRecords(const QString& connS
 // it has no 最后成绩. One pass over the entries.
 QVector<QStringList> newRecordGrid(const QVector<HistoryRecordRow>& history,
                                    const QVector<entries::EntryRow>& rows);
+// The grid's columns of results, 原记录 and 新记录: their workbook cells keep
+// the decimals written ("11.80").
+inline const QList<int> kNewRecordResultCols{2, 3};
 
 // "2金1铜" (only the parts that are not 0; empty when all are) or, with
 // `full`, all three parts ("0金0银0铜").

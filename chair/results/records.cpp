@@ -94,7 +94,7 @@ workbook::Workbook recordsWorkbook(const db::Recordset& rs) {
   for (int p = 0; p < rs.recordCount(); ++p) {
     const QVariant record = recordColumn >= 0 ? rs.valueAt(p, recordColumn) : QVariant();
     if (record.isNull() || record.toString().isEmpty()) continue;
-    writeRow(sheet, r++, rs, p);
+    writeRow(sheet, r++, rs, p, recordColumn);
   }
   const CellRange block(1, 1, r - 1, qMax(1, fields));
   centreBlock(sheet, block);

@@ -53,7 +53,8 @@ QString recordsFault(const VozerModule& m, const QVector<QVariant>& records, int
 QString recordsCloseQuestion(int rows);
 
 // Header of the field names, then each row of the view that holds a record
-// value, framed with thin lines.
+// value, framed with thin lines. A record that is a plain decimal is a number
+// shown with its written decimals ("11.80").
 workbook::Workbook recordsWorkbook(const db::Recordset& rs);
 
 }  // namespace chair::results

@@ -8,7 +8,7 @@ void writeHeader(workbook::Sheet& sheet, const db::Recordset& rs) {
   for (int c = 0; c < rs.fieldCount(); ++c) sheet.setText(1, c + 1, rs.fieldName(c));
 }
 
-void writeRow(workbook::Sheet& sheet, int row, const db::Recordset& rs, int position) {
+void writeRow(workbook::Sheet& sheet, int row, const db::Recordset& rs, int position, int resultField) {
   // The row's values taken whole (shared, not copied cell by cell).
   const QVariantList values = rs.rowValues(position);
   for (int c = 0; c < values.size(); ++c) {
@@ -16,7 +16,11 @@ void writeRow(workbook::Sheet& sheet, int row, const db::Recordset& rs, int posi
     if (v.isNull()) continue;
     if (v.typeId() == QMetaType::QString) {
       const QString text = v.toString();
-      if (!text.isEmpty()) sheet.setTextOrNumber(row, c + 1, text);
+      if (text.isEmpty()) continue;
+      if (c == resultField)
+        sheet.setDecimal(row, c + 1, text);
+      else
+        sheet.setTextOrNumber(row, c + 1, text);
     } else {
       sheet.setValue(row, c + 1, v);
     }

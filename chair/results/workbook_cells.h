@@ -12,8 +12,9 @@ namespace chair::results {
 // Row 1: the field names in field order.
 void writeHeader(workbook::Sheet& sheet, const db::Recordset& rs);
 // Sheet row `row`: the values of the view's row at `position`, in field order;
-// an empty or Null value leaves its cell empty.
-void writeRow(workbook::Sheet& sheet, int row, const db::Recordset& rs, int position);
+// an empty or Null value leaves its cell empty. A text in field `resultField`
+// keeps its written decimals (Sheet::setDecimal).
+void writeRow(workbook::Sheet& sheet, int row, const db::Recordset& rs, int position, int resultField = -1);
 // Centred both ways.
 void centreBlock(workbook::Sheet& sheet, const workbook::CellRange& block);
 

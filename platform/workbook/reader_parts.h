@@ -33,6 +33,9 @@ struct SheetData {
   // bottom from the lowest bits), each a Line value; cells without lines
   // are left out (.xlsx).
   QHash<qint64, quint8> borders;
+  // The number format code of each number cell that has one other than the
+  // general format (.xlsx).
+  QHash<qint64, QString> numberFormats;
 
   void put(int row, int col, QVariant value);
   // The value at row and col (from 1); null when there is none.

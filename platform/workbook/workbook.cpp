@@ -279,6 +279,85 @@ void Sheet::setTextOrNumber(int row, int col, const QString& text) {
     setText(row, col, text);
 }
 
+namespace {
+
+struct WrittenDecimal {
+  double value;
+  int decimals;
+};
+
+// A plain decimal as Sheet::writtenDecimals describes it, and its value.
+std::optional<WrittenDecimal> writtenDecimal(const QString& text) {
+  const qsizetype n = text.size();
+  const auto digitAt = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+  const bool negative = n > 0 && text[0] == u'-';
+  qsizetype i = negative ? 1 : 0;
+  const qsizetype intStart = i;
+  // Reading stops after 17 digits in all, so the mantissa cannot overflow;
+  // a text that long is refused below.
+  std::int64_t mantissa = 0;
+  while (digitAt(i) && i - intStart <= 16) mantissa = mantissa * 10 + (text[i++].unicode() - u'0');
+  const qsizetype intLen = i - intStart;
+  if (intLen == 0 || intLen > 15 || (intLen > 1 && text[intStart] == u'0')) return std::nullopt;
+  qsizetype fracLen = 0;
+  if (i < n && text[i] == u'.') {
+    const qsizetype fracStart = ++i;
+    while (digitAt(i) && intLen + (i - fracStart) <= 16) mantissa = mantissa * 10 + (text[i++].unicode() - u'0');
+    fracLen = i - fracStart;
+    if (fracLen == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+  // Beyond 15 digits the number no longer gives back the digits written.
+  const bool loneZero = intLen == 1 && text[intStart] == u'0';
+  if (intLen + fracLen - (loneZero ? 1 : 0) > 15) return std::nullopt;
+  // A negative zero would show without its minus.
+  if (negative && mantissa == 0) return std::nullopt;
+  // Both the mantissa and the power of ten are exact doubles, so the
+  // quotient is the correctly rounded value, as a full parse gives it.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double value = double(mantissa) / kPowers[fracLen];
+  return WrittenDecimal{negative ? -value : value, int(fracLen)};
+}
+
+}  // namespace
+
+std::optional<int> Sheet::writtenDecimals(const QString& text) {
+  const std::optional<WrittenDecimal> d = writtenDecimal(text);
+  return d ? std::optional<int>(d->decimals) : std::nullopt;
+}
+
+void Sheet::setDecimal(int row, int col, const QString& text) {
+  const std::optional<WrittenDecimal> written = writtenDecimal(text);
+  if (!written) {
+    setText(row, col, text);
+    return;
+  }
+  const int decimals = written->decimals;
+  Cell& cell = at(row, col);
+  cell.kind = Cell::Kind::Number;
+  cell.text.clear();
+  cell.number = written->value;
+  // The default style has the general format already.
+  const std::uint64_t key = std::uint64_t(cell.style) << 8 | std::uint64_t(decimals);
+  if (key == 0) return;
+  // A column of results mostly repeats the last pair.
+  if (key != lastDecimalKey_) {
+    auto [it, added] = decimalStyles_.try_emplace(key, 0);
+    if (added) {
+      Style s = styles_[cell.style];
+      if (decimals > 0)
+        s.numberFormat = QStringLiteral("0.") + QString(decimals, u'0');
+      else
+        s.numberFormat.reset();
+      it->second = intern(s);
+    }
+    lastDecimalKey_ = key;
+    lastDecimalStyle_ = it->second;
+  }
+  cell.style = lastDecimalStyle_;
+}
+
 void Sheet::clearValue(int row, int col) {
   auto r = std::lower_bound(rows_.begin(), rows_.end(), row, [](const RowCells& x, int n) { return x.row < n; });
   if (r == rows_.end() || r->row != row) return;

@@ -62,8 +62,9 @@ class Sheet {
   bool hidden() const { return hidden_; }
   void setHidden(bool hidden) { hidden_ = hidden; }
 
-  // Values. A text stays text ("001" stays "001"); only setNumber, or
-  // setValue with a numeric-typed QVariant, makes a number cell.
+  // Values. A text stays text ("001" stays "001"); only setNumber, setValue
+  // with a numeric-typed QVariant, and setTextOrNumber and setDecimal given
+  // a plain decimal make a number cell.
   void setText(int row, int col, const QString& text);
   void setText(int row, int col, QString&& text);
   void setNumber(int row, int col, double value);
@@ -75,6 +76,17 @@ class Sheet {
   // "12.50", " 5", "1e3", "").
   void setTextOrNumber(int row, int col, const QString& text);
   static bool isPlainDecimal(const QString& text);
+  // A value that keeps the decimals it was written with, as a result does:
+  // a plain decimal ("12.20", "-3", "0.50", "13") becomes a number shown
+  // with as many decimals as written (number format "0.00" for "12.20",
+  // the general format for "13"), the cell's other formats kept; anything
+  // else stays text ("1:02.35", "001", " 5", "1e3", "").
+  void setDecimal(int row, int col, const QString& text);
+  // The decimals of a plain decimal as setDecimal takes it: an optional
+  // minus, digits without a leading zero (but "0" itself), an optional
+  // point with digits after it, at most 15 digits in all (a lone "0" before
+  // the point not counted), not a negative zero. nullopt for any other text.
+  static std::optional<int> writtenDecimals(const QString& text);
   void clearValue(int row, int col);
   // QString for text, double for numbers, null QVariant for no value.
   QVariant value(int row, int col) const;
@@ -215,6 +227,11 @@ class Sheet {
   std::vector<RowCells> rows_;  // by row
   std::vector<Style> styles_{Style()};
   std::unordered_map<Style, std::uint32_t, StyleHash> styleIds_{{Style(), 0}};
+  // (style << 8 | decimals) -> that style with the number format of that
+  // many decimals, so that a column of results costs a lookup a cell.
+  std::unordered_map<std::uint64_t, std::uint32_t> decimalStyles_;
+  std::uint64_t lastDecimalKey_ = 0;
+  std::uint32_t lastDecimalStyle_ = 0;
   std::vector<CellRange> merges_;
   // Where merges_ lie, for the overlap test: each block of up to 64 rows under
   // every row it covers, taller blocks in a list of their own.
@@ -315,6 +332,9 @@ class WorkbookReader {
     bool operator==(const Borders&) const = default;
   };
   Borders cellBorders(int sheet, int row, int col) const;
+  // .xlsx only: the number format code of a number cell ("0.00", "0.0"),
+  // "General" for one without a format of its own and for any other cell.
+  QString numberFormat(int sheet, int row, int col) const;
 
   // Last row / column holding a value (1-based), 0 for an empty sheet.
   int rowCount(int sheet) const;

@@ -197,9 +197,31 @@ Line lineOf(const pugi::xml_node& side) {
   return Line::Thin;
 }
 
-// The packed lines of each cell format (cellXfs) of the styles part.
-std::vector<quint8> readXfBorders(const Zip& zip, const QString& part) {
-  std::vector<quint8> xfs;
+// The built-in number formats by their numbers, as the file format fixes
+// them; the gaps are formats of other locales.
+QString builtInFormat(unsigned id) {
+  static const std::pair<unsigned, const char*> known[] = {
+      {1, "0"},           {2, "0.00"},          {3, "#,##0"},         {4, "#,##0.00"},
+      {9, "0%"},          {10, "0.00%"},        {11, "0.00E+00"},     {12, "# ?/?"},
+      {13, "# ?\?/??"},   {14, "mm-dd-yy"},     {15, "d-mmm-yy"},     {16, "d-mmm"},
+      {17, "mmm-yy"},     {18, "h:mm AM/PM"},   {19, "h:mm:ss AM/PM"}, {20, "h:mm"},
+      {21, "h:mm:ss"},    {22, "m/d/yy h:mm"},  {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"},
+      {39, "#,##0.00;(#,##0.00)"}, {40, "#,##0.00;[Red](#,##0.00)"}, {45, "mm:ss"}, {46, "[h]:mm:ss"},
+      {47, "mmss.0"},     {48, "##0.0E+0"},     {49, "@"}};
+  for (const auto& [n, code] : known)
+    if (n == id) return QString::fromLatin1(code);
+  return QString();
+}
+
+// What the reader keeps of each cell format (cellXfs) of the styles part:
+// its packed lines, and its number format code, empty for the general one.
+struct XfFormats {
+  std::vector<quint8> borders;
+  std::vector<QString> numberFormats;
+};
+
+XfFormats readXfFormats(const Zip& zip, const QString& part) {
+  XfFormats xfs;
   QByteArray buffer;
   pugi::xml_document doc;
   if (parseXml(zip, part, &buffer, &doc) != PartRead::Ok) return xfs;
@@ -215,15 +237,23 @@ std::vector<quint8> readXfBorders(const Zip& zip, const QString& part) {
     }
     borders.push_back(packed);
   }
+  QHash<unsigned, QString> ownFormats;
+  for (pugi::xml_node f : child(sheet, "numFmts").children())
+    if (is(f, "numFmt"))
+      ownFormats.insert(f.attribute("numFmtId").as_uint(), QString::fromUtf8(f.attribute("formatCode").value()));
   for (pugi::xml_node xf : child(sheet, "cellXfs").children()) {
     if (!is(xf, "xf")) continue;
     const unsigned id = xf.attribute("borderId").as_uint();
-    xfs.push_back(id < borders.size() ? borders[id] : 0);
+    xfs.borders.push_back(id < borders.size() ? borders[id] : 0);
+    const unsigned fmt = xf.attribute("numFmtId").as_uint();
+    QString code = ownFormats.value(fmt, builtInFormat(fmt));
+    if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) code.clear();
+    xfs.numberFormats.push_back(code);
   }
   return xfs;
 }
 
-bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared, const std::vector<quint8>& xfBorders,
+bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared, const XfFormats& xfs,
                   SheetData* sheet) {
   QByteArray buffer;
   pugi::xml_document doc;
@@ -258,11 +288,10 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
         if (colNo >= kMaxCols) return false;
         ++colNo;
       }
-      if (const pugi::xml_attribute st = c.attribute("s")) {
-        const unsigned xf = st.as_uint();
-        if (xf < xfBorders.size() && xfBorders[xf] != 0)
-          sheet->borders.insert((qint64(rowNo) << 16) | colNo, xfBorders[xf]);
-      }
+      const pugi::xml_attribute st = c.attribute("s");
+      const unsigned xf = st ? st.as_uint() : ~0u;
+      if (xf < xfs.borders.size() && xfs.borders[xf] != 0)
+        sheet->borders.insert((qint64(rowNo) << 16) | colNo, xfs.borders[xf]);
       const char* type = c.attribute("t").value();
       const pugi::xml_node v = child(c, "v");
       QVariant value;
@@ -284,6 +313,8 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
         const double d = QByteArray(v.child_value()).trimmed().toDouble(&ok);
         if (!ok) continue;
         value = d;
+        if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
+          sheet->numberFormats.insert((qint64(rowNo) << 16) | colNo, xfs.numberFormats[xf]);
       }
       sheet->put(rowNo, colNo, std::move(value));
     }
@@ -332,9 +363,9 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
       if (is(si, "si")) shared << stringItem(si);
   }
 
-  std::vector<quint8> xfBorders;
+  XfFormats xfs;
   for (const Rel& rel : rels)
-    if (rel.type.endsWith(QLatin1String("/styles"))) xfBorders = readXfBorders(zip, rel.target);
+    if (rel.type.endsWith(QLatin1String("/styles"))) xfs = readXfFormats(zip, rel.target);
 
   QByteArray buffer;
   pugi::xml_document book;
@@ -362,7 +393,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     const QByteArray state = s.attribute("state").value();
     sheet.hidden = state == "hidden" || state == "veryHidden";
     sheet.active = tab == activeTab;
-    if (!readSheetXml(zip, rel->target, shared, xfBorders, &sheet)) {
+    if (!readSheetXml(zip, rel->target, shared, xfs, &sheet)) {
       setError(error, kBrokenWorkbook);
       return false;
     }
@@ -491,6 +522,11 @@ WorkbookReader::Borders WorkbookReader::cellBorders(int sheet, int row, int col)
   b.top = Line((packed >> 4) & 3);
   b.bottom = Line((packed >> 6) & 3);
   return b;
+}
+
+QString WorkbookReader::numberFormat(int sheet, int row, int col) const {
+  if (sheet < 0 || sheet >= sheetCount() || row < 1 || col < 1) return QStringLiteral("General");
+  return d_->sheets[size_t(sheet)].numberFormats.value((qint64(row) << 16) | col, QStringLiteral("General"));
 }
 
 int WorkbookReader::rowCount(int sheet) const {

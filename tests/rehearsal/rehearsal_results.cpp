@@ -503,7 +503,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   ASSERT_TRUE(book.open(newestExport()));
   EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("破记录统计表")});
   ASSERT_GE(book.rowCount(0), 2);
-  EXPECT_EQ(sheetRows(book, 0)[1], (QStringList{"男甲", "100米", "11.50", "#" + recordTime, "张一", "一中"}));
+  EXPECT_EQ(sheetRows(book, 0)[1], (QStringList{"男甲", "100米", "#11.50", "#" + recordTime, "张一", "一中"}));
   tally.Cmdexl_Click();
   ASSERT_TRUE(book.open(newestExport()));
   EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("奖牌统计表")});

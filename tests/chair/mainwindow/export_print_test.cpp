@@ -46,7 +46,8 @@ TEST_F(ExportPrintTest, ExportFollowsTheGridOrderAndFramesTheBlock) {
   EXPECT_TRUE(r.cell(0, 2, 8).isNull());
   EXPECT_EQ(r.cell(0, 2, 10).toString(), "戊");
   EXPECT_EQ(r.cell(0, 3, 1), QVariant("001"));
-  EXPECT_EQ(r.cell(0, 3, 13), QVariant("5.10"));
+  EXPECT_EQ(r.cell(0, 3, 13), QVariant(5.1));  // a result shows as typed: 5.10
+  EXPECT_EQ(r.numberFormat(0, 3, 13), "0.00");
 
   // The block from A1 to the last row is framed, nothing below it.
   const workbook::Workbook book = heatTableWorkbook(w.AdcM);
@@ -59,6 +60,38 @@ TEST_F(ExportPrintTest, ExportFollowsTheGridOrderAndFramesTheBlock) {
     EXPECT_EQ(st.hAlign, workbook::HAlign::Center);
   }
   EXPECT_EQ(s.style(4, 1).top, workbook::Line::None);
+}
+
+// A spreadsheet sorts the results as numbers and shows them as typed, in
+// first rounds and finals, track and field alike: a plain decimal is a number
+// with its written decimals; a time with minutes stays text, and the codes,
+// bibs and places are written as before.
+TEST_F(ExportPrintTest, ResultsAreNumbersShownWithTheirDecimals) {
+  addHeat("001", "100米", "甲组", "预赛", {"甲|12.31|一中|10|2", "乙|12.20|二中|011|1", "丙|13|三中|12|3", "丁||四中|13|0"});
+  addHeat("002", "跳远", "甲组", "决赛", {"戊|5.80|一中|14|1", "己|0|二中|15|0"});
+  addHeat("003", "400米", "乙组", "复赛", {"庚|1:02.35|一中|16|2", "辛|59.90|二中|17|1", "壬|DNF|三中|18|0"});
+  FrmChair& w = loadChair();
+  ASSERT_TRUE(w.AdcM.setSort("小组序号"));
+  w.CmdDao_Click();
+  workbook::WorkbookReader r;
+  ASSERT_TRUE(r.open(newestExport()));
+  const QList<QStringList> rows = sheetRows(r, 0);
+  ASSERT_EQ(rows.size(), 4);
+  const QString none;
+  EXPECT_EQ(rows[1].mid(12, 8), (QStringList{"#12.31", "#12.20", "#13", none, none, none, none, none}));
+  EXPECT_EQ(rows[2].mid(12, 8), (QStringList{"#5.80", "#0", none, none, none, none, none, none}));
+  EXPECT_EQ(rows[3].mid(12, 8), (QStringList{"1:02.35", "#59.90", "DNF", none, none, none, none, none}));
+  EXPECT_EQ(r.cell(0, 2, 14), QVariant(12.2));
+  EXPECT_EQ(r.numberFormat(0, 2, 14), "0.00");
+  EXPECT_EQ(r.numberFormat(0, 2, 13), "0.00");
+  EXPECT_EQ(r.numberFormat(0, 2, 15), "General");
+  EXPECT_EQ(r.cell(0, 4, 13), QVariant("1:02.35"));
+  EXPECT_EQ(rows[1].mid(0, 4), (QStringList{"001", "100米", "甲组", "预赛"}));
+  EXPECT_EQ(rows[1].mid(28, 4), (QStringList{"#10", "011", "#12", "#13"}));
+  EXPECT_EQ(rows[1].mid(36, 4), (QStringList{"#2", "#1", "#3", "#0"}));
+  // Framed and centred as every cell of the block.
+  EXPECT_EQ(r.cellBorders(0, 2, 14).left, workbook::Line::Thin);
+  EXPECT_EQ(r.cellBorders(0, 4, 13).bottom, workbook::Line::Thin);
 }
 
 TEST(HeatPrintGrid, CellsAndRemarks) {

@@ -116,6 +116,16 @@ TEST(GridWorkbook, CellForCellNumbersAsNumbersTextsAsTextInEitherStyle) {
     EXPECT_EQ(corner.right, style == GridStyle::Left ? workbook::Line::Thin : workbook::Line::Medium);
     EXPECT_EQ(s.style(2, 2).right, workbook::Line::Thin);
   }
+  // In a column of results the same texts keep their written decimals.
+  const workbook::Workbook results = gridWorkbook(grid, 3, 3, "破记录统计表", GridStyle::Centred, {1, 2});
+  const workbook::Sheet& s = results.sheet(0);
+  EXPECT_EQ(s.value(3, 3), QVariant(2.5));
+  EXPECT_EQ(s.style(3, 3).numberFormat, "0.00");
+  EXPECT_EQ(s.style(3, 3).right, workbook::Line::Medium);
+  EXPECT_EQ(s.value(2, 2), QVariant(12.0));
+  EXPECT_FALSE(s.style(2, 2).numberFormat);
+  EXPECT_EQ(s.value(3, 2), QVariant("001"));
+  EXPECT_EQ(s.value(2, 3), QVariant("3/3"));
 }
 
 class RecordsWindowTest : public ChairTest {
@@ -188,4 +198,28 @@ TEST_F(RecordsWindowTest, RefusalsThenListAndTallyAndExports) {
     EXPECT_EQ(cellSeenAt(grid.columnWidth(0) + 2, row).data().toString(), grid.text(row, 1));
   }
   EXPECT_EQ(cellSeenAt(grid.viewport()->width() - 3, 1).column(), grid.cols() - 1);
+}
+
+// The old and new records sort as numbers and show as written, track and
+// field alike; a time with minutes stays text.
+TEST_F(RecordsWindowTest, ExportedRecordsAreNumbersShownWithTheirDecimals) {
+  const QStringList history{"项目码", "组码", "记录"};
+  insert("历史记录", history, {"100m", "A", "11.80"});
+  insert("历史记录", history, {"跳远", "A", "5.60"});
+  insert("历史记录", history, {"800m", "A", "2:01.50"});
+  const QStringList entry{"姓名", "单位", "组码", "项目码", "最后成绩", "记录", "奖牌"};
+  insert("运动员", entry, {"张三", "一中", "A", "100m", 11.40, "破11.80", "金牌"});
+  insert("运动员", entry, {"李四", "一中", "A", "跳远", "5.85", "破5.60", "金牌"});
+  insert("运动员", entry, {"王五", "一中", "A", "800m", "1:59.30", "破2:01.50", "金牌"});
+  chair::FrmPJL& w = chair::loadForm<chair::FrmPJL>();
+  w.CmdJL_Click();
+  w.Command2_Click();
+  workbook::WorkbookReader r;
+  ASSERT_TRUE(r.open(newestExport()));
+  EXPECT_EQ(sheetRows(r, 0).mid(1), (QList<QStringList>{{"A", "100m", "#11.80", "#11.4", "张三", "一中"},
+                                                        {"A", "跳远", "#5.60", "#5.85", "李四", "一中"},
+                                                        {"A", "800m", "2:01.50", "1:59.30", "王五", "一中"}}));
+  EXPECT_EQ(r.cell(0, 2, 3), QVariant(11.8));
+  EXPECT_EQ(r.numberFormat(0, 2, 3), "0.00");
+  EXPECT_EQ(r.cellBorders(0, 2, 3).top, workbook::Line::Thin);
 }

@@ -271,13 +271,17 @@ TEST_F(ResultsTest, RecordsExportHoldsTheRowsWithARecord) {
   exportsDir().removeRecursively();
 
   // Shown by event, then group in pinyin order: 混合, 男甲, 女甲.
-  setAt(w.Adodc1, "跳远", "男甲", "记录", "118.3");
+  // A record keeps its written decimals as a number: it sorts as one and
+  // shows 118.30.
+  setAt(w.Adodc1, "跳远", "男甲", "记录", "118.30");
   setAt(w.Adodc1, "100米", "混合", "记录", "001");
   w.CmdEXCEL_Click();
   ASSERT_TRUE(r.open(newestExport()));
   EXPECT_EQ(sheetRows(r, 0), (QList<QStringList>{{"行号", "性别", "项目码", "组码", "记录"},
                                                  {"#3", "", "100米", "混合", "001"},
-                                                 {"#4", "男", "跳远", "男甲", "#118.3"}}));
+                                                 {"#4", "男", "跳远", "男甲", "#118.30"}}));
+  EXPECT_EQ(r.cell(0, 3, 5), QVariant(118.3));
+  EXPECT_EQ(r.numberFormat(0, 3, 5), "0.00");
   EXPECT_TRUE(texts().isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "chair/forms.h"
 #include "chair/meet/start_up.h"
@@ -121,13 +122,20 @@ void setAt(db::Recordset& rs, const QString& event, const QString& group, const 
   ADD_FAILURE() << "no row " << event.toStdString() << group.toStdString();
 }
 
+QString shownNumber(const workbook::WorkbookReader& r, int sheet, int row, int col) {
+  const double d = r.cell(sheet, row, col).toDouble();
+  static const QRegularExpression fixed(QStringLiteral("^0(\\.(0+))?$"));
+  const QRegularExpressionMatch m = fixed.match(r.numberFormat(sheet, row, col));
+  return m.hasMatch() ? QString::number(d, 'f', int(m.capturedLength(2))) : QString::number(d);
+}
+
 QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet) {
   QList<QStringList> out;
   for (int row = 1; row <= r.rowCount(sheet); ++row) {
     QStringList cells;
     for (int col = 1; col <= r.colCount(sheet); ++col) {
       const QVariant v = r.cell(sheet, row, col);
-      cells << (v.typeId() == QMetaType::Double ? "#" + QString::number(v.toDouble()) : v.toString());
+      cells << (v.typeId() == QMetaType::Double ? "#" + shownNumber(r, sheet, row, col) : v.toString());
     }
     out << cells;
   }

@@ -70,6 +70,9 @@ QString newestExport();
 // fonts: its place holds the text and no control below it covers a line.
 bool wholeNotice(const QLabel* notice);
 
-// A workbook sheet's used cells read back, row by row: numbers as "#n",
-// everything else as text.
+// A number cell as the spreadsheet shows it: with the decimals of a format
+// "0.00" (or "0", "0.0", ...), else in its shortest form.
+QString shownNumber(const workbook::WorkbookReader& r, int sheet, int row, int col);
+// A workbook sheet's used cells read back, row by row: numbers as "#" and
+// their shown text, everything else as text.
 QList<QStringList> sheetRows(const workbook::WorkbookReader& r, int sheet);

@@ -122,6 +122,76 @@ TEST(Cells, PlainDecimalRule) {
   EXPECT_EQ(s.value(1, 2), QVariant(QStringLiteral("007")));
 }
 
+// A result keeps the decimals it was written with: a number whose format
+// shows them, whatever formats the cell had before or gets after.
+TEST(Cells, WrittenDecimalsKeptByTheNumberFormat) {
+  struct Case {
+    const char* text;
+    int decimals;  // -1: stays text
+  };
+  const Case cases[] = {
+      {"12.20", 2}, {"11.80", 2}, {"0.50", 2},  {"13", 0},     {"0", 0},     {"-3.5", 1},  {"5.850", 3},
+      {"12.5", 1},  {"100", 0},   {"0.000", 3}, {"123456789012345", 0},      {"0.00000000000001", 14},
+      {"1:02.35", -1}, {"001", -1}, {"00.5", -1}, {" 5", -1}, {"5 ", -1},   {"1e3", -1},  {"", -1},
+      {".5", -1},   {"5.", -1},   {"+5", -1},   {"-0", -1},    {"-0.00", -1}, {"1,000", -1}, {"12.2.0", -1},
+      {"1234567890123456", -1},   {"12345678901234.50", -1},   {"１２", -1},
+  };
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  int row = 0;
+  for (const Case& c : cases) {
+    ++row;
+    const std::optional<int> d = Sheet::writtenDecimals(c.text);
+    EXPECT_EQ(d.value_or(-1), c.decimals) << c.text;
+    s.setDecimal(row, 1, c.text);
+    const QVariant v = s.value(row, 1);
+    const std::optional<QString> format = s.style(row, 1).numberFormat;
+    if (c.decimals < 0) {
+      EXPECT_EQ(v, QVariant(QString::fromUtf8(c.text))) << c.text;
+      EXPECT_FALSE(format) << c.text;
+      continue;
+    }
+    EXPECT_EQ(v, QVariant(QString::fromUtf8(c.text).toDouble())) << c.text;
+    if (c.decimals == 0)
+      EXPECT_FALSE(format) << c.text;
+    else
+      EXPECT_EQ(format.value_or("General"), "0." + QString(c.decimals, u'0')) << c.text;
+  }
+
+  // The value is the number a full parse of the text gives, to the last bit.
+  Sheet& u = book.addSheet("u");
+  for (std::int64_t k = 1, i = 0; i < 20000; ++i, k = (k * 48271) % 2147483647) {
+    QString text = QString::number(k % 1000000000000000);
+    const int point = int(k % 16);
+    if (point > 0 && point < text.size()) text.insert(text.size() - point, u'.');
+    if (k % 3 == 0) text.prepend(u'-');
+    u.setDecimal(1, 1, text);
+    ASSERT_EQ(u.value(1, 1).toDouble(), text.toDouble()) << text.toStdString();
+  }
+
+  // Fonts and lines set before and after stay; the format follows the
+  // value written last.
+  Sheet& t = book.addSheet("t");
+  t.setFontName(CellRange(1, 1, 1, 3), QStringLiteral("宋体"));
+  t.setDecimal(1, 1, "12.20");
+  t.setDecimal(1, 2, "12.31");
+  t.setDecimal(1, 3, "1:02.35");
+  t.setCentredBorders(CellRange(1, 1, 2, 3), Line::Medium, Line::Thin, Line::Thin);
+  EXPECT_EQ(t.style(1, 1).numberFormat, "0.00");
+  EXPECT_EQ(t.style(1, 1).fontName, QStringLiteral("宋体"));
+  EXPECT_EQ(t.style(1, 1).left, Line::Medium);
+  EXPECT_EQ(t.style(1, 1).hAlign, HAlign::Center);
+  EXPECT_EQ(t.style(1, 2).right, Line::Thin);
+  EXPECT_EQ(t.value(1, 3), QVariant(QStringLiteral("1:02.35")));
+  EXPECT_FALSE(t.style(1, 3).numberFormat);
+  t.setDecimal(1, 1, "13");
+  EXPECT_FALSE(t.style(1, 1).numberFormat);
+  EXPECT_EQ(t.style(1, 1).left, Line::Medium);
+  t.setDecimal(1, 1, "5.5");
+  EXPECT_EQ(t.style(1, 1).numberFormat, "0.0");
+  EXPECT_EQ(t.style(1, 1).fontName, QStringLiteral("宋体"));
+}
+
 TEST(Cells, BordersOutlineAndInside) {
   Workbook book;
   Sheet& s = book.addSheet("s");
@@ -304,6 +374,36 @@ TEST(Save, WritesWhatTheReaderAndTheSpreadsheetSee) {
   const QString wbXml = QString::fromUtf8(ziputil::member(path, "xl/workbook.xml"));
   EXPECT_TRUE(wbXml.contains(QLatin1String("state=\"hidden\"")));
   EXPECT_FALSE(wbXml.contains(QLatin1String("activeTab=\"1\"")));
+}
+
+// The reader tells a number from a text and gives a number's format, as
+// written by the format's built-in number or in the workbook's own list.
+TEST(Save, ResultsReadBackAsNumbersWithTheirDecimals) {
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  const QStringList texts{"12.31", "12.20", "5.5", "13", "1:02.35", "001"};
+  for (int c = 0; c < texts.size(); ++c) s.setDecimal(1, c + 1, texts[c]);
+  s.setNumber(2, 1, 7.25);
+  s.setNumberFormat(CellRange(2, 2), "@");
+  s.setText(2, 2, "12.20");
+  s.setGrid(CellRange(1, 1, 2, 6));
+  const QString path = testenv::freshDir("wbdecimals") + "/d.xlsx";
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  WorkbookReader r;
+  ASSERT_TRUE(r.open(path, &error)) << error.toStdString();
+  const QVariant values[] = {12.31, 12.2, 5.5, 13.0, QStringLiteral("1:02.35"), QStringLiteral("001")};
+  const char* formats[] = {"0.00", "0.00", "0.0", "General", "General", "General"};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(r.cell(0, 1, c + 1), values[c]) << c;
+    EXPECT_EQ(r.numberFormat(0, 1, c + 1), formats[c]) << c;
+    EXPECT_EQ(r.cellBorders(0, 1, c + 1).left, Line::Thin) << c;
+  }
+  EXPECT_EQ(r.numberFormat(0, 2, 1), "General");
+  EXPECT_EQ(r.cell(0, 2, 2), QVariant(QStringLiteral("12.20")));
+  EXPECT_EQ(r.numberFormat(0, 2, 2), "General");  // a text's format is not a number's
+  EXPECT_EQ(r.numberFormat(0, 9, 9), "General");
+  EXPECT_EQ(r.numberFormat(3, 1, 1), "General");
 }
 
 TEST(Save, HiddenFirstSheetLeavesAnotherActive) {

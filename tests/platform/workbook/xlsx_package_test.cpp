@@ -196,6 +196,16 @@ const std::vector<Case>& cases() {
          t.setNumberFormat(CellRange(3, 3), "0.0");
          t.setNumber(3, 3, 2);
        }},
+      {"results with their written decimals over fonts and lines",
+       [](Workbook& b) {
+         Sheet& s = b.addSheet(QStringLiteral("主席台统计表"));
+         s.setDefaultVAlign(VAlign::Center);
+         s.setFontName(CellRange(1, 1, 3, 2), QStringLiteral("宋体"));
+         const QStringList results{"12.20", "12.31", "13", "0.50", "1:02.35", "5.850", "11.8", "001"};
+         for (int i = 0; i < results.size(); ++i) s.setDecimal(1 + i / 3, 1 + i % 3, results[i]);
+         s.setCentredBorders(CellRange(1, 1, 3, 3), Line::Thin, Line::Thin, Line::Thin);
+         s.setDecimal(5, 1, "7.00");
+       }},
       {"sheet alignments, widths and heights",
        [](Workbook& b) {
          Sheet& s = b.addSheet("aligned");
