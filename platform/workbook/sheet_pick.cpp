@@ -8,8 +8,25 @@
 
 namespace workbook {
 
+namespace {
+// Decimals a format such as "0.00" fixes, or -1 for any other format. Only
+// this plain form: it is how results are written out, and reading one back
+// must give the text the sheet shows ("12.20"), not the bare value ("12.2").
+int fixedDecimals(const QString& format) {
+  if (format.size() < 3 || !format.startsWith(QLatin1String("0."))) return -1;
+  for (int i = 2; i < format.size(); ++i)
+    if (format[i] != QLatin1Char('0')) return -1;
+  return int(format.size()) - 2;
+}
+}  // namespace
+
 QString cellText(const WorkbookReader& reader, int sheet, int row, int col) {
-  return cellText(reader.cell(sheet, row, col));
+  const QVariant v = reader.cell(sheet, row, col);
+  if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble())) {
+    const int decimals = fixedDecimals(reader.numberFormat(sheet, row, col));
+    if (decimals > 0 && decimals <= 15) return QString::number(v.toDouble(), 'f', decimals);
+  }
+  return cellText(v);
 }
 
 QString cellText(const QVariant& v) {

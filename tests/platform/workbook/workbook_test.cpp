@@ -1,4 +1,5 @@
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/sheet_pick.h"
 
 #include <gtest/gtest.h>
 
@@ -399,6 +400,10 @@ TEST(Save, ResultsReadBackAsNumbersWithTheirDecimals) {
     EXPECT_EQ(r.numberFormat(0, 1, c + 1), formats[c]) << c;
     EXPECT_EQ(r.cellBorders(0, 1, c + 1).left, Line::Thin) << c;
   }
+  // An import reads each result back as the sheet shows it, zeros kept.
+  const QStringList shown{"12.31", "12.20", "5.5", "13", "1:02.35", "001"};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(cellText(r, 0, 1, c + 1), shown[c]) << c;
+  EXPECT_EQ(cellText(r, 0, 2, 1), "7.25");
   EXPECT_EQ(r.numberFormat(0, 2, 1), "General");
   EXPECT_EQ(r.cell(0, 2, 2), QVariant(QStringLiteral("12.20")));
   EXPECT_EQ(r.numberFormat(0, 2, 2), "General");  // a text's format is not a number's
