@@ -411,6 +411,8 @@ struct Recordset::Impl {
     return view[pos];
   }
   int curPosition() const { return curRow() < 0 ? -1 : pos; }
+  // The rowid of a stored row, as the table knows it.
+  qint64 rowidOf(int r) const { return rows[size_t(r)].key; }
   qint64 curKey() const {
     const int r = curRow();
     return r < 0 ? 0 : rows[r].key;
@@ -901,6 +903,9 @@ struct Recordset::Impl {
     QHash<QByteArray, sqlite3_stmt*> updates;
     QHash<QByteArray, sqlite3_stmt*> manyRowUpdates;  // by columns; rowsPerUpdate() rows each
     QHash<QByteArray, sqlite3_stmt*> keyedUpdates;    // by columns; Database::KeyedValues
+    // The same, for the union of many sets of columns: each keeps the stored
+    // value of a column its row does not change.
+    QHash<QByteArray, sqlite3_stmt*> keepingUpdates, keepingManyRowUpdates, keepingKeyedUpdates;
     QHash<QByteArray, sqlite3_stmt*> inserts;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* reread = nullptr;  // the stored values of a row just added
@@ -915,6 +920,9 @@ struct Recordset::Impl {
   // Past this many different sets of changed columns, writeValues() writes
   // their union in every row.
   static constexpr int kDistinctColumnSets = 8;
+  // A union UPDATE tells the columns a row changes by flags, this many to
+  // one bound number.
+  static constexpr int kFlagsPerMask = 62;
   // Why the last batch write failed, in the database's own words.
   QString reason;
 
@@ -922,6 +930,10 @@ struct Recordset::Impl {
     for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
     for (sqlite3_stmt* s : std::as_const(stmts.manyRowUpdates)) db.finish(s);
     for (sqlite3_stmt* s : std::as_const(stmts.keyedUpdates)) db.finish(s);
+    for (auto* kept : {&stmts.keepingUpdates, &stmts.keepingManyRowUpdates, &stmts.keepingKeyedUpdates}) {
+      for (sqlite3_stmt* s : std::as_const(*kept)) db.finish(s);
+      kept->clear();
+    }
     for (sqlite3_stmt* s : std::as_const(stmts.inserts)) db.finish(s);
     db.finish(stmts.remove);
     db.finish(stmts.reread);
@@ -931,6 +943,11 @@ struct Recordset::Impl {
     stmts.inserts.clear();
     stmts.remove = stmts.reread = nullptr;
     stmts.utf16Known = false;
+  }
+
+  qsizetype keptStatements() const {
+    return stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.keyedUpdates.size() + stmts.inserts.size() +
+           stmts.keepingUpdates.size() + stmts.keepingManyRowUpdates.size() + stmts.keepingKeyedUpdates.size();
   }
 
   // The INSERT of a new row filling the columns listed in `cols`.
@@ -967,11 +984,29 @@ struct Recordset::Impl {
     return s;
   }
 
-  // The UPDATE of one row, found by its key, bound after the values.
-  sqlite3_stmt* updateStatement(Database& d, const QByteArray& cols) {
+  // A column's new value where the row's flag for it is set (the i-th of
+  // the union, its flags in `mask(m)`), else the value it holds.
+  static QString keptOrNew(const QString& name, int i, const QString& mask, const QString& value) {
+    return QStringLiteral("%1 = CASE WHEN %2 & %3 THEN %4 ELSE %1 END")
+        .arg(name, mask, QString::number(qlonglong(1) << (i % kFlagsPerMask)), value);
+  }
+
+  // The UPDATE of one row, found by its key, bound after the values (in a
+  // union of `masks` flag numbers, after those and the values).
+  sqlite3_stmt* updateStatement(Database& d, const QByteArray& cols, int masks = 0) {
+    if (masks == 0)
+      return keptUpdate(
+          d, stmts.updates, cols, [](const QString& name, int) { return name + QStringLiteral(" = ?"); },
+          [](const QString& t, const QString& sets) { return QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(t, sets); });
+    const int columns = int(cols.size() / 2);
     return keptUpdate(
-        d, stmts.updates, cols, [](const QString& name, int) { return name + QStringLiteral(" = ?"); },
-        [](const QString& t, const QString& sets) { return QStringLiteral("update %1 set %2 where _rowid_ = ?").arg(t, sets); });
+        d, stmts.keepingUpdates, cols,
+        [masks](const QString& name, int i) {
+          return keptOrNew(name, i, QStringLiteral("?%1").arg(1 + i / kFlagsPerMask), QStringLiteral("?%1").arg(1 + masks + i));
+        },
+        [&](const QString& t, const QString& sets) {
+          return QStringLiteral("update %1 set %2 where _rowid_ = ?%3").arg(t, sets).arg(1 + masks + columns);
+        });
   }
 
   // How many rows one UPDATE of `columns` columns takes at a time: within
@@ -985,15 +1020,18 @@ struct Recordset::Impl {
   }
 
   // The UPDATE of `many` rows at once, each row's key and then its values
-  // in the order of `cols`.
-  sqlite3_stmt* manyRowsUpdateStatement(Database& d, const QByteArray& cols, int many) {
+  // in the order of `cols` (in a union, its `masks` flag numbers before them).
+  sqlite3_stmt* manyRowsUpdateStatement(Database& d, const QByteArray& cols, int many, int masks = 0) {
+    const int shift = MEET_PLANTED(1) ? 1 : 2;
     return keptUpdate(
-        d, stmts.manyRowUpdates, cols,
-        [](const QString& name, int i) {
-          return QStringLiteral("%1 = \"新值\".column%2").arg(name).arg(i + (MEET_PLANTED(1) ? 1 : 2));
+        d, masks ? stmts.keepingManyRowUpdates : stmts.manyRowUpdates, cols,
+        [&](const QString& name, int i) {
+          const QString value = QStringLiteral("\"新值\".column%1").arg(i + shift + masks);
+          if (masks == 0) return QStringLiteral("%1 = %2").arg(name, value);
+          return keptOrNew(name, i, QStringLiteral("\"新值\".column%1").arg(2 + i / kFlagsPerMask), value);
         },
         [&](const QString& t, const QString& sets) {
-          const QString row = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size() / 2) + QLatin1Char(')');
+          const QString row = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size() / 2 + masks) + QLatin1Char(')');
           QStringList tuples;
           for (int r = 0; r < many; ++r) tuples.append(row);
           return QStringLiteral("update %1 set %2 from (values %3) as \"新值\" where %1._rowid_ = \"新值\".column1")
@@ -1002,11 +1040,15 @@ struct Recordset::Impl {
   }
 
   // The UPDATE of every row whose key is among the Database::KeyedValues it
-  // is run with, in one read of the table.
-  sqlite3_stmt* keyedUpdateStatement(Database& d, const QByteArray& cols) {
+  // is run with, in one read of the table; `keeping`, a value not given
+  // keeps the one stored.
+  sqlite3_stmt* keyedUpdateStatement(Database& d, const QByteArray& cols, bool keeping = false) {
     return keptUpdate(
-        d, stmts.keyedUpdates, cols,
-        [](const QString& name, int i) { return QStringLiteral("%1 = meet_value(?1, _rowid_, %2)").arg(name).arg(i); },
+        d, keeping ? stmts.keepingKeyedUpdates : stmts.keyedUpdates, cols,
+        [keeping](const QString& name, int i) {
+          return keeping ? QStringLiteral("%1 = meet_value(?1, _rowid_, %2, %1)").arg(name).arg(i)
+                         : QStringLiteral("%1 = meet_value(?1, _rowid_, %2)").arg(name).arg(i);
+        },
         [](const QString& t, const QString& sets) {
           return QStringLiteral("update %1 set %2 where meet_row(?1, _rowid_)").arg(t, sets);
         });
@@ -1185,8 +1227,10 @@ struct Recordset::Impl {
     }
     if (changes.empty()) return true;
     // Rows changing ever other sets of columns (lanes drawn anew) would each
-    // compile an UPDATE of their own: past a few sets, every row writes the
-    // union of them, its unchanged columns with the values they hold.
+    // compile an UPDATE of their own: past a few sets, every row goes
+    // through one UPDATE of the union of them, which keeps the stored value
+    // of each column a row does not change (another window may have
+    // written it since this copy was read).
     const bool writeUnion = sets.size() > size_t(kDistinctColumnSets);
     std::vector<std::pair<int, int>> unionCols;  // (column, unused), as `changed` holds them
     if (writeUnion) {
@@ -1195,6 +1239,7 @@ struct Recordset::Impl {
       for (int c = 0; c < n(); ++c)
         if (written[size_t(c)]) unionCols.emplace_back(c, -1);
     }
+    const int masks = writeUnion ? int(unionCols.size() + kFlagsPerMask - 1) / kFlagsPerMask : 0;
     if (!db.isOpen()) return fail(QStringLiteral("%1：数据库没有打开。").arg(what));
     if (!db.transaction()) return fail(QStringLiteral("%1：%2").arg(what, db.lastError()));
     const auto refuse = [&](const QString& why) {
@@ -1204,21 +1249,39 @@ struct Recordset::Impl {
     QByteArray& cols = stmts.changed;
     QVariantList& vals = stmts.values;
     if (writeUnion) cols = columnSet(unionCols, 0, int(unionCols.size()));
-    // The values a row's UPDATE writes into the columns in `cols`, in turn.
+    static const QVariant notGiven;
+    // The values a row's UPDATE writes into the columns in `cols`, in turn;
+    // in the union, nullptr for a column the row does not change.
     const auto eachValue = [&](const RowChange& ch, auto&& put) {
       if (!writeUnion) {
-        for (int k = ch.first; k < ch.last; ++k) put(value[size_t(changed[size_t(k)].second)]);
+        for (int k = ch.first; k < ch.last; ++k) put(&value[size_t(changed[size_t(k)].second)]);
         return;
       }
-      const Row& row = rows[size_t(ch.row)];
       int k = ch.first;
       for (const auto& u : unionCols) {
-        const int c = u.first;
-        if (k < ch.last && changed[size_t(k)].first == c) put(value[size_t(changed[size_t(k++)].second)]);
-        else put(row.values.at(c));
+        if (k < ch.last && changed[size_t(k)].first == u.first) put(&value[size_t(changed[size_t(k++)].second)]);
+        else put(static_cast<const QVariant*>(nullptr));
       }
     };
-    const auto appendValues = [&](const RowChange& ch) { eachValue(ch, [&](const QVariant& v) { vals.append(v); }); };
+    // A row's binds: in the union, first a flag for each column it changes,
+    // kFlagsPerMask to a number, then a value for every column.
+    const auto appendValues = [&](const RowChange& ch) {
+      if (writeUnion) {
+        const qsizetype at = vals.size();
+        for (int m = 0; m < masks; ++m) vals.append(QVariant(qlonglong(0)));
+        int i = 0;
+        eachValue(ch, [&](const QVariant* v) {
+          if (v) {
+            QVariant& mask = vals[at + i / kFlagsPerMask];
+            if (!MEET_PLANTED(6)) mask = QVariant(mask.toLongLong() | (qlonglong(1) << (i % kFlagsPerMask)));
+          }
+          vals.append(v ? *v : notGiven);
+          ++i;
+        });
+        return;
+      }
+      eachValue(ch, [&](const QVariant* v) { vals.append(*v); });
+    };
     const QString gone = QStringLiteral("该记录已不在表中，修改无法保存");
     // The rows changing the same columns go many at a time through one
     // UPDATE that finds each by its key: run a row at a time, starting and
@@ -1235,14 +1298,14 @@ struct Recordset::Impl {
         cols = sets[size_t(changes[b].set)];
       }
       if (writesByKeyedValues(e - b)) {
-        sqlite3_stmt* st = keyedUpdateStatement(db, cols);
+        sqlite3_stmt* st = keyedUpdateStatement(db, cols, writeUnion);
         if (!st) return refuse(db.lastError());
         Database::KeyedValues keyed;
         keyed.columns = int(cols.size() / 2);
         // By key, as the table is read.
         std::vector<size_t> order(e - b);
         std::iota(order.begin(), order.end(), b);
-        const auto keyOf = [&](size_t j) { return rows[size_t(changes[j].row)].key; };
+        const auto keyOf = [&](size_t j) { return rowidOf(changes[j].row); };
         if (!std::is_sorted(order.begin(), order.end(), [&](size_t x, size_t y) { return keyOf(x) < keyOf(y); }))
           std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keyOf(x) < keyOf(y); });
         keyed.keys.reserve(order.size());
@@ -1251,22 +1314,22 @@ struct Recordset::Impl {
           const size_t j = order[k];
           keyed.keys.push_back(keyOf(j));
           const size_t from = MEET_PLANTED(2) && k > 0 && k + 1 == order.size() ? order[k - 1] : j;
-          eachValue(changes[from], [&](const QVariant& v) { keyed.values.push_back(&v); });
+          eachValue(changes[from], [&](const QVariant* v) { keyed.values.push_back(v); });
         }
         if (!db.exec(st, keyed)) return refuse(db.lastError());
         if (db.rowsAffected() != int(e - b)) return refuse(gone);
         b = e;
         continue;
       }
-      const int many = rowsPerUpdate(int(cols.size() / 2));
+      const int many = rowsPerUpdate(int(cols.size() / 2) + masks);
       size_t i = b;
       if (many > 1 && e - i >= size_t(many)) {
-        sqlite3_stmt* st = manyRowsUpdateStatement(db, cols, many);
+        sqlite3_stmt* st = manyRowsUpdateStatement(db, cols, many, masks);
         if (!st) return refuse(db.lastError());
         for (; e - i >= size_t(many); i += size_t(many)) {
           vals.clear();
           for (size_t j = i; j < i + size_t(many); ++j) {
-            vals.append(rows[size_t(changes[j].row)].key);
+            vals.append(rowidOf(changes[j].row));
             appendValues(changes[j]);
           }
           if (!db.exec(st, vals)) return refuse(db.lastError());
@@ -1274,12 +1337,12 @@ struct Recordset::Impl {
         }
       }
       if (i < e) {
-        sqlite3_stmt* st = updateStatement(db, cols);
+        sqlite3_stmt* st = updateStatement(db, cols, masks);
         if (!st) return refuse(db.lastError());
         for (; i < e; ++i) {
           vals.clear();
           appendValues(changes[i]);
-          vals.append(rows[size_t(changes[i].row)].key);
+          vals.append(rowidOf(changes[i].row));
           if (!db.exec(st, vals)) return refuse(db.lastError());
           if (db.rowsAffected() != 1) return refuse(gone);
         }
@@ -1295,9 +1358,7 @@ struct Recordset::Impl {
         rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
       }
     }
-    if (stmts.updates.size() + stmts.manyRowUpdates.size() + stmts.keyedUpdates.size() + stmts.inserts.size() >
-        kKeptStatements)
-      finishStatements();
+    if (keptStatements() > kKeptStatements) finishStatements();
     return true;
   }
 
@@ -1429,7 +1490,7 @@ struct Recordset::Impl {
     // Every pending row was written.
     for (const Written& w : done) applyWritten(w, false);
     pending.clear();
-    if (stmts.updates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
+    if (keptStatements() > kKeptStatements) finishStatements();
     return true;
   }
 
@@ -1447,7 +1508,7 @@ struct Recordset::Impl {
     if (!writeRow(db, r, w))
       return fail(QStringLiteral("写入表 %1 失败：%2").arg(table, error));
     applyWritten(w);
-    if (stmts.updates.size() + stmts.inserts.size() > kKeptStatements) finishStatements();
+    if (keptStatements() > kKeptStatements) finishStatements();
     return true;
   }
 

@@ -652,34 +652,21 @@ class Model {
       last[it->second][g.column] = g.value;
     }
     std::map<int, std::vector<std::pair<int, QVariant>>> changes;
-    std::set<std::vector<int>> sets;
     for (const auto& [r, cols] : last) {
       std::vector<std::pair<int, QVariant>> ch;
-      std::vector<int> set;
       for (const auto& [c, value] : cols) {
         const QVariant v = stored(value, c);
         if (sameValue(rows[size_t(r)].values[c], v)) continue;
         ch.emplace_back(c, v);
-        set.push_back(c);
       }
       if (ch.empty()) continue;
       changes[r] = ch;
-      sets.insert(set);
     }
     if (changes.empty()) return true;
-    // Past eight sets of columns every row writes their union, its other
-    // columns with the values it holds.
-    std::set<int> unionCols;
-    if (sets.size() > 8)
-      for (const auto& s : sets) unionCols.insert(s.begin(), s.end());
+    // Only the columns given and changed are written.
     Table t = table;
-    for (const auto& [r, ch] : changes) {
-      std::vector<std::pair<int, QVariant>> cols = ch;
-      for (int c : unionCols)
-        if (std::none_of(ch.begin(), ch.end(), [c](const auto& x) { return x.first == c; }))
-          cols.emplace_back(c, rows[size_t(r)].values[c]);
-      if (!update(t, rows[size_t(r)].key, cols)) return false;
-    }
+    for (const auto& [r, ch] : changes)
+      if (!update(t, rows[size_t(r)].key, ch)) return false;
     table = std::move(t);
     for (const auto& [r, ch] : changes)
       for (const auto& [c, v] : ch) rows[size_t(r)].values[c] = v;
