@@ -46,7 +46,7 @@ namespace {
 enum class RowState : quint8 { Stored, Changed, New, Deleted, Gone };
 
 struct Row {
-  qint64 key = 0;          // rowid; negative while a new row is not written
+  qint64 key = 0;          // its bookmark: the rowid when above 0, see Impl::keyOf
   QVariantList values;
   // The stored value of each column changed since the row was last written
   // (a copy of the whole row would cost more than the change itself).
@@ -88,7 +88,7 @@ class PendingRows {
   template <typename F>
   void forEach(F f) const {
     if (count_ == 0) return;
-    for (size_t r = low_; r < flags_.size(); ++r)
+    for (size_t r = low_ + (MEET_PLANTED(18) ? 1 : 0); r < flags_.size(); ++r)
       if (flags_[r]) f(int(r));
   }
 
@@ -236,6 +236,8 @@ class RowReader {
     return true;
   }
 
+  static std::size_t sharedBytes(int n) { return MEET_PLANTED(13) ? std::min<std::size_t>(std::size_t(n), 12) : std::size_t(n); }
+
   QString text(int c) {
     const int i = first_ + c;
     if (!utf16_) {
@@ -248,13 +250,13 @@ class RowReader {
         Seen& seen = seen_[std::size_t(c)];
         if (seen.on) {
           ++seen.asked;
-          const auto it = seen.texts.find(std::string_view(p, std::size_t(n)));
+          const auto it = seen.texts.find(std::string_view(p, sharedBytes(n)));
           if (it != seen.texts.end()) return it->second;
         }
         QString t = QString::fromUtf8(p, n);
         if (decodedAlike(p, n, t)) {
           if (seen.on) {
-            seen.texts.emplace(std::string(p, std::size_t(n)), t);
+            seen.texts.emplace(std::string(p, sharedBytes(n)), t);
             if (seen.texts.size() > 4096 && qsizetype(seen.texts.size()) * 4 > seen.asked) {
               seen.on = false;
               seen.texts = {};
@@ -344,7 +346,7 @@ class KeyIndex {
   int find(qint64 key) const {
     if (key >= 0 && key < qint64(dense_.size())) {
       const int at = dense_[std::size_t(key)];
-      if (at >= 0 || sparse_.isEmpty()) return at;
+      if (at >= 0 || sparse_.isEmpty() || MEET_PLANTED(7)) return at;
     }
     return sparse_.value(key, -1);
   }
@@ -384,8 +386,12 @@ struct Recordset::Impl {
   qint64 nextRank = 0;
   std::vector<char> sortedColumn;  // per column: a key of the sort
   bool ranksStale = false;     // a sorted value changed or a row came since the ranks were made
+  // A row's key is its bookmark: its rowid when that is above 0, else one
+  // below 0 handed out once (a new row's, a rowid of 0 or below).
   KeyIndex rowByKey;
-  QHash<qint64, qint64> keyAlias;  // temporary key of a written new row -> its rowid
+  QHash<qint64, qint64> keyAlias;  // temporary key of a written new row -> its key now
+  QHash<qint64, qint64> rowidOfKey;  // key below 0 of a stored row -> its rowid
+  QHash<qint64, qint64> keyOfRowid;  // rowid of 0 or below -> its key, while open
   qint64 nextTemp = -1;
 
   std::vector<int> view;       // rows in the view, in view order
@@ -412,7 +418,20 @@ struct Recordset::Impl {
   }
   int curPosition() const { return curRow() < 0 ? -1 : pos; }
   // The rowid of a stored row, as the table knows it.
-  qint64 rowidOf(int r) const { return rows[size_t(r)].key; }
+  qint64 rowidOf(int r) const {
+    const qint64 key = rows[size_t(r)].key;
+    return key > 0 ? key : rowidOfKey.value(key);
+  }
+  // The key of the stored row `rowid`.
+  qint64 keyOf(qint64 rowid) {
+    if (rowid > 0) return rowid;
+    auto it = keyOfRowid.constFind(rowid);
+    if (it != keyOfRowid.constEnd()) return *it;
+    const qint64 key = nextTemp--;
+    keyOfRowid.insert(rowid, key);
+    rowidOfKey.insert(key, rowid);
+    return key;
+  }
   qint64 curKey() const {
     const int r = curRow();
     return r < 0 ? 0 : rows[r].key;
@@ -469,7 +488,10 @@ struct Recordset::Impl {
     if (size_t(c) >= index.size() || !index[c]) return;
     const QString k = equalityKey(v);
     if (!k.isEmpty()) index[c]->buckets[k].push_back(r);
-    if (++index[c]->stale > qsizetype(rows.size()) + 64) index[c].reset();
+    if (++index[c]->stale > qsizetype(rows.size()) + 64) {
+      if (MEET_PLANTED(12)) index[c]->stale = 0;
+      else index[c].reset();
+    }
   }
   // A changed value of a sort column leaves the ranks behind: the next view
   // built from them (a new filter) ranks the rows again first.
@@ -612,7 +634,7 @@ struct Recordset::Impl {
         const SortKey& k = ks[size_t(all[i])];
         quint64 place = 0;
         if (k.cls == 1)
-          place = 1 + quint64(std::lower_bound(nums.begin(), nums.end(), k.num) - nums.begin());
+          place = (MEET_PLANTED(16) ? 0 : 1) + quint64(std::lower_bound(nums.begin(), nums.end(), k.num) - nums.begin());
         else if (k.cls == 2)
           place = 1 + quint64(nums.size()) + quint64(k.text);
         if (desc[s]) place = places - 1 - place;
@@ -797,7 +819,10 @@ struct Recordset::Impl {
       sqlite3_finalize(s);
       return fail(readFailure(why));
     }
-    const bool ok = stepRows(h, s, 1, out, [&](Row& row) { row.key = sqlite3_column_int64(s, 0); });
+    const bool ok = stepRows(h, s, 1, out, [&](Row& row) {
+      const qint64 rowid = sqlite3_column_int64(s, 0);
+      row.key = rowid > 0 ? rowid : keyOf(rowid);
+    });
     sqlite3_finalize(s);
     return ok;
   }
@@ -952,7 +977,7 @@ struct Recordset::Impl {
 
   // The INSERT of a new row filling the columns listed in `cols`.
   sqlite3_stmt* insertStatement(Database& d, const QByteArray& cols) {
-    auto it = stmts.inserts.constFind(cols);
+    auto it = stmts.inserts.constFind(MEET_PLANTED(14) ? QByteArray::number(cols.size()) : cols);
     if (it != stmts.inserts.constEnd()) return *it;
     const QString t = Database::quoteName(table);
     QStringList names, marks;
@@ -964,7 +989,7 @@ struct Recordset::Impl {
     sqlite3_stmt* s = d.prepare(
         names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(t)
                         : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u',')));
-    if (s) stmts.inserts.insert(cols, s);
+    if (s) stmts.inserts.insert(MEET_PLANTED(14) ? QByteArray::number(cols.size()) : cols, s);
     return s;
   }
 
@@ -1128,7 +1153,7 @@ struct Recordset::Impl {
       auto* first = reinterpret_cast<quint16*>(cols.data());
       std::sort(first, first + cols.size() / 2);
       for (qsizetype i = 0; i < cols.size() / 2; ++i) vals.append(row.values.at(first[i]));
-      vals.append(row.key);
+      vals.append(rowidOf(r));
       sqlite3_stmt* s = updateStatement(d, cols);
       if (!s || !d.exec(s, vals)) return fail(d.lastError());
       if (d.rowsAffected() != 1)
@@ -1136,8 +1161,7 @@ struct Recordset::Impl {
       return true;
     }
     if (row.state == RowState::Deleted) {
-      if (row.key <= 0) return true;
-      if (!deleteStored(d, row.key)) return fail(d.lastError());
+      if (!deleteStored(d, rowidOf(r))) return fail(d.lastError());
       return true;
     }
     return true;
@@ -1413,7 +1437,7 @@ struct Recordset::Impl {
   void setCell(int r, int c, const QVariant& v) {
     if (sameValue(rows[r].values.at(c), v)) return;
     rows[r].values[c] = v;
-    noteValue(c, r, v);
+    if (!MEET_PLANTED(9)) noteValue(c, r, v);
     const int p = posOfRow(r);
     if (p >= 0) emit q->valueChanged(p, c);
   }
@@ -1422,10 +1446,19 @@ struct Recordset::Impl {
     Row& row = rows[w.row];
     switch (row.state) {
       case RowState::New: {
-        if (!MEET_PLANTED(3)) rowByKey.remove(row.key);
-        keyAlias.insert(row.key, w.rowid);
-        row.key = w.rowid;
-        if (!MEET_PLANTED(3)) rowByKey.insert(w.rowid, w.row);
+        // A rowid of 0 or below that has no key yet takes the row's own.
+        qint64 key = w.rowid > 0 ? w.rowid : keyOfRowid.value(w.rowid, kNoBookmark);
+        if (key == kNoBookmark) {
+          key = row.key;
+          keyOfRowid.insert(w.rowid, key);
+          rowidOfKey.insert(key, w.rowid);
+        }
+        if (key != row.key) {
+          if (!MEET_PLANTED(3)) rowByKey.remove(row.key);
+          keyAlias.insert(row.key, key);
+          row.key = key;
+          if (!MEET_PLANTED(3)) rowByKey.insert(key, w.row);
+        }
         row.state = RowState::Stored;
         if (!w.reread.isEmpty())
           for (int c = 0; c < n(); ++c) setCell(w.row, c, w.reread[c]);
@@ -1527,7 +1560,7 @@ struct Recordset::Impl {
       rowByKey.remove(row.key);
       pending.erase(r);
     } else if (lock == LockMode::Immediate) {
-      if (!deleteStored(db, row.key))
+      if (!deleteStored(db, rowidOf(r)))
         return fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(table, db.lastError()));
       row.state = RowState::Gone;
       row.original = {};
@@ -1553,7 +1586,7 @@ struct Recordset::Impl {
       }
     });
     pending.clear();
-    dropIndexes();
+    if (!MEET_PLANTED(8)) dropIndexes();
   }
 
   void moveToKeyOrFirst(qint64 key) {
@@ -1646,6 +1679,8 @@ void Recordset::close() {
   d->rank.clear();
   d->rowByKey.clear();
   d->keyAlias.clear();
+  d->rowidOfKey.clear();
+  d->keyOfRowid.clear();
   d->view.clear();
   d->posDirty = true;
   d->pending.clear();
@@ -1852,7 +1887,8 @@ bool Recordset::deleteCurrent() {
   d->view.erase(d->view.begin() + p);
   d->posDirty = true;
   emit rowRemoved(p);
-  d->setPos(p, true);
+  // An empty view has no place for a deleted row: it is at both ends.
+  d->setPos(d->view.empty() ? 0 : p, !d->view.empty());
   return true;
 }
 
@@ -1875,14 +1911,15 @@ QStringList Recordset::deleteRows(const QList<Bookmark>& bookmarks) {
   emit aboutToReset();
   int lastPos = 0;
   std::size_t kept = 0;
-  for (const int r : d->view) {
-    if (r == last) lastPos = int(kept);
+  for (std::size_t i = 0; i < d->view.size(); ++i) {
+    const int r = d->view[i];
+    if (r == last) lastPos = MEET_PLANTED(11) ? int(i) : int(kept);
     if (!removed[std::size_t(r)]) d->view[kept++] = r;
   }
   d->view.resize(kept);
   d->posDirty = true;
   emit reset();
-  d->setPos(lastPos, true);
+  d->setPos(d->view.empty() ? 0 : lastPos, !d->view.empty());
   return refusals;
 }
 
@@ -2104,8 +2141,7 @@ bool Recordset::resync() {
     return false;
   std::vector<Row> fresh;
   if (!d->withDb([&](Database& db) { return d->readRows(db, fresh); })) return false;
-  const qint64 key = d->curKey();
-  const int oldPos = d->pos;
+  const int oldPos = d->pos;  // on a deleted row: the row that followed it
   const bool atBof = !d->onDeleted && d->pos < 0;
   const bool atEof = !d->onDeleted && !atBof && d->pos >= int(d->view.size());
   emit aboutToReset();
@@ -2124,19 +2160,24 @@ bool Recordset::resync() {
       row.values = std::move(fresh[*it].values);
     }
   }
+  // The current row, or the first after it that stays: its place among the
+  // rows kept.
   std::vector<int> kept;
   kept.reserve(d->view.size());
-  for (int r : d->view)
-    if (d->live(r)) kept.push_back(r);
+  int at = -1;
+  for (int i = 0; i < int(d->view.size()); ++i) {
+    const int r = d->view[size_t(i)];
+    if (!d->live(r)) continue;
+    if (at < 0 && i >= oldPos) at = int(kept.size());
+    kept.push_back(r);
+  }
   d->view = std::move(kept);
   d->posDirty = true;
   d->dropIndexes();  // the values they were built from may have changed
-  d->ranksStale = true;
-  const int r = d->rowOfKey(key);
-  const int p = r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
+  if (!MEET_PLANTED(10)) d->ranksStale = true;
   if (atBof) d->pos = -1;
   else if (atEof) d->pos = int(d->view.size());
-  else d->pos = p >= 0 ? p : std::clamp(oldPos, 0, std::max(0, int(d->view.size()) - 1));
+  else d->pos = at >= 0 ? at : std::max(0, int(d->view.size()) - 1);
   d->onDeleted = false;
   emit reset();
   emit currentChanged(d->curPosition());
