@@ -160,11 +160,13 @@ const Forms& forms() {
     db::Database d;
     if (!d.open(path, db::Database::OpenMode::Create)) qFatal("forms: %s", qPrintable(d.lastError()));
     d.exec("create table s (c0 INTEGER, c1 TEXT, c2 NUMERIC, c3 INTEGER, c4 REAL, c5, c6 INTEGER DEFAULT 5)");
+    if (!d.transaction()) qFatal("forms: %s", qPrintable(d.lastError()));
     for (const PoolValue& p : pool()) {
       if (!d.exec("insert into s (c0, c1, c2, c3, c4, c5) values (?, ?, ?, ?, ?, ?)",
                   {p.value, p.value, p.value, p.value, p.value, p.value}))
         qFatal("forms: %s", qPrintable(d.lastError()));
     }
+    if (!d.commit()) qFatal("forms: %s", qPrintable(d.lastError()));
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.exec("select * from s order by rowid");
@@ -195,7 +197,21 @@ QString asciiFold(const QString& s) {
 
 // A filter term or find value as it is looked for in column c: as the
 // column would store it, except that a null text looks for empty text.
+// A term may also be a value a row holds, as it holds it (a rowid, say):
+// such a term is numbered below 0.
+std::vector<QVariant>& heldTerms() {
+  static std::vector<QVariant> held;
+  return held;
+}
+int heldTerm(const QVariant& v) {
+  heldTerms().push_back(v);
+  return -int(heldTerms().size());
+}
+const QVariant& termGiven(int v) { return v < 0 ? heldTerms()[size_t(-1 - v)] : pool()[size_t(v)].value; }
+QString termLabel(int v) { return v < 0 ? QStringLiteral("held %1").arg(show(termGiven(v))) : pool()[size_t(v)].label; }
+
 QVariant termForm(int value, int column) {
+  if (value < 0) return termGiven(value);
   const QVariant& raw = pool()[size_t(value)].value;
   if (raw.metaType().id() == QMetaType::QString && raw.toString().isNull()) return QVariant(QString(""));
   return stored(value, column);
@@ -843,6 +859,9 @@ class Run {
   }
   // A row to take a term's value from: of the view or of all rows.
   int someRow() {
+    // Now and then the row added last: a new row is looked up once written.
+    for (int r = int(m_.rows.size()) - 1; r >= 0 && chance(0.15); r = -1)
+      if (m_.live(r)) return r;
     if (!m_.view.empty() && chance(0.5)) return m_.view[size_t(pick(m_.size()))];
     std::vector<int> live;
     for (int r = 0; r < int(m_.rows.size()); ++r)
@@ -856,6 +875,9 @@ class Run {
       const QVariant& raw = pool()[size_t(v)].value;
       return raw.metaType().id() != QMetaType::QByteArray || !raw.toByteArray().isNull();
     };
+    if (c == kNumber && m_.withDefault && chance(0.25)) return labelled("int 5");
+    if (r >= 0 && !nullish(m_.rows[size_t(r)].values[c]) && chance(c == kAlias ? 0.6 : 0.1))
+      return heldTerm(m_.rows[size_t(r)].values[c]);
     if (r >= 0 && chance(0.75)) {
       const QVariant& held = m_.rows[size_t(r)].values[c];
       std::vector<int> matching;
@@ -921,6 +943,7 @@ class Run {
   QString externalWrite(QString& operation, std::optional<qint64> row = std::nullopt);
   QString externalUpdateOfPending(QString& operation);
   QString editDown(QString& operation);
+  QString refilter(QString& operation);
 
   quint64 seed_;
   std::mt19937_64 rng_;
@@ -946,8 +969,8 @@ bool Run::makeTable() {
   m_.withDefault = chance(0.5);
   far_ = chance(0.6);
   const int size = pick(14);
-  layout_ = size < 10 ? Layout::Random : size < 12 ? Layout::SplitKeys : size < 13 ? Layout::LowRowids : Layout::ManyTexts;
-  rowCount_ = size < 4 ? pick(31) : size < 7 ? between(60, 400) : size < 10 ? between(700, 1600) : 0;
+  layout_ = size < 9 ? Layout::Random : size < 12 ? Layout::SplitKeys : size < 13 ? Layout::LowRowids : Layout::ManyTexts;
+  rowCount_ = size < 4 ? pick(31) : size < 7 ? between(60, 400) : size < 9 ? between(700, 1600) : 0;
   if (layout_ == Layout::SplitKeys) rowCount_ = 1002;
   if (layout_ == Layout::LowRowids) rowCount_ = chance(0.5) ? between(3, 30) : between(60, 300);
   if (layout_ == Layout::ManyTexts) rowCount_ = between(4200, 4600);
@@ -956,7 +979,7 @@ bool Run::makeTable() {
   for (const QString& s : schema(m_.withDefault))
     if (!outside_.exec(s)) return false;
   if (!outside_.transaction()) return false;
-  qint64 key = layout_ == Layout::LowRowids ? -pick(3) : 1 + pick(3);
+  qint64 key = layout_ == Layout::LowRowids ? -pick(3) : layout_ == Layout::SplitKeys ? 1 : 1 + pick(3);
   int numbered = pick(kFamily);
   const auto insertRow = [&](qint64 id) {
     QVariantList raw{QVariant(id)};
@@ -1090,7 +1113,8 @@ QString Run::externalWrite(QString& operation, std::optional<qint64> row) {
     if (row) it = t.find(*row);
     else std::advance(it, pick(int(t.size())));
     const qint64 key = it->first;
-    const int c = writableColumn();
+    int c = writableColumn();
+    if (!m_.sort.isEmpty() && chance(0.5)) c = std::max(1, columnOf(m_.sort[pick(int(m_.sort.size()))].field));
     const int v = acceptedValue(c);
     operation = QStringLiteral("other connection: update %1 set %2 = %3").arg(key).arg(name(c), pool()[size_t(v)].label);
     if (!outside_.exec(QStringLiteral("update t set %1 = ? where _rowid_ = ?").arg(name(c)), {pool()[size_t(v)].value, key}))
@@ -1127,6 +1151,17 @@ QString Run::externalWrite(QString& operation, std::optional<qint64> row) {
   return {};
 }
 
+// The view built again through the same filter (and the sort's ranks), as a
+// caller does after a write: what the indexes and ranks hold must agree with
+// the values.
+QString Run::refilter(QString& operation) {
+  if (QString e = compare(); !e.isEmpty()) return e;
+  operation += "; the same filter again";
+  if (!rs_.setFilter(m_.filter)) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+  m_.setFilter(m_.filter, m_.filterValues);
+  return {};
+}
+
 // Another connection updates a column of a row with pending changes.
 QString Run::externalUpdateOfPending(QString& operation) {
   std::vector<qint64> rowids;
@@ -1144,8 +1179,12 @@ QString Run::externalUpdateOfPending(QString& operation) {
 // set leaves an entry behind, and enough of them rebuild it.
 QString Run::editDown(QString& operation) {
   const int c = lastTermColumn_ > kAlias && chance(0.8) ? lastTermColumn_ : writableColumn();
-  const int passes = m_.size() == 0 ? 1 : std::min(6, 1 + (int(m_.rows.size()) + 65) / m_.size());
-  operation = QStringLiteral("%1 pass(es) setting %2 down the view").arg(passes).arg(name(c));
+  // Enough passes to leave more entries behind than there are rows, within
+  // a bound of steps (each writes a row in Immediate mode).
+  const int bound = m_.mode == LockMode::Immediate ? 150 : 500;
+  const int passes = m_.size() == 0 ? 1 : std::max(1, std::min(2 + (int(m_.rows.size()) + 65) / m_.size(), bound / m_.size()));
+  const bool lookEach = m_.size() <= 120 && chance(0.7);
+  operation = QStringLiteral("%1 pass(es) setting %2 down the view%3").arg(passes).arg(name(c)).arg(lookEach ? ", each looked up" : "");
   for (int pass = 0; pass < passes; ++pass) {
     bool on = rs_.moveFirst();
     if (on != m_.moveFirst()) return QStringLiteral("moveFirst gave %1 on pass %2").arg(on).arg(pass);
@@ -1153,16 +1192,30 @@ QString Run::editDown(QString& operation) {
       const int v = chance(0.3) ? acceptedValue(c) : chance(0.5) ? nullValue() : anyValue();
       const bool set = rs_.setValue(c, pool()[size_t(v)].value);
       if (set != m_.setValue(c, v)) return QStringLiteral("setValue gave %1 at %2").arg(set).arg(m_.curPosition());
+      if (lookEach) {  // each value looked up as it is set, then back to the row
+        const qint64 at = m_.curKey();
+        const int w = termValue(c, m_.cur());
+        const bool got = rs_.find(name(c), termGiven(w), db::FindStart::First);
+        const bool want = m_.find(c, w, db::FindStart::First);
+        if (got != want || rs_.absolutePosition() != m_.curPosition())
+          return QStringLiteral("find(%1, %2, First) at a step gave %3 at %4, model %5 at %6")
+              .arg(name(c), termLabel(w))
+              .arg(got)
+              .arg(rs_.absolutePosition())
+              .arg(want)
+              .arg(m_.curPosition());
+        if (rs_.setBookmark(at) != m_.setBookmark(at)) return QStringLiteral("setBookmark back gave another answer");
+      }
       on = rs_.moveNext();
       if (on != m_.moveNext()) return QStringLiteral("moveNext gave %1 after %2").arg(on).arg(m_.curPosition());
     }
   }
   if (QString e = compare(); !e.isEmpty()) return e;
   const int v = termValue(c, someRow());
-  operation += QStringLiteral("; find(%1, %2, First)").arg(name(c), pool()[size_t(v)].label);
-  const bool got = rs_.find(name(c), pool()[size_t(v)].value, db::FindStart::First);
-  const bool want = m_.find(c, v, db::FindStart::First);
-  if (got != want) return QStringLiteral("find gave %1, model %2").arg(got).arg(want);
+  operation += QStringLiteral("; setFilter(%1 = %2)").arg(name(c), termLabel(v));
+  if (!rs_.setFilter({{name(c), termGiven(v)}})) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+  m_.setFilter({{name(c), termGiven(v)}}, {v});
+  lastTermColumn_ = c;
   return {};
 }
 
@@ -1214,7 +1267,7 @@ QString Run::step(QString& op) {
     for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen})
       weight[o] = 0;
   // A walk writes a row at every step in Immediate mode.
-  if (immediate && m_.size() > 80) weight[EditDown] = 0;
+  if (immediate && m_.size() > 40) weight[EditDown] = 0;
   int total = 0;
   for (int w : weight) total += w;
   int roll = pick(total), o = 0;
@@ -1260,12 +1313,26 @@ QString Run::step(QString& op) {
       op = QStringLiteral("setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
       return answer("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v));
     }
-    case Update:
+    case Update: {
       op = "update()";
-      return failedWithReason(rs_.update(), m_.update(), "update");
+      if (QString e = failedWithReason(rs_.update(), m_.update(), "update"); !e.isEmpty()) return e;
+      return chance(0.3) ? refilter(op) : QString();
+    }
     case AddNew: {
+      // Now and then a row looked up by 行号 first, and the new row by its
+      // own once written: the index of 行号 follows the rowid it is given.
+      const bool lookUp = chance(0.25) && !inTransaction;
+      QString before;
+      if (lookUp) {
+        const int r = someRow();
+        const int v = r >= 0 ? heldTerm(m_.rows[size_t(r)].values[kAlias]) : labelled("int 9");
+        before = QStringLiteral("find(行号, %1, First); ").arg(termLabel(v));
+        if (QString e = answer("find", rs_.find(name(kAlias), termGiven(v), db::FindStart::First), m_.find(kAlias, v, db::FindStart::First));
+            !e.isEmpty())
+          return e;
+      }
       if (chance(0.5)) {
-        op = "addNew()";
+        op = before + "addNew()";
         if (!rs_.addNew()) return QStringLiteral("addNew failed: ") + rs_.lastError();
         m_.addNew(rs_.bookmark());
       } else {
@@ -1279,7 +1346,7 @@ QString Run::step(QString& op) {
           values << pool()[size_t(v)].value;
           given.push_back({c, v});
         }
-        op = QStringLiteral("addNew(%1, ...)").arg(names.join(','));
+        op = before + QStringLiteral("addNew(%1, ...)").arg(names.join(','));
         for (const Given& g : given) op += QStringLiteral(" %1").arg(pool()[size_t(g.value)].label);
         const bool got = rs_.addNew(names, values);
         m_.addNew(rs_.bookmarkAt(rs_.recordCount() - 1));
@@ -1289,7 +1356,18 @@ QString Run::step(QString& op) {
       }
       const qint64 temp = m_.rows.back().mark;
       if (temp >= 0) return QStringLiteral("a new row's bookmark %1 is not below 0").arg(temp);
-      return claimMark(int(m_.rows.size()) - 1, temp);
+      if (QString e = claimMark(int(m_.rows.size()) - 1, temp); !e.isEmpty() || !lookUp) return e;
+      const int added = int(m_.rows.size()) - 1;
+      op += immediate ? "; update()" : "; updateBatch()";
+      if (QString e = immediate ? failedWithReason(rs_.update(), m_.update(), "update")
+                                : failedWithReason(rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending(), "updateBatch");
+          !e.isEmpty())
+        return e;
+      if (!m_.live(added) || m_.rows[size_t(added)].state == Row::New) return {};
+      if (QString e = compare(); !e.isEmpty()) return e;
+      const int v = heldTerm(m_.rows[size_t(added)].values[kAlias]);
+      op += QStringLiteral("; find(行号, %1, First)").arg(termLabel(v));
+      return answer("find", rs_.find(name(kAlias), termGiven(v), db::FindStart::First), m_.find(kAlias, v, db::FindStart::First));
     }
     case DeleteCurrent:
       op = "deleteCurrent()";
@@ -1311,19 +1389,43 @@ QString Run::step(QString& op) {
         if (QString e = externalUpdateOfPending(outside); !e.isEmpty()) return e;
       }
       op = outside + "updateBatch()";
-      return failedWithReason(rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending(), "updateBatch");
+      if (QString e = failedWithReason(rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending(), "updateBatch");
+          !e.isEmpty())
+        return e;
+      return chance(0.5) ? refilter(op) : QString();
     }
     case CancelBatch: {
-      op = "cancelBatch()";
+      // Mostly a filter on a column with a pending change first, and on the
+      // value it goes back to after: an index built over pending values.
+      int changed = -1, c = -1;
+      for (int r = 0; r < int(m_.rows.size()) && changed < 0; ++r)
+        if (m_.rows[size_t(r)].state == Row::Changed && chance(0.3)) changed = r;
+      if (changed >= 0) {
+        const Row& row = m_.rows[size_t(changed)];
+        for (int k = 1; k < kCols && c < 0; ++k)
+          if (!sameValue(row.before[k], row.values[k])) c = k;
+      }
+      op.clear();
+      if (c > 0 && chance(0.7)) {
+        const int v = termValue(c, changed);
+        op = QStringLiteral("setFilter(%1 = %2); ").arg(name(c), termLabel(v));
+        if (!rs_.setFilter({{name(c), termGiven(v)}})) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+        m_.setFilter({{name(c), termGiven(v)}}, {v});
+        lastTermColumn_ = c;
+        if (QString e = compare(); !e.isEmpty()) return e;
+      }
+      op += "cancelBatch()";
       rs_.cancelBatch();
       m_.cancelBatch();
-      if (m_.filter.isEmpty() || chance(0.4)) return {};
-      // The filter once more, through the indexes the values went back under.
-      op += "; the same filter again";
-      if (QString e = compare(); !e.isEmpty()) return e;
-      if (!rs_.setFilter(m_.filter)) return QStringLiteral("setFilter refused: ") + rs_.lastError();
-      m_.setFilter(m_.filter, m_.filterValues);
-      return {};
+      if (c > 0 && changed >= 0 && m_.live(changed)) {
+        const int v = termValue(c, changed);
+        op += QStringLiteral("; setFilter(%1 = %2)").arg(name(c), termLabel(v));
+        if (QString e = compare(); !e.isEmpty()) return e;
+        if (!rs_.setFilter({{name(c), termGiven(v)}})) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+        m_.setFilter({{name(c), termGiven(v)}}, {v});
+        return {};
+      }
+      return chance(0.5) ? refilter(op) : QString();
     }
     case WriteValues: {
       // Rows of the view: a few, a share written in statements of many
@@ -1339,7 +1441,14 @@ QString Run::step(QString& op) {
       rows.resize(size_t(n));
       std::sort(rows.begin(), rows.end());
       const int shape = pick(3);
-      const std::vector<int> first{writableColumn()}, second{writableColumn(), writableColumn()};
+      const auto sortedOrAny = [&] {
+        if (!m_.sort.isEmpty() && chance(0.4)) {
+          const int c = columnOf(m_.sort[pick(int(m_.sort.size()))].field);
+          if (c > kAlias) return c;
+        }
+        return writableColumn();
+      };
+      const std::vector<int> first{sortedOrAny()}, second{sortedOrAny(), writableColumn()};
       std::vector<std::pair<qint64, Given>> cells;
       for (size_t i = 0; i < rows.size(); ++i) {
         std::vector<int> cols = shape == 0 ? first : shape == 1 ? (i % 2 ? second : first) : std::vector<int>{};
@@ -1367,7 +1476,9 @@ QString Run::step(QString& op) {
                .arg(shape == 0 ? "one set of columns" : shape == 1 ? "two sets in turn" : "sets of their own");
       std::vector<db::Recordset::CellWrite> writes;
       for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
-      return failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues");
+      if (QString e = failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues"); !e.isEmpty())
+        return e;
+      return chance(0.5) ? refilter(op) : QString();
     }
     case AddRows: {
       std::vector<std::vector<int>> given;
@@ -1410,11 +1521,11 @@ QString Run::step(QString& op) {
         const int c = termColumn();
         const int v = termValue(c, from);
         lastTermColumn_ = c;
-        terms.append({name(c), pool()[size_t(v)].value});
+        terms.append({name(c), termGiven(v)});
         values.push_back(v);
       }
       QStringList shown;
-      for (int k = 0; k < terms.size(); ++k) shown << QStringLiteral("%1 = %2").arg(terms[k].field, pool()[size_t(values[size_t(k)])].label);
+      for (int k = 0; k < terms.size(); ++k) shown << QStringLiteral("%1 = %2").arg(terms[k].field, termLabel(values[size_t(k)]));
       if (terms.isEmpty() && chance(0.5)) {
         op = "clearFilter()";
         rs_.clearFilter();
@@ -1458,16 +1569,24 @@ QString Run::step(QString& op) {
       const int v = termValue(c, someRow());
       const db::FindStart start = db::FindStart(pick(3));
       op = QStringLiteral("find(%1, %2, %3)")
-               .arg(name(c), pool()[size_t(v)].label)
+               .arg(name(c), termLabel(v))
                .arg(start == db::FindStart::Current ? "Current" : start == db::FindStart::Next ? "Next" : "First");
-      return answer("find", rs_.find(name(c), pool()[size_t(v)].value, start), m_.find(c, v, start));
+      return answer("find", rs_.find(name(c), termGiven(v), start), m_.find(c, v, start));
     }
     case Requery:
       op = "requery()";
       return failedWithReason(rs_.requery(), m_.requery(), "requery");
-    case Resync:
-      op = "resync()";
-      return failedWithReason(rs_.resync(), m_.resync(), "resync");
+    case Resync: {
+      QString outside;
+      if (!m_.view.empty() && chance(0.5)) {  // another connection writes a row of the view first
+        if (QString e = externalWrite(outside, m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].rowid); !e.isEmpty())
+          return e;
+        outside += "; ";
+      }
+      op = outside + "resync()";
+      if (QString e = failedWithReason(rs_.resync(), m_.resync(), "resync"); !e.isEmpty()) return e;
+      return chance(0.5) ? refilter(op) : QString();
+    }
     case Transaction:
       op = "transaction()";
       transactionLeft_ = between(3, 15);
@@ -1536,6 +1655,7 @@ std::optional<Divergence> Run::go() {
 }  // namespace
 
 std::optional<Divergence> checkSeed(quint64 seed) {
+  heldTerms().clear();
   Run run(seed);
   return run.go();
 }
