@@ -1271,3 +1271,62 @@ TEST(Recordset, AFailedAddRowsKeepsThePosition) {
     }
   }
 }
+
+// Deleting every row of the view leaves it at both ends, by one row or many
+// at a time, in both write modes.
+TEST(Recordset, AViewEmptiedByDeletingIsAtBothEnds) {
+  for (const LockMode mode : {LockMode::Immediate, LockMode::Batch}) {
+    for (const bool many : {false, true}) {
+      SCOPED_TRACE(std::string(mode == LockMode::Immediate ? "Immediate" : "Batch") + (many ? ", deleteRows" : ", deleteCurrent"));
+      Recordset rs;
+      ASSERT_TRUE(rs.open(peopleDb(), "人员", mode));
+      ASSERT_TRUE(rs.setFilter({{"单位", "abc"}}));  // two rows
+      ASSERT_EQ(rs.recordCount(), 2);
+      if (many) {
+        EXPECT_TRUE(rs.deleteRows({rs.bookmarkAt(0), rs.bookmarkAt(1)}).isEmpty());
+      } else {
+        ASSERT_TRUE(rs.deleteCurrent());
+        EXPECT_FALSE(rs.bof() || rs.eof());  // on the deleted row, one row left
+        ASSERT_TRUE(rs.moveFirst());
+        ASSERT_TRUE(rs.deleteCurrent());
+      }
+      EXPECT_EQ(rs.recordCount(), 0);
+      EXPECT_TRUE(rs.bof());
+      EXPECT_TRUE(rs.eof());
+      EXPECT_EQ(rs.absolutePosition(), -1);
+      EXPECT_FALSE(rs.moveNext());
+      EXPECT_TRUE(rs.bof() && rs.eof());
+    }
+  }
+}
+
+// Rows whose rowid is 0 or below each have a bookmark of their own, none of
+// them kNoBookmark nor a new row's; a stored row above 0 has its rowid. Each
+// is found, written and deleted by it, before and after a new row is
+// written and the table read again.
+TEST(Recordset, EveryRowidHasABookmarkOfItsOwn) {
+  const QString path = makeDb({"create table t (行号 INTEGER PRIMARY KEY, 名 TEXT)",
+                               "insert into t values (-1, '负一'), (0, '零'), (1, '一')"});
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+  ASSERT_TRUE(rs.addNew({"名"}, {"新"}));
+  const db::Bookmark temp = rs.bookmark();
+  QList<db::Bookmark> marks;
+  for (int p = 0; p < rs.recordCount(); ++p) marks << rs.bookmarkAt(p);
+  EXPECT_EQ(marks[2], 1);
+  for (int i = 0; i < marks.size(); ++i) {
+    EXPECT_NE(marks[i], db::kNoBookmark) << i;
+    for (int j = 0; j < i; ++j) EXPECT_NE(marks[i], marks[j]) << i << "," << j;
+  }
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  ASSERT_TRUE(rs.requery());
+  ASSERT_EQ(rs.recordCount(), 4);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(rs.bookmarkAt(p), marks[p]) << p;
+  EXPECT_EQ(rs.bookmarkAt(3), 2);
+  EXPECT_EQ(rs.positionOf(temp), 3);
+  ASSERT_TRUE(rs.writeValues({{marks[0], 1, "负一改"}, {marks[1], 1, "零改"}})) << rs.lastError().toStdString();
+  ASSERT_TRUE(rs.setBookmark(marks[1]));
+  ASSERT_TRUE(rs.deleteCurrent());
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select * from t order by _rowid_"), (QStringList{"-1|负一改", "1|一", "2|新"}));
+}
