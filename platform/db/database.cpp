@@ -143,14 +143,16 @@ void keyedRowFunction(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, found ? 1 : 0);
 }
 
-// meet_value(run, key, k): the k-th value of the row of that key; Null for
-// any other key.
-void keyedValueFunction(sqlite3_context* c, int, sqlite3_value** v) {
+// meet_value(run, key, k[, held]): the k-th value of the row of that key;
+// `held` where that value is not given; Null for any other key.
+void keyedValueFunction(sqlite3_context* c, int argc, sqlite3_value** v) {
   auto* run = static_cast<KeyedRun*>(sqlite3_value_pointer(v[0], kKeyedRun));
   const std::ptrdiff_t at =
       run && sqlite3_value_type(v[1]) == SQLITE_INTEGER ? placeOf(*run, sqlite3_value_int64(v[1])) : -1;
   const int k = sqlite3_value_int(v[2]);
   if (at < 0 || k < 0 || k >= run->rows->columns) return sqlite3_result_null(c);
+  const QVariant* given = run->rows->values[std::size_t(at) * std::size_t(run->rows->columns) + std::size_t(k)];
+  if (!given) return argc > 3 ? sqlite3_result_value(c, v[3]) : sqlite3_result_null(c);
   struct To {
     sqlite3_context* c;
     std::string& buffer;
@@ -167,7 +169,7 @@ void keyedValueFunction(sqlite3_context* c, int, sqlite3_value** v) {
     int integer(qint64 n) { sqlite3_result_int64(c, n); return SQLITE_OK; }
     int real(double d) { sqlite3_result_double(c, d); return SQLITE_OK; }
   } to{c, run->text};
-  detail::bindAs(*run->rows->values[std::size_t(at) * std::size_t(run->rows->columns) + std::size_t(k)], to);
+  detail::bindAs(*given, to);
 }
 
 // The two functions, for statements of this connection's own only (not in
@@ -181,6 +183,8 @@ bool addKeyedFunctions(sqlite3* handle) {
   return sqlite3_create_function_v2(handle, "meet_row", 2, flags, nullptr, keyedRowFunction, nullptr, nullptr,
                                     nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(handle, "meet_value", 3, flags, nullptr, keyedValueFunction, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(handle, "meet_value", 4, flags, nullptr, keyedValueFunction, nullptr, nullptr,
                                     nullptr) == SQLITE_OK;
 }
 }  // namespace

@@ -66,7 +66,9 @@ public:
   // meet_value(?1, key, k) is the k-th value of that key's row, stored as
   // exec() binds it. An UPDATE of every row whose key is among them then
   // reads the table once. `keys` ascend; `values` holds `columns` values
-  // for each key, row after row, and must outlive the run.
+  // for each key, row after row, and must outlive the run. A null pointer
+  // among them is a value not given: meet_value(?1, key, k, column) then
+  // gives `column`, the value the row holds (a given Null is a null QVariant).
   struct KeyedValues {
     std::vector<qint64> keys;
     std::vector<const QVariant*> values;

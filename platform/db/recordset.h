@@ -15,9 +15,19 @@
 // copy). The signals let every model bound to it follow changes.
 //
 // Positions: a position is the 0-based index of a row in the current view
-// (filtered and sorted). Bookmarks identify a row and stay valid across sort,
-// filter, requery and resync (they are rowid based; a row added and not yet
-// written gets a temporary bookmark that keeps working after it is written).
+// (filtered and sorted). There is a current row, or the recordset is at
+// bof() (before the first row), at eof() (after the last) or on a row just
+// deleted (see deleteCurrent). An empty view is at both ends at once: bof()
+// and eof() are true, whatever left it empty.
+//
+// Bookmarks identify a row and stay valid across sort, filter, requery and
+// resync while the recordset stays open; no two rows share one, and no row
+// has kNoBookmark. A stored row whose rowid is above 0 has its rowid as its
+// bookmark (callers hand it to SQL as the row's rowid and order rows by
+// it). Any other row gets a bookmark below 0 of its own: a row whose rowid
+// is 0 or below, and a row added and not yet written. A new row keeps
+// working by that temporary bookmark after it is written, while bookmark()
+// and bookmarkAt() then give the bookmark of its rowid.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -91,7 +101,7 @@ public:
   // whole table, read-only, when they cannot be selected.
   bool openColumns(const QString& connString, const QString& table, const QStringList& columns);
   // A read-only recordset over a select text of its own; `binds` are bound to
-  // its "?" marks. Rows have no rowid; bookmarks are their load order.
+  // its "?" marks. Rows have no rowid; bookmarks are their load order (1, 2, ...).
   bool openQuery(const QString& connString, const QString& sql,
                  const QVariantList& binds = {});
   void close();
@@ -109,22 +119,30 @@ public:
   QStringList fieldNames() const;
 
   // ---- moving ----
-  // Each move returns true when it lands on a row. Moving writes a pending
-  // current row first in Immediate mode (a failure is reported through
-  // errorOccurred() and the row stays pending).
+  // Each move returns true when it lands on a row. Moving off a row writes
+  // it first in Immediate mode when it has pending changes (a failure is
+  // reported through errorOccurred(), the row stays pending and the move
+  // goes on). From a deleted row each move goes as deleteCurrent() tells.
   bool moveFirst();
   bool moveLast();
   bool moveNext();      // from the last row: eof(); at eof(): stays
   bool movePrevious();  // from the first row: bof(); at bof(): stays
-  bool move(int offset);  // relative; stops at bof()/eof() when past either end
+  // Relative: the row `offset` places on (from bof(), move(1) is the first
+  // row; from eof(), move(-1) the last); stops at bof()/eof() when past
+  // either end. move(0) stays and tells whether there is a current row.
+  bool move(int offset);
   bool bof() const;
   bool eof() const;     // both true on an empty view
   int recordCount() const;  // rows of the current (filtered) view
-  // 0-based position of the current row in the view; -1 at bof()/eof().
+  // 0-based position of the current row in the view; -1 at bof()/eof() and
+  // on a deleted row.
   int absolutePosition() const;
+  // False (position unchanged) outside 0..recordCount()-1; the row there
+  // becomes current (moving off the current row as a move does, unless it
+  // is that row already).
   bool setAbsolutePosition(int position);
 
-  Bookmark bookmark() const;  // of the current row; kNoBookmark at bof()/eof()
+  Bookmark bookmark() const;  // of the current row; kNoBookmark at bof()/eof() and on a deleted row
   // Makes the bookmarked row current. False (position unchanged) when the row
   // is not in the current view or was deleted.
   bool setBookmark(Bookmark bm);
@@ -149,19 +167,34 @@ public:
   bool addNew();
   // Optionally fills fields of the new row at once (name -> value).
   bool addNew(const QStringList& names, const QVariantList& values);
-  // Deletes the current row. The deleted row stays current until the next
-  // move, so "delete; moveNext" lands on the row that followed it. Immediate:
-  // deleted from the table at once; Batch: at updateBatch().
+  // Deletes the current row (a new row not yet written simply goes).
+  // Immediate: deleted from the table at once; Batch: at updateBatch(). The
+  // row leaves the view, and the recordset stays on the deleted row until
+  // the next move: no current row (absolutePosition() -1, no values, no
+  // bookmark), bof() and eof() false. From there moveNext() lands on the
+  // row that followed it (eof() when it was last), movePrevious() on the row
+  // before it (bof() when it was first), move(n) counts from its place
+  // (move(1) is the row that followed, move(-1) the row before), and
+  // moveFirst(), moveLast(), setAbsolutePosition() and setBookmark() go as
+  // ever; a deleted row is not written on leaving it. When the view is left
+  // empty there is no deleted row to stay on: bof() and eof() are true.
   bool deleteCurrent();
   // Deletes the rows of `bookmarks` in that order, each as deleteCurrent()
   // would, with one rebuild of the view (a reset) instead of one removal per
   // row, so that thousands of rows go in one pass. Bookmarks of rows not in
   // the view are passed over. Returns the error of each row that could not
-  // be deleted; those rows stay. The last row deleted stays current.
+  // be deleted; those rows stay. The recordset then stands on the last row
+  // deleted as deleteCurrent() leaves it: moveNext() lands on the first row
+  // after it in the view that stays. No row deleted: the position is
+  // unchanged; the view left empty: bof() and eof().
   QStringList deleteRows(const QList<Bookmark>& bookmarks);
-  // Immediate: writes the current row if it has changes. Batch: ends the edit
-  // of the current row (it stays pending). Returns false and keeps the row
-  // pending on failure.
+  // Immediate: writes every row with pending changes, one at a time in the
+  // order the rows were read or added (the current row, and any row whose
+  // write failed when it was left), each as its own statement outside any
+  // transaction but the caller's; at the first failure it stops and returns
+  // false, that row and those after it staying pending. Batch: ends the
+  // edit of the current row, which stays pending, and returns true.
+  // Read-only: false. The position never changes.
   bool update();
   // Writes all pending changes (updates, deletes, inserts) in ONE transaction.
   // On failure nothing is written, lastError() tells why and every pending
@@ -175,22 +208,36 @@ public:
   };
   // Writes the values into their stored rows in ONE transaction, in either
   // lock mode, and the working copy then holds them as stored, keeping the
-  // view's order and position (a reset). Immediate: a pending row is written
-  // first; Batch: refused while changes are pending, which updateBatch()
-  // would write with them. On failure nothing is written, lastError() tells
-  // why and the working copy is as it was.
+  // view's order and position (a reset; a deleted row, bof() and eof()
+  // included). A cell given twice takes the last value. Only the columns
+  // given are written: every other column of the row keeps the value the
+  // table holds, also where another connection changed it since this copy
+  // was read. A value given that equals the one the working copy holds (in
+  // the column's stored form) is not written either, and the table keeps
+  // what it holds there. Immediate: pending rows are written first, as
+  // update() does; Batch: refused while changes are pending, which
+  // updateBatch() would write with them. A bookmark of no stored row (gone,
+  // deleted, new), or a column out of range or filled by the database, is
+  // refused. On failure nothing is written, lastError() tells why and the
+  // working copy is as it was.
   bool writeValues(const std::vector<CellWrite>& cells);
   // Adds the rows to the table, each value into the column of its position (a
   // Null value is left out of the row's INSERT, so the column takes its
   // default), in ONE transaction, in either lock mode; the working copy then
   // holds them as stored, in the view's filter and sort, as a requery would
-  // read them. Pending changes as for writeValues(). On failure nothing is
-  // written, lastError() tells why and the working copy is as it was, the
-  // current position included;
+  // read them (the other rows keep the values this copy holds). The current
+  // row stays current; without one (bof(), eof(), a deleted row) the first
+  // row becomes current. Pending changes as for writeValues(). A row longer
+  // than the table, or one giving the column the database fills, is
+  // refused. On failure nothing is written, lastError() tells why and the
+  // working copy is as it was, the current position included;
   // `reason`, when given, gets the why without the recordset's own words.
   bool addRows(const QList<QVariantList>& rows, QString* reason = nullptr);
   // Drops all pending changes: changed rows get their stored values back,
-  // new rows go, deleted rows come back.
+  // new rows go, deleted rows come back (the view is rebuilt in its filter
+  // and sort). The current row stays current; when it goes or there is none
+  // (bof(), eof(), a deleted row) the first row becomes current. Nothing
+  // pending: nothing changes.
   void cancelBatch();
   bool hasPendingChanges() const;
   int pendingCount() const;  // rows with pending changes (new, changed, deleted)
@@ -203,8 +250,10 @@ public:
   const Filter& filter() const;
   bool isFiltered() const;
 
-  // Orders the view (it changes no row); the current row stays current.
-  // Pending edits are kept. A text sort is "单位,组码,项目码" or with
+  // Orders the view (it changes no row); the current row stays current, at
+  // bof() it stays at bof(), at eof() at eof(), and from a deleted row it
+  // goes to the first row. Pending edits are kept. Equal rows keep the
+  // order they were read or added in. A text sort is "单位,组码,项目码" or with
   // "ASC"/"DESC" after a field ("成绩 DESC"). False when a field is unknown.
   bool setSort(const Sort& keys);
   bool setSort(const QString& text);
@@ -212,26 +261,37 @@ public:
   const Sort& sort() const;
 
   // Moves to the first row, from `start` on in view order, whose field equals
-  // `value` (compared as in a filter). Not found: eof(), false.
+  // `value` (compared as in a filter). Current: from the current row on, the
+  // first row at bof(), nothing at eof(); Next: from the row after the
+  // current one (the first row at bof()); on a deleted row both start at the
+  // row that followed it. First: from the first row. Not found: eof(), false.
+  // Leaving the current row writes it as a move does (Immediate).
   bool find(const QString& field, const QVariant& value,
             FindStart start = FindStart::Current);
 
   // ---- re-reading ----
-  // Reads the table again (Immediate: writes a pending current row first;
-  // Batch: pending changes are dropped). Filter and sort are applied again and
-  // the current row is kept by its rowid (the first row when it is gone).
+  // Reads the table again (Immediate: writes every pending row first, all in
+  // one transaction, and on a failure reads nothing and returns false;
+  // Batch: pending changes are dropped). Filter and sort are applied again
+  // and the current row is kept by its rowid (the first row when it is gone
+  // or there was none: bof(), eof(), a deleted row).
   bool requery();
-  // Reads the stored values of the rows already in the working copy again,
-  // keeping the view's order and position (bof() and eof() included); rows
-  // gone from the table leave it.
+  // Reads the stored values of the rows already in the working copy again
+  // (pending rows first as requery() does), keeping the view's order: rows
+  // gone from the table leave it, rows added since do not come. At bof() it
+  // stays at bof(), at eof() at eof(); the current row stays current; when
+  // it went, or on a deleted row, the first row after it in the view that
+  // stays becomes current, else the last row.
   bool resync();
 
   QString lastError() const;
 
   // ---- transactions (Immediate mode) ----
-  // Groups the writes that follow (deletes of many rows) into one
-  // transaction on the recordset's own connection. False when one cannot be
-  // started; the writes then go one by one.
+  // Groups the writes that follow (deletes of many rows, rows written as the
+  // recordset moves) into one transaction on the recordset's own
+  // connection; other connections see them at commit() and never after
+  // rollback() (the working copy is not taken back: requery() after it).
+  // False when one cannot be started; the writes then go one by one.
   bool transaction();
   bool commit();
   bool rollback();

@@ -24,20 +24,26 @@ class PlantedFault : public ::testing::TestWithParam<Planted> {
   void TearDown() override { db::planted::fault = 0; }
 };
 
-// The first of the check's own seeds that finds the fault.
-std::optional<dbcheck::Divergence> firstFinding() {
-  for (const quint64 seed : dbcheck::seedsToCheck())
-    if (auto d = dbcheck::checkSeed(seed)) return d;
-  return std::nullopt;
-}
-
 }  // namespace
 
+// Every seed of the check's own is run against the fault; the count of those
+// that find it is printed, with the first finding.
 TEST_P(PlantedFault, IsFoundByTheSeededCheck) {
   db::planted::fault = GetParam().fault;
-  const auto d = firstFinding();
-  ASSERT_TRUE(d) << GetParam().name << ": no seed found it";
-  std::cout << GetParam().name << ": " << dbcheck::describe(*d).toStdString() << "\n";
+  const std::vector<quint64> seeds = dbcheck::seedsToCheck();
+  std::optional<dbcheck::Divergence> first;
+  int found = 0;
+  for (const quint64 seed : seeds) {
+    auto d = dbcheck::checkSeed(seed);
+    if (!d) continue;
+    ++found;
+    if (!first) first = std::move(d);
+  }
+  ASSERT_TRUE(first) << GetParam().name << ": no seed found it";
+  std::cout << GetParam().name << ": found by " << found << " of " << seeds.size() << " seeds; the first:\n"
+            << dbcheck::describe(*first).toStdString() << "\n";
+  // Not by a lucky seed or two: the default seeds find it again and again.
+  if (seeds.size() >= 50) EXPECT_GE(found * 20, int(seeds.size())) << GetParam().name << ": found by " << found;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{2, "LargeShareUpdateTakesAValueFromTheRowBefore"},
                       Planted{3, "KeyIndexKeepsANewRowsTemporaryKey"},
                       Planted{4, "ColumnIndexKeptAfterWriteValues"},
-                      Planted{5, "SortKeyNotRepackedAfterWriteValues"}),
+                      Planted{5, "SortKeyNotRepackedAfterWriteValues"},
+                      Planted{6, "UnionUpdateWritesNoColumnGiven"},
+                      Planted{7, "KeyIndexAnswersFromItsDensePartAlone"},
+                      Planted{8, "CancelBatchKeepsTheColumnIndexes"},
+                      Planted{9, "CellSetWithoutItsColumnIndex"},
+                      Planted{10, "ResyncLeavesTheSortRanksAsTheyWere"},
+                      Planted{11, "DeleteRowsKeepsTheLastRowsOldPosition"},
+                      Planted{12, "StaleIndexCountedAfreshInsteadOfRebuilt"},
+                      Planted{13, "SharedTextsKeyedByTheirFirstBytes"},
+                      Planted{14, "InsertStatementsKeptByTheirColumnCount"},
+                      Planted{16, "PackedSortKeysPutTheLeastNumberWithNull"},
+                      Planted{18, "PendingRowsPassOverTheLowestRow"}),
     [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
 
 // With no fault planted the hooks change nothing: the first seeds agree.

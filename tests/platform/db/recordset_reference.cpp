@@ -61,6 +61,8 @@ struct PoolValue {
   QString label;
 };
 
+constexpr int kFamily = 5000;
+
 const std::vector<PoolValue>& pool() {
   static const std::vector<PoolValue> values = [] {
     std::vector<PoolValue> p;
@@ -85,10 +87,19 @@ const std::vector<PoolValue>& pool() {
     p.push_back({QVariant(true), "bool true"});
     p.push_back({QVariant(QByteArray("ab")), "QByteArray(\"ab\")"});
     p.push_back({QVariant(QByteArray()), "QByteArray()"});
+    p.push_back({QVariant(5), "int 5"});  // 数's default
+    // Many different texts alike in their first bytes, as numbered names are.
+    for (int k = 0; k < kFamily; ++k) {
+      const QString t = QStringLiteral("队员编号%1").arg(k, 5, 10, QLatin1Char('0'));
+      p.push_back({QVariant(t), QStringLiteral("\"%1\"").arg(t)});
+    }
     return p;
   }();
   return values;
 }
+
+// The values before the family of numbered texts.
+int commonValues() { return int(pool().size()) - kFamily; }
 
 int labelled(const char* label) {
   for (size_t i = 0; i < pool().size(); ++i)
@@ -149,11 +160,13 @@ const Forms& forms() {
     db::Database d;
     if (!d.open(path, db::Database::OpenMode::Create)) qFatal("forms: %s", qPrintable(d.lastError()));
     d.exec("create table s (c0 INTEGER, c1 TEXT, c2 NUMERIC, c3 INTEGER, c4 REAL, c5, c6 INTEGER DEFAULT 5)");
+    if (!d.transaction()) qFatal("forms: %s", qPrintable(d.lastError()));
     for (const PoolValue& p : pool()) {
       if (!d.exec("insert into s (c0, c1, c2, c3, c4, c5) values (?, ?, ?, ?, ?, ?)",
                   {p.value, p.value, p.value, p.value, p.value, p.value}))
         qFatal("forms: %s", qPrintable(d.lastError()));
     }
+    if (!d.commit()) qFatal("forms: %s", qPrintable(d.lastError()));
     QSqlQuery q(d.connection());
     q.setForwardOnly(true);
     q.exec("select * from s order by rowid");
@@ -184,7 +197,21 @@ QString asciiFold(const QString& s) {
 
 // A filter term or find value as it is looked for in column c: as the
 // column would store it, except that a null text looks for empty text.
+// A term may also be a value a row holds, as it holds it (a rowid, say):
+// such a term is numbered below 0.
+std::vector<QVariant>& heldTerms() {
+  static std::vector<QVariant> held;
+  return held;
+}
+int heldTerm(const QVariant& v) {
+  heldTerms().push_back(v);
+  return -int(heldTerms().size());
+}
+const QVariant& termGiven(int v) { return v < 0 ? heldTerms()[size_t(-1 - v)] : pool()[size_t(v)].value; }
+QString termLabel(int v) { return v < 0 ? QStringLiteral("held %1").arg(show(termGiven(v))) : pool()[size_t(v)].label; }
+
 QVariant termForm(int value, int column) {
+  if (value < 0) return termGiven(value);
   const QVariant& raw = pool()[size_t(value)].value;
   if (raw.metaType().id() == QMetaType::QString && raw.toString().isNull()) return QVariant(QString(""));
   return stored(value, column);
@@ -286,7 +313,10 @@ using Table = std::map<qint64, QVariantList>;
 
 struct Row {
   enum State { Stored, Changed, New, Deleted, Gone };
-  qint64 key = 0;        // rowid; the recordset's own bookmark while new
+  qint64 rowid = 0;      // none while new
+  // Its bookmark: the rowid when above 0; a new row's as the recordset gave
+  // it; any other the recordset's own, learnt when first seen (0 till then).
+  qint64 mark = 0;
   QVariantList values;
   QVariantList before;   // the values when first changed since written
   State state = Stored;
@@ -312,6 +342,7 @@ class Model {
   Table table;
   std::optional<Table> committed;  // while a transaction is open: the table others see
   std::map<qint64, qint64> alias;  // bookmark of a new row -> the rowid it was given
+  std::map<qint64, qint64> markOfRowid;  // rowid of 0 or below -> its bookmark, once learnt
   int errors = 0;                  // errorOccurred() signals
 
   // ---- state ----
@@ -323,7 +354,14 @@ class Model {
   int size() const { return int(view.size()); }
   int cur() const { return ghost || pos < 0 || pos >= size() ? -1 : view[size_t(pos)]; }
   int curPosition() const { return cur() < 0 ? -1 : pos; }
-  qint64 curKey() const { return cur() < 0 ? 0 : rows[size_t(cur())].key; }
+  qint64 curKey() const { return cur() < 0 ? 0 : rows[size_t(cur())].mark; }
+  // The bookmark of the stored row `rowid`: itself above 0, else the one
+  // learnt for it (0: not yet).
+  qint64 markFor(qint64 rowid) const {
+    if (rowid > 0) return rowid;
+    const auto it = markOfRowid.find(rowid);
+    return it == markOfRowid.end() ? 0 : it->second;
+  }
   bool bof() const { return !ghost && (view.empty() || pos < 0); }
   bool eof() const { return !ghost && (view.empty() || pos >= size()); }
   int pendingCount() const {
@@ -334,9 +372,11 @@ class Model {
   int rowOfKey(qint64 bm) const {
     if (bm == 0) return -1;
     const auto a = alias.find(bm);
-    if (a != alias.end()) bm = a->second;
-    for (int r = 0; r < int(rows.size()); ++r)
-      if (rows[size_t(r)].state != Row::Gone && rows[size_t(r)].key == bm) return r;
+    for (int r = 0; r < int(rows.size()); ++r) {
+      const Row& row = rows[size_t(r)];
+      if (row.state == Row::Gone) continue;
+      if (a != alias.end() ? row.state != Row::New && row.rowid == a->second : row.mark == bm) return r;
+    }
     return -1;
   }
   int positionOfRow(int r) const {
@@ -432,8 +472,9 @@ class Model {
   void written(int r, qint64 rowid) {
     Row& row = rows[size_t(r)];
     if (row.state == Row::New) {
-      alias[row.key] = rowid;
-      row.key = rowid;
+      alias[row.mark] = rowid;
+      row.rowid = rowid;
+      row.mark = markFor(rowid);
       row.values = table.at(rowid);
     }
     row.state = row.state == Row::Deleted ? Row::Gone : Row::Stored;
@@ -451,7 +492,7 @@ class Model {
     }
     if (row.state == Row::Changed) {
       const auto cols = changedColumns(row);
-      if (!cols.empty() && !update(table, row.key, cols)) return false;
+      if (!cols.empty() && !update(table, row.rowid, cols)) return false;
       written(r, 0);
     }
     return true;
@@ -465,10 +506,10 @@ class Model {
         const Row& row = rows[size_t(r)];
         if (row.state != pass) continue;
         qint64 id = 0;
-        if (pass == Row::Deleted && !remove(t, row.key)) return false;
+        if (pass == Row::Deleted && !remove(t, row.rowid)) return false;
         if (pass == Row::Changed) {
           const auto cols = changedColumns(row);
-          if (!cols.empty() && !update(t, row.key, cols)) return false;
+          if (!cols.empty() && !update(t, row.rowid, cols)) return false;
         }
         if (pass == Row::New && !insert(t, row.values, &id)) return false;
         done.emplace_back(r, id);
@@ -493,7 +534,7 @@ class Model {
   }
   void readTable() {
     rows.clear();
-    for (const auto& [key, values] : table) rows.push_back(Row{key, values, {}, Row::Stored});
+    for (const auto& [rowid, values] : table) rows.push_back(Row{rowid, markFor(rowid), values, {}, Row::Stored});
   }
 
   // ---- the operations, as the header tells them ----
@@ -571,7 +612,7 @@ class Model {
   }
   void addNew(qint64 bookmark) {
     leaveRow();
-    rows.push_back(Row{bookmark, QVariantList(kCols), {}, Row::New});
+    rows.push_back(Row{0, bookmark, QVariantList(kCols), {}, Row::New});
     view.push_back(int(rows.size()) - 1);
     pos = size() - 1;
     ghost = false;
@@ -583,7 +624,7 @@ class Model {
     if (row.state == Row::New) {
       row.state = Row::Gone;
     } else if (mode == LockMode::Immediate) {
-      if (!remove(table, row.key)) return false;
+      if (!remove(table, row.rowid)) return false;
       row.state = Row::Gone;
       row.before.clear();
     } else {
@@ -592,12 +633,18 @@ class Model {
     }
     return true;
   }
+  // The deleted row leaves the view; the recordset stays on it, at the
+  // place of the row that followed it, unless the view is left empty.
   bool deleteCurrent() {
     const int r = cur();
     if (r < 0 || !removeRow(r)) return false;
     view.erase(view.begin() + pos);
-    ghost = true;
+    standOnDeleted(pos);
     return true;
+  }
+  void standOnDeleted(int followerPlace) {
+    ghost = !view.empty();
+    pos = ghost ? followerPlace : 0;
   }
   int deleteRows(const std::vector<qint64>& marks) {
     int refusals = 0;
@@ -614,15 +661,15 @@ class Model {
       last = r;
     }
     if (last < 0) return refusals;
+    // It stands on the last row deleted: the first row after it that stays
+    // is the one moveNext() lands on.
+    const auto lastAt = std::find(view.begin(), view.end(), last);
     std::vector<int> kept;
-    int lastPos = 0;
-    for (int r : view) {
-      if (r == last) lastPos = int(kept.size());
+    for (int r : view)
       if (!removed.count(r)) kept.push_back(r);
-    }
+    const int follower = int(std::count_if(view.begin(), lastAt, [&](int r) { return !removed.count(r); }));
     view = kept;
-    pos = lastPos;
-    ghost = true;
+    standOnDeleted(follower);
     return refusals;
   }
   bool update() {
@@ -637,49 +684,38 @@ class Model {
   }
   bool writeValues(const std::vector<std::pair<qint64, Given>>& cells) {
     if (!readyToWriteAtOnce()) return false;
-    std::unordered_map<qint64, int> byKey;
-    for (int r = 0; r < int(rows.size()); ++r)
-      if (rows[size_t(r)].state != Row::Gone) byKey[rows[size_t(r)].key] = r;
+    // Bookmarks of stored rows only; a new row's own is no stored row's.
+    std::unordered_map<qint64, int> byMark, byRowid;
+    for (int r = 0; r < int(rows.size()); ++r) {
+      const Row& row = rows[size_t(r)];
+      if (!live(r) || row.state == Row::New) continue;
+      byRowid[row.rowid] = r;
+      if (row.mark != 0) byMark[row.mark] = r;
+    }
     std::map<int, std::map<int, int>> last;  // row -> column -> value, the last given
     for (const auto& [bm, g] : cells) {
-      qint64 key = bm;
-      const auto a = alias.find(key);
-      if (a != alias.end()) key = a->second;
-      const auto it = byKey.find(key);
-      if (key == 0 || it == byKey.end() || !live(it->second) || rows[size_t(it->second)].state == Row::New)
-        return false;
+      const auto a = alias.find(bm);
+      const auto it = a != alias.end() ? byRowid.find(a->second) : byMark.find(bm);
+      if (bm == 0 || it == (a != alias.end() ? byRowid.end() : byMark.end())) return false;
       if (g.column < 0 || g.column >= kCols || g.column == kAlias) return false;
       last[it->second][g.column] = g.value;
     }
     std::map<int, std::vector<std::pair<int, QVariant>>> changes;
-    std::set<std::vector<int>> sets;
     for (const auto& [r, cols] : last) {
       std::vector<std::pair<int, QVariant>> ch;
-      std::vector<int> set;
       for (const auto& [c, value] : cols) {
         const QVariant v = stored(value, c);
         if (sameValue(rows[size_t(r)].values[c], v)) continue;
         ch.emplace_back(c, v);
-        set.push_back(c);
       }
       if (ch.empty()) continue;
       changes[r] = ch;
-      sets.insert(set);
     }
     if (changes.empty()) return true;
-    // Past eight sets of columns every row writes their union, its other
-    // columns with the values it holds.
-    std::set<int> unionCols;
-    if (sets.size() > 8)
-      for (const auto& s : sets) unionCols.insert(s.begin(), s.end());
+    // Only the columns given and changed are written.
     Table t = table;
-    for (const auto& [r, ch] : changes) {
-      std::vector<std::pair<int, QVariant>> cols = ch;
-      for (int c : unionCols)
-        if (std::none_of(ch.begin(), ch.end(), [c](const auto& x) { return x.first == c; }))
-          cols.emplace_back(c, rows[size_t(r)].values[c]);
-      if (!update(t, rows[size_t(r)].key, cols)) return false;
-    }
+    for (const auto& [r, ch] : changes)
+      if (!update(t, rows[size_t(r)].rowid, ch)) return false;
     table = std::move(t);
     for (const auto& [r, ch] : changes)
       for (const auto& [c, v] : ch) rows[size_t(r)].values[c] = v;
@@ -703,7 +739,7 @@ class Model {
     }
     table = std::move(t);
     const qint64 key = curKey();
-    for (const qint64 id : ids) rows.push_back(Row{id, table.at(id), {}, Row::Stored});
+    for (const qint64 id : ids) rows.push_back(Row{id, markFor(id), table.at(id), {}, Row::Stored});
     view = built();
     moveToKeyOrFirst(key);
     return true;
@@ -755,34 +791,38 @@ class Model {
     moveToKeyOrFirst(key);
     return true;
   }
+  // Ends stay ends; otherwise the current row, or the first after it (on
+  // a deleted row: from the row that followed it) that stays, else the last.
   bool resync() {
     if (mode == LockMode::Immediate && !writePending()) return false;
-    const qint64 key = curKey();
-    const int oldPos = pos;
     const bool atBof = !ghost && pos < 0;
     const bool atEof = !ghost && !atBof && pos >= size();
+    const std::vector<int> before = view;
+    const int from = atBof || atEof ? 0 : pos;
     dropPending();
     for (Row& row : rows) {
       if (row.state == Row::Gone) continue;
-      const auto it = table.find(row.key);
+      const auto it = table.find(row.rowid);
       if (it == table.end()) row.state = Row::Gone;
       else row.values = it->second;
     }
-    std::vector<int> kept;
-    for (int r : view)
-      if (live(r)) kept.push_back(r);
-    view = kept;
-    const int p = positionOf(key);
+    view.clear();
+    for (int r : before)
+      if (live(r)) view.push_back(r);
+    int to = -1;
+    for (int i = from; i < int(before.size()) && to < 0; ++i)
+      if (live(before[size_t(i)])) to = positionOfRow(before[size_t(i)]);
     if (atBof) pos = -1;
     else if (atEof) pos = size();
-    else pos = p >= 0 ? p : std::clamp(oldPos, 0, std::max(0, size() - 1));
+    else pos = to >= 0 ? to : std::max(0, size() - 1);
     ghost = false;
     return true;
   }
   void reopen() {
     if (mode == LockMode::Immediate && pendingCount() > 0 && !writePending()) ++errors;
-    readTable();
     alias.clear();
+    markOfRowid.clear();
+    readTable();
     filter.clear();
     filterValues.clear();
     sort.clear();
@@ -806,7 +846,8 @@ class Run {
   int between(int lo, int hi) { return lo + pick(hi - lo + 1); }
   bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 
-  int anyValue() { return pick(int(pool().size())); }
+  // Mostly one of the common values; now and then a numbered text.
+  int anyValue() { return chance(0.05) ? commonValues() + pick(kFamily) : pick(commonValues()); }
   // A value column c stores without refusing it.
   int acceptedValue(int c) {
     for (;;) {
@@ -818,6 +859,9 @@ class Run {
   }
   // A row to take a term's value from: of the view or of all rows.
   int someRow() {
+    // Now and then the row added last: a new row is looked up once written.
+    for (int r = int(m_.rows.size()) - 1; r >= 0 && chance(0.15); r = -1)
+      if (m_.live(r)) return r;
     if (!m_.view.empty() && chance(0.5)) return m_.view[size_t(pick(m_.size()))];
     std::vector<int> live;
     for (int r = 0; r < int(m_.rows.size()); ++r)
@@ -831,6 +875,9 @@ class Run {
       const QVariant& raw = pool()[size_t(v)].value;
       return raw.metaType().id() != QMetaType::QByteArray || !raw.toByteArray().isNull();
     };
+    if (c == kNumber && m_.withDefault && chance(0.25)) return labelled("int 5");
+    if (r >= 0 && !nullish(m_.rows[size_t(r)].values[c]) && chance(c == kAlias ? 0.6 : 0.1))
+      return heldTerm(m_.rows[size_t(r)].values[c]);
     if (r >= 0 && chance(0.75)) {
       const QVariant& held = m_.rows[size_t(r)].values[c];
       std::vector<int> matching;
@@ -865,7 +912,7 @@ class Run {
   // changes to its values since are what a later filter must see through.
   int termColumn() { return lastTermColumn_ >= 0 && chance(0.5) ? lastTermColumn_ : pick(kCols); }
   qint64 anyBookmark() {
-    if (!m_.view.empty() && chance(0.7)) return m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].key;
+    if (!m_.view.empty() && chance(0.7)) return m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].mark;
     if (!marks_.empty() && chance(0.85)) return marks_[size_t(pick(int(marks_.size())))];
     const qint64 odd[] = {0, 999999999999, -424242, kFar + 987654};
     return odd[pick(4)];
@@ -873,12 +920,30 @@ class Run {
   void noteMark(qint64 bm) {
     if (bm != 0 && marks_.size() < 4000) marks_.push_back(bm);
   }
+  // Row r takes the bookmark `mark` the recordset gave it: no other row's,
+  // nor a new row's that became another row.
+  QString claimMark(int r, qint64 mark) {
+    Row& row = m_.rows[size_t(r)];
+    for (int o = 0; o < int(m_.rows.size()); ++o)
+      if (o != r && m_.rows[size_t(o)].state != Row::Gone && m_.rows[size_t(o)].mark == mark)
+        return QStringLiteral("bookmark %1 of rowid %2 is another row's").arg(mark).arg(row.rowid);
+    const auto a = m_.alias.find(mark);
+    if (a != m_.alias.end() && (row.state == Row::New || a->second != row.rowid))
+      return QStringLiteral("bookmark %1 of rowid %2 was a new row's that became rowid %3").arg(mark).arg(row.rowid).arg(a->second);
+    row.mark = mark;
+    if (row.state != Row::New) m_.markOfRowid[row.rowid] = mark;
+    noteMark(mark);
+    return {};
+  }
 
   bool makeTable();
   QString compare();
   QString compareReadOnly();
   QString step(QString& operation);
-  QString externalWrite(QString& operation);
+  QString externalWrite(QString& operation, std::optional<qint64> row = std::nullopt);
+  QString externalUpdateOfPending(QString& operation);
+  QString editDown(QString& operation);
+  QString refilter(QString& operation);
 
   quint64 seed_;
   std::mt19937_64 rng_;
@@ -890,27 +955,38 @@ class Run {
   int rowCount_ = 0;
   bool far_ = false;  // the table holds the row at kFar; others may delete rows below it
   int transactionLeft_ = 0;  // steps until an open transaction ends
+  enum class Layout { Random, SplitKeys, LowRowids, ManyTexts } layout_ = Layout::Random;
   int lastTermColumn_ = -1;
   std::vector<qint64> marks_;
 };
 
+// The tables: of a few rows, of hundreds, of more than a thousand; rowids
+// 1, 2 and 5000-5999, which the key index keeps partly in its array and
+// partly in its hash; rowids from below 0 on; and more than 4096 rows of
+// different texts in 名称, past which a read stops sharing texts.
 bool Run::makeTable() {
   m_.mode = chance(0.5) ? LockMode::Immediate : LockMode::Batch;
   m_.withDefault = chance(0.5);
   far_ = chance(0.6);
-  const int size = pick(10);
-  rowCount_ = size < 4 ? pick(31) : size < 7 ? between(60, 400) : between(700, 1600);
+  const int size = pick(14);
+  layout_ = size < 9 ? Layout::Random : size < 12 ? Layout::SplitKeys : size < 13 ? Layout::LowRowids : Layout::ManyTexts;
+  rowCount_ = size < 4 ? pick(31) : size < 7 ? between(60, 400) : size < 9 ? between(700, 1600) : 0;
+  if (layout_ == Layout::SplitKeys) rowCount_ = 1002;
+  if (layout_ == Layout::LowRowids) rowCount_ = chance(0.5) ? between(3, 30) : between(60, 300);
+  if (layout_ == Layout::ManyTexts) rowCount_ = between(4200, 4600);
   path_ = testenv::freshDir("recordset-check") + "/t.db";
   if (!outside_.open(path_, db::Database::OpenMode::Create)) return false;
   for (const QString& s : schema(m_.withDefault))
     if (!outside_.exec(s)) return false;
   if (!outside_.transaction()) return false;
-  qint64 key = 1 + pick(3);
+  qint64 key = layout_ == Layout::LowRowids ? -pick(3) : layout_ == Layout::SplitKeys ? 1 : 1 + pick(3);
+  int numbered = pick(kFamily);
   const auto insertRow = [&](qint64 id) {
     QVariantList raw{QVariant(id)};
     QVariantList values{QVariant(id)};
     for (int c = 1; c < kCols; ++c) {
-      const int v = acceptedValue(c);
+      int v = acceptedValue(c);
+      if (c == kName && layout_ == Layout::ManyTexts && !chance(0.02)) v = commonValues() + numbered++ % kFamily;
       raw << pool()[size_t(v)].value;
       values << stored(v, c);
     }
@@ -920,7 +996,9 @@ bool Run::makeTable() {
   };
   for (int i = 0; i < rowCount_; ++i) {
     if (!insertRow(key)) return false;
-    key += chance(0.8) ? 1 : chance(0.9) ? between(2, 40) : between(5000, 2000000);
+    if (layout_ == Layout::SplitKeys) key = key == 2 ? 5000 : key + 1;
+    else if (layout_ == Layout::Random) key += chance(0.8) ? 1 : chance(0.9) ? between(2, 40) : between(5000, 2000000);
+    else key += 1;
   }
   if (far_ && !insertRow(kFar)) return false;
   return outside_.commit();
@@ -939,26 +1017,31 @@ QString Run::compare() {
         .arg(m_.curPosition())
         .arg(m_.bof())
         .arg(m_.eof());
-  if (rs_.bookmark() != m_.curKey())
-    return QStringLiteral("bookmark %1, model %2").arg(rs_.bookmark()).arg(m_.curKey());
   if (rs_.pendingCount() != m_.pendingCount() || rs_.hasPendingChanges() != (m_.pendingCount() > 0))
     return QStringLiteral("pendingCount %1, model %2").arg(rs_.pendingCount()).arg(m_.pendingCount());
   if (signalled_ != m_.errors)
     return QStringLiteral("errorOccurred %1 times, model %2").arg(signalled_).arg(m_.errors);
   for (int p = 0; p < m_.size(); ++p) {
     const Row& row = m_.rows[size_t(m_.view[size_t(p)])];
-    if (rs_.bookmarkAt(p) != row.key)
-      return QStringLiteral("position %1: bookmark %2, model %3").arg(p).arg(rs_.bookmarkAt(p)).arg(row.key);
+    if (row.mark == 0) {  // a rowid of 0 or below: its bookmark is the recordset's
+      const qint64 got = rs_.bookmarkAt(p);
+      if (got >= 0) return QStringLiteral("position %1 (rowid %2): bookmark %3 not below 0").arg(p).arg(row.rowid).arg(got);
+      if (QString e = claimMark(m_.view[size_t(p)], got); !e.isEmpty()) return e;
+    }
+    if (rs_.bookmarkAt(p) != row.mark)
+      return QStringLiteral("position %1: bookmark %2, model %3").arg(p).arg(rs_.bookmarkAt(p)).arg(row.mark);
     const QVariantList values = rs_.rowValues(p);
     for (int c = 0; c < kCols; ++c)
       if (values.size() != kCols || !identical(values[c], row.values[c]))
         return QStringLiteral("position %1 (bookmark %2) %3: %4, model %5")
             .arg(p)
-            .arg(row.key)
+            .arg(row.mark)
             .arg(name(c), show(values.value(c)), show(row.values[c]));
-    if (rs_.positionOf(row.key) != p)
-      return QStringLiteral("positionOf(%1) %2, model %3").arg(row.key).arg(rs_.positionOf(row.key)).arg(p);
+    if (rs_.positionOf(row.mark) != p)
+      return QStringLiteral("positionOf(%1) %2, model %3").arg(row.mark).arg(rs_.positionOf(row.mark)).arg(p);
   }
+  if (rs_.bookmark() != m_.curKey())
+    return QStringLiteral("bookmark %1, model %2").arg(rs_.bookmark()).arg(m_.curKey());
   const int r = m_.cur();
   for (int c = 0; c < kCols; ++c)
     if (!identical(rs_.value(c), r < 0 ? QVariant() : m_.rows[size_t(r)].values[c]))
@@ -1022,14 +1105,16 @@ QString Run::compareReadOnly() {
 
 // Another window writes the table: a value, a new row, or (below the far
 // row) a deletion.
-QString Run::externalWrite(QString& operation) {
+QString Run::externalWrite(QString& operation, std::optional<qint64> row) {
   const Table& t = m_.table;
-  const int kind = pick(far_ ? 3 : 2);
-  if (kind == 0 && !t.empty()) {
+  const int kind = row ? 0 : pick(far_ ? 3 : 2);
+  if (kind == 0 && !t.empty() && (!row || t.count(*row))) {
     auto it = t.begin();
-    std::advance(it, pick(int(t.size())));
+    if (row) it = t.find(*row);
+    else std::advance(it, pick(int(t.size())));
     const qint64 key = it->first;
-    const int c = writableColumn();
+    int c = writableColumn();
+    if (!m_.sort.isEmpty() && chance(0.5)) c = std::max(1, columnOf(m_.sort[pick(int(m_.sort.size()))].field));
     const int v = acceptedValue(c);
     operation = QStringLiteral("other connection: update %1 set %2 = %3").arg(key).arg(name(c), pool()[size_t(v)].label);
     if (!outside_.exec(QStringLiteral("update t set %1 = ? where _rowid_ = ?").arg(name(c)), {pool()[size_t(v)].value, key}))
@@ -1051,7 +1136,8 @@ QString Run::externalWrite(QString& operation) {
     }
   }
   const qint64 top = t.empty() ? 0 : t.rbegin()->first;
-  const qint64 id = top + (chance(0.7) ? 1 : between(1000, 1000000));
+  qint64 id = top + (chance(0.7) ? 1 : between(1000, 1000000));
+  if (!t.empty() && t.begin()->first > -3 && chance(0.2)) id = t.begin()->first - 1;  // 0, -1, ...
   QVariantList raw{QVariant(id)}, values{QVariant(id)};
   for (int c = 1; c < kCols; ++c) {
     const int v = acceptedValue(c);
@@ -1062,6 +1148,74 @@ QString Run::externalWrite(QString& operation) {
   if (!outside_.exec("insert into t values (?, ?, ?, ?, ?, ?)", raw))
     return QStringLiteral("the other connection's insert failed: ") + outside_.lastError();
   m_.table[id] = values;
+  return {};
+}
+
+// The view built again through the same filter (and the sort's ranks), as a
+// caller does after a write: what the indexes and ranks hold must agree with
+// the values.
+QString Run::refilter(QString& operation) {
+  if (QString e = compare(); !e.isEmpty()) return e;
+  operation += "; the same filter again";
+  if (!rs_.setFilter(m_.filter)) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+  m_.setFilter(m_.filter, m_.filterValues);
+  return {};
+}
+
+// Another connection updates a column of a row with pending changes.
+QString Run::externalUpdateOfPending(QString& operation) {
+  std::vector<qint64> rowids;
+  for (const Row& row : m_.rows)
+    if (row.state == Row::Changed && m_.table.count(row.rowid)) rowids.push_back(row.rowid);
+  if (rowids.empty()) return {};
+  if (QString e = externalWrite(operation, rowids[size_t(pick(int(rowids.size())))]); !e.isEmpty()) return e;
+  operation += "; ";
+  return {};
+}
+
+// A bulk edit: one column set row after row down the view (in Batch mode,
+// or on a small view), a pass or a few, then a find in that column. With an
+// index on the column (mostly that of the last filter or find), every value
+// set leaves an entry behind, and enough of them rebuild it.
+QString Run::editDown(QString& operation) {
+  const int c = lastTermColumn_ > kAlias && chance(0.8) ? lastTermColumn_ : writableColumn();
+  // Enough passes to leave more entries behind than there are rows, within
+  // a bound of steps (each writes a row in Immediate mode).
+  const int bound = m_.mode == LockMode::Immediate ? 150 : 500;
+  const int passes = m_.size() == 0 ? 1 : std::max(1, std::min(2 + (int(m_.rows.size()) + 65) / m_.size(), bound / m_.size()));
+  const bool lookEach = m_.size() <= 120 && chance(0.7);
+  operation = QStringLiteral("%1 pass(es) setting %2 down the view%3").arg(passes).arg(name(c)).arg(lookEach ? ", each looked up" : "");
+  for (int pass = 0; pass < passes; ++pass) {
+    bool on = rs_.moveFirst();
+    if (on != m_.moveFirst()) return QStringLiteral("moveFirst gave %1 on pass %2").arg(on).arg(pass);
+    while (on) {
+      const int v = chance(0.3) ? acceptedValue(c) : chance(0.5) ? nullValue() : anyValue();
+      const bool set = rs_.setValue(c, pool()[size_t(v)].value);
+      if (set != m_.setValue(c, v)) return QStringLiteral("setValue gave %1 at %2").arg(set).arg(m_.curPosition());
+      if (lookEach) {  // each value looked up as it is set, then back to the row
+        const qint64 at = m_.curKey();
+        const int w = termValue(c, m_.cur());
+        const bool got = rs_.find(name(c), termGiven(w), db::FindStart::First);
+        const bool want = m_.find(c, w, db::FindStart::First);
+        if (got != want || rs_.absolutePosition() != m_.curPosition())
+          return QStringLiteral("find(%1, %2, First) at a step gave %3 at %4, model %5 at %6")
+              .arg(name(c), termLabel(w))
+              .arg(got)
+              .arg(rs_.absolutePosition())
+              .arg(want)
+              .arg(m_.curPosition());
+        if (rs_.setBookmark(at) != m_.setBookmark(at)) return QStringLiteral("setBookmark back gave another answer");
+      }
+      on = rs_.moveNext();
+      if (on != m_.moveNext()) return QStringLiteral("moveNext gave %1 after %2").arg(on).arg(m_.curPosition());
+    }
+  }
+  if (QString e = compare(); !e.isEmpty()) return e;
+  const int v = termValue(c, someRow());
+  operation += QStringLiteral("; setFilter(%1 = %2)").arg(name(c), termLabel(v));
+  if (!rs_.setFilter({{name(c), termGiven(v)}})) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+  m_.setFilter({{name(c), termGiven(v)}}, {v});
+  lastTermColumn_ = c;
   return {};
 }
 
@@ -1106,13 +1260,14 @@ QString Run::step(QString& op) {
   // row by row.
   enum Op {
     Move, Position, ToBookmark, SetValue, Update, AddNew, DeleteCurrent, DeleteRows, UpdateBatch, CancelBatch,
-    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, kOps
+    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, kOps
   };
-  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1};
+  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1};
   if (inTransaction)
     for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen})
       weight[o] = 0;
-  if (!immediate) weight[Transaction] = 0;
+  // A walk writes a row at every step in Immediate mode.
+  if (immediate && m_.size() > 40) weight[EditDown] = 0;
   int total = 0;
   for (int w : weight) total += w;
   int roll = pick(total), o = 0;
@@ -1158,12 +1313,26 @@ QString Run::step(QString& op) {
       op = QStringLiteral("setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
       return answer("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v));
     }
-    case Update:
+    case Update: {
       op = "update()";
-      return failedWithReason(rs_.update(), m_.update(), "update");
+      if (QString e = failedWithReason(rs_.update(), m_.update(), "update"); !e.isEmpty()) return e;
+      return chance(0.3) ? refilter(op) : QString();
+    }
     case AddNew: {
+      // Now and then a row looked up by 行号 first, and the new row by its
+      // own once written: the index of 行号 follows the rowid it is given.
+      const bool lookUp = chance(0.25) && !inTransaction;
+      QString before;
+      if (lookUp) {
+        const int r = someRow();
+        const int v = r >= 0 ? heldTerm(m_.rows[size_t(r)].values[kAlias]) : labelled("int 9");
+        before = QStringLiteral("find(行号, %1, First); ").arg(termLabel(v));
+        if (QString e = answer("find", rs_.find(name(kAlias), termGiven(v), db::FindStart::First), m_.find(kAlias, v, db::FindStart::First));
+            !e.isEmpty())
+          return e;
+      }
       if (chance(0.5)) {
-        op = "addNew()";
+        op = before + "addNew()";
         if (!rs_.addNew()) return QStringLiteral("addNew failed: ") + rs_.lastError();
         m_.addNew(rs_.bookmark());
       } else {
@@ -1177,7 +1346,7 @@ QString Run::step(QString& op) {
           values << pool()[size_t(v)].value;
           given.push_back({c, v});
         }
-        op = QStringLiteral("addNew(%1, ...)").arg(names.join(','));
+        op = before + QStringLiteral("addNew(%1, ...)").arg(names.join(','));
         for (const Given& g : given) op += QStringLiteral(" %1").arg(pool()[size_t(g.value)].label);
         const bool got = rs_.addNew(names, values);
         m_.addNew(rs_.bookmarkAt(rs_.recordCount() - 1));
@@ -1185,13 +1354,20 @@ QString Run::step(QString& op) {
         for (const Given& g : given) want = want && m_.setValue(g.column, g.value);
         if (QString e = answer("addNew", got, want); !e.isEmpty()) return e;
       }
-      const qint64 temp = m_.rows.back().key;
-      noteMark(temp);
-      if (temp == 0) return QStringLiteral("a new row without a bookmark");
-      for (int r = 0; r + 1 < int(m_.rows.size()); ++r)
-        if (m_.rows[size_t(r)].state != Row::Gone && m_.rows[size_t(r)].key == temp)
-          return QStringLiteral("a new row's bookmark %1 is another row's").arg(temp);
-      return {};
+      const qint64 temp = m_.rows.back().mark;
+      if (temp >= 0) return QStringLiteral("a new row's bookmark %1 is not below 0").arg(temp);
+      if (QString e = claimMark(int(m_.rows.size()) - 1, temp); !e.isEmpty() || !lookUp) return e;
+      const int added = int(m_.rows.size()) - 1;
+      op += immediate ? "; update()" : "; updateBatch()";
+      if (QString e = immediate ? failedWithReason(rs_.update(), m_.update(), "update")
+                                : failedWithReason(rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending(), "updateBatch");
+          !e.isEmpty())
+        return e;
+      if (!m_.live(added) || m_.rows[size_t(added)].state == Row::New) return {};
+      if (QString e = compare(); !e.isEmpty()) return e;
+      const int v = heldTerm(m_.rows[size_t(added)].values[kAlias]);
+      op += QStringLiteral("; find(行号, %1, First)").arg(termLabel(v));
+      return answer("find", rs_.find(name(kAlias), termGiven(v), db::FindStart::First), m_.find(kAlias, v, db::FindStart::First));
     }
     case DeleteCurrent:
       op = "deleteCurrent()";
@@ -1207,14 +1383,50 @@ QString Run::step(QString& op) {
       const QList<Bookmark> list(marks.begin(), marks.end());
       return answer("deleteRows (refusals)", int(rs_.deleteRows(list).size()), m_.deleteRows(marks));
     }
-    case UpdateBatch:
-      op = "updateBatch()";
-      return failedWithReason(rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending(), "updateBatch");
-    case CancelBatch:
-      op = "cancelBatch()";
+    case UpdateBatch: {
+      QString outside;
+      if (chance(0.3)) {  // another connection writes a row with pending changes first
+        if (QString e = externalUpdateOfPending(outside); !e.isEmpty()) return e;
+      }
+      op = outside + "updateBatch()";
+      if (QString e = failedWithReason(rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending(), "updateBatch");
+          !e.isEmpty())
+        return e;
+      return chance(0.5) ? refilter(op) : QString();
+    }
+    case CancelBatch: {
+      // Mostly a filter on a column with a pending change first, and on the
+      // value it goes back to after: an index built over pending values.
+      int changed = -1, c = -1;
+      for (int r = 0; r < int(m_.rows.size()) && changed < 0; ++r)
+        if (m_.rows[size_t(r)].state == Row::Changed && chance(0.3)) changed = r;
+      if (changed >= 0) {
+        const Row& row = m_.rows[size_t(changed)];
+        for (int k = 1; k < kCols && c < 0; ++k)
+          if (!sameValue(row.before[k], row.values[k])) c = k;
+      }
+      op.clear();
+      if (c > 0 && chance(0.7)) {
+        const int v = termValue(c, changed);
+        op = QStringLiteral("setFilter(%1 = %2); ").arg(name(c), termLabel(v));
+        if (!rs_.setFilter({{name(c), termGiven(v)}})) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+        m_.setFilter({{name(c), termGiven(v)}}, {v});
+        lastTermColumn_ = c;
+        if (QString e = compare(); !e.isEmpty()) return e;
+      }
+      op += "cancelBatch()";
       rs_.cancelBatch();
       m_.cancelBatch();
-      return {};
+      if (c > 0 && changed >= 0 && m_.live(changed)) {
+        const int v = termValue(c, changed);
+        op += QStringLiteral("; setFilter(%1 = %2)").arg(name(c), termLabel(v));
+        if (QString e = compare(); !e.isEmpty()) return e;
+        if (!rs_.setFilter({{name(c), termGiven(v)}})) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+        m_.setFilter({{name(c), termGiven(v)}}, {v});
+        return {};
+      }
+      return chance(0.5) ? refilter(op) : QString();
+    }
     case WriteValues: {
       // Rows of the view: a few, a share written in statements of many
       // rows, a large share written in one, or all of them; each changing
@@ -1229,14 +1441,21 @@ QString Run::step(QString& op) {
       rows.resize(size_t(n));
       std::sort(rows.begin(), rows.end());
       const int shape = pick(3);
-      const std::vector<int> first{writableColumn()}, second{writableColumn(), writableColumn()};
+      const auto sortedOrAny = [&] {
+        if (!m_.sort.isEmpty() && chance(0.4)) {
+          const int c = columnOf(m_.sort[pick(int(m_.sort.size()))].field);
+          if (c > kAlias) return c;
+        }
+        return writableColumn();
+      };
+      const std::vector<int> first{sortedOrAny()}, second{sortedOrAny(), writableColumn()};
       std::vector<std::pair<qint64, Given>> cells;
       for (size_t i = 0; i < rows.size(); ++i) {
         std::vector<int> cols = shape == 0 ? first : shape == 1 ? (i % 2 ? second : first) : std::vector<int>{};
         if (shape == 2)
           for (int c = 1; c < kCols; ++c)
             if (chance(0.4)) cols.push_back(c);
-        for (int c : cols) cells.push_back({m_.rows[size_t(rows[i])].key, {c, acceptedValue(c)}});
+        for (int c : cols) cells.push_back({m_.rows[size_t(rows[i])].mark, {c, acceptedValue(c)}});
       }
       if (!cells.empty() && chance(0.15)) {  // one value the table refuses
         const Given bad = refusedValue();
@@ -1245,13 +1464,21 @@ QString Run::step(QString& op) {
       if (!cells.empty() && chance(0.1))  // a field given twice: the last value counts
         cells.push_back({cells.front().first, {cells.front().second.column, acceptedValue(cells.front().second.column)}});
       if (chance(0.1)) cells.push_back({anyBookmark(), {chance(0.9) ? writableColumn() : between(-1, kCols), acceptedValue(1)}});
-      op = QStringLiteral("writeValues(%1 cells of %2 rows, %3)")
+      QString outside;
+      if (!rows.empty() && chance(0.3)) {  // another connection writes one of the rows first
+        if (QString e = externalWrite(outside, m_.rows[size_t(rows[size_t(pick(int(rows.size())))])].rowid); !e.isEmpty())
+          return e;
+        outside += "; ";
+      }
+      op = outside + QStringLiteral("writeValues(%1 cells of %2 rows, %3)")
                .arg(cells.size())
                .arg(rows.size())
                .arg(shape == 0 ? "one set of columns" : shape == 1 ? "two sets in turn" : "sets of their own");
       std::vector<db::Recordset::CellWrite> writes;
       for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
-      return failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues");
+      if (QString e = failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues"); !e.isEmpty())
+        return e;
+      return chance(0.5) ? refilter(op) : QString();
     }
     case AddRows: {
       std::vector<std::vector<int>> given;
@@ -1294,11 +1521,11 @@ QString Run::step(QString& op) {
         const int c = termColumn();
         const int v = termValue(c, from);
         lastTermColumn_ = c;
-        terms.append({name(c), pool()[size_t(v)].value});
+        terms.append({name(c), termGiven(v)});
         values.push_back(v);
       }
       QStringList shown;
-      for (int k = 0; k < terms.size(); ++k) shown << QStringLiteral("%1 = %2").arg(terms[k].field, pool()[size_t(values[size_t(k)])].label);
+      for (int k = 0; k < terms.size(); ++k) shown << QStringLiteral("%1 = %2").arg(terms[k].field, termLabel(values[size_t(k)]));
       if (terms.isEmpty() && chance(0.5)) {
         op = "clearFilter()";
         rs_.clearFilter();
@@ -1342,16 +1569,24 @@ QString Run::step(QString& op) {
       const int v = termValue(c, someRow());
       const db::FindStart start = db::FindStart(pick(3));
       op = QStringLiteral("find(%1, %2, %3)")
-               .arg(name(c), pool()[size_t(v)].label)
+               .arg(name(c), termLabel(v))
                .arg(start == db::FindStart::Current ? "Current" : start == db::FindStart::Next ? "Next" : "First");
-      return answer("find", rs_.find(name(c), pool()[size_t(v)].value, start), m_.find(c, v, start));
+      return answer("find", rs_.find(name(c), termGiven(v), start), m_.find(c, v, start));
     }
     case Requery:
       op = "requery()";
       return failedWithReason(rs_.requery(), m_.requery(), "requery");
-    case Resync:
-      op = "resync()";
-      return failedWithReason(rs_.resync(), m_.resync(), "resync");
+    case Resync: {
+      QString outside;
+      if (!m_.view.empty() && chance(0.5)) {  // another connection writes a row of the view first
+        if (QString e = externalWrite(outside, m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].rowid); !e.isEmpty())
+          return e;
+        outside += "; ";
+      }
+      op = outside + "resync()";
+      if (QString e = failedWithReason(rs_.resync(), m_.resync(), "resync"); !e.isEmpty()) return e;
+      return chance(0.5) ? refilter(op) : QString();
+    }
     case Transaction:
       op = "transaction()";
       transactionLeft_ = between(3, 15);
@@ -1360,19 +1595,22 @@ QString Run::step(QString& op) {
     case External:
       return externalWrite(op);
     case Reopen: {
-      op = "close(); open()";
       rs_.close();
       m_.reopen();
+      if (chance(0.5)) m_.mode = immediate ? LockMode::Batch : LockMode::Immediate;
+      op = QStringLiteral("close(); open(%1)").arg(m_.mode == LockMode::Immediate ? "Immediate" : "Batch");
       if (!rs_.open(path_, "t", m_.mode)) return QStringLiteral("open failed: ") + rs_.lastError();
       return {};
     }
+    case EditDown:
+      return editDown(op);
     case kOps:
       break;
   }
   return {};
 }
 
-int stepsFor(int rows) { return rows < 40 ? 260 : rows < 500 ? 160 : 90; }
+int stepsFor(int rows) { return rows < 40 ? 260 : rows < 500 ? 160 : rows < 2000 ? 90 : 30; }
 
 std::optional<Divergence> Run::go() {
   Divergence d;
@@ -1417,6 +1655,7 @@ std::optional<Divergence> Run::go() {
 }  // namespace
 
 std::optional<Divergence> checkSeed(quint64 seed) {
+  heldTerms().clear();
   Run run(seed);
   return run.go();
 }

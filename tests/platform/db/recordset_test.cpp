@@ -430,8 +430,8 @@ TEST(Recordset, WriteValuesIsAllOrNothingAndLeavesTheRowsAsStored) {
   EXPECT_EQ(batch.pendingCount(), 1);
 }
 
-// Rows changing many different sets of columns are written as the union of
-// those columns, each row's others with the values it holds.
+// Rows changing many different sets of columns are written through one
+// statement of the union of those columns: each row as given.
 TEST(Recordset, WriteValuesOfManySetsOfColumnsStoresEachRowAsGiven) {
   constexpr int kColumns = 12;
   const QString path = integerTable(kColumns, kColumns, "c0, c1", "k, -k");
@@ -509,6 +509,70 @@ TEST(Recordset, WriteValuesOfHundredsOfRowsStoresEachAsGivenOrNone) {
     EXPECT_EQ(dump(path, "select * from t order by _rowid_"), stored.mid(0, 100) + stored.mid(101));
     EXPECT_EQ(rs.rowValues(100), shown);
     EXPECT_EQ(rs.valueAt(0, 1), QVariant(qlonglong(1000)));
+  }
+}
+
+// A column its caller did not give keeps the value stored, though another
+// connection changed it after the read: on tables of a few, of hundreds and
+// of most rows written (one statement a row, many rows a statement, one
+// statement for all), with one, eight and more sets of columns (their
+// union). A Null given is written as Null.
+TEST(Recordset, WriteValuesLeavesColumnsNotGivenAsStored) {
+  constexpr int kTexts = 12;  // columns 1..12; column 6 is the one changed outside
+  constexpr int kOutside = 6;
+  for (const int rows : {20, 150, 400}) {
+    for (const int sets : {1, 8, 12}) {
+      SCOPED_TRACE(QStringLiteral("%1 rows, %2 sets of columns").arg(rows).arg(sets).toStdString());
+      QStringList columns;
+      QStringList filled;
+      for (int c = 1; c <= kTexts; ++c) {
+        columns << QStringLiteral("c%1 TEXT").arg(c);
+        filled << QStringLiteral("'r' || k || 'c%1'").arg(c);
+      }
+      const QString path = makeDb(
+          {QStringLiteral("create table t (行号 INTEGER PRIMARY KEY, %1)").arg(columns.join(", ")),
+           QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1)"
+                          " insert into t select k, %2 from n")
+               .arg(rows)
+               .arg(filled.join(", "))});
+      Recordset rs;
+      ASSERT_TRUE(rs.open(path, "t", LockMode::Immediate));
+      ASSERT_TRUE(db::Database::execute(path, QStringLiteral("update t set c%1 = '外改' || 行号").arg(kOutside)));
+      // Row 1 gives only the column changed outside (one set of its own
+      // where there are more), every other row two columns of one of the
+      // other sets, never that one.
+      const auto given = [&](int k) {
+        if (k == 1 && sets > 1) return std::vector<int>{kOutside};
+        const int s = sets > 1 ? k % (sets - 1) : 0;
+        std::vector<int> cols{1 + s, 1 + (s + 1) % kTexts};
+        std::erase(cols, kOutside);
+        return cols;
+      };
+      // Every third row given a Null in its last column; the rest a new text.
+      const auto valueFor = [](int k, int c, bool last) {
+        return last && k % 3 == 0 ? QVariant() : QVariant(QStringLiteral("新%1-%2").arg(k).arg(c));
+      };
+      std::vector<Recordset::CellWrite> cells;
+      for (int p = 0; p < rows; ++p) {
+        const std::vector<int> cols = given(p + 1);
+        for (size_t i = 0; i < cols.size(); ++i)
+          cells.push_back({rs.bookmarkAt(p), cols[i], valueFor(p + 1, cols[i], i + 1 == cols.size())});
+      }
+      ASSERT_TRUE(rs.writeValues(cells)) << rs.lastError().toStdString();
+      const QList<QVariantList> stored = driverRows(path, "select * from t order by _rowid_");
+      ASSERT_EQ(stored.size(), rows);
+      for (int k = 1; k <= rows; ++k) {
+        const std::vector<int> cols = given(k);
+        for (int c = 1; c <= kTexts; ++c) {
+          const auto at = std::find(cols.begin(), cols.end(), c);
+          QVariant want = c == kOutside ? QVariant(QStringLiteral("外改%1").arg(k))
+                                        : QVariant(QStringLiteral("r%1c%2").arg(k).arg(c));
+          if (at != cols.end()) want = valueFor(k, c, at + 1 == cols.end());
+          ASSERT_TRUE(sameCell(stored[k - 1][c], want)) << "row " << k << ", column " << c;
+          if (at != cols.end()) EXPECT_TRUE(sameCell(rs.valueAt(k - 1, c), want)) << "row " << k << ", column " << c;
+        }
+      }
+    }
   }
 }
 
@@ -1206,4 +1270,63 @@ TEST(Recordset, AFailedAddRowsKeepsThePosition) {
       EXPECT_EQ(rs.value("值").toInt(), k.next);
     }
   }
+}
+
+// Deleting every row of the view leaves it at both ends, by one row or many
+// at a time, in both write modes.
+TEST(Recordset, AViewEmptiedByDeletingIsAtBothEnds) {
+  for (const LockMode mode : {LockMode::Immediate, LockMode::Batch}) {
+    for (const bool many : {false, true}) {
+      SCOPED_TRACE(std::string(mode == LockMode::Immediate ? "Immediate" : "Batch") + (many ? ", deleteRows" : ", deleteCurrent"));
+      Recordset rs;
+      ASSERT_TRUE(rs.open(peopleDb(), "人员", mode));
+      ASSERT_TRUE(rs.setFilter({{"单位", "abc"}}));  // two rows
+      ASSERT_EQ(rs.recordCount(), 2);
+      if (many) {
+        EXPECT_TRUE(rs.deleteRows({rs.bookmarkAt(0), rs.bookmarkAt(1)}).isEmpty());
+      } else {
+        ASSERT_TRUE(rs.deleteCurrent());
+        EXPECT_FALSE(rs.bof() || rs.eof());  // on the deleted row, one row left
+        ASSERT_TRUE(rs.moveFirst());
+        ASSERT_TRUE(rs.deleteCurrent());
+      }
+      EXPECT_EQ(rs.recordCount(), 0);
+      EXPECT_TRUE(rs.bof());
+      EXPECT_TRUE(rs.eof());
+      EXPECT_EQ(rs.absolutePosition(), -1);
+      EXPECT_FALSE(rs.moveNext());
+      EXPECT_TRUE(rs.bof() && rs.eof());
+    }
+  }
+}
+
+// Rows whose rowid is 0 or below each have a bookmark of their own, none of
+// them kNoBookmark nor a new row's; a stored row above 0 has its rowid. Each
+// is found, written and deleted by it, before and after a new row is
+// written and the table read again.
+TEST(Recordset, EveryRowidHasABookmarkOfItsOwn) {
+  const QString path = makeDb({"create table t (行号 INTEGER PRIMARY KEY, 名 TEXT)",
+                               "insert into t values (-1, '负一'), (0, '零'), (1, '一')"});
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+  ASSERT_TRUE(rs.addNew({"名"}, {"新"}));
+  const db::Bookmark temp = rs.bookmark();
+  QList<db::Bookmark> marks;
+  for (int p = 0; p < rs.recordCount(); ++p) marks << rs.bookmarkAt(p);
+  EXPECT_EQ(marks[2], 1);
+  for (int i = 0; i < marks.size(); ++i) {
+    EXPECT_NE(marks[i], db::kNoBookmark) << i;
+    for (int j = 0; j < i; ++j) EXPECT_NE(marks[i], marks[j]) << i << "," << j;
+  }
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  ASSERT_TRUE(rs.requery());
+  ASSERT_EQ(rs.recordCount(), 4);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(rs.bookmarkAt(p), marks[p]) << p;
+  EXPECT_EQ(rs.bookmarkAt(3), 2);
+  EXPECT_EQ(rs.positionOf(temp), 3);
+  ASSERT_TRUE(rs.writeValues({{marks[0], 1, "负一改"}, {marks[1], 1, "零改"}})) << rs.lastError().toStdString();
+  ASSERT_TRUE(rs.setBookmark(marks[1]));
+  ASSERT_TRUE(rs.deleteCurrent());
+  ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select * from t order by _rowid_"), (QStringList{"-1|负一改", "1|一", "2|新"}));
 }
