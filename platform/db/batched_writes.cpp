@@ -314,7 +314,7 @@ bool Recordset::Impl::writeCells(const std::vector<Recordset::CellWrite>& in, co
       rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
     }
   }
-  if (keptStatements() > kKeptStatements) finishStatements();
+  limitKeptStatements();
   return true;
 }
 
@@ -418,7 +418,7 @@ bool Recordset::Impl::writePending(const QString& what) {
   // Every pending row was written.
   for (const Written& w : done) applyWritten(w, false);
   pending.clear();
-  if (keptStatements() > kKeptStatements) finishStatements();
+  limitKeptStatements();
   return true;
 }
 
@@ -427,7 +427,7 @@ bool Recordset::Impl::writeOne(int r) {
   if (!writeRow(db, r, w))
     return fail(QStringLiteral("写入表 %1 失败：%2").arg(table, error));
   applyWritten(w);
-  if (keptStatements() > kKeptStatements) finishStatements();
+  limitKeptStatements();
   return true;
 }
 

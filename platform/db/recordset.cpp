@@ -11,6 +11,8 @@ namespace db {
 #ifdef MEET_RECORDSET_PLANTED
 namespace planted {
 int fault = 0;
+long long keptStatements = 256;
+long long statementsGivenUp = 0;
 }
 #endif
 

@@ -297,7 +297,13 @@ struct Recordset::Impl {
   Statements stmts;
   // A session changing ever new sets of columns keeps no more than this
   // many compiled between writes.
-  static constexpr qsizetype kKeptStatements = 256;
+  static qsizetype keptStatementsLimit() { return MEET_KEPT_STATEMENTS; }
+  // Gives up every compiled statement once more are kept than the limit.
+  void limitKeptStatements() {
+    if (keptStatements() <= keptStatementsLimit()) return;
+    MEET_STATEMENTS_GIVEN_UP();
+    finishStatements();
+  }
   // Past this many different sets of changed columns, writeValues() writes
   // their union in every row.
   static constexpr int kDistinctColumnSets = 8;

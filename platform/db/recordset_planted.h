@@ -5,8 +5,17 @@
 #ifdef MEET_RECORDSET_PLANTED
 namespace db::planted {
 extern int fault;
+// How many compiled statements a recordset keeps before it gives them all
+// up, and how often it has: the check sets a small number to walk through
+// that path in every seed, where a whole program rarely gets there.
+extern long long keptStatements;
+extern long long statementsGivenUp;
 }
 #define MEET_PLANTED(n) (::db::planted::fault == (n))
+#define MEET_KEPT_STATEMENTS (::db::planted::keptStatements)
+#define MEET_STATEMENTS_GIVEN_UP() (++::db::planted::statementsGivenUp)
 #else
 #define MEET_PLANTED(n) false
+#define MEET_KEPT_STATEMENTS (256)
+#define MEET_STATEMENTS_GIVEN_UP() ((void)0)
 #endif

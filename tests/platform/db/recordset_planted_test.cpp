@@ -8,6 +8,8 @@
 
 namespace db::planted {
 extern int fault;
+extern long long keptStatements;
+extern long long statementsGivenUp;
 }
 
 namespace {
@@ -73,4 +75,20 @@ TEST(PlantedFault, NoneAgreesWithTheModel) {
     const auto d = dbcheck::checkSeed(seed);
     ASSERT_FALSE(d) << dbcheck::describe(*d).toStdString();
   }
+}
+
+// Compiled statements given up and compiled again write what the kept ones
+// would: with room for only a few, every seed walks through giving them up.
+TEST(PlantedFault, StatementsGivenUpPastTheLimitAgreeWithTheModel) {
+  db::planted::fault = 0;
+  db::planted::keptStatements = 3;
+  db::planted::statementsGivenUp = 0;
+  for (quint64 seed = 1; seed <= 10; ++seed) {
+    const auto d = dbcheck::checkSeed(seed);
+    if (d) db::planted::keptStatements = 256;
+    ASSERT_FALSE(d) << dbcheck::describe(*d).toStdString();
+  }
+  db::planted::keptStatements = 256;
+  EXPECT_GT(db::planted::statementsGivenUp, 10);
+  std::cout << "statements given up " << db::planted::statementsGivenUp << " times in 10 seeds\n";
 }
