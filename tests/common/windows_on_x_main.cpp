@@ -1,14 +1,18 @@
 // Shows windows under a real X server with a window manager and reports, one
 // line each, what the window manager made of them: a window shown again
 // after a minimise is back on the screen, and windows open inside the screen
-// (a too large one maximised). Run by the common tests under xvfb-run with openbox; exits 0
-// when every check holds.
+// (a too large one fitted to it), also when the window manager frames them
+// late. Run by the common tests under xvfb-run with openbox, whose process id
+// is in WINDOW_MANAGER_PID; exits 0 when every check holds.
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -58,6 +62,32 @@ bool viewable(const QWidget& w) {
   return on;
 }
 
+// The window's frame where the X server has it once the window manager has
+// framed and shown the window; empty before. The program's own idea of the
+// frame is not asked: it is what is being checked.
+QRect frameOnScreen(const QWidget& w) {
+  if (!viewable(w)) return {};
+  xcb_connection_t* c = connection();
+  const auto id = xcb_window_t(w.winId());
+  xcb_get_property_reply_t* extents = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+  xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_translate_coordinates_reply_t* at =
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr);
+  QRect frame;
+  if (extents && size && at && xcb_get_property_value_length(extents) == 16) {
+    // Left, right, top, bottom.
+    const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(extents));
+    frame = QRect(at->dst_x, at->dst_y, size->width, size->height)
+                .marginsAdded(QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])));
+  }
+  free(extents);
+  free(size);
+  free(at);
+  return frame;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,10 +125,27 @@ int main(int argc, char** argv) {
   // Each check waits for the very state it then checks, framed by the window
   // manager, however slow the machine.
   auto framedInside = [&](const QWidget& w) {
-    return w.frameGeometry() != w.geometry() && area.contains(w.frameGeometry());
+    const QRect frame = frameOnScreen(w);
+    return !frame.isEmpty() && area.contains(frame);
+  };
+  // One larger than the screen is made as large as the screen takes, frame
+  // and all; one past the edge moves in just as far as it must.
+  auto fills = [&](const QWidget& w) { return !w.isMaximized() && frameOnScreen(w) == area; };
+  auto inCorner = [&](const QWidget& w) {
+    return framedInside(w) && frameOnScreen(w).bottomRight() == area.bottomRight();
+  };
+  auto showTooLarge = [&](QWidget& w) {
+    w.resize(area.width() + 100, area.height() + 60);
+    w.move(0, 0);
+    w.show();
+  };
+  auto showPastTheCorner = [&](QWidget& w) {
+    w.resize(500, 300);
+    w.move(area.right() - 200, area.bottom() - 100);
+    w.show();
   };
   // The chair's main window at its design size, centred: frame and all on
-  // the screen. One larger than the screen is made to fit it.
+  // the screen.
   QWidget main;
   main.resize(1024, 740);
   common::centreOnScreen(&main);
@@ -106,16 +153,30 @@ int main(int argc, char** argv) {
   settleUntil([&] { return framedInside(main); });
   check(framedInside(main), "design-size window inside the screen");
   QWidget big;
-  big.resize(area.width() + 100, area.height() + 60);
-  big.move(0, 0);
-  big.show();
-  settleUntil([&] { return !big.isMaximized() && framedInside(big); });
-  check(!big.isMaximized() && framedInside(big), "too large window fitted inside the screen");
+  showTooLarge(big);
+  settleUntil([&] { return fills(big); });
+  check(fills(big), "too large window fitted inside the screen");
   QWidget shifted;
-  shifted.resize(500, 300);
-  shifted.move(area.right() - 200, area.bottom() - 100);
-  shifted.show();
-  settleUntil([&] { return framedInside(shifted); });
-  check(framedInside(shifted), "window placed past the edge moved inside");
+  showPastTheCorner(shifted);
+  settleUntil([&] { return inCorner(shifted); });
+  check(inCorner(shifted), "window placed past the edge moved inside");
+
+  // A window manager that frames windows late, as on a busy machine: held
+  // while the windows show and for a second after, longer than a program
+  // could sensibly wait for it, then let go.
+  const pid_t windowManager = qEnvironmentVariableIntValue("WINDOW_MANAGER_PID");
+  check(windowManager > 0 && kill(windowManager, SIGSTOP) == 0, "window manager held");
+  QWidget lateBig, lateShifted;
+  showTooLarge(lateBig);
+  showPastTheCorner(lateShifted);
+  {
+    QEventLoop hold;
+    QTimer::singleShot(1000, &hold, &QEventLoop::quit);
+    hold.exec();
+  }
+  if (windowManager > 0) kill(windowManager, SIGCONT);
+  settleUntil([&] { return fills(lateBig) && inCorner(lateShifted); });
+  check(fills(lateBig), "too large window fitted when framed late");
+  check(inCorner(lateShifted), "window past the edge moved inside when framed late");
   return onx::failures == 0 ? 0 : 1;
 }
