@@ -124,7 +124,8 @@ TEST(WindowsOnX, TheWindowManagerKeepsTheWindowRules) {
   EXPECT_EQ(lines->join('\n').toStdString(),
             "ok minimised window off the screen\nok brought back on the screen\nok brought back active\n"
             "ok design-size window inside the screen\nok too large window fitted inside the screen\n"
-            "ok window placed past the edge moved inside\nok window manager held\n"
+            "ok window placed past the edge moved inside\nok window moved past the edge by hand stays\n"
+            "ok window manager held\n"
             "ok too large window fitted when framed late\nok window past the edge moved inside when framed late");
   EXPECT_EQ(exitCode, 0);
 }

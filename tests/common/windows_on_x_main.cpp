@@ -88,6 +88,25 @@ QRect frameOnScreen(const QWidget& w) {
   return frame;
 }
 
+// Moves the window's frame to `to` as the user does through the window
+// manager.
+void moveByHand(const QWidget& w, QPoint to) {
+  xcb_connection_t* c = connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_client_message_event_t m = {};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = xcb_window_t(w.winId());
+  m.type = atom("_NET_MOVERESIZE_WINDOW");
+  // North-west gravity, x and y given, asked by the user's tools.
+  m.data.data32[0] = 1 | 1 << 8 | 1 << 9 | 2 << 12;
+  m.data.data32[1] = uint32_t(to.x());
+  m.data.data32[2] = uint32_t(to.y());
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +179,13 @@ int main(int argc, char** argv) {
   showPastTheCorner(shifted);
   settleUntil([&] { return inCorner(shifted); });
   check(inCorner(shifted), "window placed past the edge moved inside");
+  // Fitted, it is the user's: moved past the edge by hand (through the window
+  // manager, as a pager moves it), it stays there.
+  const QPoint byHand(area.right() - 200, area.bottom() - 100);
+  moveByHand(shifted, byHand);
+  settleUntil([&] { return frameOnScreen(shifted).topLeft() == byHand && shifted.pos() == byHand; });
+  QCoreApplication::processEvents();
+  check(frameOnScreen(shifted).topLeft() == byHand && shifted.pos() == byHand, "window moved past the edge by hand stays");
 
   // A window manager that frames windows late, as on a busy machine: held
   // while the windows show and for a second after, longer than a program
