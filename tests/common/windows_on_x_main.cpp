@@ -137,11 +137,16 @@ int main(int argc, char** argv) {
   check(inCorner(shifted), "window placed past the edge moved inside");
   // Fitted, it is the user's: moved past the edge by hand (through the window
   // manager, as a pager moves it), it stays there.
+  // The program has seen the move once its window stands there too; a move
+  // back would change that at once.
   const QPoint byHand(area.right() - 200, area.bottom() - 100);
+  auto standsByHand = [&] {
+    return frameOnScreen(shifted).topLeft() == byHand && shifted.windowHandle()->frameGeometry().topLeft() == byHand;
+  };
   moveByHand(shifted, byHand);
-  settleUntil([&] { return frameOnScreen(shifted).topLeft() == byHand && shifted.pos() == byHand; });
+  settleUntil(standsByHand);
   QCoreApplication::processEvents();
-  check(frameOnScreen(shifted).topLeft() == byHand && shifted.pos() == byHand, "window moved past the edge by hand stays");
+  check(standsByHand(), "window moved past the edge by hand stays");
 
   // A window manager that frames windows late, as on a busy machine: held
   // while the windows show and for a second after, longer than a program
