@@ -45,7 +45,8 @@ std::optional<QStringList> runUnderWindowManager(const QString& program, int* ex
   run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
                    QStringLiteral("sh"), QStringLiteral("-c"),
                    QStringLiteral("ready=\"$XDG_CONFIG_HOME/wm-ready\"; openbox --startup \"touch '$ready'\" & wm=$!; "
-                                  "i=0; until [ -e \"$ready\" ]; do i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.1; done; "
+                                  "i=0; until [ -e \"$ready\" ]; do "
+                                  "i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.1; done; "
                                   "WINDOW_MANAGER_PID=$wm \"$0\"; s=$?; kill $wm 2>/dev/null; exit $s"),
                    program});
   QStringList lines;
