@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,6 +19,128 @@ namespace {
 // again once its frame is known.
 constexpr QMargins kFrameAllowance(1, 20, 1, 4);
 
+bool frameless(const QWidget* window) {
+  return window->windowFlags().testFlag(Qt::FramelessWindowHint) || window->windowType() == Qt::Popup;
+}
+
+bool leftToTheWindowSystem(const QWidget* window) {
+  return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+}
+
+QRect areaOf(const QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// The frame the window system has told for the window, read afresh: the
+// widget's own copy is brought up to date only when the window moves, and a
+// window framed where it stands does not move.
+QMargins toldFrame(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  return handle && window->isVisible() ? handle->frameMargins() : QMargins();
+}
+
+// Fits the window whose frame, with `frame` around it, stands at `outer`.
+// `placed`: the window stands where someone put it; otherwise only its size
+// is fitted and the window system places it.
+void fit(QWidget* window, const QRect& outer, const QMargins& frame, bool placed) {
+  const QRect area = areaOf(window);
+  if (area.isEmpty()) return;
+  QSize size = window->size();
+  const bool tooLarge = outer.width() > area.width() || outer.height() > area.height();
+  if (tooLarge) {
+    // A window that may be resized is made as large as the area takes, frame
+    // and all: maximised instead, it would be given back at its full size
+    // when restored, running off the screen. Its layout follows the size.
+    const QSize room = area.size().shrunkBy(frame);
+    const bool sizable = window->minimumSize() != window->maximumSize() && window->minimumWidth() <= room.width() &&
+                         window->minimumHeight() <= room.height();
+    if (!sizable) {
+      window->setWindowState(window->windowState() | Qt::WindowMaximized);
+      return;
+    }
+    size = size.boundedTo(room);
+  }
+  const QSize outerSize = size.grownBy(frame);
+  const QPoint in(std::clamp(outer.left(), area.left(), area.right() + 1 - outerSize.width()),
+                  std::clamp(outer.top(), area.top(), area.bottom() + 1 - outerSize.height()));
+  if (placed && (in != outer.topLeft() || tooLarge)) {
+    // Placed by the window itself, not by its frame, so that the window
+    // manager keeps it there whatever it believes of the frame.
+    window->setGeometry(QRect(in + QPoint(frame.left(), frame.top()), size));
+  } else if (tooLarge) {
+    window->resize(size);
+  }
+}
+
+// Fits one top-level window again once the window manager has framed it. It
+// is framed when the window manager gets to it, on a busy machine long after
+// it is shown, so every report of the window system (the window moved,
+// resized or came on the screen) is looked at: the first one that tells its
+// frame fits it, and so does one that tells another frame than the one it
+// was last fitted with. Once a report shows it inside the area with its
+// frame, the window is the user's: a move or resize past the edge is left
+// alone until it is shown again. A report that finds it outside with the
+// frame it was fitted with is the window manager's own choice, or one made
+// before it saw the fit: fitting again would only fight it.
+class FrameWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {}
+
+  void shown() {
+    fitOnScreen(window_);
+    fittedWith_ = frameMarginsOf(window_);
+    framedSinceShown_ = false;
+    settled_ = false;
+    // The window system's reports come to the window's native window, which
+    // a change of the widget's kind may have made anew.
+    if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (!settled_ && !checkPending_ &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose)) {
+      // Looked at once the report has reached the widget too.
+      checkPending_ = true;
+      QMetaObject::invokeMethod(this, &FrameWatch::reported, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void reported() {
+    checkPending_ = false;
+    QWindow* handle = window_->windowHandle();
+    // Until the window manager shows the window it is still framing it: the
+    // window's place and frame may be told half made.
+    if (settled_ || !handle || !handle->isExposed() || !window_->isVisible() || leftToTheWindowSystem(window_))
+      return;
+    const QMargins frame = toldFrame(window_);
+    if ((frame.isNull() && !frameless(window_)) || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 ||
+        frame.bottom() < 0)
+      return;
+    const QRect outer = handle->geometry().marginsAdded(frame);
+    if (areaOf(window_).contains(outer)) {
+      settled_ = true;
+      return;
+    }
+    if (framedSinceShown_ && frame == fittedWith_) return;
+    framedSinceShown_ = true;
+    fittedWith_ = frame;
+    fit(window_, outer, frame, true);
+  }
+
+  QWidget* window_;
+  QMargins fittedWith_;
+  bool framedSinceShown_ = false;
+  bool settled_ = false;
+  bool checkPending_ = false;
+};
+
 class WindowRules : public QObject {
  public:
   using QObject::QObject;
@@ -29,13 +150,9 @@ class WindowRules : public QObject {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
-    fitOnScreen(w);
-    // Fitted again once the window manager has framed it: the frame may be
-    // taller than the allowance.
-    QPointer<QWidget> guard(w);
-    QTimer::singleShot(250, w, [guard] {
-      if (guard && guard->isVisible()) fitOnScreen(guard);
-    });
+    auto* watch = w->findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!watch) watch = new FrameWatch(w);
+    watch->shown();
     return false;
   }
 };
@@ -45,44 +162,21 @@ class WindowRules : public QObject {
 QMargins usualFrame() { return kFrameAllowance; }
 
 QMargins frameMarginsOf(const QWidget* window) {
+  if (const QMargins told = toldFrame(window); !told.isNull()) return told;
   const QRect frame = window->frameGeometry(), inner = window->geometry();
   if (frame != inner)
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                     frame.bottom() - inner.bottom());
-  const Qt::WindowFlags f = window->windowFlags();
-  if (f.testFlag(Qt::FramelessWindowHint) || window->windowType() == Qt::Popup) return {};
-  return kFrameAllowance;
+  return frameless(window) ? QMargins() : kFrameAllowance;
 }
 
 void fitOnScreen(QWidget* window) {
-  if (!window || !window->isWindow()) return;
-  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  const QMargins m = frameMarginsOf(window);
-  QSize outer = window->size().grownBy(m);
-  if (outer.width() > area.width() || outer.height() > area.height()) {
-    // A window that may be resized is made as large as the area takes, frame
-    // and all: maximised instead, it would be given back at its full size
-    // when restored, running off the screen. Its layout follows the size.
-    const QSize room = area.size().shrunkBy(m);
-    const bool sizable = window->minimumSize() != window->maximumSize() && window->minimumWidth() <= room.width() &&
-                         window->minimumHeight() <= room.height();
-    if (!sizable) {
-      window->setWindowState(window->windowState() | Qt::WindowMaximized);
-      return;
-    }
-    window->resize(window->size().boundedTo(room));
-    outer = window->size().grownBy(m);
-  }
-  // Not placed by anyone yet: the window system opens it inside the area.
-  if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved)) return;
-  // A window's position is its frame's, framed yet or not.
-  const QPoint at = window->pos();
-  const QPoint in(std::clamp(at.x(), area.left(), area.right() + 1 - outer.width()),
-                  std::clamp(at.y(), area.top(), area.bottom() + 1 - outer.height()));
-  if (in != at) window->move(in);
+  if (!window || !window->isWindow() || leftToTheWindowSystem(window)) return;
+  const QMargins frame = frameMarginsOf(window);
+  // A window's position is its frame's, framed yet or not. Not placed by
+  // anyone yet, the window system opens it inside the area.
+  fit(window, QRect(window->pos(), window->size().grownBy(frame)), frame,
+      window->isVisible() || window->testAttribute(Qt::WA_Moved));
 }
 
 void installWindowRules() {
@@ -93,3 +187,5 @@ void installWindowRules() {
 }
 
 }  // namespace ui
+
+#include "window_rules.moc"

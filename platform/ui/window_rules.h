@@ -22,8 +22,11 @@ QMargins frameMarginsOf(const QWidget* window);
 void fitOnScreen(QWidget* window);
 
 // Installs the rule on the application: every top-level window fits on its
-// screen each time it is shown. Once per application; setupApplication()
-// installs it.
+// screen each time it is shown, and again when the window manager has framed
+// it, however late that is, and each time it frames it anew, until the window
+// has stood inside the area with its frame. From then on where the window
+// stands is the user's choice until it is shown again. Once per application;
+// setupApplication() installs it.
 void installWindowRules();
 
 }  // namespace ui

@@ -116,7 +116,7 @@ TEST(FitOnScreen, MovesInsideShrinksOrMaximises) {
 }
 
 // Under a window manager: a minimised window brought back, windows inside
-// the screen.
+// the screen, also when the window manager frames them late.
 TEST(WindowsOnX, TheWindowManagerKeepsTheWindowRules) {
   int exitCode = -1;
   const std::optional<QStringList> lines = testenv::runUnderWindowManager(WINDOWS_ON_X, &exitCode);
@@ -124,6 +124,8 @@ TEST(WindowsOnX, TheWindowManagerKeepsTheWindowRules) {
   EXPECT_EQ(lines->join('\n').toStdString(),
             "ok minimised window off the screen\nok brought back on the screen\nok brought back active\n"
             "ok design-size window inside the screen\nok too large window fitted inside the screen\n"
-            "ok window placed past the edge moved inside");
+            "ok window placed past the edge moved inside\nok window moved past the edge by hand stays\n"
+            "ok window manager held\n"
+            "ok too large window fitted when framed late\nok window past the edge moved inside when framed late");
   EXPECT_EQ(exitCode, 0);
 }

@@ -1,14 +1,17 @@
 // Shows windows under a real X server with a window manager and reports, one
 // line each, what the window manager made of them: a window shown again
 // after a minimise is back on the screen, and windows open inside the screen
-// (a too large one maximised). Run by the common tests under xvfb-run with openbox; exits 0
-// when every check holds.
-#include <xcb/xcb.h>
+// (a too large one fitted to it), also when the window manager frames them
+// late. Run by the common tests under xvfb-run with openbox, whose process id
+// is in WINDOW_MANAGER_PID; exits 0 when every check holds.
+#include <signal.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -20,20 +23,12 @@
 
 namespace {
 
+using onx::atom;
 using onx::check;
+using onx::connection;
+using onx::frameOnScreen;
 using onx::settleUntil;
-
-xcb_connection_t* connection() {
-  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_atom_t atom(const char* name) {
-  xcb_connection_t* c = connection();
-  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-  const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-  free(r);
-  return a;
-}
+using onx::viewable;
 
 // The actions the window manager allows on the window; empty until it manages it.
 QList<xcb_atom_t> allowedActions(const QWidget& w) {
@@ -49,13 +44,23 @@ QList<xcb_atom_t> allowedActions(const QWidget& w) {
   return out;
 }
 
-bool viewable(const QWidget& w) {
+// Moves the window's frame to `to` as the user does through the window
+// manager.
+void moveByHand(const QWidget& w, QPoint to) {
   xcb_connection_t* c = connection();
-  xcb_get_window_attributes_reply_t* r =
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w.winId())), nullptr);
-  const bool on = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-  free(r);
-  return on;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_client_message_event_t m = {};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = xcb_window_t(w.winId());
+  m.type = atom("_NET_MOVERESIZE_WINDOW");
+  // North-west gravity, x and y given, asked by the user's tools.
+  m.data.data32[0] = 1 | 1 << 8 | 1 << 9 | 2 << 12;
+  m.data.data32[1] = uint32_t(to.x());
+  m.data.data32[2] = uint32_t(to.y());
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
 }
 
 }  // namespace
@@ -95,10 +100,27 @@ int main(int argc, char** argv) {
   // Each check waits for the very state it then checks, framed by the window
   // manager, however slow the machine.
   auto framedInside = [&](const QWidget& w) {
-    return w.frameGeometry() != w.geometry() && area.contains(w.frameGeometry());
+    const QRect frame = frameOnScreen(w);
+    return !frame.isEmpty() && area.contains(frame);
+  };
+  // One larger than the screen is made as large as the screen takes, frame
+  // and all; one past the edge moves in just as far as it must.
+  auto fills = [&](const QWidget& w) { return !w.isMaximized() && frameOnScreen(w) == area; };
+  auto inCorner = [&](const QWidget& w) {
+    return framedInside(w) && frameOnScreen(w).bottomRight() == area.bottomRight();
+  };
+  auto showTooLarge = [&](QWidget& w) {
+    w.resize(area.width() + 100, area.height() + 60);
+    w.move(0, 0);
+    w.show();
+  };
+  auto showPastTheCorner = [&](QWidget& w) {
+    w.resize(500, 300);
+    w.move(area.right() - 200, area.bottom() - 100);
+    w.show();
   };
   // The chair's main window at its design size, centred: frame and all on
-  // the screen. One larger than the screen is made to fit it.
+  // the screen.
   QWidget main;
   main.resize(1024, 740);
   common::centreOnScreen(&main);
@@ -106,16 +128,42 @@ int main(int argc, char** argv) {
   settleUntil([&] { return framedInside(main); });
   check(framedInside(main), "design-size window inside the screen");
   QWidget big;
-  big.resize(area.width() + 100, area.height() + 60);
-  big.move(0, 0);
-  big.show();
-  settleUntil([&] { return !big.isMaximized() && framedInside(big); });
-  check(!big.isMaximized() && framedInside(big), "too large window fitted inside the screen");
+  showTooLarge(big);
+  settleUntil([&] { return fills(big); });
+  check(fills(big), "too large window fitted inside the screen");
   QWidget shifted;
-  shifted.resize(500, 300);
-  shifted.move(area.right() - 200, area.bottom() - 100);
-  shifted.show();
-  settleUntil([&] { return framedInside(shifted); });
-  check(framedInside(shifted), "window placed past the edge moved inside");
+  showPastTheCorner(shifted);
+  settleUntil([&] { return inCorner(shifted); });
+  check(inCorner(shifted), "window placed past the edge moved inside");
+  // Fitted, it is the user's: moved past the edge by hand (through the window
+  // manager, as a pager moves it), it stays there.
+  // The program has seen the move once its window stands there too; a move
+  // back would change that at once.
+  const QPoint byHand(area.right() - 200, area.bottom() - 100);
+  auto standsByHand = [&] {
+    return frameOnScreen(shifted).topLeft() == byHand && shifted.windowHandle()->frameGeometry().topLeft() == byHand;
+  };
+  moveByHand(shifted, byHand);
+  settleUntil(standsByHand);
+  QCoreApplication::processEvents();
+  check(standsByHand(), "window moved past the edge by hand stays");
+
+  // A window manager that frames windows late, as on a busy machine: held
+  // while the windows show and for a second after, longer than a program
+  // could sensibly wait for it, then let go.
+  const pid_t windowManager = qEnvironmentVariableIntValue("WINDOW_MANAGER_PID");
+  check(windowManager > 0 && kill(windowManager, SIGSTOP) == 0, "window manager held");
+  QWidget lateBig, lateShifted;
+  showTooLarge(lateBig);
+  showPastTheCorner(lateShifted);
+  {
+    QEventLoop hold;
+    QTimer::singleShot(1000, &hold, &QEventLoop::quit);
+    hold.exec();
+  }
+  if (windowManager > 0) kill(windowManager, SIGCONT);
+  settleUntil([&] { return fills(lateBig) && inCorner(lateShifted); });
+  check(fills(lateBig), "too large window fitted when framed late");
+  check(inCorner(lateShifted), "window past the edge moved inside when framed late");
   return onx::failures == 0 ? 0 : 1;
 }

@@ -39,12 +39,15 @@ std::optional<QStringList> runUnderWindowManager(const QString& program, int* ex
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), freshDir(QStringLiteral("wm-config")));
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::MergedChannels);
-  // The window manager is up before the first window maps.
+  // The window manager has started up, windows and focus in its hands, before
+  // the first window maps: it marks that by running its start-up command. A
+  // busy machine may take long for it.
   run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
                    QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("openbox & for i in 1 2 3 4 5 6 7 8 9 10; do "
-                                  "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
-                                  "sleep 0.2; done; sleep 0.5; \"$0\"; s=$?; kill $! 2>/dev/null; exit $s"),
+                   QStringLiteral("ready=\"$XDG_CONFIG_HOME/wm-ready\"; openbox --startup \"touch '$ready'\" & wm=$!; "
+                                  "i=0; until [ -e \"$ready\" ]; do "
+                                  "i=$((i+1)); [ $i -gt 600 ] && break; sleep 0.1; done; "
+                                  "WINDOW_MANAGER_PID=$wm \"$0\"; s=$?; kill $wm 2>/dev/null; exit $s"),
                    program});
   QStringList lines;
   if (!run.waitForFinished(120000)) {

@@ -23,7 +23,8 @@ StationMain stationMain();
 // xlwt); another python3 on PATH may lack them.
 QString debianPython();
 // Runs `program` on a virtual screen (1366x768 unless `screen` says
-// otherwise) with the openbox window manager and gives its output lines that
+// otherwise) with the openbox window manager, whose process id it finds in
+// WINDOW_MANAGER_PID, and gives its output lines that
 // start with "ok " or "FAILED "; nullopt when xvfb-run or openbox is not
 // installed (the caller skips).
 std::optional<QStringList> runUnderWindowManager(const QString& program, int* exitCode,

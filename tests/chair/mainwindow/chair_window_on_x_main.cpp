@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   }
   const QRect area = app.primaryScreen()->availableGeometry();
   auto standsInside = [&] {
-    return main->frameGeometry() != main->geometry() && !main->isMaximized() &&
-           area.contains(main->frameGeometry());
+    const QRect frame = onx::frameOnScreen(*main);
+    return !frame.isEmpty() && !main->isMaximized() && area.contains(frame);
   };
   // The last control of the foot band still inside the window: the layout
   // followed the window's size.
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   check(standsInside(), "main window inside the screen as it opens");
   check(laidOut(), "main window's controls inside it");
   main->showMaximized();
-  settleUntil([&] { return main->isMaximized() && area.contains(main->frameGeometry()); });
+  settleUntil([&] { return main->isMaximized() && area.contains(onx::frameOnScreen(*main)); });
   main->showNormal();
   settleUntil([&] { return standsInside() && laidOut(); });
   check(standsInside() && laidOut(), "main window restored inside the screen");
