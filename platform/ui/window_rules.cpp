@@ -79,10 +79,12 @@ void fit(QWidget* window, const QRect& outer, const QMargins& frame, bool placed
 // resized or came on the screen) is looked at: the first one that tells its
 // frame fits it, and so does one that tells another frame than the one it
 // was last fitted with. Once a report shows it inside the area with its
-// frame, the window is the user's: a move or resize past the edge is left
-// alone until it is shown again. A report that finds it outside with the
-// frame it was fitted with is the window manager's own choice, or one made
-// before it saw the fit: fitting again would only fight it.
+// frame, or maximised, minimised or full screen, the window is the user's:
+// a move or resize past the edge, or the place it is given back when
+// restored, is left alone until it is shown again. A report that finds it
+// outside with the frame it was fitted with is the window manager's own
+// choice, or one made before it saw the fit: fitting again would only fight
+// it.
 class FrameWatch : public QObject {
   Q_OBJECT
 
@@ -117,8 +119,13 @@ class FrameWatch : public QObject {
     QWindow* handle = window_->windowHandle();
     // Until the window manager shows the window it is still framing it: the
     // window's place and frame may be told half made.
-    if (settled_ || !handle || !handle->isExposed() || !window_->isVisible() || leftToTheWindowSystem(window_))
+    if (settled_ || !handle || !handle->isExposed() || !window_->isVisible()) return;
+    if (leftToTheWindowSystem(window_)) {
+      settled_ = true;
       return;
+    }
+    // A frame read while the window manager builds it may come out empty or
+    // negative.
     const QMargins frame = toldFrame(window_);
     if ((frame.isNull() && !frameless(window_)) || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 ||
         frame.bottom() < 0)

@@ -49,17 +49,22 @@ inline bool viewable(const QWidget& w) {
 
 // The window's frame where the X server has it once the window manager has
 // framed and shown the window; empty before. The program's own idea of the
-// frame is not asked: it is what is being checked.
+// frame is not asked: it is what is being checked. Read with the server held,
+// so that a window manager busy with the window is not caught half way.
 inline QRect frameOnScreen(const QWidget& w) {
   if (!viewable(w)) return {};
   xcb_connection_t* c = connection();
   const auto id = xcb_window_t(w.winId());
-  xcb_get_property_reply_t* extents = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, id, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
-  xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_translate_coordinates_reply_t* at =
-      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr);
+  const xcb_atom_t extentsName = atom("_NET_FRAME_EXTENTS");
+  xcb_grab_server(c);
+  const xcb_get_property_cookie_t extentsAsked = xcb_get_property(c, 0, id, extentsName, XCB_ATOM_CARDINAL, 0, 4);
+  const xcb_get_geometry_cookie_t sizeAsked = xcb_get_geometry(c, id);
+  const xcb_translate_coordinates_cookie_t atAsked = xcb_translate_coordinates(c, id, root, 0, 0);
+  xcb_ungrab_server(c);
+  xcb_get_property_reply_t* extents = xcb_get_property_reply(c, extentsAsked, nullptr);
+  xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, sizeAsked, nullptr);
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(c, atAsked, nullptr);
   QRect frame;
   if (extents && size && at && xcb_get_property_value_length(extents) == 16) {
     // Left, right, top, bottom.

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -20,6 +21,24 @@ namespace {
 
 using onx::check;
 using onx::settleUntil;
+
+// Whether the window manager holds the window maximised, as it tells the X
+// server once it has done so.
+bool maximisedOnX(const QWidget& w) {
+  xcb_connection_t* c = onx::connection();
+  const xcb_atom_t vertical = onx::atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                   horizontal = onx::atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(w.winId()), onx::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr);
+  int found = 0;
+  if (r) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+      found += atoms[i] == vertical || atoms[i] == horizontal;
+  }
+  free(r);
+  return found == 2;
+}
 
 }  // namespace
 
@@ -56,10 +75,18 @@ int main(int argc, char** argv) {
   settleUntil([&] { return standsInside() && laidOut(); });
   check(standsInside(), "main window inside the screen as it opens");
   check(laidOut(), "main window's controls inside it");
+  // Restored, it is given back its place and size. The window manager is
+  // done with a maximise or restore once it says so and the window system
+  // has told the window's new size: in between the frame may be caught half
+  // changed.
+  const QRect opened = main->windowHandle()->geometry();
   main->showMaximized();
-  settleUntil([&] { return main->isMaximized() && area.contains(onx::frameOnScreen(*main)); });
+  settleUntil([&] { return maximisedOnX(*main) && main->windowHandle()->geometry() != opened; });
   main->showNormal();
-  settleUntil([&] { return standsInside() && laidOut(); });
-  check(standsInside() && laidOut(), "main window restored inside the screen");
+  auto restored = [&] {
+    return !maximisedOnX(*main) && main->windowHandle()->geometry() == opened && standsInside() && laidOut();
+  };
+  settleUntil(restored);
+  check(restored(), "main window restored inside the screen");
   return onx::failures == 0 ? 0 : 1;
 }
