@@ -147,17 +147,25 @@ std::optional<QStringList> heatNumbersInUse(const QString& connString, QString* 
 }
 
 QString takenHeatNumberRefusal(const QVector<NextRoundHeatRow>& heats, const QStringList& inUse) {
+  if (heats.isEmpty() || inUse.isEmpty()) return {};
+  qsizetype largest = 0;
+  for (qsizetype i = 1; i < inUse.size(); ++i)
+    if (heatSerial(inUse[i]) > heatSerial(inUse[largest])) largest = i;
   heats::HeatNumbersInUse taken;
   for (const QString& number : inUse) taken.add(number);
   for (const NextRoundHeatRow& heat : heats) {
     const QString number = basic::Trim(heat.heatNumber().value_or(QString()));
     if (!taken.contains(number)) continue;
-    qsizetype largest = 0;
-    for (qsizetype i = 1; i < inUse.size(); ++i)
-      if (heatSerial(inUse[i]) > heatSerial(inUse[largest])) largest = i;
     return QStringLiteral("小组序号 %1 已被占用，当前最大的小组序号为 %2，请输入更大的起始小组序号！")
         .arg(number, serialDigits(inUse[largest]));
   }
+  // Heats count up across events: a free number below the largest would put
+  // the new round among heats already passed on and printed, where the
+  // officials would not look for it.
+  const QString start = basic::Trim(heats.first().heatNumber().value_or(QString()));
+  if (heatSerial(start) <= heatSerial(inUse[largest]))
+    return QStringLiteral("起始小组序号 %1 不大于当前最大的小组序号 %2，请输入更大的起始小组序号！")
+        .arg(start, serialDigits(inUse[largest]));
   return {};
 }
 

@@ -75,10 +75,13 @@ QVector<heats::NextRoundHeatRow> buildNextRound(const QVector<SummaryRow>& rows,
 // table cannot be read, *error telling why.
 std::optional<QStringList> heatNumbersInUse(const QString& connString, QString* error);
 
-// The refusal of heats of which one would carry a heat number already in
-// use (the same heat by heats::sameHeatNumber), naming that number and the
-// largest serial in use, in digits the official can type a larger one
-// after; empty when every number is free.
+// The refusal of a later round's heats, as the window's label asks: a
+// heat that would carry a heat number already in use (the same heat by
+// heats::sameHeatNumber) is refused naming that number; otherwise a first
+// heat whose serial is not larger than the largest serial in use is
+// refused naming its start number. Both name the largest serial in use, in
+// digits the official can type a larger one after. Empty when nothing is
+// in use, there is no heat, or the start number is above every one in use.
 QString takenHeatNumberRefusal(const QVector<heats::NextRoundHeatRow>& heats, const QStringList& inUse);
 
 }  // namespace chair::qualification

@@ -442,6 +442,7 @@ TEST(NextRoundHeats, QualifiersStartNumbersAndNulls) {
 
 TEST(NextRoundHeats, AStartNumberNamingATakenHeatIsRefused) {
   const QString refused = "小组序号 %1 已被占用，当前最大的小组序号为 012，请输入更大的起始小组序号！";
+  const QString notLarger = "起始小组序号 %1 不大于当前最大的小组序号 012，请输入更大的起始小组序号！";
   const struct {
     const char* start;
     const char* taken;
@@ -457,7 +458,36 @@ TEST(NextRoundHeats, AStartNumberNamingATakenHeatIsRefused) {
     EXPECT_EQ(chair::heats::sameHeatNumber(taken, start), c.same) << c.taken << " / " << c.start;
     // QN012 is the largest serial in use, named as a number one can type above.
     const QVector<NextRoundHeatRow> heats = buildNextRound(qualifiers(1), sequentialLanes(3), {"E", "G", "R", start});
-    EXPECT_EQ(takenHeatNumberRefusal(heats, {"QN012", taken}), c.same ? refused.arg(start.trimmed()) : QString())
+    EXPECT_EQ(takenHeatNumberRefusal(heats, {"QN012", taken}),
+              c.same ? refused.arg(start.trimmed()) : notLarger.arg(start.trimmed()))
         << c.start << " / " << c.taken;
   }
+}
+
+TEST(NextRoundHeats, AStartNumberMustBeLargerThanEveryHeatInUse) {
+  // The label asks for a number above the largest in the check-in tables;
+  // a free number below it is refused as well, a taken one by its own text.
+  const QStringList inUse{"001", "QN004", "010SP", " 7"};
+  const struct {
+    const char* start;
+    int heats;
+    QString refusal;  // empty: accepted
+  } cases[] = {
+      {"11", 3, ""},
+      {" 011 ", 1, ""},
+      {"10", 1, "小组序号 10 已被占用，当前最大的小组序号为 010，请输入更大的起始小组序号！"},
+      {"8", 3, "小组序号 10 已被占用，当前最大的小组序号为 010，请输入更大的起始小组序号！"},
+      {"2", 2, "起始小组序号 2 不大于当前最大的小组序号 010，请输入更大的起始小组序号！"},
+      {"QN009", 1, "起始小组序号 QN009 不大于当前最大的小组序号 010，请输入更大的起始小组序号！"},
+      {"A", 1, "起始小组序号 A 不大于当前最大的小组序号 010，请输入更大的起始小组序号！"},
+  };
+  for (const auto& c : cases) {
+    const QVector<NextRoundHeatRow> heats =
+        buildNextRound(qualifiers(c.heats), sequentialLanes(1), {"E", "G", "R", QString::fromUtf8(c.start)});
+    EXPECT_EQ(takenHeatNumberRefusal(heats, inUse), c.refusal) << c.start;
+  }
+  // Nothing in use, or no heat to add: nothing to refuse.
+  const QVector<NextRoundHeatRow> one = buildNextRound(qualifiers(1), sequentialLanes(1), {"E", "G", "R", "A"});
+  EXPECT_EQ(takenHeatNumberRefusal(one, {}), QString());
+  EXPECT_EQ(takenHeatNumberRefusal({}, inUse), QString());
 }

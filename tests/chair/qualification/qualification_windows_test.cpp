@@ -422,12 +422,12 @@ TEST_F(Builder, RunAddsTheHeatsAndShowsTheLaterRoundPage) {
   w.CmdLoadto_Click();
   FrmLQset& again = *loadedForm<FrmLQset>();
   again.Combo1->setEditText("8");
-  again.Text1->setText("5");
+  again.Text1->setText("31");
   again.Combo2->setEditText("复赛");
   again.Option1->setChecked(true);
   again.random = scripted({0.3, 0.9, 0.1, 0.5, 0.7, 0.2, 0.6, 0.4});
   again.Command1_Click();
-  EXPECT_EQ(column(kLater, "小组序号").mid(3), (QStringList{"5", " 6"}));
+  EXPECT_EQ(column(kLater, "小组序号").mid(3), (QStringList{"31", " 32"}));
   EXPECT_EQ(laneNames(3), (QStringList{"f", "c", "h", "a", "e", "d", "b", "g"}));
   EXPECT_EQ(laneNames(4), (QStringList{"<null>", "<null>", "<null>", "i", "<null>", "<null>", "j", "<null>"}));
 }
