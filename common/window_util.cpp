@@ -35,8 +35,8 @@ void placeTw(QWidget* w, const TwRect& r) { placeTw(w, r.left, r.top, r.width, r
 
 void setAreaSize(QWidget* window, int width, int height) {
   window->resize(width, height);
-  // The area as the window lays it out (a menu bar may wrap onto more lines
-  // than its size hint tells); the window grows by what it lacks.
+  // The area as the window lays it out, whatever its bars take; the window
+  // then grows by what the area lacks.
   if (QLayout* layout = window->layout()) {
     layout->invalidate();
     layout->activate();
