@@ -100,8 +100,10 @@ FrmEntry::~FrmEntry() = default;
 void FrmEntry::buildHeat() {
   Label3 = heading(this, "Label3", QStringLiteral("赛 道"), {90, 75, 855, 375});
   static const int daoLeft[8] = {1650, 2910, 4170, 5430, 6690, 7950, 9090, 10455};
+  // The lane numbers start at the window's top edge, not above it: all of
+  // each lies in the window, its foot where it was.
   for (int k = 0; k < 8; ++k) {
-    LabDao[k] = control<QLabel>(this, arrayName("LabDao", k).toLatin1().constData(), {daoLeft[k], -15, 495, 435},
+    LabDao[k] = control<QLabel>(this, arrayName("LabDao", k).toLatin1().constData(), {daoLeft[k], 0, 495, 420},
                                 QString::number(k + 1));
     LabDao[k]->setFont(designFont(QStringLiteral("黑体"), 24, true));
     LabDao[k]->setStyleSheet(QStringLiteral("color: red;"));

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 
+#include "common/proportional_layout.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/text/basic.h"
@@ -30,6 +32,20 @@ void placeTw(QWidget* w, int left, int top, int width, int height) {
 }
 
 void placeTw(QWidget* w, const TwRect& r) { placeTw(w, r.left, r.top, r.width, r.height); }
+
+void setAreaSize(QWidget* window, int width, int height) {
+  window->resize(width, height);
+  // The area as the window lays it out, whatever its bars take; the window
+  // then grows by what the area lacks.
+  if (QLayout* layout = window->layout()) {
+    layout->invalidate();
+    layout->activate();
+  }
+  const QWidget* area = layoutRoot(window);
+  window->resize(2 * width - area->width(), 2 * height - area->height());
+}
+
+void setAreaSizeTw(QWidget* window, int width, int height) { setAreaSize(window, tw(width), tw(height)); }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const TwRect& r, unsigned style) {
   auto* l = control<QLabel>(parent, name, r, text);

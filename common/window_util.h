@@ -35,6 +35,14 @@ struct TwRect {
 };
 void placeTw(QWidget* w, const TwRect& r);
 
+// Sizes `window` so that the area its controls share, below its menu bar
+// (what a design size measures), is `width` x `height` pixels: the window
+// grows by whatever its menu bar takes. Called on a window not shown yet,
+// once its menus are built.
+void setAreaSize(QWidget* window, int width, int height);
+// The same in twips.
+void setAreaSizeTw(QWidget* window, int width, int height);
+
 // Controls are found by name (tests, the proportional layout), so every one
 // the window keeps is created named. The constructor gets `args` followed by
 // the parent.

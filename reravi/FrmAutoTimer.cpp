@@ -178,8 +178,7 @@ FrmAutoTimer::FrmAutoTimer() {
   // below the menu bar; the window opens large enough to show every control,
   // and the layout keeps that fit at any later size.
   const QRect used = body->childrenRect();
-  resize(qMax(tw(11880), used.right() + tw(120)),
-         qMax(tw(8310), used.bottom() + tw(120)) + menuBar()->sizeHint().height());
+  common::setAreaSize(this, qMax(tw(11880), used.right() + tw(120)), qMax(tw(8310), used.bottom() + tw(120)));
   common::layoutSave(this, timerLayout());
 }
 

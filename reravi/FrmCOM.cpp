@@ -84,7 +84,7 @@ FrmCOM::FrmCOM() {
   buildPanel(body);
   buildHeatListFrame(body);
   buildResultSheetFrame(body);
-  resize(tw(12180), tw(9030));
+  common::setAreaSizeTw(this, 12180, 9030);
   common::layoutSave(this, comLayout());
 }
 

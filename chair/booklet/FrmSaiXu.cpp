@@ -36,7 +36,9 @@ FrmSaiXu::FrmSaiXu() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(tw(11430), tw(8280));
 
-  Frame2 = frame(this, "Frame2", QString(), {120, -30, 10935, 8025});
+  // The frame starts at the window's top edge, not above it: all of it lies
+  // in the window, its foot where it was.
+  Frame2 = frame(this, "Frame2", QString(), {120, 0, 10935, 7995});
   MSgd1 = control<ReportGrid>(Frame2, "MSgd1", {90, 180, 10695, 7065});
   Command2 = button(Frame2, "Command2", QStringLiteral("赛程进度统计"), {330, 7410, 1515, 375});
   Command3 = button(Frame2, "Command3", QStringLiteral("关  闭"), {2160, 7410, 1095, 375});

@@ -69,7 +69,6 @@ FrmApply::FrmApply() {
   auto* central = namedChild<QWidget>(this, "FrmApplyClient");
   setCentralWidget(central);
   central->resize(tw(11520), tw(7800));
-  resize(tw(11520), tw(7800) + menuBar()->sizeHint().height());
 
   DataGrid1 = control<QTableView>(central, "DataGrid1", {120, 120, 11280, 5700});
   DataGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
@@ -95,6 +94,7 @@ FrmApply::FrmApply() {
   for (QComboBox* box : {CmbSex, CmbUnit, CmbZu, CmbXiang}) box->installEventFilter(this);
 
   buildMenus();
+  common::setAreaSizeTw(this, 11520, 7800);
   connect(DataGrid1, &QTableView::doubleClicked, this, [this] { DataGrid1_DblClick(); });
   reportWriteErrors(Adodc1, this);
   common::layoutSave(this);

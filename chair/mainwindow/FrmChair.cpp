@@ -96,7 +96,7 @@ FrmChair::FrmChair() {
 
   buildMessagePanel(central);
 
-  resize(tw(15360), tw(10800) + menuBar()->sizeHint().height());
+  common::setAreaSizeTw(this, 15360, 10800);
   reportWriteErrors(AdcM, this);
   setMainWindow(this);
   common::layoutSave(this, chairLayout(this));

@@ -36,9 +36,7 @@ frmBaoming::frmBaoming() {
   auto* central = namedChild<QWidget>(this, "frmBaomingClient");
   setCentralWidget(central);
   buildMenus();
-  // The designed height counts from below the menu bar, so the step buttons
-  // along the foot are inside the window when it opens.
-  resize(tw(11880), tw(8430) + menuBar()->sizeHint().height());
+  common::setAreaSizeTw(this, 11880, 8430);
 
   DataGrid1 = control<QTableView>(central, "DataGrid1", {90, 30, 11475, 6900});
   labrs = label(central, "labrs", QString(), {120, 6945, 2295, 345});

@@ -38,6 +38,7 @@
 #include "sms_network_process.h"
 #include "test_env.h"
 #include "text_fit.h"
+#include "window_area.h"
 
 using check::FrmEntry;
 using check::FrmShow0;
@@ -603,4 +604,34 @@ TEST_F(FrmEntryTest, LayoutWaitsForTheWindowAndKeepsTheRules) {
   w.resize(1000, 1400);
   EXPECT_EQ(w.msgPanel->Combo1->height(), comboHeight);
   EXPECT_NEAR(w.TexName[3]->height(), before.height() * 1400.0 / (8715 / 15), 1);
+}
+
+// Each of the desk's windows, as it opens, shows every control whole in its
+// area below the menu bar, whichever Chinese family the program picks.
+TEST_F(FrmEntryTest, EveryWindowKeepsItsControlsInItsAreaBelowTheMenuBar) {
+  store({heat("1", {"张三"}, {"一中"}, {"01"})});
+  std::unique_ptr<common::FrmDL> splash;
+  EXPECT_EQ(testenv::windowsOutsideTheirArea({
+                {"FrmDL",
+                 [&splash]() -> QWidget* {
+                   splash = std::make_unique<common::FrmDL>(QStringLiteral("Tarvex 运动会自动化系统"),
+                                                            QStringLiteral("检录处工作站"), [] { return nullptr; });
+                   splash->Form_Load();
+                   splash->show();
+                   return splash.get();
+                 },
+                 [&splash] { splash.reset(); }},
+                // The enlarged display opens from the desk, which stays.
+                {"FrmEntry", [] { return check::enterMainWindow(); }, [] {}},
+                {"FrmShow0",
+                 [this]() -> QWidget* {
+                   desk().Label4_DblClick();
+                   return common::loadedForm<FrmShow0>();
+                 },
+                 [] {
+                   common::unloadAllForms();
+                   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                 }},
+            }),
+            "");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 
 #include <memory>
@@ -53,6 +55,23 @@ class Shown : public QWidget {
 
 // A menu shows a window again however it was left: minimised comes back (a
 // maximised one maximised), in front.
+// The controls get the design size below the menu bar; a window without a
+// menu bar is the size given.
+TEST(AreaSize, TheAreaBelowTheMenuBarIsTheSizeGiven) {
+  for (int items : {0, 2}) {
+    QMainWindow w;
+    w.setCentralWidget(new QWidget);
+    for (int i = 0; i < items; ++i) w.menuBar()->addAction(QStringLiteral("菜单项%1").arg(i));
+    common::setAreaSize(&w, 300, 200);
+    w.show();
+    EXPECT_EQ(w.centralWidget()->size(), QSize(300, 200)) << items << " items";
+    EXPECT_EQ(w.height(), 200 + (items ? w.menuBar()->height() : 0)) << items << " items";
+  }
+  QWidget plain;
+  common::setAreaSize(&plain, 300, 200);
+  EXPECT_EQ(plain.size(), QSize(300, 200));
+}
+
 TEST(BringUp, RestoresAMinimisedWindowAndKeepsItsMaximisedState) {
   Shown& w = common::showForm<Shown>();
   w.setWindowState(Qt::WindowMinimized);

@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "common/FrmDL.h"
 #include "common/GSMControl.h"
 #include "common/MessagePanel.h"
 #include "common/forms.h"
@@ -28,10 +29,12 @@
 #include "platform/ui/prompter.h"
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/FrmCOM.h"
+#include "reravi/FrmQchk.h"
 #include "reravi/reravi_module.h"
 #include "field_folder.h"
 #include "test_env.h"
 #include "text_fit.h"
+#include "window_area.h"
 #include "tools/sms_network/sms_network.h"
 
 using reravi::FrmAutoTimer;
@@ -610,4 +613,43 @@ TEST_F(FieldMessages, TheMenuBringsTheMinimisedMessageWindowBack) {
   c->mnuMIn->trigger();
   w.mnuCOM->trigger();
   EXPECT_EQ(c->windowState(), Qt::WindowMaximized);
+}
+
+// Each of the field's windows, as it opens, shows every control whole in its
+// area below the menu bar, whichever Chinese family the program picks.
+TEST_F(FieldMessages, EveryWindowKeepsItsControlsInItsAreaBelowTheMenuBar) {
+  addHeats({kHeat001});
+  std::unique_ptr<reravi::FrmQchk> coefficients;
+  std::unique_ptr<common::FrmDL> splash;
+  EXPECT_EQ(testenv::windowsOutsideTheirArea({
+                {"FrmAutoTimer",
+                 [this]() -> QWidget* {
+                   timer().show();
+                   return timer_.get();
+                 },
+                 [] {}},
+                {"FrmCOM",
+                 [this]() -> QWidget* {
+                   timer_->mnuCOM_Click();
+                   return common::loadedForm<FrmCOM>();
+                 },
+                 [this] { timer_.reset(); }},
+                {"FrmQchk",
+                 [&coefficients]() -> QWidget* {
+                   coefficients = std::make_unique<reravi::FrmQchk>();
+                   coefficients->Form_Load();
+                   coefficients->show();
+                   return coefficients.get();
+                 },
+                 [&coefficients] { coefficients.reset(); }},
+                {"FrmDL",
+                 [&splash]() -> QWidget* {
+                   splash = std::make_unique<common::FrmDL>(QStringLiteral("Tarvex 运动会自动化系统"),
+                                                            QStringLiteral("赛场工作站"), [] { return nullptr; });
+                   splash->show();
+                   return splash.get();
+                 },
+                 [&splash] { splash.reset(); }},
+            }),
+            "");
 }
