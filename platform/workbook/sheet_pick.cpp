@@ -127,6 +127,8 @@ std::optional<ShownDecimals> sectionDecimals(const QString& section) {
 // spreadsheet picks it: positive; negative; zero; text. nullopt for a format
 // that fixes no decimals or does not show the value's own digits.
 std::optional<ShownDecimals> shownDecimals(const QString& format, double value) {
+  // Most number cells of an import have no format of their own.
+  if (format == QLatin1String("General")) return std::nullopt;
   QStringList sections = formatSections(format);
   // A condition ([>=100]) picks the section by its own rule.
   for (const QString& s : sections) {
