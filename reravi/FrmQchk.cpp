@@ -15,11 +15,9 @@ namespace reravi {
 
 using common::control;
 
-QString coefficientText(float corrFactor) {
-  QString t = basic::CStr(corrFactor);
-  if (t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
-  return t;
-}
+// Never the exponent form: 确定 reads Text1 back as a plain decimal, and a
+// coefficient below 0.0001 (4E-05) would not read.
+QString coefficientText(float corrFactor) { return basic::PlainDecimal(corrFactor, 7); }
 
 std::optional<float> takenCoefficient(const QString& text1, const QString& text2) {
   const QString second = text2.trimmed();

@@ -11,8 +11,9 @@ class QPushButton;
 
 namespace reravi {
 
-// The coefficient as this window writes it: up to seven significant digits,
-// no leading blank, a "0" before a leading decimal point (0.0032).
+// The coefficient as this window writes it: a plain decimal of up to seven
+// significant digits, no leading blank, no exponent, a "0" before a leading
+// decimal point (0.0032, 0.0000012).
 QString coefficientText(float corrFactor);
 
 // The coefficient 确定 takes: Text2 unless it is empty or zero, else Text1.

@@ -18,11 +18,20 @@ void writeHeader(Sheet& sheet, const QStringList& fieldNames) {
   for (int c = 0; c < fieldNames.size(); ++c) sheet.setText(1, c + 1, fieldNames[c]);
 }
 
-// Values stay text: a bib such as 01023 keeps its leading zero.
+// As the chair writes its statistics table: a lane's result is a number that
+// shows the decimals it was stored with (11.00 shows 11.00 and the column
+// sorts as numbers), a place a number when it is a plain one; codes, names,
+// units and bibs stay text, so a bib such as 01023 keeps its leading zero.
 void writeRow(Sheet& sheet, int r, const QVariantList& row, int n) {
   for (int c = 0; c < n; ++c) {
     QString v = valueText(row, c);
-    if (!v.isEmpty()) sheet.setText(r, c + 1, std::move(v));
+    if (v.isEmpty()) continue;
+    if (c >= hr::result(1) && c <= hr::result(hr::kLanes))
+      sheet.setDecimal(r, c + 1, v);
+    else if (c >= hr::place(1) && c <= hr::place(hr::kLanes))
+      sheet.setTextOrNumber(r, c + 1, v);
+    else
+      sheet.setText(r, c + 1, std::move(v));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/text/basic.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -84,28 +85,28 @@ double Val(const QString& text) {
 QString CStr(double value) { return basicDigits(value, 15, false); }
 QString CStr(float value) { return basicDigits(value, 7, true); }
 
-QString PlainDecimal(double value) {
+QString PlainDecimal(double value, int digits) {
   if (std::isnan(value)) return QStringLiteral("NaN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
   if (value == 0) return QStringLiteral("0");
-  // Rounded to 15 significant digits first, then the point placed by hand, so
-  // neither a large nor a small value takes the exponent form.
+  // Rounded to the significant digits first, then the point placed by hand,
+  // so neither a large nor a small value takes the exponent form.
   char buf[64];
-  const std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                               std::chars_format::scientific, std::clamp(digits, 1, 17) - 1);
   const std::string s(buf, r.ptr);
   const std::size_t e = s.find('e');
-  std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+  std::string kept = s.substr(0, 1) + (e > 2 ? s.substr(2, e - 2) : std::string());
   const int exponent = std::stoi(s.substr(e + 1));
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (kept.size() > 1 && kept.back() == '0') kept.pop_back();
   std::string out;
   const int pointAfter = exponent + 1;  // digits before the decimal point
   if (pointAfter <= 0) {
-    out = "0." + std::string(std::size_t(-pointAfter), '0') + digits;
-  } else if (std::size_t(pointAfter) >= digits.size()) {
-    out = digits + std::string(std::size_t(pointAfter) - digits.size(), '0');
+    out = "0." + std::string(std::size_t(-pointAfter), '0') + kept;
+  } else if (std::size_t(pointAfter) >= kept.size()) {
+    out = kept + std::string(std::size_t(pointAfter) - kept.size(), '0');
   } else {
-    out = digits.substr(0, std::size_t(pointAfter)) + "." + digits.substr(std::size_t(pointAfter));
+    out = kept.substr(0, std::size_t(pointAfter)) + "." + kept.substr(std::size_t(pointAfter));
   }
   if (value < 0) out.insert(out.begin(), '-');
   return QString::fromLatin1(out.c_str());

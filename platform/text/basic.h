@@ -36,11 +36,11 @@ QString CStr(double value);
 QString CStr(float value);
 
 // A number as a grid or report shows it: plain decimal digits, at most 15
-// significant, no trailing zeros, no exponent, the 0 before the point kept and
+// (or `digits`) significant, no trailing zeros, no exponent, the 0 before the point kept and
 // a minus sign when negative: 12.5 -> "12.5", 0.5 -> "0.5", -0.25 -> "-0.25",
 // 1e15 -> "1000000000000000", 0 -> "0". Not a number: "NaN"; +-infinity:
 // "Inf", "-Inf".
-QString PlainDecimal(double value);
+QString PlainDecimal(double value, int digits = 15);
 
 // Round to the nearest whole number, a half to the even neighbour
 // (2.5 -> 2, 3.5 -> 4), into 16 or 32 bits. Out of range or not a number:

@@ -16,6 +16,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/print/print_surface.h"
+#include "platform/workbook/sheet_pick.h"
 #include "platform/workbook/workbook.h"
 #include "reravi/checkin_import.h"
 #include "reravi/field_print.h"
@@ -125,7 +126,12 @@ TEST(FieldWorkbook, WholeTableRunsReadBack) {
                            heatRow("003SP", "4*100", "女", "决赛"), heatRow("003SS", "4*100", "女", "决赛"),
                            heatRow("004", "100米", "男甲", "预赛"), heatRow("005", {}, {}, {})};
   rows[0][hr::bib(1)] = "01023";
-  rows[0][hr::result(1)] = "12.30";
+  const char* results[] = {"12.30", "9.80", "10.20", "0.00", "11", "1:02.35"};
+  const char* places[] = {"3", "1", "2", "0", " 4", "5"};
+  for (int k = 0; k < 6; ++k) {
+    rows[0][hr::result(k + 1)] = results[k];
+    rows[0][hr::place(k + 1)] = places[k];
+  }
   rows[5][hr::kEvent] = QVariant();  // Null counts as empty text
   WorkbookReader r;
   QString error;
@@ -149,10 +155,30 @@ TEST(FieldWorkbook, WholeTableRunsReadBack) {
   EXPECT_EQ(r.cell(2, 3, 1), "003SS");
   EXPECT_EQ(r.rowCount(1), 2);
   EXPECT_EQ(r.cell(1, 2, 1), "004");
-  // Text cells, as stored.
+  // Codes stay text as stored; results are numbers that show their stored
+  // decimals (the column sorts 9.80 before 10.20), plain places numbers.
   EXPECT_EQ(r.cell(3, 2, hr::bib(1) + 1), QVariant(QStringLiteral("01023")));
-  EXPECT_EQ(r.cell(3, 2, hr::result(1) + 1), QVariant(QStringLiteral("12.30")));
+  EXPECT_EQ(r.cell(3, 2, hr::kHeat + 1), QVariant(QStringLiteral("001")));
   EXPECT_TRUE(r.cell(3, 2, hr::name(1) + 1).isNull());
+  const struct {
+    int col;
+    QVariant value;
+    const char* format;
+  } cells[] = {{hr::result(1), 12.3, "0.00"},   {hr::result(2), 9.8, "0.00"},    {hr::result(3), 10.2, "0.00"},
+               {hr::result(4), 0.0, "0.00"},    {hr::result(5), 11.0, "General"}, {hr::result(6), "1:02.35", "General"},
+               {hr::place(1), 3.0, "General"},  {hr::place(2), 1.0, "General"},   {hr::place(4), 0.0, "General"},
+               {hr::place(5), " 4", "General"}, {hr::place(6), 5.0, "General"}};
+  for (int sheet : {3, 4})
+    for (const auto& c : cells) {
+      const QVariant v = r.cell(sheet, 2, c.col + 1);
+      EXPECT_EQ(v.typeId(), c.value.typeId()) << sheet << " " << c.col;
+      EXPECT_EQ(v, c.value) << sheet << " " << c.col;
+      EXPECT_EQ(r.numberFormat(sheet, 2, c.col + 1), c.format) << sheet << " " << c.col;
+    }
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(workbook::cellText(r, 3, 2, hr::result(k + 1) + 1), results[k]) << k;
+    EXPECT_EQ(workbook::cellText(r, 3, 2, hr::place(k + 1) + 1), places[k]) << k;
+  }
   for (int c = 1; c <= hr::kColumns; ++c) EXPECT_EQ(r.cell(4, 1, c).toString(), fieldNames()[c - 1]);
 
   // The whole-table sheet: every row in a block, a medium frame and thin lines inside.
@@ -182,6 +208,8 @@ TEST(FieldWorkbook, TypedHeatsAreThoseInTheTypedText) {
   rows.append(heatRow({}, "a", "b", "c"));
   rows.last()[hr::kHeat] = QVariant();  // no heat number at all: never exported
   rows[0][hr::bib(2)] = "01023";
+  rows[0][hr::result(2)] = "11.00";
+  rows[0][hr::place(2)] = "1";
   WorkbookReader r;
   ASSERT_TRUE(r.open(saved(reravi::typedHeatsWorkbook(fieldNames(), rows, " 001/003 "), "typed.xlsx")));
   EXPECT_EQ(r.sheetNames(), (QStringList{"指定小组表", "sheet1", "sheet2", "sheet3"}));
@@ -189,6 +217,9 @@ TEST(FieldWorkbook, TypedHeatsAreThoseInTheTypedText) {
   for (int row = 2; row <= r.rowCount(0); ++row) heats << r.cell(0, row, 1).toString();
   EXPECT_EQ(heats, (QStringList{"001", "003", "1", " ", "01"}));
   EXPECT_EQ(r.cell(0, 2, hr::bib(2) + 1), QVariant(QStringLiteral("01023")));
+  EXPECT_EQ(r.cell(0, 2, hr::result(2) + 1).typeId(), QMetaType::Double);
+  EXPECT_EQ(workbook::cellText(r, 0, 2, hr::result(2) + 1), "11.00");
+  EXPECT_EQ(r.cell(0, 2, hr::place(2) + 1).typeId(), QMetaType::Double);
   EXPECT_EQ(r.cellBorders(0, 2, 2), WorkbookReader::Borders{});
 }
 

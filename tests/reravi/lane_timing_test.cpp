@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
+
+#include "platform/ui/prompter.h"
+#include "reravi/reravi_module.h"
+
 using reravi::ContactLines;
 using reravi::LaneTiming;
 using reravi::ReraviModule;
@@ -156,4 +162,34 @@ TEST(WeightedCoefficient, TakenTextAndItsRefusals) {
                {"0.0032", ".0", 0.0032f},       {"0", "0", 0.0f},          {"abc", "", std::nullopt},
                {"-1", "0", std::nullopt},       {".", ".", std::nullopt}, {"0.0032", "1.2.3", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(reravi::takenCoefficient(c.text1, c.text2), c.taken) << c.text1 << "|" << c.text2;
+}
+
+// Whatever the window writes into Text1, 确定 without a change gives the same
+// coefficient back: small ones too, which must not take the exponent form.
+TEST(WeightedCoefficient, EveryCoefficientReadsBackThroughConfirm) {
+  const float before = reravi::rv().corrFactor;
+  QLabel label15;
+  ui::ScopedPrompter sp;
+  for (const QString typed : {"0.0032", "0.00075", "0.00004", "0.0000012", "12.5"}) {
+    {
+      reravi::FrmQchk typing(&label15);
+      typing.Form_Load();
+      typing.Text2->setText(typed);
+      typing.Command1_Click();
+    }
+    const float set = reravi::rv().corrFactor;
+    EXPECT_EQ(set, typed.toFloat()) << typed.toStdString();
+    reravi::FrmQchk again(&label15);
+    again.Form_Load();
+    EXPECT_EQ(again.Text1->text(), typed);
+    EXPECT_EQ(again.Text2->text(), typed);
+    sp->clear();
+    again.Command1_Click();
+    ASSERT_EQ(sp->prompts().size(), 1) << typed.toStdString() << ": " << sp->texts().join('|').toStdString();
+    EXPECT_EQ(sp->last().text, typed);
+    EXPECT_EQ(sp->last().title, "当前校正系数");
+    EXPECT_EQ(label15.text(), "当前计时校正系数：" + typed);
+    EXPECT_EQ(reravi::rv().corrFactor, set) << typed.toStdString();
+  }
+  reravi::rv().corrFactor = before;
 }

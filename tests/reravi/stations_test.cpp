@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@
 #include "meet_fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/serial/serial_port.h"
+#include "platform/workbook/workbook.h"
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/FrmCOM.h"
 #include "reravi/reravi_module.h"
@@ -147,4 +150,60 @@ TEST_F(Stations, HeatListToTheFieldAndItsResultSheetBackToTheChair) {
   EXPECT_EQ(panel.result[1], t2);
   EXPECT_EQ(panel.bib[1], "0102");
   field.MSComm1->setPortOpen(false);
+}
+
+// The field's result workbook carried to the chair: the chair's 添加 takes
+// the run sheet's rows with the results and places the field stored, the
+// results read as they show (11.00, not 11).
+TEST_F(Stations, FieldResultWorkbookToTheChairKeepsResultsAndPlaces) {
+  qputenv("RERAVI_FOLDER", testenv::freshDir("stations_book").toLocal8Bit());
+  for (int n = 1; n <= 9; ++n) qputenv(QStringLiteral("MEET_COM%1").arg(n).toLatin1().constData(), "/nonexistent/tty");
+  QString error;
+  ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
+  const QStringList results{"11.25", "11.00", "11.60", "11.10", "11.90", "9.80", "10.20", "0.00"};
+  const QStringList places{"5", "3", "6", "4", "7", "1", "2", "0"};
+  {
+    db::Recordset rs;
+    ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
+    rs.addNew();
+    rs.setValue(hr::kHeat, "005");
+    rs.setValue(hr::kEvent, "100米");
+    rs.setValue(hr::kGroup, "男子甲组");
+    rs.setValue(hr::kRound, "决赛");
+    for (int k = 1; k <= 8; ++k) {
+      rs.setValue(hr::name(k), QStringLiteral("选手%1").arg(k));
+      rs.setValue(hr::bib(k), QStringLiteral("010%1").arg(k));
+      rs.setValue(hr::result(k), results[k - 1]);
+      rs.setValue(hr::place(k), places[k - 1]);
+    }
+    ASSERT_TRUE(rs.update());
+  }
+  reravi::FrmAutoTimer field;
+  field.Form_Load();
+  prompts().clear();
+  prompts().answerYes();
+  field.CmdOut_Click();
+  const QFileInfoList books =
+      QDir(rv().appPath + "/exports").entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+  ASSERT_EQ(books.size(), 1) << prompts().texts().join('|').toStdString();
+  {
+    // The run sheet holds the results as numbers, sorting as numbers do.
+    workbook::WorkbookReader book;
+    ASSERT_TRUE(book.open(books.first().absoluteFilePath()));
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(book.cell(0, 2, hr::result(k) + 1).typeId(), QMetaType::Double) << k;
+  }
+
+  insert("项目", {"项目码"}, {"100米"});
+  insert("分组", {"组码"}, {"男子甲组"});
+  chair::FrmChair& chairWindow = common::loadForm<chair::FrmChair>();
+  prompts().clear();
+  prompts().answerNo().answerFile(books.first().absoluteFilePath()).answerChoice(0).answerYes();
+  chairWindow.CmdAdd_Click();
+  EXPECT_EQ(prompts().texts().last(), "已添加  1个记录，注意新加的记录小组号是否需要自己另行编号!");
+  QStringList columns;
+  for (int k = 1; k <= 8; ++k) columns << QStringLiteral("成绩%1").arg(k);
+  for (int k = 1; k <= 8; ++k) columns << QStringLiteral("名次%1").arg(k);
+  const QList<QStringList> rows = rowTexts("比赛进程", columns);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0], results + places);
 }

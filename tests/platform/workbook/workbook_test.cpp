@@ -411,6 +411,67 @@ TEST(Save, ResultsReadBackAsNumbersWithTheirDecimals) {
   EXPECT_EQ(r.numberFormat(3, 1, 1), "General");
 }
 
+// A number whose format fixes its decimals among other signs comes in with
+// those decimals and its digits alone; a format that fixes none, or shows the
+// number otherwise than as its digits (percent, exponent, date, fraction,
+// scaling, conditions, another numeral system), reads as the bare value.
+TEST(Save, NumbersReadWithTheDecimalsTheirFormatFixes) {
+  const struct {
+    double value;
+    const char* format;
+    const char* read;
+  } cases[] = {
+      {1234.5, "#,##0.00", "1234.50"},
+      {12.2, "0.00\"s\"", "12.20"},
+      {12.2, "0.00 \"秒\"", "12.20"},
+      {12.2, "\"成绩：\"0.000", "12.200"},
+      {12.2, "0.00\\s", "12.20"},
+      {12.2, "*-0.00", "12.20"},
+      {12.2, "[Red]0.00", "12.20"},
+      {1234.5, "[$¥-804]#,##0.00", "1234.50"},
+      {12.2, "[$-804]0.0", "12.2"},
+      {12.2, "0.00_);[Red](0.00)", "12.20"},
+      {-12.2, "0.00_);[Red](0.00)", "-12.20"},  // the value's sign, not the brackets
+      {-12.2, "0.00;-0.000", "-12.200"},        // the negative section's decimals
+      {0, "0.00;-0.00;\"-\"", "0"},             // the zero section fixes none
+      {0, "0.00;-0.00", "0.00"},
+      {12.2, "0.00;@", "12.20"},
+      {12.2, "0.0#", "12.2"},
+      {12.256, "0.0#", "12.26"},
+      {12, "0.0#", "12.0"},
+      {12.2, "0.00", "12.20"},
+      {12.2, "\"0.0\"0", "12.2"},  // quoted signs are text
+      {12.2, "0\\.00", "12.2"},    // an escaped point is text: no decimals
+      {1234.5, "#,##0", "1234.5"},
+      {1234.5, "#,##0.00,", "1234.5"},
+      {0.125, "0.00%", "0.125"},
+      {1234.5, "0.00E+00", "1234.5"},
+      {12.2, "[>=100]0.0;0.00", "12.2"},
+      {12.2, "[DBNum1]0.00", "12.2"},
+      {45000.5, "yyyy-mm-dd", "45000.5"},
+      {12.2, "# ?/?", "12.2"},
+      {12.2, "@", "12.2"},
+  };
+  Workbook book;
+  Sheet& s = book.addSheet("s");
+  int row = 0;
+  for (const auto& c : cases) {
+    s.setNumber(++row, 1, c.value);
+    s.setNumberFormat(CellRange(row, 1), QString::fromUtf8(c.format));
+  }
+  const QString path = testenv::freshDir("wbformats") + "/f.xlsx";
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  WorkbookReader r;
+  ASSERT_TRUE(r.open(path, &error)) << error.toStdString();
+  row = 0;
+  for (const auto& c : cases) {
+    ++row;
+    EXPECT_EQ(r.numberFormat(0, row, 1), QString::fromUtf8(c.format)) << c.format;
+    EXPECT_EQ(cellText(r, 0, row, 1), QString::fromUtf8(c.read)) << c.format << " " << c.value;
+  }
+}
+
 TEST(Save, HiddenFirstSheetLeavesAnotherActive) {
   Workbook book;
   book.addSheet("Sheet1").setHidden(true);
