@@ -119,14 +119,20 @@ public:
   QStringList fieldNames() const;
 
   // ---- moving ----
-  // Each move returns true when it lands on a row. Moving off a row writes
-  // it first in Immediate mode when it has pending changes (a failure is
-  // reported through errorOccurred(), the row stays pending and the move
-  // goes on). From a deleted row each move goes as deleteCurrent() tells.
+  // Each move returns true when it lands on a row. Every move but move(0)
+  // leaves the row it starts from, also when it lands on that row again
+  // (moveFirst() on the first row): in Immediate mode the row is written
+  // first when it has pending changes (a failure is reported through
+  // errorOccurred(), the row stays pending and the move goes on). At bof(),
+  // at eof() and on a deleted row there is no row to leave, so nothing is
+  // written. From a deleted row each move goes as deleteCurrent() tells. On
+  // an empty view every move stays at both ends and returns false.
   bool moveFirst();
   bool moveLast();
-  bool moveNext();      // from the last row: eof(); at eof(): stays
-  bool movePrevious();  // from the first row: bof(); at bof(): stays
+  // move(1): from bof() the first row, from the last row eof(); at eof(): stays.
+  bool moveNext();
+  // move(-1): from eof() the last row, from the first row bof(); at bof(): stays.
+  bool movePrevious();
   // Relative: the row `offset` places on (from bof(), move(1) is the first
   // row; from eof(), move(-1) the last); stops at bof()/eof() when past
   // either end. move(0) stays and tells whether there is a current row.
@@ -143,8 +149,9 @@ public:
   bool setAbsolutePosition(int position);
 
   Bookmark bookmark() const;  // of the current row; kNoBookmark at bof()/eof() and on a deleted row
-  // Makes the bookmarked row current. False (position unchanged) when the row
-  // is not in the current view or was deleted.
+  // Makes the bookmarked row current, as setAbsolutePosition() at its
+  // position does. False (position unchanged) when the row is not in the
+  // current view or was deleted.
   bool setBookmark(Bookmark bm);
   Bookmark bookmarkAt(int position) const;
   int positionOf(Bookmark bm) const;  // -1 when not in the view
@@ -196,9 +203,14 @@ public:
   // edit of the current row, which stays pending, and returns true.
   // Read-only: false. The position never changes.
   bool update();
-  // Writes all pending changes (updates, deletes, inserts) in ONE transaction.
-  // On failure nothing is written, lastError() tells why and every pending
-  // change stays in the working copy.
+  // Writes all pending changes in ONE transaction: first the rows deleted,
+  // then the rows changed, then the new rows, each kind in the order the rows
+  // were read or added. So a new row may take the rowid of a row deleted in
+  // the same batch, and no change meant for a row reaches a row added with
+  // it: a change to a row the table no longer holds fails the batch (in
+  // Immediate mode, that row's write). A deleted row the table no longer
+  // holds is no failure. On failure nothing is written, lastError() tells
+  // why and every pending change stays in the working copy.
   bool updateBatch();
   // One value for a stored row: its bookmark, the column, the value.
   struct CellWrite {
@@ -263,18 +275,21 @@ public:
   // Moves to the first row, from `start` on in view order, whose field equals
   // `value` (compared as in a filter). Current: from the current row on, the
   // first row at bof(), nothing at eof(); Next: from the row after the
-  // current one (the first row at bof()); on a deleted row both start at the
-  // row that followed it. First: from the first row. Not found: eof(), false.
-  // Leaving the current row writes it as a move does (Immediate).
+  // current one (the first row at bof(), nothing at eof()); on a deleted row
+  // both start at the row that followed it. First: from the first row. Not
+  // found: eof(), false. A find leaves the current row as a move does, found
+  // or not and wherever it lands (Immediate: written first), and searches
+  // the view as that write left it.
   bool find(const QString& field, const QVariant& value,
             FindStart start = FindStart::Current);
 
   // ---- re-reading ----
-  // Reads the table again (Immediate: writes every pending row first, all in
-  // one transaction, and on a failure reads nothing and returns false;
-  // Batch: pending changes are dropped). Filter and sort are applied again
-  // and the current row is kept by its rowid (the first row when it is gone
-  // or there was none: bof(), eof(), a deleted row).
+  // Reads the table again (Immediate: writes every pending row first, in one
+  // transaction and in the order updateBatch() follows, and on a failure
+  // reads nothing and returns false; Batch: pending changes are dropped).
+  // Filter and sort are applied again and the current row is kept by its
+  // rowid (the first row when it is gone or there was none: bof(), eof(), a
+  // deleted row).
   bool requery();
   // Reads the stored values of the rows already in the working copy again
   // (pending rows first as requery() does), keeping the view's order: rows

@@ -497,7 +497,11 @@ class Model {
     }
     return true;
   }
-  // Every pending row in one transaction: deletions, changes, new rows.
+  // Every pending row in one transaction, in the order the header gives
+  // updateBatch(): the rows deleted, then those changed, then the new ones,
+  // each kind in the order read or added. A change to a row the table no
+  // longer holds fails it all; so a new row that takes that row's rowid
+  // never gets the change.
   bool writePending() {
     Table t = table;
     std::vector<std::pair<int, qint64>> done;
@@ -538,52 +542,49 @@ class Model {
   }
 
   // ---- the operations, as the header tells them ----
-  bool moveFirst() {
+  // Where the recordset stands. The view is a line of places: bof() is -1,
+  // its rows 0..size()-1, eof() is size(). A deleted row sits between the
+  // row before it and the row that followed it, whose place `pos` keeps.
+  enum class At { BothEnds, Bof, Row, Deleted, Eof };
+  At at() const {
+    if (view.empty()) return At::BothEnds;
+    if (ghost) return At::Deleted;
+    if (pos < 0) return At::Bof;
+    return pos >= size() ? At::Eof : At::Row;
+  }
+  // Every move but move(0) leaves the row it starts from, even to land on
+  // it again, then goes to its place in the view as that write left it, and
+  // stops at either end.
+  template <class Place>
+  bool goTo(Place place) {
     leaveRow();
-    pos = 0;
+    if (view.empty()) return false;
+    pos = std::clamp(place(), -1, size());
     ghost = false;
     return cur() >= 0;
   }
-  bool moveLast() {
-    leaveRow();
-    pos = view.empty() ? 0 : size() - 1;
-    ghost = false;
-    return cur() >= 0;
-  }
-  bool moveNext() {
-    if (ghost) {
-      ghost = false;
-      return cur() >= 0;
-    }
-    if (eof()) return false;
-    leaveRow();
-    ++pos;
-    return cur() >= 0;
-  }
-  bool movePrevious() {
-    if (ghost) {
-      ghost = false;
-      pos = std::max(-1, pos - 1);
-      return cur() >= 0;
-    }
-    if (bof()) return false;
-    leaveRow();
-    --pos;
-    return cur() >= 0;
-  }
+  bool moveFirst() { return goTo([] { return 0; }); }
+  bool moveLast() { return goTo([&] { return size() - 1; }); }
+  // From a deleted row, move(1) is the row that followed it and move(-1)
+  // the row before it; from anywhere else the count starts at its place.
   bool move(int offset) {
-    if (offset == 0) return cur() >= 0;
-    int target = ghost && offset > 0 ? pos - 1 + offset : pos + offset;
-    if (!ghost) {
-      if (pos < 0) target = offset > 0 ? offset - 1 : -1;
-      leaveRow();
+    switch (at()) {
+      case At::BothEnds:
+        return false;
+      case At::Deleted:
+        if (offset == 0) return false;
+        return goTo([&] { return offset > 0 ? pos + offset - 1 : pos + offset; });
+      case At::Bof:
+        return offset != 0 && goTo([&] { return -1 + offset; });
+      case At::Eof:
+        return offset != 0 && goTo([&] { return size() + offset; });
+      case At::Row:
+        return offset == 0 || goTo([&] { return pos + offset; });
     }
-    target = std::clamp(target, -1, size());
-    if (view.empty()) target = 0;
-    pos = target;
-    ghost = false;
-    return cur() >= 0;
+    return false;
   }
+  bool moveNext() { return move(1); }
+  bool movePrevious() { return move(-1); }
   bool setAbsolutePosition(int p) {
     if (p < 0 || p >= size()) return false;
     if (p != curPosition()) {
@@ -759,25 +760,39 @@ class Model {
     pos = 0;
     ghost = false;
   }
+  // The current row stays current, an end stays that end, and a deleted
+  // row gives way to the first row.
   void setSort(const db::Sort& keys) {
+    const At was = at();
     const int r = cur();
-    const bool atEof = !ghost && !view.empty() && pos >= size();
-    const bool atBof = !ghost && pos < 0;
     sort = keys;
     sortRows(view);
     ghost = false;
-    if (r >= 0) pos = positionOfRow(r);
-    else if (atEof) pos = size();
-    else if (atBof) pos = -1;
-    else pos = 0;
+    switch (was) {
+      case At::Row: pos = positionOfRow(r); break;
+      case At::Bof: pos = -1; break;
+      case At::Eof: pos = size(); break;
+      case At::Deleted: pos = 0; break;
+      case At::BothEnds: break;
+    }
+  }
+  // The place each start searches from: the row that followed a deleted
+  // row for Current and Next alike; nothing from eof().
+  int findStart(db::FindStart start) const {
+    if (start == db::FindStart::First) return 0;
+    switch (at()) {
+      case At::BothEnds: return 0;
+      case At::Bof: return 0;
+      case At::Eof: return size();
+      case At::Deleted: return pos;
+      case At::Row: return start == db::FindStart::Current ? pos : pos + 1;
+    }
+    return 0;
   }
   bool find(int column, int value, db::FindStart start) {
-    int from = 0;
-    if (start == db::FindStart::Current) from = ghost ? pos : std::max(0, pos);
-    else if (start == db::FindStart::Next) from = ghost ? pos : pos + 1;
-    if (!ghost) leaveRow();
+    leaveRow();
     int found = -1;
-    for (int p = std::max(0, from); p < size() && found < 0; ++p)
+    for (int p = findStart(start); p < size() && found < 0; ++p)
       if (matchesTerm(rows[size_t(view[size_t(p)])].values[column], termForm(value, column))) found = p;
     pos = found >= 0 ? found : size();
     ghost = false;
@@ -791,14 +806,16 @@ class Model {
     moveToKeyOrFirst(key);
     return true;
   }
-  // Ends stay ends; otherwise the current row, or the first after it (on
-  // a deleted row: from the row that followed it) that stays, else the last.
+  // Pending rows first as requery() does; then the rows of the view read
+  // their stored values again, and those the table no longer holds leave
+  // it. An end stays that end; the current row stays current, and when it
+  // went, or on a deleted row, the first row after it that stays becomes
+  // current, else the last row.
   bool resync() {
     if (mode == LockMode::Immediate && !writePending()) return false;
-    const bool atBof = !ghost && pos < 0;
-    const bool atEof = !ghost && !atBof && pos >= size();
-    const std::vector<int> before = view;
-    const int from = atBof || atEof ? 0 : pos;
+    const At was = at();
+    std::vector<int> onward;  // the current row and those after it; the follower's on a deleted row
+    if (was == At::Row || was == At::Deleted) onward.assign(view.begin() + pos, view.end());
     dropPending();
     for (Row& row : rows) {
       if (row.state == Row::Gone) continue;
@@ -806,16 +823,19 @@ class Model {
       if (it == table.end()) row.state = Row::Gone;
       else row.values = it->second;
     }
-    view.clear();
-    for (int r : before)
-      if (live(r)) view.push_back(r);
-    int to = -1;
-    for (int i = from; i < int(before.size()) && to < 0; ++i)
-      if (live(before[size_t(i)])) to = positionOfRow(before[size_t(i)]);
-    if (atBof) pos = -1;
-    else if (atEof) pos = size();
-    else pos = to >= 0 ? to : std::max(0, size() - 1);
+    std::erase_if(view, [&](int r) { return !live(r); });
     ghost = false;
+    switch (was) {
+      case At::Bof: pos = -1; break;
+      case At::Eof: pos = size(); break;
+      case At::BothEnds: break;
+      case At::Row:
+      case At::Deleted: {
+        const auto stays = std::find_if(onward.begin(), onward.end(), [&](int r) { return live(r); });
+        pos = stays != onward.end() ? positionOfRow(*stays) : size() - 1;
+        break;
+      }
+    }
     return true;
   }
   void reopen() {
