@@ -278,6 +278,7 @@ bool Recordset::setValue(const QString& name, const QVariant& v) {
 bool Recordset::addNew() {
   if (!d->checkWritable()) return false;
   d->leaveRow();
+  const int shown = d->curPosition();
   const int r = d->newRow(QVariantList(d->n()));
   if (!d->sort.isEmpty()) d->ranksStale = true;
   const int p = int(d->view.size());
@@ -286,7 +287,7 @@ bool Recordset::addNew() {
   if (!d->posDirty && d->posInView.size() + 1 == d->rows.size()) d->posInView.push_back(p);
   else d->posDirty = true;
   emit rowAppended(p);
-  d->setPos(p);
+  d->setPos(p, false, shown);
   return true;
 }
 
@@ -311,7 +312,7 @@ bool Recordset::deleteCurrent() {
   d->posDirty = true;
   emit rowRemoved(p);
   // An empty view has no place for a deleted row: it is at both ends.
-  d->setPos(d->view.empty() ? 0 : p, !d->view.empty());
+  d->setPos(d->view.empty() ? 0 : p, !d->view.empty(), p);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/column_index.h"
@@ -143,8 +144,10 @@ struct Recordset::Impl {
     return rowByKey.find(bm);
   }
 
-  void setPos(int p, bool ghost = false) {
-    const int before = curPosition();
+  // `shown`: the position a grid shows as current, when the view changed
+  // under it before the move (a row appended or removed).
+  void setPos(int p, bool ghost = false, std::optional<int> shown = std::nullopt) {
+    const int before = shown ? *shown : curPosition();
     const bool wasGhost = onDeleted;
     pos = p;
     onDeleted = ghost;

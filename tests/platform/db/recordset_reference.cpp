@@ -972,6 +972,23 @@ class Run {
   Recordset rs_;
   db::Database outside_;  // the table as another window sees it
   int signalled_ = 0;
+  // What a grid bound to the recordset shows, moved only by the signals.
+  struct GridRow {
+    int row = -1;        // the model's row it showed before the step; -1 when read afresh
+    QVariantList values;
+    unsigned told = 0;   // the columns a signal told of since
+  };
+  struct Grid {
+    std::vector<GridRow> rows;
+    int current = -1;
+    QString fault;       // the first signal that broke the order of signals
+    enum { None, Append, Remove, Reset } about = None;
+    int aboutAt = -1;
+  } grid_;
+  void watchSignals();
+  void gridFollows();
+  QString gridAgrees() const;
+  QObject watching_;  // the grid's connections end before the recordset goes
   int rowCount_ = 0;
   bool far_ = false;  // the table holds the row at kFar; others may delete rows below it
   int transactionLeft_ = 0;  // steps until an open transaction ends
@@ -979,6 +996,113 @@ class Run {
   int lastTermColumn_ = -1;
   std::vector<qint64> marks_;
 };
+
+// A grid learns of changes only through the signals: rows appended and
+// removed one at a time, each announced before it happens; a cell's new
+// value; a rebuild, after which it reads the rows and the current position
+// afresh; and the current position, which it otherwise keeps as a number.
+void Run::watchSignals() {
+  const auto fault = [this](const QString& what) {
+    if (grid_.fault.isEmpty()) grid_.fault = what;
+  };
+  if (qEnvironmentVariableIsSet("MEET_RECORDSET_CHECK_TRACE")) {
+    const auto say = [](const char* what) { return [what](auto... a) { qInfo("  signal %s%s", what, qPrintable(((QStringLiteral(" %1").arg(a)) + ... + QString()))); }; };
+    QObject::connect(&rs_, &Recordset::aboutToReset, &watching_, say("aboutToReset"));
+    QObject::connect(&rs_, &Recordset::reset, &watching_, say("reset"));
+    QObject::connect(&rs_, &Recordset::rowAboutToBeAppended, &watching_, say("rowAboutToBeAppended"));
+    QObject::connect(&rs_, &Recordset::rowAppended, &watching_, say("rowAppended"));
+    QObject::connect(&rs_, &Recordset::rowAboutToBeRemoved, &watching_, say("rowAboutToBeRemoved"));
+    QObject::connect(&rs_, &Recordset::rowRemoved, &watching_, say("rowRemoved"));
+    QObject::connect(&rs_, &Recordset::valueChanged, &watching_, say("valueChanged"));
+    QObject::connect(&rs_, &Recordset::currentChanged, &watching_, say("currentChanged"));
+  }
+  const auto announce = [this, fault](decltype(Grid::about) kind, int p, const char* what) {
+    if (grid_.about != Grid::None) fault(QStringLiteral("%1(%2) before the change announced was made").arg(what).arg(p));
+    const int n = int(grid_.rows.size());
+    if (rs_.recordCount() != n)
+      fault(QStringLiteral("%1(%2) with %3 rows in the view, the grid shows %4").arg(what).arg(p).arg(rs_.recordCount()).arg(n));
+    if (p < 0 || p > n - (kind == Grid::Remove ? 1 : 0))
+      fault(QStringLiteral("%1(%2) outside the %3 rows the grid shows").arg(what).arg(p).arg(n));
+    grid_.about = kind;
+    grid_.aboutAt = p;
+  };
+  const auto done = [this, fault](decltype(Grid::about) kind, int p, const char* what, int change) {
+    if (grid_.about != kind || grid_.aboutAt != p) fault(QStringLiteral("%1(%2) not announced").arg(what).arg(p));
+    grid_.about = Grid::None;
+    const int n = int(grid_.rows.size());
+    if (rs_.recordCount() != n + change)
+      fault(QStringLiteral("%1(%2): %3 rows in the view, the grid shows %4").arg(what).arg(p).arg(rs_.recordCount()).arg(n + change));
+    return p >= 0 && p <= n - (change < 0 ? 1 : 0);
+  };
+  QObject::connect(&rs_, &Recordset::aboutToReset, &watching_, [this, fault] {
+    if (grid_.about != Grid::None) fault(QStringLiteral("aboutToReset before the change announced was made"));
+    grid_.about = Grid::Reset;
+  });
+  QObject::connect(&rs_, &Recordset::reset, &watching_, [this, fault] {
+    if (grid_.about != Grid::Reset) fault(QStringLiteral("reset not announced"));
+    grid_.about = Grid::None;
+    grid_.rows.assign(size_t(std::max(0, rs_.recordCount())), GridRow{});
+    grid_.current = rs_.absolutePosition();
+  });
+  QObject::connect(&rs_, &Recordset::rowAboutToBeAppended, &watching_,
+                   [announce](int p) { announce(Grid::Append, p, "rowAboutToBeAppended"); });
+  QObject::connect(&rs_, &Recordset::rowAppended, &watching_, [this, done](int p) {
+    if (done(Grid::Append, p, "rowAppended", 1)) grid_.rows.insert(grid_.rows.begin() + p, GridRow{});
+  });
+  QObject::connect(&rs_, &Recordset::rowAboutToBeRemoved, &watching_,
+                   [announce](int p) { announce(Grid::Remove, p, "rowAboutToBeRemoved"); });
+  QObject::connect(&rs_, &Recordset::rowRemoved, &watching_, [this, done](int p) {
+    if (done(Grid::Remove, p, "rowRemoved", -1)) grid_.rows.erase(grid_.rows.begin() + p);
+  });
+  QObject::connect(&rs_, &Recordset::valueChanged, &watching_, [this, fault](int p, int c) {
+    if (p < 0 || p >= int(grid_.rows.size()) || c < 0 || c >= kCols)
+      fault(QStringLiteral("valueChanged(%1, %2) outside the %3 rows the grid shows").arg(p).arg(c).arg(grid_.rows.size()));
+    else
+      grid_.rows[size_t(p)].told |= 1u << c;
+  });
+  QObject::connect(&rs_, &Recordset::currentChanged, &watching_, [this](int p) { grid_.current = p; });
+}
+
+// The grid as the view stands before a step (the model agrees with the
+// recordset there).
+void Run::gridFollows() {
+  grid_.rows.resize(size_t(m_.size()));
+  for (int p = 0; p < m_.size(); ++p) {
+    const int r = m_.view[size_t(p)];
+    grid_.rows[size_t(p)] = GridRow{r, m_.rows[size_t(r)].values, 0};
+  }
+  grid_.current = m_.curPosition();
+  grid_.fault.clear();
+  grid_.about = Grid::None;
+}
+
+// After the step the grid, moved by the signals alone, shows the view: the
+// same rows where it kept them, every value it was not told of unchanged,
+// and the current row where the recordset stands.
+QString Run::gridAgrees() const {
+  if (!grid_.fault.isEmpty()) return QStringLiteral("signals: ") + grid_.fault;
+  if (grid_.about != Grid::None) return QStringLiteral("signals: a change announced and never made");
+  if (int(grid_.rows.size()) != m_.size())
+    return QStringLiteral("signals leave the grid with %1 rows, the view has %2").arg(grid_.rows.size()).arg(m_.size());
+  for (int p = 0; p < m_.size(); ++p) {
+    const GridRow& g = grid_.rows[size_t(p)];
+    if (g.row < 0) continue;
+    const int r = m_.view[size_t(p)];
+    if (g.row != r)
+      return QStringLiteral("signals leave grid row %1 showing bookmark %2, the view has %3 there")
+          .arg(p)
+          .arg(m_.rows[size_t(g.row)].mark)
+          .arg(m_.rows[size_t(r)].mark);
+    for (int c = 0; c < kCols; ++c)
+      if (!(g.told & (1u << c)) && !identical(g.values[c], m_.rows[size_t(r)].values[c]))
+        return QStringLiteral("grid row %1 %2 still shows %3, no valueChanged for %4")
+            .arg(p)
+            .arg(name(c), show(g.values[c]), show(m_.rows[size_t(r)].values[c]));
+  }
+  if (grid_.current != m_.curPosition())
+    return QStringLiteral("signals leave the grid's current row at %1, the recordset's at %2").arg(grid_.current).arg(m_.curPosition());
+  return {};
+}
 
 // The tables: of a few rows, of hundreds, of more than a thousand; rowids
 // 1, 2 and 5000-5999, which the key index keeps partly in its array and
@@ -1041,6 +1165,15 @@ QString Run::compare() {
     return QStringLiteral("pendingCount %1, model %2").arg(rs_.pendingCount()).arg(m_.pendingCount());
   if (signalled_ != m_.errors)
     return QStringLiteral("errorOccurred %1 times, model %2").arg(signalled_).arg(m_.errors);
+  // No two rows of the view share a bookmark, whatever their rowids.
+  std::unordered_map<qint64, int> shown;
+  shown.reserve(size_t(m_.size()));
+  for (int p = 0; p < m_.size(); ++p) {
+    const qint64 bm = rs_.bookmarkAt(p);
+    if (bm == db::kNoBookmark) return QStringLiteral("position %1 has no bookmark").arg(p);
+    if (const auto [it, fresh] = shown.emplace(bm, p); !fresh)
+      return QStringLiteral("positions %1 and %2 share bookmark %3").arg(it->second).arg(p).arg(bm);
+  }
   for (int p = 0; p < m_.size(); ++p) {
     const Row& row = m_.rows[size_t(m_.view[size_t(p)])];
     if (row.mark == 0) {  // a rowid of 0 or below: its bookmark is the recordset's
@@ -1640,6 +1773,7 @@ std::optional<Divergence> Run::go() {
     return d;
   }
   QObject::connect(&rs_, &Recordset::errorOccurred, [this] { ++signalled_; });
+  watchSignals();
   d.operation = QStringLiteral("open(%1, %2 rows%3%4)")
                     .arg(m_.mode == LockMode::Immediate ? "Immediate" : "Batch")
                     .arg(rowCount_)
@@ -1662,9 +1796,11 @@ std::optional<Divergence> Run::go() {
     if (trail.size() > 12) trail.removeFirst();
     d.step = s;
     d.operation.clear();
+    gridFollows();
     d.what = step(d.operation);
     if (trace) qInfo("%d: %s (%d rows in view)", s, qPrintable(d.operation), m_.size());
     if (d.what.isEmpty()) d.what = compare();
+    if (d.what.isEmpty()) d.what = gridAgrees();
     if (d.what.isEmpty() && s % 20 == 0) d.what = compareReadOnly();
   }
   if (d.what.isEmpty()) return std::nullopt;
