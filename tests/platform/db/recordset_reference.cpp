@@ -995,6 +995,7 @@ class Run {
   enum class Layout { Random, SplitKeys, LowRowids, ManyTexts } layout_ = Layout::Random;
   int lastTermColumn_ = -1;
   std::vector<qint64> marks_;
+  std::vector<int> wideSet_;  // four or five of the writable columns
 };
 
 // A grid learns of changes only through the signals: rows appended and
@@ -1110,6 +1111,9 @@ QString Run::gridAgrees() const {
 // different texts in 名称, past which a read stops sharing texts.
 bool Run::makeTable() {
   m_.mode = chance(0.5) ? LockMode::Immediate : LockMode::Batch;
+  const int skip = chance(0.5) ? between(1, kCols - 1) : 0;  // four columns, or all five
+  for (int c = 1; c < kCols; ++c)
+    if (c != skip) wideSet_.push_back(c);
   m_.withDefault = chance(0.5);
   far_ = chance(0.6);
   const int size = pick(14);
@@ -1583,17 +1587,20 @@ QString Run::step(QString& op) {
     case WriteValues: {
       // Rows of the view: a few, a share written in statements of many
       // rows, a large share written in one, or all of them; each changing
-      // one set of columns, two in turn, or sets of its own.
+      // one set of columns, two in turn, or sets of its own; or the wide set
+      // of this seed on every row, then a part of it of each row's own: many
+      // different sets of four columns or more under the union of a set
+      // written whole just before.
       std::vector<int> rows;
       for (int p = 0; p < m_.size(); ++p)
         if (m_.rows[size_t(m_.view[size_t(p)])].state != Row::New || immediate) rows.push_back(m_.view[size_t(p)]);
       std::shuffle(rows.begin(), rows.end(), rng_);
-      const int share = pick(10);
+      const int shape = pick(4);
+      const int share = shape == 3 ? 6 + pick(4) : pick(10);
       int n = share < 4 ? between(1, 6) : share < 6 ? between(64, 255) : share < 9 ? between(256, int(rows.size())) : int(rows.size());
       n = std::min<int>(n, int(rows.size()));
       rows.resize(size_t(n));
       std::sort(rows.begin(), rows.end());
-      const int shape = pick(3);
       const auto sortedOrAny = [&] {
         if (!m_.sort.isEmpty() && chance(0.4)) {
           const int c = columnOf(m_.sort[pick(int(m_.sort.size()))].field);
@@ -1602,35 +1609,59 @@ QString Run::step(QString& op) {
         return writableColumn();
       };
       const std::vector<int> first{sortedOrAny()}, second{sortedOrAny(), writableColumn()};
-      std::vector<std::pair<qint64, Given>> cells;
-      for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<int> cols = shape == 0 ? first : shape == 1 ? (i % 2 ? second : first) : std::vector<int>{};
-        if (shape == 2)
-          for (int c = 1; c < kCols; ++c)
-            if (chance(0.4)) cols.push_back(c);
-        for (int c : cols) cells.push_back({m_.rows[size_t(rows[i])].mark, {c, acceptedValue(c)}});
-      }
-      if (!cells.empty() && chance(0.15)) {  // one value the table refuses
-        const Given bad = refusedValue();
-        cells[size_t(pick(int(cells.size())))].second = bad;
-      }
-      if (!cells.empty() && chance(0.1))  // a field given twice: the last value counts
-        cells.push_back({cells.front().first, {cells.front().second.column, acceptedValue(cells.front().second.column)}});
-      if (chance(0.1)) cells.push_back({anyBookmark(), {chance(0.9) ? writableColumn() : between(-1, kCols), acceptedValue(1)}});
-      QString outside;
-      if (!rows.empty() && chance(0.3)) {  // another connection writes one of the rows first
-        if (QString e = externalWrite(outside, m_.rows[size_t(rows[size_t(pick(int(rows.size())))])].rowid); !e.isEmpty())
+      op.clear();
+      for (int round = shape == 3 ? 0 : 1; round < 2; ++round) {
+        std::vector<std::pair<qint64, Given>> cells;
+        for (size_t i = 0; i < rows.size(); ++i) {
+          std::vector<int> cols = shape == 0 ? first : shape == 1 ? (i % 2 ? second : first) : std::vector<int>{};
+          if (shape == 2)
+            for (int c = 1; c < kCols; ++c)
+              if (chance(0.4)) cols.push_back(c);
+          if (shape == 3 && round == 0) cols = wideSet_;
+          if (shape == 3 && round == 1)
+            while (cols.empty())
+              for (int c : wideSet_)
+                if (chance(0.5)) cols.push_back(c);
+          // The set written whole changes every column of it in every row,
+          // so that each row's UPDATE is that of the whole set.
+          for (int c : cols) {
+            int v = acceptedValue(c);
+            while (round == 0 && sameValue(stored(v, c), m_.rows[size_t(rows[i])].values[c])) v = acceptedValue(c);
+            cells.push_back({m_.rows[size_t(rows[i])].mark, {c, v}});
+          }
+        }
+        if (round == 1) {
+          if (!cells.empty() && chance(0.15)) {  // one value the table refuses
+            const Given bad = refusedValue();
+            cells[size_t(pick(int(cells.size())))].second = bad;
+          }
+          if (!cells.empty() && chance(0.1))  // a field given twice: the last value counts
+            cells.push_back({cells.front().first, {cells.front().second.column, acceptedValue(cells.front().second.column)}});
+          if (chance(0.1)) cells.push_back({anyBookmark(), {chance(0.9) ? writableColumn() : between(-1, kCols), acceptedValue(1)}});
+          if (!rows.empty() && chance(0.3)) {  // another connection writes one of the rows first
+            QString outside;
+            if (QString e = externalWrite(outside, m_.rows[size_t(rows[size_t(pick(int(rows.size())))])].rowid); !e.isEmpty())
+              return e;
+            op += outside + "; ";
+          }
+        }
+        op += QStringLiteral("writeValues(%1 cells of %2 rows, %3)")
+                  .arg(cells.size())
+                  .arg(rows.size())
+                  .arg(shape == 0   ? "one set of columns"
+                       : shape == 1 ? "two sets in turn"
+                       : shape == 2 ? "sets of their own"
+                       : round == 0 ? "the wide set"
+                                    : "parts of the wide set");
+        std::vector<db::Recordset::CellWrite> writes;
+        for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
+        if (QString e = failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues"); !e.isEmpty())
           return e;
-        outside += "; ";
+        if (round == 0) {
+          if (QString e = compare(); !e.isEmpty()) return e;
+          op += "; ";
+        }
       }
-      op = outside + QStringLiteral("writeValues(%1 cells of %2 rows, %3)")
-               .arg(cells.size())
-               .arg(rows.size())
-               .arg(shape == 0 ? "one set of columns" : shape == 1 ? "two sets in turn" : "sets of their own");
-      std::vector<db::Recordset::CellWrite> writes;
-      for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
-      if (QString e = failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues"); !e.isEmpty())
-        return e;
       return chance(0.5) ? refilter(op) : QString();
     }
     case AddRows: {
