@@ -348,9 +348,18 @@ void Recordset::Impl::applyWritten(const Written& w, bool unmark) {
         keyOfRowid.insert(w.rowid, key);
         rowidOfKey.insert(key, w.rowid);
       }
+      // SQLite hands out the rowid of the last row again once it is
+      // deleted: a row this copy still holds under that key is gone.
+      const int freed = rowByKey.find(key);
+      if (freed >= 0 && freed != w.row) dropFreedRow(freed);
       if (key != row.key) {
         if (!MEET_PLANTED(3)) rowByKey.remove(row.key);
+        // The temporary bookmark of a row added before under this key (gone
+        // since) named that row: it must not find this one.
+        const auto earlier = aliasOfKey.constFind(key);
+        if (earlier != aliasOfKey.constEnd()) keyAlias.remove(*earlier);
         keyAlias.insert(row.key, key);
+        aliasOfKey.insert(key, row.key);
         row.key = key;
         if (!MEET_PLANTED(3)) rowByKey.insert(key, w.row);
       }
@@ -374,6 +383,29 @@ void Recordset::Impl::applyWritten(const Written& w, bool unmark) {
       break;
   }
   if (unmark) pending.erase(w.row);
+}
+
+void Recordset::Impl::dropFreedRow(int r) {
+  Row& gone = rows[size_t(r)];
+  gone.state = RowState::Gone;
+  gone.original = {};
+  rowByKey.remove(gone.key);
+  pending.erase(r);
+  const int p = posOfRow(r);
+  if (p < 0) return;
+  const bool current = curRow() == r;
+  const int before = curPosition();
+  emit q->rowAboutToBeRemoved(p);
+  view.erase(view.begin() + p);
+  posDirty = true;
+  emit q->rowRemoved(p);
+  if (current) {
+    onDeleted = !view.empty();
+    if (view.empty()) pos = 0;
+  } else if (p < pos) {
+    --pos;
+  }
+  if (current || before != curPosition()) emit q->currentChanged(curPosition());
 }
 
 // Writes every pending row in one transaction; all or nothing.

@@ -98,4 +98,13 @@ void Recordset::Impl::rebuildView() {
   posDirty = true;
 }
 
+bool Recordset::Impl::matchesFilter(int r) const {
+  for (const FilterTerm& t : filter) {
+    const int c = byName.value(asciiLower(t.field), -1);
+    const QString key = equalityKey(coerce(aff[c], t.value));
+    if (key.isEmpty() || equalityKey(rows[size_t(r)].values.at(c)) != key) return false;
+  }
+  return true;
+}
+
 }  // namespace db

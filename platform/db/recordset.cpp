@@ -102,6 +102,7 @@ void Recordset::close() {
   d->rank.clear();
   d->rowByKey.clear();
   d->keyAlias.clear();
+  d->aliasOfKey.clear();
   d->rowidOfKey.clear();
   d->keyOfRowid.clear();
   d->view.clear();
@@ -174,12 +175,11 @@ bool Recordset::movePrevious() {
 
 bool Recordset::move(int offset) {
   if (offset == 0) return d->curRow() >= 0;
+  // Counted after the row is left: writing it may take a row out of the view.
+  if (!d->onDeleted) d->leaveRow();
   const int size = int(d->view.size());
   int target = d->onDeleted && offset > 0 ? d->pos - 1 + offset : d->pos + offset;
-  if (!d->onDeleted) {
-    if (d->pos < 0) target = offset > 0 ? offset - 1 : -1;
-    d->leaveRow();
-  }
+  if (!d->onDeleted && d->pos < 0) target = offset > 0 ? offset - 1 : -1;
   target = std::clamp(target, -1, size);
   if (size == 0) target = 0;
   d->setPos(target);
@@ -201,10 +201,7 @@ int Recordset::absolutePosition() const { return d->curPosition(); }
 
 bool Recordset::setAbsolutePosition(int position) {
   if (position < 0 || position >= int(d->view.size())) return false;
-  if (position != d->curPosition()) {
-    d->leaveRow();
-    d->setPos(position);
-  }
+  if (position != d->curPosition()) return d->moveToRow(d->view[size_t(position)]);
   return true;
 }
 
@@ -214,7 +211,7 @@ bool Recordset::setBookmark(Bookmark bm) {
   const int r = d->rowOfKey(bm);
   const int p = r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
   if (p < 0) return d->fail(QStringLiteral("书签所指的记录不在记录集中。"));
-  return setAbsolutePosition(p);
+  return p == d->curPosition() || d->moveToRow(r);
 }
 
 Bookmark Recordset::bookmarkAt(int position) const {
@@ -524,11 +521,12 @@ const Sort& Recordset::sort() const { return d->sort; }
 bool Recordset::find(const QString& field, const QVariant& value, FindStart start) {
   const int c = fieldIndex(field);
   if (c < 0) return d->fail(QStringLiteral("没有字段 %1。").arg(field));
+  // Counted after the row is left: writing it may take a row out of the view.
+  if (!d->onDeleted) d->leaveRow();
   const int size = int(d->view.size());
   int from = 0;
   if (start == FindStart::Current) from = d->onDeleted ? d->pos : std::max(0, d->pos);
   else if (start == FindStart::Next) from = d->onDeleted ? d->pos : d->pos + 1;
-  if (!d->onDeleted) d->leaveRow();
   int best = -1;
   if (from < size) {
     const QString key = equalityKey(coerce(d->aff[c], value));
@@ -569,6 +567,12 @@ bool Recordset::resync() {
   const bool atBof = !d->onDeleted && d->pos < 0;
   const bool atEof = !d->onDeleted && !atBof && d->pos >= int(d->view.size());
   emit aboutToReset();
+  // Batch: the deletes dropped with the other pending changes bring their
+  // rows back to the view.
+  std::vector<int> undeleted;
+  d->pending.forEach([&](int r) {
+    if (d->rows[size_t(r)].state == RowState::Deleted) undeleted.push_back(r);
+  });
   d->dropPending();
   QHash<qint64, int> stored;
   stored.reserve(int(fresh.size()));
@@ -594,6 +598,17 @@ bool Recordset::resync() {
     if (!d->live(r)) continue;
     if (at < 0 && i >= oldPos) at = int(kept.size());
     kept.push_back(r);
+  }
+  const int anchor = at >= 0 ? kept[size_t(at)] : -1;
+  std::erase_if(undeleted, [&](int r) { return !d->live(r) || !d->matchesFilter(r); });
+  if (!undeleted.empty()) {
+    // The view is in the order of the ranks: each comes back to its place.
+    const auto byRank = [&](int a, int b) { return d->rank[size_t(a)] < d->rank[size_t(b)]; };
+    std::sort(undeleted.begin(), undeleted.end(), byRank);
+    std::vector<int> merged(kept.size() + undeleted.size());
+    std::merge(kept.begin(), kept.end(), undeleted.begin(), undeleted.end(), merged.begin(), byRank);
+    kept = std::move(merged);
+    if (anchor >= 0) at = int(std::find(kept.begin(), kept.end(), anchor) - kept.begin());
   }
   d->view = std::move(kept);
   d->posDirty = true;

@@ -28,6 +28,27 @@
 // is 0 or below, and a row added and not yet written. A new row keeps
 // working by that temporary bookmark after it is written, while bookmark()
 // and bookmarkAt() then give the bookmark of its rowid.
+//
+// A rowid given again: SQLite may give a new row the rowid of a row that
+// another connection deleted while this copy still shows it (the rowid of
+// the table's last row, once that row is gone). That row is gone from the
+// table, and it leaves the working copy when the new row is written
+// (Immediate: on update(), on leaving the new row, before requery(),
+// resync() or close(); Batch: at updateBatch(); addRows() alike): it goes
+// from the view as deleteCurrent() takes a row out (rowAboutToBeRemoved,
+// rowRemoved; when it was current the recordset stands on it as on a row
+// just deleted), and its bookmark then names the new row alone. Whatever
+// was meant for it never reaches the new row:
+//  - a change of it still pending goes with it (Immediate: its write had
+//    failed; it could never be written);
+//  - Batch: a change of it pending in the same batch makes updateBatch()
+//    fail, as a change of any row gone does, before a row is added; a
+//    delete of it pending goes, and the new rows are added;
+//  - setBookmark() or setAbsolutePosition() to it, whose leaving of the
+//    current row writes the new row, returns false and stays on the row
+//    left, rather than land on the row now at its place;
+//  - the temporary bookmark of a row added here and gone since never
+//    names a later row given that row's rowid.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -265,7 +286,11 @@ public:
   // Orders the view (it changes no row); the current row stays current, at
   // bof() it stays at bof(), at eof() at eof(), and from a deleted row it
   // goes to the first row. Pending edits are kept. Equal rows keep the
-  // order they were read or added in. A text sort is "单位,组码,项目码" or with
+  // order they were read or added in.
+  // The view's order is the sort applied to the values held when the view
+  // was last sorted (open, setSort(), setFilter(), requery(), cancelBatch(),
+  // addRows()); a row added since comes after them all, and a value changed
+  // since moves no row. A text sort is "单位,组码,项目码" or with
   // "ASC"/"DESC" after a field ("成绩 DESC"). False when a field is unknown.
   bool setSort(const Sort& keys);
   bool setSort(const QString& text);
@@ -293,10 +318,18 @@ public:
   bool requery();
   // Reads the stored values of the rows already in the working copy again
   // (pending rows first as requery() does), keeping the view's order: rows
-  // gone from the table leave it, rows added since do not come. At bof() it
-  // stays at bof(), at eof() at eof(); the current row stays current; when
-  // it went, or on a deleted row, the first row after it in the view that
-  // stays becomes current, else the last row.
+  // gone from the table leave it, rows added since do not come.
+  // Batch: every pending change is dropped, as cancelBatch() drops it, and
+  // a delete not yet written too: the row is no longer pending, and it comes
+  // back into the view at its place in the view's order (see setSort(): where
+  // it stood, unless the view was sorted again since), unless the table no
+  // longer holds it or its stored values do not match the filter; a later
+  // updateBatch() leaves it in the table.
+  // At bof() it stays at bof(), at eof() at eof(); the current row stays
+  // current; when it went, or on a deleted row, the first row after it in
+  // the view that stays becomes current (after a deleted row: the row that
+  // followed it, a row deleted in Batch mode coming back before it), else
+  // the last row.
   bool resync();
 
   QString lastError() const;

@@ -76,6 +76,7 @@ struct Recordset::Impl {
   // below 0 handed out once (a new row's, a rowid of 0 or below).
   KeyIndex rowByKey;
   QHash<qint64, qint64> keyAlias;  // temporary key of a written new row -> its key now
+  QHash<qint64, qint64> aliasOfKey;  // and back: the key now -> that temporary key
   QHash<qint64, qint64> rowidOfKey;  // key below 0 of a stored row -> its rowid
   QHash<qint64, qint64> keyOfRowid;  // rowid of 0 or below -> its key, while open
   qint64 nextTemp = -1;
@@ -247,6 +248,8 @@ struct Recordset::Impl {
 
   // The view from scratch: rows matching the filter, in rank order.
   void rebuildView();
+  // Whether the row's values now match every term of the filter.
+  bool matchesFilter(int r) const;
 
   // ---- reading ----
   bool readFields(Database& d);
@@ -397,6 +400,13 @@ struct Recordset::Impl {
 
   void applyWritten(const Written& w, bool unmark = true);
 
+  // A row another connection deleted, whose rowid SQLite has given to the
+  // row just written: gone from the table, it leaves the working copy, a
+  // change of it still pending with it, and the view as deleteCurrent()
+  // would take it out (the recordset stands on it as on a row deleted when
+  // it was current), so that its bookmark names the new row alone.
+  void dropFreedRow(int r);
+
   // Writes every pending row in one transaction; all or nothing.
   bool writePending(const QString& what);
 
@@ -410,6 +420,18 @@ struct Recordset::Impl {
   }
 
   bool writeOne(int r);
+
+  // Makes the row `r` of the view current, leaving the current row first.
+  // False, staying on the row left, when leaving it took `r` out of the
+  // view (see dropFreedRow): whatever was meant for `r` must not reach the
+  // row now at its place.
+  bool moveToRow(int r) {
+    leaveRow();
+    const int p = live(r) ? posOfRow(r) : -1;
+    if (p < 0) return fail(QStringLiteral("该记录已不在表中。"));
+    setPos(p);
+    return true;
+  }
 
   bool checkWritable() {
     if (!isOpen) return fail(QStringLiteral("记录集没有打开。"));
