@@ -325,11 +325,11 @@ public:
   // it stood, unless the view was sorted again since), unless the table no
   // longer holds it or its stored values do not match the filter; a later
   // updateBatch() leaves it in the table.
-  // At bof() it stays at bof(), at eof() at eof(); the current row stays
-  // current; when it went, or on a deleted row, the first row after it in
-  // the view that stays becomes current (after a deleted row: the row that
-  // followed it, a row deleted in Batch mode coming back before it), else
-  // the last row.
+  // At bof() it stays at bof(), at eof() at eof() (an empty view that rows
+  // come back to is at eof()); the current row stays current; when it went,
+  // or on a deleted row, the first row after it in the view that stays
+  // becomes current (after a deleted row: the row that followed it, a row
+  // deleted in Batch mode coming back before it), else the last row.
   bool resync();
 
   QString lastError() const;

@@ -320,7 +320,12 @@ struct Row {
   QVariantList values;
   QVariantList before;   // the values when first changed since written
   State state = Stored;
+  // Its place in the view's order: in the sort of the values held when the
+  // view was last sorted; a row added since comes after them all.
+  qint64 rank = 0;
 };
+
+constexpr qint64 kAddedSince = qint64(1) << 40;
 
 // A value given to the recordset: its place in the pool.
 struct Given {
@@ -414,12 +419,54 @@ class Model {
       return a < b;
     });
   }
-  std::vector<int> built() const {
+  // The order of a sort: every row the copy holds, a deleted one too, takes
+  // its place from the values it holds now.
+  void rankRows() {
+    std::vector<int> all;
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (rows[size_t(r)].state != Row::Gone) all.push_back(r);
+    sortRows(all);
+    for (size_t i = 0; i < all.size(); ++i) rows[size_t(all[i])].rank = qint64(i);
+  }
+  void byRank(std::vector<int>& v) const {
+    std::stable_sort(v.begin(), v.end(), [&](int a, int b) { return rows[size_t(a)].rank < rows[size_t(b)].rank; });
+  }
+  std::vector<int> built() {
+    rankRows();
     std::vector<int> v;
     for (int r = 0; r < int(rows.size()); ++r)
       if (live(r) && matches(r)) v.push_back(r);
-    sortRows(v);
+    byRank(v);
     return v;
+  }
+  // A row leaves the view as deleteCurrent() takes one out: the recordset
+  // stays on it when it was current, and on the place it held otherwise.
+  void takeOut(int r) {
+    const int p = positionOfRow(r);
+    if (p < 0) return;
+    const bool wasCurrent = p == curPosition();
+    view.erase(view.begin() + p);
+    if (view.empty()) {
+      pos = 0;
+      ghost = false;
+    } else if (wasCurrent) {
+      ghost = true;
+    } else if (p < pos) {
+      --pos;
+    }
+  }
+  // A new row written as `rowid`: a row of that rowid this copy still held
+  // is gone from the table, with whatever was pending for it, and a
+  // temporary bookmark that named it names nothing now.
+  void rowidGivenAgain(int newRow, qint64 rowid) {
+    for (int o = 0; o < int(rows.size()); ++o) {
+      Row& old = rows[size_t(o)];
+      if (o == newRow || old.state == Row::New || old.state == Row::Gone || old.rowid != rowid) continue;
+      takeOut(o);
+      old.state = Row::Gone;
+      old.before.clear();
+    }
+    std::erase_if(alias, [&](const auto& a) { return a.second == rowid; });
   }
   void moveToKeyOrFirst(qint64 key) {
     const int r = rowOfKey(key);
@@ -472,6 +519,7 @@ class Model {
   void written(int r, qint64 rowid) {
     Row& row = rows[size_t(r)];
     if (row.state == Row::New) {
+      rowidGivenAgain(r, rowid);
       alias[row.mark] = rowid;
       row.rowid = rowid;
       row.mark = markFor(rowid);
@@ -585,13 +633,18 @@ class Model {
   }
   bool moveNext() { return move(1); }
   bool movePrevious() { return move(-1); }
+  // The row at `p` becomes current, even where leaving the current row
+  // moved it; when that write took it out, the recordset stays on the row
+  // it left.
   bool setAbsolutePosition(int p) {
     if (p < 0 || p >= size()) return false;
-    if (p != curPosition()) {
-      leaveRow();
-      pos = p;
-      ghost = false;
-    }
+    if (p == curPosition()) return true;
+    const int target = view[size_t(p)];
+    leaveRow();
+    const int q = positionOfRow(target);
+    if (q < 0) return false;
+    pos = q;
+    ghost = false;
     return true;
   }
   bool setBookmark(qint64 bm) {
@@ -613,7 +666,7 @@ class Model {
   }
   void addNew(qint64 bookmark) {
     leaveRow();
-    rows.push_back(Row{0, bookmark, QVariantList(kCols), {}, Row::New});
+    rows.push_back(Row{0, bookmark, QVariantList(kCols), {}, Row::New, kAddedSince + qint64(rows.size())});
     view.push_back(int(rows.size()) - 1);
     pos = size() - 1;
     ghost = false;
@@ -739,10 +792,15 @@ class Model {
       ids.push_back(id);
     }
     table = std::move(t);
-    const qint64 key = curKey();
-    for (const qint64 id : ids) rows.push_back(Row{id, markFor(id), table.at(id), {}, Row::Stored});
+    const int was = cur();
+    for (const qint64 id : ids) {
+      rows.push_back(Row{id, markFor(id), table.at(id), {}, Row::Stored});
+      rowidGivenAgain(int(rows.size()) - 1, id);
+    }
     view = built();
-    moveToKeyOrFirst(key);
+    const int p = was >= 0 && live(was) ? positionOfRow(was) : -1;
+    pos = std::max(p, 0);
+    ghost = false;
     return true;
   }
   void cancelBatch() {
@@ -766,7 +824,8 @@ class Model {
     const At was = at();
     const int r = cur();
     sort = keys;
-    sortRows(view);
+    rankRows();
+    byRank(view);
     ghost = false;
     switch (was) {
       case At::Row: pos = positionOfRow(r); break;
@@ -808,14 +867,18 @@ class Model {
   }
   // Pending rows first as requery() does; then the rows of the view read
   // their stored values again, and those the table no longer holds leave
-  // it. An end stays that end; the current row stays current, and when it
-  // went, or on a deleted row, the first row after it that stays becomes
-  // current, else the last row.
+  // it. An end stays that end, and an empty view that rows come back to
+  // stands at eof(); the current row stays current, and when it went, or on
+  // a deleted row, the first row after it that stays becomes current, else
+  // the last row.
   bool resync() {
     if (mode == LockMode::Immediate && !writePending()) return false;
     const At was = at();
     std::vector<int> onward;  // the current row and those after it; the follower's on a deleted row
     if (was == At::Row || was == At::Deleted) onward.assign(view.begin() + pos, view.end());
+    std::vector<int> undeleted;  // Batch: deletes dropped, their rows back where the view's order puts them
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (rows[size_t(r)].state == Row::Deleted) undeleted.push_back(r);
     dropPending();
     for (Row& row : rows) {
       if (row.state == Row::Gone) continue;
@@ -824,11 +887,16 @@ class Model {
       else row.values = it->second;
     }
     std::erase_if(view, [&](int r) { return !live(r); });
+    for (const int r : undeleted) {
+      if (!live(r) || !matches(r)) continue;
+      const auto after = std::find_if(view.begin(), view.end(), [&](int o) { return rows[size_t(o)].rank > rows[size_t(r)].rank; });
+      view.insert(after, r);
+    }
     ghost = false;
     switch (was) {
       case At::Bof: pos = -1; break;
-      case At::Eof: pos = size(); break;
-      case At::BothEnds: break;
+      case At::Eof:
+      case At::BothEnds: pos = size(); break;
       case At::Row:
       case At::Deleted: {
         const auto stays = std::find_if(onward.begin(), onward.end(), [&](int r) { return live(r); });
