@@ -1032,6 +1032,7 @@ class Run {
   QString externalUpdateOfPending(QString& operation);
   QString editDown(QString& operation);
   QString refilter(QString& operation);
+  QString freedRowid(QString& operation);
 
   quint64 seed_;
   std::mt19937_64 rng_;
@@ -1446,6 +1447,85 @@ QString Run::editDown(QString& operation) {
 
 QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
+// Another connection deletes the table's last row, which this copy may
+// still show, and this copy then adds a row: SQLite gives it the freed
+// rowid. Before that, now and then, the row is changed or deleted here; the
+// new row is written by update(), updateBatch(), by leaving it for the row
+// whose rowid it takes, or the rows come through addRows().
+QString Run::freedRowid(QString& op) {
+  const bool immediate = m_.mode == LockMode::Immediate;
+  if (m_.table.empty()) return {};
+  const auto last = std::prev(m_.table.end());
+  if (Model::deleteRefused(last->first, last->second)) return {};
+  const qint64 freed = last->first;
+  op = QStringLiteral("other connection: delete %1, the last row").arg(freed);
+  if (!outside_.exec("delete from t where _rowid_ = ?", {freed}))
+    return QStringLiteral("the other connection's delete failed: ") + outside_.lastError();
+  m_.table.erase(freed);
+  int stale = -1;
+  for (int r = 0; r < int(m_.rows.size()); ++r)
+    if (m_.rows[size_t(r)].state != Row::Gone && m_.rows[size_t(r)].state != Row::New && m_.rows[size_t(r)].rowid == freed)
+      stale = r;
+  const qint64 staleMark = stale >= 0 ? m_.rows[size_t(stale)].mark : 0;
+  const auto same = [&](const char* what, bool got, bool want) -> QString {
+    if (got == want) return {};
+    return QStringLiteral("%1 gave %2, model %3 (%4)").arg(QLatin1String(what), yesNo(got), yesNo(want), rs_.lastError());
+  };
+  if (stale >= 0 && m_.positionOfRow(stale) >= 0 && chance(0.4)) {
+    op += QStringLiteral("; setBookmark(%1)").arg(staleMark);
+    if (QString e = same("setBookmark", rs_.setBookmark(staleMark), m_.setBookmark(staleMark)); !e.isEmpty()) return e;
+    if (chance(0.5)) {
+      const int c = writableColumn();
+      const int v = acceptedValue(c);
+      op += QStringLiteral("; setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
+      if (QString e = same("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v)); !e.isEmpty()) return e;
+    } else {
+      op += "; deleteCurrent()";
+      if (QString e = same("deleteCurrent", rs_.deleteCurrent(), m_.deleteCurrent()); !e.isEmpty()) return e;
+    }
+  }
+  const int how = pick(3);
+  if (how == 0) {
+    std::vector<std::vector<int>> given;
+    QList<QVariantList> values;
+    for (int k = between(1, 3); k > 0; --k) {
+      std::vector<int> row{0};
+      QVariantList v{QVariant()};
+      for (int c = 1; c < kCols; ++c) {
+        row.push_back(acceptedValue(c));
+        v << pool()[size_t(row.back())].value;
+      }
+      given.push_back(row);
+      values << v;
+    }
+    op += QStringLiteral("; addRows(%1 rows)").arg(given.size());
+    const bool got = rs_.addRows(values);
+    if (QString e = same("addRows", got, m_.addRows(given)); !e.isEmpty()) return e;
+    return {};
+  }
+  op += "; addNew()";
+  if (!rs_.addNew()) return QStringLiteral("addNew failed: ") + rs_.lastError();
+  m_.addNew(rs_.bookmark());
+  const qint64 temp = m_.rows.back().mark;
+  if (temp >= 0) return QStringLiteral("a new row's bookmark %1 is not below 0").arg(temp);
+  if (QString e = claimMark(int(m_.rows.size()) - 1, temp); !e.isEmpty()) return e;
+  const int c = writableColumn();
+  const int v = acceptedValue(c);
+  op += QStringLiteral("; setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
+  if (QString e = same("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v)); !e.isEmpty()) return e;
+  if (how == 2 && immediate && stale >= 0 && m_.positionOf(staleMark) >= 0) {
+    op += QStringLiteral("; setBookmark(%1)").arg(staleMark);
+    return same("setBookmark", rs_.setBookmark(staleMark), m_.setBookmark(staleMark));
+  }
+  if (how == 2 && immediate) {
+    op += "; moveFirst()";
+    return same("moveFirst", rs_.moveFirst(), m_.moveFirst());
+  }
+  op += immediate ? "; update()" : "; updateBatch()";
+  if (immediate) return same("update", rs_.update(), m_.update());
+  return same("updateBatch", rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending());
+}
+
 // One random operation on the recordset and on the model; what differed in
 // their answers, if anything.
 QString Run::step(QString& op) {
@@ -1485,12 +1565,14 @@ QString Run::step(QString& op) {
   // row by row.
   enum Op {
     Move, Position, ToBookmark, SetValue, Update, AddNew, DeleteCurrent, DeleteRows, UpdateBatch, CancelBatch,
-    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, kOps
+    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, FreedRowid, kOps
   };
-  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1};
+  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1, 4};
   if (inTransaction)
-    for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen})
+    for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen, FreedRowid})
       weight[o] = 0;
+  // The row at 2^40 is the last row and cannot be deleted.
+  if (far_) weight[FreedRowid] = 0;
   // A walk writes a row at every step in Immediate mode.
   if (immediate && m_.size() > 40) weight[EditDown] = 0;
   int total = 0;
@@ -1856,6 +1938,8 @@ QString Run::step(QString& op) {
     }
     case EditDown:
       return editDown(op);
+    case FreedRowid:
+      return freedRowid(op);
     case kOps:
       break;
   }
