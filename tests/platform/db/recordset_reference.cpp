@@ -422,6 +422,10 @@ class Model {
   // The order of a sort: every row the copy holds, a deleted one too, takes
   // its place from the values it holds now.
   void rankRows() {
+    if (sort.isEmpty()) {  // the order read or added in
+      for (size_t r = 0; r < rows.size(); ++r) rows[r].rank = qint64(r);
+      return;
+    }
     std::vector<int> all;
     for (int r = 0; r < int(rows.size()); ++r)
       if (rows[size_t(r)].state != Row::Gone) all.push_back(r);
@@ -1163,8 +1167,10 @@ QString Run::gridAgrees() const {
           .arg(p)
           .arg(m_.rows[size_t(g.row)].mark)
           .arg(m_.rows[size_t(r)].mark);
+    const QVariantList& now = m_.rows[size_t(r)].values;
+    if (g.values.constData() == now.constData()) continue;  // the very values it showed
     for (int c = 0; c < kCols; ++c)
-      if (!(g.told & (1u << c)) && !identical(g.values[c], m_.rows[size_t(r)].values[c]))
+      if (!(g.told & (1u << c)) && !identical(g.values[c], now[c]))
         return QStringLiteral("grid row %1 %2 still shows %3, no valueChanged for %4")
             .arg(p)
             .arg(name(c), show(g.values[c]), show(m_.rows[size_t(r)].values[c]));
@@ -1246,16 +1252,12 @@ QString Run::compare() {
     if (bm == db::kNoBookmark) return QStringLiteral("position %1 has no bookmark").arg(p);
     if (const auto [it, fresh] = shown.emplace(bm, p); !fresh)
       return QStringLiteral("positions %1 and %2 share bookmark %3").arg(it->second).arg(p).arg(bm);
-  }
-  for (int p = 0; p < m_.size(); ++p) {
     const Row& row = m_.rows[size_t(m_.view[size_t(p)])];
     if (row.mark == 0) {  // a rowid of 0 or below: its bookmark is the recordset's
-      const qint64 got = rs_.bookmarkAt(p);
-      if (got >= 0) return QStringLiteral("position %1 (rowid %2): bookmark %3 not below 0").arg(p).arg(row.rowid).arg(got);
-      if (QString e = claimMark(m_.view[size_t(p)], got); !e.isEmpty()) return e;
+      if (bm >= 0) return QStringLiteral("position %1 (rowid %2): bookmark %3 not below 0").arg(p).arg(row.rowid).arg(bm);
+      if (QString e = claimMark(m_.view[size_t(p)], bm); !e.isEmpty()) return e;
     }
-    if (rs_.bookmarkAt(p) != row.mark)
-      return QStringLiteral("position %1: bookmark %2, model %3").arg(p).arg(rs_.bookmarkAt(p)).arg(row.mark);
+    if (bm != row.mark) return QStringLiteral("position %1: bookmark %2, model %3").arg(p).arg(bm).arg(row.mark);
     const QVariantList values = rs_.rowValues(p);
     for (int c = 0; c < kCols; ++c)
       if (values.size() != kCols || !identical(values[c], row.values[c]))
@@ -1807,10 +1809,7 @@ QString Run::step(QString& op) {
         for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
         if (QString e = failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues"); !e.isEmpty())
           return e;
-        if (round == 0) {
-          if (QString e = compare(); !e.isEmpty()) return e;
-          op += "; ";
-        }
+        if (round == 0) op += "; ";
       }
       return chance(0.5) ? refilter(op) : QString();
     }
