@@ -348,6 +348,11 @@ signals:
   // The view is about to be rebuilt / was rebuilt (open, filter, sort,
   // requery, resync, cancelBatch, close, deleteRows). Positions change
   // wholesale.
+  // A grid follows the view by these alone: after reset() it reads the
+  // rows and absolutePosition() afresh; otherwise every row that comes or
+  // goes is announced before the view changes (recordCount() still the
+  // count before) and told after, and every value that changes in a row it
+  // keeps is told by valueChanged().
   void aboutToReset();
   void reset();
   void rowAboutToBeAppended(int position);
@@ -355,7 +360,9 @@ signals:
   void rowAboutToBeRemoved(int position);
   void rowRemoved(int position);
   void valueChanged(int position, int column);
-  // The current row changed (position -1 at bof()/eof()).
+  // The current position changed (-1 at bof()/eof() and on a deleted row):
+  // another row became current, or rows appended or removed before it
+  // moved it. A grid keeps the position it was last told.
   void currentChanged(int position);
   // A write that no caller could be told about (moving off a row in
   // Immediate mode) failed; `text` is the Chinese description.
