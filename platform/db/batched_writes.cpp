@@ -394,11 +394,12 @@ void Recordset::Impl::dropFreedRow(int r) {
   view.erase(view.begin() + p);
   resetAfter(Change::RowDeleted, {.row = r});
   emit q->rowRemoved(p);
-  if (current) {
-    onDeleted = !view.empty();
-    if (view.empty()) pos = 0;
-  } else if (p < pos) {
-    --pos;
+  if (current) onDeleted = true;
+  else if (p < pos) --pos;
+  // An empty view has no place for a deleted row: it is at both ends.
+  if (view.empty()) {
+    onDeleted = false;
+    pos = 0;
   }
   if (current || before != curPosition()) emit q->currentChanged(curPosition());
 }
