@@ -1395,6 +1395,16 @@ TEST(Recordset, ANewRowGivenAFreedRowidAloneHasItsBookmark) {
     ASSERT_TRUE(rs.setValue("分", 40));
     ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
     EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|新|40"}));
+    // Gone in its turn, its rowid given to the next row added: its
+    // temporary bookmark finds nothing.
+    ASSERT_TRUE(rs.deleteCurrent());
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    ASSERT_TRUE(rs.addNew({"名", "分"}, {"又", 5}));
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|又|5"}));
+    EXPECT_EQ(rs.positionOf(3), 2);
+    EXPECT_EQ(rs.positionOf(temp), -1);
+    EXPECT_FALSE(rs.setBookmark(temp));
     expectViewIsTheTable(rs, path);
   }
 }
