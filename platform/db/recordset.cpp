@@ -96,19 +96,10 @@ void Recordset::close() {
     emit errorOccurred(d->error);
   emit aboutToReset();
   d->isOpen = false;
-  d->finishStatements();
+  d->resetAfter(Change::Close);
   d->db.close();
   d->rows.clear();
-  d->rank.clear();
-  d->rowByKey.clear();
-  d->keyAlias.clear();
-  d->aliasOfKey.clear();
-  d->rowidOfKey.clear();
-  d->keyOfRowid.clear();
-  d->view.clear();
-  d->posDirty = true;
   d->pending.clear();
-  d->dropIndexes();
   d->filter.clear();
   d->sort.clear();
   d->pos = 0;
@@ -259,7 +250,7 @@ bool Recordset::setValue(int column, const QVariant& v) {
   const QVariant cv = storedValue(d->aff[column], v);
   if (sameValue(d->rows[r].values.at(column), cv)) return true;
   d->stage(r, column, cv);
-  d->noteValue(column, r, cv);
+  d->resetAfter(Change::ValueSet, {r, column, &cv});
   emit valueChanged(d->pos, column);
   return true;
 }
@@ -277,12 +268,10 @@ bool Recordset::addNew() {
   d->leaveRow();
   const int shown = d->curPosition();
   const int r = d->newRow(QVariantList(d->n()));
-  if (!d->sort.isEmpty()) d->ranksStale = true;
   const int p = int(d->view.size());
   emit rowAboutToBeAppended(p);
   d->view.push_back(r);
-  if (!d->posDirty && d->posInView.size() + 1 == d->rows.size()) d->posInView.push_back(p);
-  else d->posDirty = true;
+  d->resetAfter(Change::RowAdded, {.row = r});
   emit rowAppended(p);
   d->setPos(p, false, shown);
   return true;
@@ -306,7 +295,7 @@ bool Recordset::deleteCurrent() {
   const int p = d->pos;
   emit rowAboutToBeRemoved(p);
   d->view.erase(d->view.begin() + p);
-  d->posDirty = true;
+  d->resetAfter(Change::RowDeleted, {.row = r});
   emit rowRemoved(p);
   // An empty view has no place for a deleted row: it is at both ends.
   d->setPos(d->view.empty() ? 0 : p, !d->view.empty(), p);
@@ -338,7 +327,8 @@ QStringList Recordset::deleteRows(const QList<Bookmark>& bookmarks) {
     if (!removed[std::size_t(r)]) d->view[kept++] = r;
   }
   d->view.resize(kept);
-  d->posDirty = true;
+  for (std::size_t r = 0; r < removed.size(); ++r)
+    if (removed[r]) d->resetAfter(Change::RowDeleted, {.row = int(r)});
   emit reset();
   d->setPos(d->view.empty() ? 0 : lastPos, !d->view.empty());
   return refusals;
@@ -390,7 +380,6 @@ bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
   if (!readyToWriteAtOnce()) return false;
   emit aboutToReset();
   const bool ok = d->writeCells(cells, QStringLiteral("保存表 %1 失败").arg(d->table));
-  if (!MEET_PLANTED(4)) d->dropIndexes();
   emit reset();
   emit currentChanged(d->curPosition());
   return ok;
@@ -419,9 +408,8 @@ bool Recordset::addRows(const QList<QVariantList>& values, QString* reason) {
     QVariantList row;
     row.reserve(d->n());
     for (int c = 0; c < d->n(); ++c) row.append(c < v.size() ? storedValue(d->aff[c], v[c]) : QVariant());
-    d->newRow(std::move(row));
+    d->resetAfter(Change::RowAdded, {.row = d->newRow(std::move(row))});
   }
-  d->posDirty = true;
   if (!d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table))) {
     // Only the new rows were pending, and they never entered the view.
     d->dropPending();
@@ -430,9 +418,7 @@ bool Recordset::addRows(const QList<QVariantList>& values, QString* reason) {
   }
   const qint64 key = d->curKey();
   emit aboutToReset();
-  d->dropIndexes();
-  d->computeRanks();
-  d->rebuildView();
+  d->resetAfter(Change::RowsAdded);
   d->moveToKeyOrFirst(key);
   emit reset();
   emit currentChanged(d->curPosition());
@@ -444,8 +430,7 @@ void Recordset::cancelBatch() {
   const qint64 key = d->curKey();
   emit aboutToReset();
   d->dropPending();
-  d->computeRanks();
-  d->rebuildView();
+  d->resetAfter(Change::Cancel);
   d->moveToKeyOrFirst(key);
   emit reset();
   emit currentChanged(d->curPosition());
@@ -463,8 +448,7 @@ bool Recordset::setFilter(const Filter& terms) {
   d->leaveRow();
   emit aboutToReset();
   d->filter = terms;
-  if (!d->sort.isEmpty() && d->ranksStale) d->computeRanks();
-  d->rebuildView();
+  d->resetAfter(Change::NewFilter);
   d->pos = 0;
   d->onDeleted = false;
   emit reset();
@@ -485,9 +469,7 @@ bool Recordset::setSort(const Sort& keys) {
   const bool atBof = !d->onDeleted && d->pos < 0;
   emit aboutToReset();
   d->sort = keys;
-  d->computeRanks();
-  d->sortByRank(d->view);
-  d->posDirty = true;
+  d->resetAfter(Change::NewSort);
   d->onDeleted = false;
   if (r >= 0) d->pos = d->posOfRow(r);
   else if (atEof) d->pos = int(d->view.size());
@@ -583,7 +565,7 @@ bool Recordset::resync() {
     auto it = stored.constFind(row.key);
     if (it == stored.constEnd()) {
       row.state = RowState::Gone;
-      d->rowByKey.remove(row.key);
+      d->resetAfter(Change::RowGone, {.row = r});
     } else {
       row.values = std::move(fresh[*it].values);
     }
@@ -611,9 +593,7 @@ bool Recordset::resync() {
     if (anchor >= 0) at = int(std::find(kept.begin(), kept.end(), anchor) - kept.begin());
   }
   d->view = std::move(kept);
-  d->posDirty = true;
-  d->dropIndexes();  // the values they were built from may have changed
-  if (!MEET_PLANTED(10)) d->ranksStale = true;
+  d->resetAfter(Change::Resync);
   if (atBof) d->pos = -1;
   else if (atEof) d->pos = int(d->view.size());
   else d->pos = at >= 0 ? at : std::max(0, int(d->view.size()) - 1);

@@ -166,13 +166,15 @@ public:
   int absolutePosition() const;
   // False (position unchanged) outside 0..recordCount()-1; the row there
   // becomes current (moving off the current row as a move does, unless it
-  // is that row already).
+  // is that row already). False, on the row it left, when writing that row
+  // took the row asked for out of the view (a rowid given again, above).
   bool setAbsolutePosition(int position);
 
   Bookmark bookmark() const;  // of the current row; kNoBookmark at bof()/eof() and on a deleted row
   // Makes the bookmarked row current, as setAbsolutePosition() at its
   // position does. False (position unchanged) when the row is not in the
-  // current view or was deleted.
+  // current view or was deleted; false, on the row it left, when writing
+  // that row took the bookmarked row out (a rowid given again).
   bool setBookmark(Bookmark bm);
   Bookmark bookmarkAt(int position) const;
   int positionOf(Bookmark bm) const;  // -1 when not in the view

@@ -1395,6 +1395,16 @@ TEST(Recordset, ANewRowGivenAFreedRowidAloneHasItsBookmark) {
     ASSERT_TRUE(rs.setValue("分", 40));
     ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
     EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|新|40"}));
+    // Gone in its turn, its rowid given to the next row added: its
+    // temporary bookmark finds nothing.
+    ASSERT_TRUE(rs.deleteCurrent());
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    ASSERT_TRUE(rs.addNew({"名", "分"}, {"又", 5}));
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|又|5"}));
+    EXPECT_EQ(rs.positionOf(3), 2);
+    EXPECT_EQ(rs.positionOf(temp), -1);
+    EXPECT_FALSE(rs.setBookmark(temp));
     expectViewIsTheTable(rs, path);
   }
 }
@@ -1402,9 +1412,10 @@ TEST(Recordset, ANewRowGivenAFreedRowidAloneHasItsBookmark) {
 // What was meant for the row whose rowid the new row took never reaches
 // the new row: its change pending (Immediate: a write that failed on
 // leaving it; Batch: the batch fails as for any row gone), its delete
-// pending, a move to it by its bookmark that writes the new row on the way.
+// pending, a move to it by its bookmark that writes the new row on the way,
+// a value set on it after it went while it was the current row.
 TEST(Recordset, NothingMeantForARowWhoseRowidWasGivenAgainReachesTheNewRow) {
-  enum class Then { Change, Delete, MoveToIt };
+  enum class Then { Change, Delete, MoveToIt, StandOnIt };
   const struct {
     LockMode mode;
     Then then;
@@ -1413,7 +1424,8 @@ TEST(Recordset, NothingMeantForARowWhoseRowidWasGivenAgainReachesTheNewRow) {
   } cases[] = {{LockMode::Immediate, Then::Change, "a change whose write failed", true},
                {LockMode::Batch, Then::Change, "a change pending", false},
                {LockMode::Batch, Then::Delete, "a delete pending", true},
-               {LockMode::Immediate, Then::MoveToIt, "moved to while the new row is pending", true}};
+               {LockMode::Immediate, Then::MoveToIt, "moved to while the new row is pending", true},
+               {LockMode::Immediate, Then::StandOnIt, "current when the new row is written", true}};
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(modeName(k.mode)) + ", " + k.what);
     const QString path = scoreTable();
@@ -1426,6 +1438,17 @@ TEST(Recordset, NothingMeantForARowWhoseRowidWasGivenAgainReachesTheNewRow) {
     ASSERT_TRUE(rs.addNew({"名", "分"}, {"新", 4}));  // Immediate: leaving row 3 fails to write it
     if (k.then == Then::MoveToIt) {
       EXPECT_FALSE(rs.setBookmark(3));  // the new row was written on leaving it and took rowid 3
+      EXPECT_EQ(rs.value("名").toString(), "新");
+    } else if (k.then == Then::StandOnIt) {
+      ASSERT_TRUE(db::Database::execute(path, "create trigger refuse before insert on t "
+                                              "begin select raise(abort, 'refused'); end"));
+      ASSERT_TRUE(rs.setBookmark(3));  // leaving the new row fails to write it
+      ASSERT_TRUE(db::Database::execute(path, "drop trigger refuse"));
+      ASSERT_TRUE(rs.update()) << rs.lastError().toStdString();
+      EXPECT_EQ(rs.absolutePosition(), -1);  // on row 3 as on a row deleted
+      EXPECT_FALSE(rs.bof() || rs.eof());
+      EXPECT_FALSE(rs.setValue("分", 30));
+      ASSERT_TRUE(rs.moveNext());
       EXPECT_EQ(rs.value("名").toString(), "新");
     } else if (k.mode == LockMode::Immediate) {
       ASSERT_TRUE(rs.moveFirst());  // writes the new row
