@@ -306,15 +306,16 @@ bool Recordset::Impl::writeCells(const std::vector<Recordset::CellWrite>& in, co
     b = e;
   }
   if (!db.commit()) return refuse(db.lastError());
+  std::vector<char> columns(size_t(n()), 0);
   for (size_t j = 0; j < changes.size(); ++j) {
     if (j + 8 < changes.size()) prefetchValues(rows[size_t(changes[j + 8].row)].values);
     const RowChange& ch = changes[j];
     for (int k = ch.first; k < ch.last; ++k) {
-      if (!MEET_PLANTED(5)) noteSorted(changed[size_t(k)].first);
+      columns[size_t(changed[size_t(k)].first)] = 1;
       rows[size_t(ch.row)].values[changed[size_t(k)].first] = std::move(value[size_t(changed[size_t(k)].second)]);
     }
   }
-  limitKeptStatements();
+  resetAfter(Change::BulkWrite, {.columns = &columns});
   return true;
 }
 
@@ -348,13 +349,14 @@ void Recordset::Impl::applyWritten(const Written& w, bool unmark) {
         keyOfRowid.insert(w.rowid, key);
         rowidOfKey.insert(key, w.rowid);
       }
-      if (key != row.key) {
-        if (!MEET_PLANTED(3)) rowByKey.remove(row.key);
-        keyAlias.insert(row.key, key);
-        row.key = key;
-        if (!MEET_PLANTED(3)) rowByKey.insert(key, w.row);
-      }
+      // SQLite hands out the rowid of the last row again once it is
+      // deleted: a row this copy still holds under that key is gone.
+      const int freed = rowByKey.find(key);
+      if (freed >= 0 && freed != w.row) dropFreedRow(freed);
+      const qint64 temporary = row.key;
+      row.key = key;
       row.state = RowState::Stored;
+      resetAfter(Change::RowWritten, {.row = w.row, .oldKey = temporary});
       if (!w.reread.isEmpty())
         for (int c = 0; c < n(); ++c) setCell(w.row, c, w.reread[c]);
       else if (aliasCol >= 0)
@@ -368,12 +370,38 @@ void Recordset::Impl::applyWritten(const Written& w, bool unmark) {
     case RowState::Deleted:
       row.state = RowState::Gone;
       row.original = {};
-      rowByKey.remove(row.key);
+      resetAfter(Change::RowGone, {.row = w.row});
       break;
     default:
       break;
   }
   if (unmark) pending.erase(w.row);
+}
+
+void Recordset::Impl::dropFreedRow(int r) {
+  Row& gone = rows[size_t(r)];
+  gone.state = RowState::Gone;
+  gone.original = {};
+  pending.erase(r);
+  const int p = posOfRow(r);
+  if (p < 0) {
+    resetAfter(Change::RowGone, {.row = r});
+    return;
+  }
+  const bool current = curRow() == r;
+  const int before = curPosition();
+  emit q->rowAboutToBeRemoved(p);
+  view.erase(view.begin() + p);
+  resetAfter(Change::RowDeleted, {.row = r});
+  emit q->rowRemoved(p);
+  if (current) onDeleted = true;
+  else if (p < pos) --pos;
+  // An empty view has no place for a deleted row: it is at both ends.
+  if (view.empty()) {
+    onDeleted = false;
+    pos = 0;
+  }
+  if (current || before != curPosition()) emit q->currentChanged(curPosition());
 }
 
 // Writes every pending row in one transaction; all or nothing.
@@ -418,7 +446,7 @@ bool Recordset::Impl::writePending(const QString& what) {
   // Every pending row was written.
   for (const Written& w : done) applyWritten(w, false);
   pending.clear();
-  limitKeptStatements();
+  resetAfter(Change::Wrote);
   return true;
 }
 
@@ -427,7 +455,7 @@ bool Recordset::Impl::writeOne(int r) {
   if (!writeRow(db, r, w))
     return fail(QStringLiteral("写入表 %1 失败：%2").arg(table, error));
   applyWritten(w);
-  limitKeptStatements();
+  resetAfter(Change::Wrote);
   return true;
 }
 

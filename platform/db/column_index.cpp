@@ -27,8 +27,7 @@ ColumnIndex& Recordset::Impl::ensureIndex(int c) const {
 
 // The row's entry under its old value stays behind, so the index is stale
 // from here on, a new value of Null (which no bucket holds) included.
-void Recordset::Impl::noteValue(int c, int r, const QVariant& v) {
-  noteSorted(c);
+void Recordset::Impl::indexValue(int c, int r, const QVariant& v) {
   if (size_t(c) >= index.size() || !index[c]) return;
   const QString k = equalityKey(v);
   if (!k.isEmpty()) index[c]->buckets[k].push_back(r);
@@ -95,7 +94,15 @@ void Recordset::Impl::rebuildView() {
       sortByRank(view);
     }
   }
-  posDirty = true;
+}
+
+bool Recordset::Impl::matchesFilter(int r) const {
+  for (const FilterTerm& t : filter) {
+    const int c = byName.value(asciiLower(t.field), -1);
+    const QString key = equalityKey(coerce(aff[c], t.value));
+    if (key.isEmpty() || equalityKey(rows[size_t(r)].values.at(c)) != key) return false;
+  }
+  return true;
 }
 
 }  // namespace db

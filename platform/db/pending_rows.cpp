@@ -8,7 +8,7 @@
 namespace db {
 
 // A new row of these values after the last, pending and out of the view;
-// its number in `rows`.
+// its number in `rows`. The caller places it and tells the caches (RowAdded).
 int Recordset::Impl::newRow(QVariantList values) {
   Row row;
   row.key = nextTemp--;
@@ -16,8 +16,6 @@ int Recordset::Impl::newRow(QVariantList values) {
   row.values = std::move(values);
   const int r = int(rows.size());
   rows.push_back(std::move(row));
-  rank.push_back(nextRank++);
-  rowByKey.insert(rows[r].key, r);
   pending.insert(r);
   return r;
 }
@@ -37,19 +35,18 @@ void Recordset::Impl::stage(int r, int c, const QVariant& v) {
 }
 
 // The row goes: a new row at once, a stored one from the table at once
-// (Immediate) or at updateBatch() (Batch). The view is the caller's.
+// (Immediate) or at updateBatch() (Batch). The view, and the caches once
+// it leaves the view (RowDeleted), are the caller's.
 bool Recordset::Impl::removeRow(int r) {
   Row& row = rows[r];
   if (row.state == RowState::New) {
     row.state = RowState::Gone;
-    rowByKey.remove(row.key);
     pending.erase(r);
   } else if (lock == LockMode::Immediate) {
     if (!deleteStored(db, rowidOf(r)))
       return fail(QStringLiteral("删除表 %1 的记录失败：%2").arg(table, db.lastError()));
     row.state = RowState::Gone;
     row.original = {};
-    rowByKey.remove(row.key);
     pending.erase(r);
   } else {
     row.state = RowState::Deleted;
@@ -63,7 +60,7 @@ void Recordset::Impl::dropPending() {
     Row& row = rows[r];
     if (row.state == RowState::New) {
       row.state = RowState::Gone;
-      rowByKey.remove(row.key);
+      resetAfter(Change::RowGone, {.row = r});
     } else {
       for (const auto& [c, stored] : row.original) row.values[c] = stored;
       row.original = {};
@@ -71,7 +68,6 @@ void Recordset::Impl::dropPending() {
     }
   });
   pending.clear();
-  if (!MEET_PLANTED(8)) dropIndexes();
 }
 
 }  // namespace db

@@ -149,13 +149,8 @@ bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out) {
 
 void Recordset::Impl::adopt(std::vector<Row>&& fresh) {
   rows = std::move(fresh);
-  rowByKey.clear();
-  rowByKey.reserve(rows.size());
-  for (int r = 0; r < int(rows.size()); ++r) rowByKey.insert(rows[r].key, r);
   pending.clear();
-  dropIndexes();
-  computeRanks();
-  rebuildView();
+  resetAfter(Change::Requery);
 }
 
 }  // namespace db

@@ -96,18 +96,10 @@ void Recordset::close() {
     emit errorOccurred(d->error);
   emit aboutToReset();
   d->isOpen = false;
-  d->finishStatements();
+  d->resetAfter(Change::Close);
   d->db.close();
   d->rows.clear();
-  d->rank.clear();
-  d->rowByKey.clear();
-  d->keyAlias.clear();
-  d->rowidOfKey.clear();
-  d->keyOfRowid.clear();
-  d->view.clear();
-  d->posDirty = true;
   d->pending.clear();
-  d->dropIndexes();
   d->filter.clear();
   d->sort.clear();
   d->pos = 0;
@@ -174,12 +166,11 @@ bool Recordset::movePrevious() {
 
 bool Recordset::move(int offset) {
   if (offset == 0) return d->curRow() >= 0;
+  // Counted after the row is left: writing it may take a row out of the view.
+  if (!d->onDeleted) d->leaveRow();
   const int size = int(d->view.size());
   int target = d->onDeleted && offset > 0 ? d->pos - 1 + offset : d->pos + offset;
-  if (!d->onDeleted) {
-    if (d->pos < 0) target = offset > 0 ? offset - 1 : -1;
-    d->leaveRow();
-  }
+  if (!d->onDeleted && d->pos < 0) target = offset > 0 ? offset - 1 : -1;
   target = std::clamp(target, -1, size);
   if (size == 0) target = 0;
   d->setPos(target);
@@ -201,10 +192,7 @@ int Recordset::absolutePosition() const { return d->curPosition(); }
 
 bool Recordset::setAbsolutePosition(int position) {
   if (position < 0 || position >= int(d->view.size())) return false;
-  if (position != d->curPosition()) {
-    d->leaveRow();
-    d->setPos(position);
-  }
+  if (position != d->curPosition()) return d->moveToRow(d->view[size_t(position)]);
   return true;
 }
 
@@ -214,7 +202,7 @@ bool Recordset::setBookmark(Bookmark bm) {
   const int r = d->rowOfKey(bm);
   const int p = r >= 0 && d->live(r) ? d->posOfRow(r) : -1;
   if (p < 0) return d->fail(QStringLiteral("书签所指的记录不在记录集中。"));
-  return setAbsolutePosition(p);
+  return p == d->curPosition() || d->moveToRow(r);
 }
 
 Bookmark Recordset::bookmarkAt(int position) const {
@@ -262,7 +250,7 @@ bool Recordset::setValue(int column, const QVariant& v) {
   const QVariant cv = storedValue(d->aff[column], v);
   if (sameValue(d->rows[r].values.at(column), cv)) return true;
   d->stage(r, column, cv);
-  d->noteValue(column, r, cv);
+  d->resetAfter(Change::ValueSet, {r, column, &cv});
   emit valueChanged(d->pos, column);
   return true;
 }
@@ -278,15 +266,14 @@ bool Recordset::setValue(const QString& name, const QVariant& v) {
 bool Recordset::addNew() {
   if (!d->checkWritable()) return false;
   d->leaveRow();
+  const int shown = d->curPosition();
   const int r = d->newRow(QVariantList(d->n()));
-  if (!d->sort.isEmpty()) d->ranksStale = true;
   const int p = int(d->view.size());
   emit rowAboutToBeAppended(p);
   d->view.push_back(r);
-  if (!d->posDirty && d->posInView.size() + 1 == d->rows.size()) d->posInView.push_back(p);
-  else d->posDirty = true;
+  d->resetAfter(Change::RowAdded, {.row = r});
   emit rowAppended(p);
-  d->setPos(p);
+  d->setPos(p, false, shown);
   return true;
 }
 
@@ -308,10 +295,10 @@ bool Recordset::deleteCurrent() {
   const int p = d->pos;
   emit rowAboutToBeRemoved(p);
   d->view.erase(d->view.begin() + p);
-  d->posDirty = true;
+  d->resetAfter(Change::RowDeleted, {.row = r});
   emit rowRemoved(p);
   // An empty view has no place for a deleted row: it is at both ends.
-  d->setPos(d->view.empty() ? 0 : p, !d->view.empty());
+  d->setPos(d->view.empty() ? 0 : p, !d->view.empty(), p);
   return true;
 }
 
@@ -340,7 +327,8 @@ QStringList Recordset::deleteRows(const QList<Bookmark>& bookmarks) {
     if (!removed[std::size_t(r)]) d->view[kept++] = r;
   }
   d->view.resize(kept);
-  d->posDirty = true;
+  for (std::size_t r = 0; r < removed.size(); ++r)
+    if (removed[r]) d->resetAfter(Change::RowDeleted, {.row = int(r)});
   emit reset();
   d->setPos(d->view.empty() ? 0 : lastPos, !d->view.empty());
   return refusals;
@@ -392,7 +380,6 @@ bool Recordset::writeValues(const std::vector<CellWrite>& cells) {
   if (!readyToWriteAtOnce()) return false;
   emit aboutToReset();
   const bool ok = d->writeCells(cells, QStringLiteral("保存表 %1 失败").arg(d->table));
-  if (!MEET_PLANTED(4)) d->dropIndexes();
   emit reset();
   emit currentChanged(d->curPosition());
   return ok;
@@ -421,9 +408,8 @@ bool Recordset::addRows(const QList<QVariantList>& values, QString* reason) {
     QVariantList row;
     row.reserve(d->n());
     for (int c = 0; c < d->n(); ++c) row.append(c < v.size() ? storedValue(d->aff[c], v[c]) : QVariant());
-    d->newRow(std::move(row));
+    d->resetAfter(Change::RowAdded, {.row = d->newRow(std::move(row))});
   }
-  d->posDirty = true;
   if (!d->writePending(QStringLiteral("保存表 %1 失败").arg(d->table))) {
     // Only the new rows were pending, and they never entered the view.
     d->dropPending();
@@ -432,9 +418,7 @@ bool Recordset::addRows(const QList<QVariantList>& values, QString* reason) {
   }
   const qint64 key = d->curKey();
   emit aboutToReset();
-  d->dropIndexes();
-  d->computeRanks();
-  d->rebuildView();
+  d->resetAfter(Change::RowsAdded);
   d->moveToKeyOrFirst(key);
   emit reset();
   emit currentChanged(d->curPosition());
@@ -446,8 +430,7 @@ void Recordset::cancelBatch() {
   const qint64 key = d->curKey();
   emit aboutToReset();
   d->dropPending();
-  d->computeRanks();
-  d->rebuildView();
+  d->resetAfter(Change::Cancel);
   d->moveToKeyOrFirst(key);
   emit reset();
   emit currentChanged(d->curPosition());
@@ -465,8 +448,7 @@ bool Recordset::setFilter(const Filter& terms) {
   d->leaveRow();
   emit aboutToReset();
   d->filter = terms;
-  if (!d->sort.isEmpty() && d->ranksStale) d->computeRanks();
-  d->rebuildView();
+  d->resetAfter(Change::NewFilter);
   d->pos = 0;
   d->onDeleted = false;
   emit reset();
@@ -487,9 +469,7 @@ bool Recordset::setSort(const Sort& keys) {
   const bool atBof = !d->onDeleted && d->pos < 0;
   emit aboutToReset();
   d->sort = keys;
-  d->computeRanks();
-  d->sortByRank(d->view);
-  d->posDirty = true;
+  d->resetAfter(Change::NewSort);
   d->onDeleted = false;
   if (r >= 0) d->pos = d->posOfRow(r);
   else if (atEof) d->pos = int(d->view.size());
@@ -523,11 +503,12 @@ const Sort& Recordset::sort() const { return d->sort; }
 bool Recordset::find(const QString& field, const QVariant& value, FindStart start) {
   const int c = fieldIndex(field);
   if (c < 0) return d->fail(QStringLiteral("没有字段 %1。").arg(field));
+  // Counted after the row is left: writing it may take a row out of the view.
+  if (!d->onDeleted) d->leaveRow();
   const int size = int(d->view.size());
   int from = 0;
   if (start == FindStart::Current) from = d->onDeleted ? d->pos : std::max(0, d->pos);
   else if (start == FindStart::Next) from = d->onDeleted ? d->pos : d->pos + 1;
-  if (!d->onDeleted) d->leaveRow();
   int best = -1;
   if (from < size) {
     const QString key = equalityKey(coerce(d->aff[c], value));
@@ -568,6 +549,12 @@ bool Recordset::resync() {
   const bool atBof = !d->onDeleted && d->pos < 0;
   const bool atEof = !d->onDeleted && !atBof && d->pos >= int(d->view.size());
   emit aboutToReset();
+  // Batch: the deletes dropped with the other pending changes bring their
+  // rows back to the view.
+  std::vector<int> undeleted;
+  d->pending.forEach([&](int r) {
+    if (d->rows[size_t(r)].state == RowState::Deleted) undeleted.push_back(r);
+  });
   d->dropPending();
   QHash<qint64, int> stored;
   stored.reserve(int(fresh.size()));
@@ -578,7 +565,7 @@ bool Recordset::resync() {
     auto it = stored.constFind(row.key);
     if (it == stored.constEnd()) {
       row.state = RowState::Gone;
-      d->rowByKey.remove(row.key);
+      d->resetAfter(Change::RowGone, {.row = r});
     } else {
       row.values = std::move(fresh[*it].values);
     }
@@ -594,10 +581,19 @@ bool Recordset::resync() {
     if (at < 0 && i >= oldPos) at = int(kept.size());
     kept.push_back(r);
   }
+  const int anchor = at >= 0 ? kept[size_t(at)] : -1;
+  std::erase_if(undeleted, [&](int r) { return !d->live(r) || !d->matchesFilter(r); });
+  if (!undeleted.empty()) {
+    // The view is in the order of the ranks: each comes back to its place.
+    const auto byRank = [&](int a, int b) { return d->rank[size_t(a)] < d->rank[size_t(b)]; };
+    std::sort(undeleted.begin(), undeleted.end(), byRank);
+    std::vector<int> merged(kept.size() + undeleted.size());
+    std::merge(kept.begin(), kept.end(), undeleted.begin(), undeleted.end(), merged.begin(), byRank);
+    kept = std::move(merged);
+    if (anchor >= 0) at = int(std::find(kept.begin(), kept.end(), anchor) - kept.begin());
+  }
   d->view = std::move(kept);
-  d->posDirty = true;
-  d->dropIndexes();  // the values they were built from may have changed
-  if (!MEET_PLANTED(10)) d->ranksStale = true;
+  d->resetAfter(Change::Resync);
   if (atBof) d->pos = -1;
   else if (atEof) d->pos = int(d->view.size());
   else d->pos = at >= 0 ? at : std::max(0, int(d->view.size()) - 1);

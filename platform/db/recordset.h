@@ -28,6 +28,27 @@
 // is 0 or below, and a row added and not yet written. A new row keeps
 // working by that temporary bookmark after it is written, while bookmark()
 // and bookmarkAt() then give the bookmark of its rowid.
+//
+// A rowid given again: SQLite may give a new row the rowid of a row that
+// another connection deleted while this copy still shows it (the rowid of
+// the table's last row, once that row is gone). That row is gone from the
+// table, and it leaves the working copy when the new row is written
+// (Immediate: on update(), on leaving the new row, before requery(),
+// resync() or close(); Batch: at updateBatch(); addRows() alike): it goes
+// from the view as deleteCurrent() takes a row out (rowAboutToBeRemoved,
+// rowRemoved; when it was current the recordset stands on it as on a row
+// just deleted), and its bookmark then names the new row alone. Whatever
+// was meant for it never reaches the new row:
+//  - a change of it still pending goes with it (Immediate: its write had
+//    failed; it could never be written);
+//  - Batch: a change of it pending in the same batch makes updateBatch()
+//    fail, as a change of any row gone does, before a row is added; a
+//    delete of it pending goes, and the new rows are added;
+//  - setBookmark() or setAbsolutePosition() to it, whose leaving of the
+//    current row writes the new row, returns false and stays on the row
+//    left, rather than land on the row now at its place;
+//  - the temporary bookmark of a row added here and gone since never
+//    names a later row given that row's rowid.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -119,14 +140,20 @@ public:
   QStringList fieldNames() const;
 
   // ---- moving ----
-  // Each move returns true when it lands on a row. Moving off a row writes
-  // it first in Immediate mode when it has pending changes (a failure is
-  // reported through errorOccurred(), the row stays pending and the move
-  // goes on). From a deleted row each move goes as deleteCurrent() tells.
+  // Each move returns true when it lands on a row. Every move but move(0)
+  // leaves the row it starts from, also when it lands on that row again
+  // (moveFirst() on the first row): in Immediate mode the row is written
+  // first when it has pending changes (a failure is reported through
+  // errorOccurred(), the row stays pending and the move goes on). At bof(),
+  // at eof() and on a deleted row there is no row to leave, so nothing is
+  // written. From a deleted row each move goes as deleteCurrent() tells. On
+  // an empty view every move stays at both ends and returns false.
   bool moveFirst();
   bool moveLast();
-  bool moveNext();      // from the last row: eof(); at eof(): stays
-  bool movePrevious();  // from the first row: bof(); at bof(): stays
+  // move(1): from bof() the first row, from the last row eof(); at eof(): stays.
+  bool moveNext();
+  // move(-1): from eof() the last row, from the first row bof(); at bof(): stays.
+  bool movePrevious();
   // Relative: the row `offset` places on (from bof(), move(1) is the first
   // row; from eof(), move(-1) the last); stops at bof()/eof() when past
   // either end. move(0) stays and tells whether there is a current row.
@@ -139,12 +166,15 @@ public:
   int absolutePosition() const;
   // False (position unchanged) outside 0..recordCount()-1; the row there
   // becomes current (moving off the current row as a move does, unless it
-  // is that row already).
+  // is that row already). False, on the row it left, when writing that row
+  // took the row asked for out of the view (a rowid given again, above).
   bool setAbsolutePosition(int position);
 
   Bookmark bookmark() const;  // of the current row; kNoBookmark at bof()/eof() and on a deleted row
-  // Makes the bookmarked row current. False (position unchanged) when the row
-  // is not in the current view or was deleted.
+  // Makes the bookmarked row current, as setAbsolutePosition() at its
+  // position does. False (position unchanged) when the row is not in the
+  // current view or was deleted; false, on the row it left, when writing
+  // that row took the bookmarked row out (a rowid given again).
   bool setBookmark(Bookmark bm);
   Bookmark bookmarkAt(int position) const;
   int positionOf(Bookmark bm) const;  // -1 when not in the view
@@ -196,9 +226,14 @@ public:
   // edit of the current row, which stays pending, and returns true.
   // Read-only: false. The position never changes.
   bool update();
-  // Writes all pending changes (updates, deletes, inserts) in ONE transaction.
-  // On failure nothing is written, lastError() tells why and every pending
-  // change stays in the working copy.
+  // Writes all pending changes in ONE transaction: first the rows deleted,
+  // then the rows changed, then the new rows, each kind in the order the rows
+  // were read or added. So a new row may take the rowid of a row deleted in
+  // the same batch, and no change meant for a row reaches a row added with
+  // it: a change to a row the table no longer holds fails the batch (in
+  // Immediate mode, that row's write). A deleted row the table no longer
+  // holds is no failure. On failure nothing is written, lastError() tells
+  // why and every pending change stays in the working copy.
   bool updateBatch();
   // One value for a stored row: its bookmark, the column, the value.
   struct CellWrite {
@@ -253,7 +288,11 @@ public:
   // Orders the view (it changes no row); the current row stays current, at
   // bof() it stays at bof(), at eof() at eof(), and from a deleted row it
   // goes to the first row. Pending edits are kept. Equal rows keep the
-  // order they were read or added in. A text sort is "单位,组码,项目码" or with
+  // order they were read or added in.
+  // The view's order is the sort applied to the values held when the view
+  // was last sorted (open, setSort(), setFilter(), requery(), cancelBatch(),
+  // addRows()); a row added since comes after them all, and a value changed
+  // since moves no row. A text sort is "单位,组码,项目码" or with
   // "ASC"/"DESC" after a field ("成绩 DESC"). False when a field is unknown.
   bool setSort(const Sort& keys);
   bool setSort(const QString& text);
@@ -263,25 +302,36 @@ public:
   // Moves to the first row, from `start` on in view order, whose field equals
   // `value` (compared as in a filter). Current: from the current row on, the
   // first row at bof(), nothing at eof(); Next: from the row after the
-  // current one (the first row at bof()); on a deleted row both start at the
-  // row that followed it. First: from the first row. Not found: eof(), false.
-  // Leaving the current row writes it as a move does (Immediate).
+  // current one (the first row at bof(), nothing at eof()); on a deleted row
+  // both start at the row that followed it. First: from the first row. Not
+  // found: eof(), false. A find leaves the current row as a move does, found
+  // or not and wherever it lands (Immediate: written first), and searches
+  // the view as that write left it.
   bool find(const QString& field, const QVariant& value,
             FindStart start = FindStart::Current);
 
   // ---- re-reading ----
-  // Reads the table again (Immediate: writes every pending row first, all in
-  // one transaction, and on a failure reads nothing and returns false;
-  // Batch: pending changes are dropped). Filter and sort are applied again
-  // and the current row is kept by its rowid (the first row when it is gone
-  // or there was none: bof(), eof(), a deleted row).
+  // Reads the table again (Immediate: writes every pending row first, in one
+  // transaction and in the order updateBatch() follows, and on a failure
+  // reads nothing and returns false; Batch: pending changes are dropped).
+  // Filter and sort are applied again and the current row is kept by its
+  // rowid (the first row when it is gone or there was none: bof(), eof(), a
+  // deleted row).
   bool requery();
   // Reads the stored values of the rows already in the working copy again
   // (pending rows first as requery() does), keeping the view's order: rows
-  // gone from the table leave it, rows added since do not come. At bof() it
-  // stays at bof(), at eof() at eof(); the current row stays current; when
-  // it went, or on a deleted row, the first row after it in the view that
-  // stays becomes current, else the last row.
+  // gone from the table leave it, rows added since do not come.
+  // Batch: every pending change is dropped, as cancelBatch() drops it, and
+  // a delete not yet written too: the row is no longer pending, and it comes
+  // back into the view at its place in the view's order (see setSort(): where
+  // it stood, unless the view was sorted again since), unless the table no
+  // longer holds it or its stored values do not match the filter; a later
+  // updateBatch() leaves it in the table.
+  // At bof() it stays at bof(), at eof() at eof() (an empty view that rows
+  // come back to is at eof()); the current row stays current; when it went,
+  // or on a deleted row, the first row after it in the view that stays
+  // becomes current (after a deleted row: the row that followed it, a row
+  // deleted in Batch mode coming back before it), else the last row.
   bool resync();
 
   QString lastError() const;
@@ -300,6 +350,11 @@ signals:
   // The view is about to be rebuilt / was rebuilt (open, filter, sort,
   // requery, resync, cancelBatch, close, deleteRows). Positions change
   // wholesale.
+  // A grid follows the view by these alone: after reset() it reads the
+  // rows and absolutePosition() afresh; otherwise every row that comes or
+  // goes is announced before the view changes (recordCount() still the
+  // count before) and told after, and every value that changes in a row it
+  // keeps is told by valueChanged().
   void aboutToReset();
   void reset();
   void rowAboutToBeAppended(int position);
@@ -307,7 +362,9 @@ signals:
   void rowAboutToBeRemoved(int position);
   void rowRemoved(int position);
   void valueChanged(int position, int column);
-  // The current row changed (position -1 at bof()/eof()).
+  // The current position changed (-1 at bof()/eof() and on a deleted row):
+  // another row became current, or rows appended or removed before it
+  // moved it. A grid keeps the position it was last told.
   void currentChanged(int position);
   // A write that no caller could be told about (moving off a row in
   // Immediate mode) failed; `text` is the Chinese description.

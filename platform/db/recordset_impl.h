@@ -2,8 +2,9 @@
 // The recordset's working copy and the caches over it, shared by the files
 // that each keep one concern: row_reader (reading), shared_texts, key_index,
 // column_index, packed_sort_keys, pending_rows, statement_cache and
-// batched_writes. Each of those files begins with the plain rule its fast
-// path must equal.
+// batched_writes; resets names, for each kind of change, what it resets of
+// them. Each of those files begins with the plain rule its fast path must
+// equal.
 #include <QHash>
 #include <QSqlError>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/column_index.h"
@@ -46,6 +48,35 @@ struct Written {
   QVariantList reread;
 };
 
+// Every kind of change to the working copy. What each does to every cache
+// and index kept over it (the key index, the column indexes, the sort
+// ranks, the view and its positions, the compiled statements) is one table,
+// in resets.cpp, that Recordset::Impl::resetAfter() follows.
+enum class Change : quint8 {
+  ValueSet,    // one value of a row (set, or read back after a write)
+  BulkWrite,   // writeValues(): values of many rows, stored
+  RowAdded,    // a new row, pending, placed in the view or not
+  RowWritten,  // a new row written: its key is now its rowid's
+  Wrote,       // pending rows written (update, updateBatch, a row left)
+  RowGone,     // a row left the working copy, out of the view already
+  RowDeleted,  // a row left the view (and, unless its delete is pending, the copy)
+  RowsAdded,   // addRows(): rows stored and shown as a requery would
+  Requery,     // every row read anew (open, requery)
+  Resync,      // stored values read again; the view kept
+  Cancel,      // pending changes dropped (cancelBatch)
+  NewSort,
+  NewFilter,
+  Close,
+};
+// What a change touched, where a reset needs it.
+struct Touched {
+  int row = -1;
+  int column = -1;
+  const QVariant* value = nullptr;
+  qint64 oldKey = 0;                          // RowWritten: the temporary key
+  const std::vector<char>* columns = nullptr;  // BulkWrite: the columns changed
+};
+
 }  // namespace internal
 
 using namespace detail;
@@ -75,6 +106,7 @@ struct Recordset::Impl {
   // below 0 handed out once (a new row's, a rowid of 0 or below).
   KeyIndex rowByKey;
   QHash<qint64, qint64> keyAlias;  // temporary key of a written new row -> its key now
+  QHash<qint64, qint64> aliasOfKey;  // and back: the key now -> that temporary key
   QHash<qint64, qint64> rowidOfKey;  // key below 0 of a stored row -> its rowid
   QHash<qint64, qint64> keyOfRowid;  // rowid of 0 or below -> its key, while open
   qint64 nextTemp = -1;
@@ -143,19 +175,26 @@ struct Recordset::Impl {
     return rowByKey.find(bm);
   }
 
-  void setPos(int p, bool ghost = false) {
-    const int before = curPosition();
+  // `shown`: the position a grid shows as current, when the view changed
+  // under it before the move (a row appended or removed).
+  void setPos(int p, bool ghost = false, std::optional<int> shown = std::nullopt) {
+    const int before = shown ? *shown : curPosition();
     const bool wasGhost = onDeleted;
     pos = p;
     onDeleted = ghost;
     if (before != curPosition() || wasGhost != ghost || ghost) emit q->currentChanged(curPosition());
   }
 
+  // ---- what each change resets (resets.cpp) ----
+  // Each path calls this once the rows hold its change; none resets a
+  // cache or an index of its own accord.
+  void resetAfter(Change change, const Touched& touched = {});
+
   // ---- index ----
   ColumnIndex& ensureIndex(int c) const;
   // The row's entry under its old value stays behind, so the index is stale
   // from here on, a new value of Null (which no bucket holds) included.
-  void noteValue(int c, int r, const QVariant& v);
+  void indexValue(int c, int r, const QVariant& v);
   // A changed value of a sort column leaves the ranks behind: the next view
   // built from them (a new filter) ranks the rows again first.
   void noteSorted(int c) {
@@ -244,6 +283,8 @@ struct Recordset::Impl {
 
   // The view from scratch: rows matching the filter, in rank order.
   void rebuildView();
+  // Whether the row's values now match every term of the filter.
+  bool matchesFilter(int r) const;
 
   // ---- reading ----
   bool readFields(Database& d);
@@ -377,7 +418,7 @@ struct Recordset::Impl {
   static QByteArray columnSet(const std::vector<std::pair<int, int>>& changed, int first, int last);
 
   // A new row of these values after the last, pending and out of the view;
-  // its number in `rows`.
+  // its number in `rows`. The caller places it and tells the caches (RowAdded).
   int newRow(QVariantList values);
 
   // The value goes into the row as a pending change; a stored row keeps the
@@ -387,12 +428,19 @@ struct Recordset::Impl {
   void setCell(int r, int c, const QVariant& v) {
     if (sameValue(rows[r].values.at(c), v)) return;
     rows[r].values[c] = v;
-    if (!MEET_PLANTED(9)) noteValue(c, r, v);
+    if (!MEET_PLANTED(9)) resetAfter(Change::ValueSet, {r, c, &v});
     const int p = posOfRow(r);
     if (p >= 0) emit q->valueChanged(p, c);
   }
 
   void applyWritten(const Written& w, bool unmark = true);
+
+  // A row another connection deleted, whose rowid SQLite has given to the
+  // row just written: gone from the table, it leaves the working copy, a
+  // change of it still pending with it, and the view as deleteCurrent()
+  // would take it out (the recordset stands on it as on a row deleted when
+  // it was current), so that its bookmark names the new row alone.
+  void dropFreedRow(int r);
 
   // Writes every pending row in one transaction; all or nothing.
   bool writePending(const QString& what);
@@ -408,6 +456,18 @@ struct Recordset::Impl {
 
   bool writeOne(int r);
 
+  // Makes the row `r` of the view current, leaving the current row first.
+  // False, staying on the row left, when leaving it took `r` out of the
+  // view (see dropFreedRow): whatever was meant for `r` must not reach the
+  // row now at its place.
+  bool moveToRow(int r) {
+    leaveRow();
+    const int p = live(r) ? posOfRow(r) : -1;
+    if (p < 0) return fail(QStringLiteral("该记录已不在表中。"));
+    setPos(p);
+    return true;
+  }
+
   bool checkWritable() {
     if (!isOpen) return fail(QStringLiteral("记录集没有打开。"));
     if (lock == LockMode::ReadOnly) return fail(QStringLiteral("记录集是只读的，不能修改。"));
@@ -415,9 +475,13 @@ struct Recordset::Impl {
   }
 
   // The row goes: a new row at once, a stored one from the table at once
-  // (Immediate) or at updateBatch() (Batch). The view is the caller's.
+  // (Immediate) or at updateBatch() (Batch). The view, and the caches once
+  // it leaves the view (RowDeleted), are the caller's.
   bool removeRow(int r);
 
+  // Every pending change taken back: new rows go, changed and deleted rows
+  // get their stored values. The caller resets what the values taken back
+  // leave behind (Cancel, Resync).
   void dropPending();
 
   void moveToKeyOrFirst(qint64 key) {

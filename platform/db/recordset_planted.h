@@ -2,6 +2,12 @@
 // A build for the seeded check's own test plants faults in the recordset's
 // fast paths, one at a time as that test switches them on, to show the check
 // finds each. Every other build compiles the plain code alone.
+//
+// 19: the statement cache hands out the plain UPDATE of every row by key
+//     where the one that keeps the columns a row does not give is asked
+//     for, once the plain one of the same columns is kept: a bulk write of
+//     many sets of columns then writes Null into the columns a row does not
+//     give (KeepingKeyedUpdateHandsOutThePlainOne).
 #ifdef MEET_RECORDSET_PLANTED
 namespace db::planted {
 extern int fault;

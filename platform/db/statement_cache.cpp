@@ -124,6 +124,10 @@ sqlite3_stmt* Recordset::Impl::manyRowsUpdateStatement(Database& d, const QByteA
 // is run with, in one read of the table; `keeping`, a value not given
 // keeps the one stored.
 sqlite3_stmt* Recordset::Impl::keyedUpdateStatement(Database& d, const QByteArray& cols, bool keeping) {
+  if (keeping && MEET_PLANTED(19)) {
+    const auto plain = stmts.keyedUpdates.constFind(cols);
+    if (plain != stmts.keyedUpdates.constEnd()) return *plain;
+  }
   return keptUpdate(
       d, keeping ? stmts.keepingKeyedUpdates : stmts.keyedUpdates, cols,
       [keeping](const QString& name, int i) {

@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{13, "SharedTextsKeyedByTheirFirstBytes"},
                       Planted{14, "InsertStatementsKeptByTheirColumnCount"},
                       Planted{16, "PackedSortKeysPutTheLeastNumberWithNull"},
-                      Planted{18, "PendingRowsPassOverTheLowestRow"}),
+                      Planted{18, "PendingRowsPassOverTheLowestRow"},
+                      Planted{19, "KeepingKeyedUpdateHandsOutThePlainOne"}),
     [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
 
 // With no fault planted the hooks change nothing: the first seeds agree.

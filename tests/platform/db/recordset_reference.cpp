@@ -320,7 +320,12 @@ struct Row {
   QVariantList values;
   QVariantList before;   // the values when first changed since written
   State state = Stored;
+  // Its place in the view's order: in the sort of the values held when the
+  // view was last sorted; a row added since comes after them all.
+  qint64 rank = 0;
 };
+
+constexpr qint64 kAddedSince = qint64(1) << 40;
 
 // A value given to the recordset: its place in the pool.
 struct Given {
@@ -414,12 +419,58 @@ class Model {
       return a < b;
     });
   }
-  std::vector<int> built() const {
+  // The order of a sort: every row the copy holds, a deleted one too, takes
+  // its place from the values it holds now.
+  void rankRows() {
+    if (sort.isEmpty()) {  // the order read or added in
+      for (size_t r = 0; r < rows.size(); ++r) rows[r].rank = qint64(r);
+      return;
+    }
+    std::vector<int> all;
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (rows[size_t(r)].state != Row::Gone) all.push_back(r);
+    sortRows(all);
+    for (size_t i = 0; i < all.size(); ++i) rows[size_t(all[i])].rank = qint64(i);
+  }
+  void byRank(std::vector<int>& v) const {
+    std::stable_sort(v.begin(), v.end(), [&](int a, int b) { return rows[size_t(a)].rank < rows[size_t(b)].rank; });
+  }
+  std::vector<int> built() {
+    rankRows();
     std::vector<int> v;
     for (int r = 0; r < int(rows.size()); ++r)
       if (live(r) && matches(r)) v.push_back(r);
-    sortRows(v);
+    byRank(v);
     return v;
+  }
+  // A row leaves the view as deleteCurrent() takes one out: the recordset
+  // stays on it when it was current, and on the place it held otherwise.
+  void takeOut(int r) {
+    const int p = positionOfRow(r);
+    if (p < 0) return;
+    const bool wasCurrent = p == curPosition();
+    view.erase(view.begin() + p);
+    if (view.empty()) {
+      pos = 0;
+      ghost = false;
+    } else if (wasCurrent) {
+      ghost = true;
+    } else if (p < pos) {
+      --pos;
+    }
+  }
+  // A new row written as `rowid`: a row of that rowid this copy still held
+  // is gone from the table, with whatever was pending for it, and a
+  // temporary bookmark that named it names nothing now.
+  void rowidGivenAgain(int newRow, qint64 rowid) {
+    for (int o = 0; o < int(rows.size()); ++o) {
+      Row& old = rows[size_t(o)];
+      if (o == newRow || old.state == Row::New || old.state == Row::Gone || old.rowid != rowid) continue;
+      takeOut(o);
+      old.state = Row::Gone;
+      old.before.clear();
+    }
+    std::erase_if(alias, [&](const auto& a) { return a.second == rowid; });
   }
   void moveToKeyOrFirst(qint64 key) {
     const int r = rowOfKey(key);
@@ -472,6 +523,7 @@ class Model {
   void written(int r, qint64 rowid) {
     Row& row = rows[size_t(r)];
     if (row.state == Row::New) {
+      rowidGivenAgain(r, rowid);
       alias[row.mark] = rowid;
       row.rowid = rowid;
       row.mark = markFor(rowid);
@@ -497,7 +549,11 @@ class Model {
     }
     return true;
   }
-  // Every pending row in one transaction: deletions, changes, new rows.
+  // Every pending row in one transaction, in the order the header gives
+  // updateBatch(): the rows deleted, then those changed, then the new ones,
+  // each kind in the order read or added. A change to a row the table no
+  // longer holds fails it all; so a new row that takes that row's rowid
+  // never gets the change.
   bool writePending() {
     Table t = table;
     std::vector<std::pair<int, qint64>> done;
@@ -538,59 +594,61 @@ class Model {
   }
 
   // ---- the operations, as the header tells them ----
-  bool moveFirst() {
+  // Where the recordset stands. The view is a line of places: bof() is -1,
+  // its rows 0..size()-1, eof() is size(). A deleted row sits between the
+  // row before it and the row that followed it, whose place `pos` keeps.
+  enum class At { BothEnds, Bof, Row, Deleted, Eof };
+  At at() const {
+    if (view.empty()) return At::BothEnds;
+    if (ghost) return At::Deleted;
+    if (pos < 0) return At::Bof;
+    return pos >= size() ? At::Eof : At::Row;
+  }
+  // Every move but move(0) leaves the row it starts from, even to land on
+  // it again, then goes to its place in the view as that write left it, and
+  // stops at either end.
+  template <class Place>
+  bool goTo(Place place) {
     leaveRow();
-    pos = 0;
+    if (view.empty()) return false;
+    pos = std::clamp(place(), -1, size());
     ghost = false;
     return cur() >= 0;
   }
-  bool moveLast() {
-    leaveRow();
-    pos = view.empty() ? 0 : size() - 1;
-    ghost = false;
-    return cur() >= 0;
-  }
-  bool moveNext() {
-    if (ghost) {
-      ghost = false;
-      return cur() >= 0;
-    }
-    if (eof()) return false;
-    leaveRow();
-    ++pos;
-    return cur() >= 0;
-  }
-  bool movePrevious() {
-    if (ghost) {
-      ghost = false;
-      pos = std::max(-1, pos - 1);
-      return cur() >= 0;
-    }
-    if (bof()) return false;
-    leaveRow();
-    --pos;
-    return cur() >= 0;
-  }
+  bool moveFirst() { return goTo([] { return 0; }); }
+  bool moveLast() { return goTo([&] { return size() - 1; }); }
+  // From a deleted row, move(1) is the row that followed it and move(-1)
+  // the row before it; from anywhere else the count starts at its place.
   bool move(int offset) {
-    if (offset == 0) return cur() >= 0;
-    int target = ghost && offset > 0 ? pos - 1 + offset : pos + offset;
-    if (!ghost) {
-      if (pos < 0) target = offset > 0 ? offset - 1 : -1;
-      leaveRow();
+    switch (at()) {
+      case At::BothEnds:
+        return false;
+      case At::Deleted:
+        if (offset == 0) return false;
+        return goTo([&] { return offset > 0 ? pos + offset - 1 : pos + offset; });
+      case At::Bof:
+        return offset != 0 && goTo([&] { return -1 + offset; });
+      case At::Eof:
+        return offset != 0 && goTo([&] { return size() + offset; });
+      case At::Row:
+        return offset == 0 || goTo([&] { return pos + offset; });
     }
-    target = std::clamp(target, -1, size());
-    if (view.empty()) target = 0;
-    pos = target;
-    ghost = false;
-    return cur() >= 0;
+    return false;
   }
+  bool moveNext() { return move(1); }
+  bool movePrevious() { return move(-1); }
+  // The row at `p` becomes current, even where leaving the current row
+  // moved it; when that write took it out, the recordset stays on the row
+  // it left.
   bool setAbsolutePosition(int p) {
     if (p < 0 || p >= size()) return false;
-    if (p != curPosition()) {
-      leaveRow();
-      pos = p;
-      ghost = false;
-    }
+    if (p == curPosition()) return true;
+    const int target = view[size_t(p)];
+    leaveRow();
+    const int q = positionOfRow(target);
+    if (q < 0) return false;
+    pos = q;
+    ghost = false;
     return true;
   }
   bool setBookmark(qint64 bm) {
@@ -612,7 +670,7 @@ class Model {
   }
   void addNew(qint64 bookmark) {
     leaveRow();
-    rows.push_back(Row{0, bookmark, QVariantList(kCols), {}, Row::New});
+    rows.push_back(Row{0, bookmark, QVariantList(kCols), {}, Row::New, kAddedSince + qint64(rows.size())});
     view.push_back(int(rows.size()) - 1);
     pos = size() - 1;
     ghost = false;
@@ -738,10 +796,15 @@ class Model {
       ids.push_back(id);
     }
     table = std::move(t);
-    const qint64 key = curKey();
-    for (const qint64 id : ids) rows.push_back(Row{id, markFor(id), table.at(id), {}, Row::Stored});
+    const int was = cur();
+    for (const qint64 id : ids) {
+      rows.push_back(Row{id, markFor(id), table.at(id), {}, Row::Stored});
+      rowidGivenAgain(int(rows.size()) - 1, id);
+    }
     view = built();
-    moveToKeyOrFirst(key);
+    const int p = was >= 0 && live(was) ? positionOfRow(was) : -1;
+    pos = std::max(p, 0);
+    ghost = false;
     return true;
   }
   void cancelBatch() {
@@ -759,25 +822,40 @@ class Model {
     pos = 0;
     ghost = false;
   }
+  // The current row stays current, an end stays that end, and a deleted
+  // row gives way to the first row.
   void setSort(const db::Sort& keys) {
+    const At was = at();
     const int r = cur();
-    const bool atEof = !ghost && !view.empty() && pos >= size();
-    const bool atBof = !ghost && pos < 0;
     sort = keys;
-    sortRows(view);
+    rankRows();
+    byRank(view);
     ghost = false;
-    if (r >= 0) pos = positionOfRow(r);
-    else if (atEof) pos = size();
-    else if (atBof) pos = -1;
-    else pos = 0;
+    switch (was) {
+      case At::Row: pos = positionOfRow(r); break;
+      case At::Bof: pos = -1; break;
+      case At::Eof: pos = size(); break;
+      case At::Deleted: pos = 0; break;
+      case At::BothEnds: break;
+    }
+  }
+  // The place each start searches from: the row that followed a deleted
+  // row for Current and Next alike; nothing from eof().
+  int findStart(db::FindStart start) const {
+    if (start == db::FindStart::First) return 0;
+    switch (at()) {
+      case At::BothEnds: return 0;
+      case At::Bof: return 0;
+      case At::Eof: return size();
+      case At::Deleted: return pos;
+      case At::Row: return start == db::FindStart::Current ? pos : pos + 1;
+    }
+    return 0;
   }
   bool find(int column, int value, db::FindStart start) {
-    int from = 0;
-    if (start == db::FindStart::Current) from = ghost ? pos : std::max(0, pos);
-    else if (start == db::FindStart::Next) from = ghost ? pos : pos + 1;
-    if (!ghost) leaveRow();
+    leaveRow();
     int found = -1;
-    for (int p = std::max(0, from); p < size() && found < 0; ++p)
+    for (int p = findStart(start); p < size() && found < 0; ++p)
       if (matchesTerm(rows[size_t(view[size_t(p)])].values[column], termForm(value, column))) found = p;
     pos = found >= 0 ? found : size();
     ghost = false;
@@ -791,14 +869,20 @@ class Model {
     moveToKeyOrFirst(key);
     return true;
   }
-  // Ends stay ends; otherwise the current row, or the first after it (on
-  // a deleted row: from the row that followed it) that stays, else the last.
+  // Pending rows first as requery() does; then the rows of the view read
+  // their stored values again, and those the table no longer holds leave
+  // it. An end stays that end, and an empty view that rows come back to
+  // stands at eof(); the current row stays current, and when it went, or on
+  // a deleted row, the first row after it that stays becomes current, else
+  // the last row.
   bool resync() {
     if (mode == LockMode::Immediate && !writePending()) return false;
-    const bool atBof = !ghost && pos < 0;
-    const bool atEof = !ghost && !atBof && pos >= size();
-    const std::vector<int> before = view;
-    const int from = atBof || atEof ? 0 : pos;
+    const At was = at();
+    std::vector<int> onward;  // the current row and those after it; the follower's on a deleted row
+    if (was == At::Row || was == At::Deleted) onward.assign(view.begin() + pos, view.end());
+    std::vector<int> undeleted;  // Batch: deletes dropped, their rows back where the view's order puts them
+    for (int r = 0; r < int(rows.size()); ++r)
+      if (rows[size_t(r)].state == Row::Deleted) undeleted.push_back(r);
     dropPending();
     for (Row& row : rows) {
       if (row.state == Row::Gone) continue;
@@ -806,16 +890,24 @@ class Model {
       if (it == table.end()) row.state = Row::Gone;
       else row.values = it->second;
     }
-    view.clear();
-    for (int r : before)
-      if (live(r)) view.push_back(r);
-    int to = -1;
-    for (int i = from; i < int(before.size()) && to < 0; ++i)
-      if (live(before[size_t(i)])) to = positionOfRow(before[size_t(i)]);
-    if (atBof) pos = -1;
-    else if (atEof) pos = size();
-    else pos = to >= 0 ? to : std::max(0, size() - 1);
+    std::erase_if(view, [&](int r) { return !live(r); });
+    for (const int r : undeleted) {
+      if (!live(r) || !matches(r)) continue;
+      const auto after = std::find_if(view.begin(), view.end(), [&](int o) { return rows[size_t(o)].rank > rows[size_t(r)].rank; });
+      view.insert(after, r);
+    }
     ghost = false;
+    switch (was) {
+      case At::Bof: pos = -1; break;
+      case At::Eof:
+      case At::BothEnds: pos = size(); break;
+      case At::Row:
+      case At::Deleted: {
+        const auto stays = std::find_if(onward.begin(), onward.end(), [&](int r) { return live(r); });
+        pos = stays != onward.end() ? positionOfRow(*stays) : size() - 1;
+        break;
+      }
+    }
     return true;
   }
   void reopen() {
@@ -944,6 +1036,7 @@ class Run {
   QString externalUpdateOfPending(QString& operation);
   QString editDown(QString& operation);
   QString refilter(QString& operation);
+  QString freedRowid(QString& operation);
 
   quint64 seed_;
   std::mt19937_64 rng_;
@@ -952,13 +1045,140 @@ class Run {
   Recordset rs_;
   db::Database outside_;  // the table as another window sees it
   int signalled_ = 0;
+  // What a grid bound to the recordset shows, moved only by the signals.
+  struct GridRow {
+    int row = -1;        // the model's row it showed before the step; -1 when read afresh
+    QVariantList values;
+    unsigned told = 0;   // the columns a signal told of since
+  };
+  struct Grid {
+    std::vector<GridRow> rows;
+    int current = -1;
+    QString fault;       // the first signal that broke the order of signals
+    enum { None, Append, Remove, Reset } about = None;
+    int aboutAt = -1;
+  } grid_;
+  void watchSignals();
+  void gridFollows();
+  QString gridAgrees() const;
+  QObject watching_;  // the grid's connections end before the recordset goes
   int rowCount_ = 0;
   bool far_ = false;  // the table holds the row at kFar; others may delete rows below it
   int transactionLeft_ = 0;  // steps until an open transaction ends
   enum class Layout { Random, SplitKeys, LowRowids, ManyTexts } layout_ = Layout::Random;
   int lastTermColumn_ = -1;
   std::vector<qint64> marks_;
+  std::vector<int> wideSet_;  // four or five of the writable columns
 };
+
+// A grid learns of changes only through the signals: rows appended and
+// removed one at a time, each announced before it happens; a cell's new
+// value; a rebuild, after which it reads the rows and the current position
+// afresh; and the current position, which it otherwise keeps as a number.
+void Run::watchSignals() {
+  const auto fault = [this](const QString& what) {
+    if (grid_.fault.isEmpty()) grid_.fault = what;
+  };
+  if (qEnvironmentVariableIsSet("MEET_RECORDSET_CHECK_TRACE")) {
+    const auto say = [](const char* what) { return [what](auto... a) { qInfo("  signal %s%s", what, qPrintable(((QStringLiteral(" %1").arg(a)) + ... + QString()))); }; };
+    QObject::connect(&rs_, &Recordset::aboutToReset, &watching_, say("aboutToReset"));
+    QObject::connect(&rs_, &Recordset::reset, &watching_, say("reset"));
+    QObject::connect(&rs_, &Recordset::rowAboutToBeAppended, &watching_, say("rowAboutToBeAppended"));
+    QObject::connect(&rs_, &Recordset::rowAppended, &watching_, say("rowAppended"));
+    QObject::connect(&rs_, &Recordset::rowAboutToBeRemoved, &watching_, say("rowAboutToBeRemoved"));
+    QObject::connect(&rs_, &Recordset::rowRemoved, &watching_, say("rowRemoved"));
+    QObject::connect(&rs_, &Recordset::valueChanged, &watching_, say("valueChanged"));
+    QObject::connect(&rs_, &Recordset::currentChanged, &watching_, say("currentChanged"));
+  }
+  const auto announce = [this, fault](decltype(Grid::about) kind, int p, const char* what) {
+    if (grid_.about != Grid::None) fault(QStringLiteral("%1(%2) before the change announced was made").arg(what).arg(p));
+    const int n = int(grid_.rows.size());
+    if (rs_.recordCount() != n)
+      fault(QStringLiteral("%1(%2) with %3 rows in the view, the grid shows %4").arg(what).arg(p).arg(rs_.recordCount()).arg(n));
+    if (p < 0 || p > n - (kind == Grid::Remove ? 1 : 0))
+      fault(QStringLiteral("%1(%2) outside the %3 rows the grid shows").arg(what).arg(p).arg(n));
+    grid_.about = kind;
+    grid_.aboutAt = p;
+  };
+  const auto done = [this, fault](decltype(Grid::about) kind, int p, const char* what, int change) {
+    if (grid_.about != kind || grid_.aboutAt != p) fault(QStringLiteral("%1(%2) not announced").arg(what).arg(p));
+    grid_.about = Grid::None;
+    const int n = int(grid_.rows.size());
+    if (rs_.recordCount() != n + change)
+      fault(QStringLiteral("%1(%2): %3 rows in the view, the grid shows %4").arg(what).arg(p).arg(rs_.recordCount()).arg(n + change));
+    return p >= 0 && p <= n - (change < 0 ? 1 : 0);
+  };
+  QObject::connect(&rs_, &Recordset::aboutToReset, &watching_, [this, fault] {
+    if (grid_.about != Grid::None) fault(QStringLiteral("aboutToReset before the change announced was made"));
+    grid_.about = Grid::Reset;
+  });
+  QObject::connect(&rs_, &Recordset::reset, &watching_, [this, fault] {
+    if (grid_.about != Grid::Reset) fault(QStringLiteral("reset not announced"));
+    grid_.about = Grid::None;
+    grid_.rows.assign(size_t(std::max(0, rs_.recordCount())), GridRow{});
+    grid_.current = rs_.absolutePosition();
+  });
+  QObject::connect(&rs_, &Recordset::rowAboutToBeAppended, &watching_,
+                   [announce](int p) { announce(Grid::Append, p, "rowAboutToBeAppended"); });
+  QObject::connect(&rs_, &Recordset::rowAppended, &watching_, [this, done](int p) {
+    if (done(Grid::Append, p, "rowAppended", 1)) grid_.rows.insert(grid_.rows.begin() + p, GridRow{});
+  });
+  QObject::connect(&rs_, &Recordset::rowAboutToBeRemoved, &watching_,
+                   [announce](int p) { announce(Grid::Remove, p, "rowAboutToBeRemoved"); });
+  QObject::connect(&rs_, &Recordset::rowRemoved, &watching_, [this, done](int p) {
+    if (done(Grid::Remove, p, "rowRemoved", -1)) grid_.rows.erase(grid_.rows.begin() + p);
+  });
+  QObject::connect(&rs_, &Recordset::valueChanged, &watching_, [this, fault](int p, int c) {
+    if (p < 0 || p >= int(grid_.rows.size()) || c < 0 || c >= kCols)
+      fault(QStringLiteral("valueChanged(%1, %2) outside the %3 rows the grid shows").arg(p).arg(c).arg(grid_.rows.size()));
+    else
+      grid_.rows[size_t(p)].told |= 1u << c;
+  });
+  QObject::connect(&rs_, &Recordset::currentChanged, &watching_, [this](int p) { grid_.current = p; });
+}
+
+// The grid as the view stands before a step (the model agrees with the
+// recordset there).
+void Run::gridFollows() {
+  grid_.rows.resize(size_t(m_.size()));
+  for (int p = 0; p < m_.size(); ++p) {
+    const int r = m_.view[size_t(p)];
+    grid_.rows[size_t(p)] = GridRow{r, m_.rows[size_t(r)].values, 0};
+  }
+  grid_.current = m_.curPosition();
+  grid_.fault.clear();
+  grid_.about = Grid::None;
+}
+
+// After the step the grid, moved by the signals alone, shows the view: the
+// same rows where it kept them, every value it was not told of unchanged,
+// and the current row where the recordset stands.
+QString Run::gridAgrees() const {
+  if (!grid_.fault.isEmpty()) return QStringLiteral("signals: ") + grid_.fault;
+  if (grid_.about != Grid::None) return QStringLiteral("signals: a change announced and never made");
+  if (int(grid_.rows.size()) != m_.size())
+    return QStringLiteral("signals leave the grid with %1 rows, the view has %2").arg(grid_.rows.size()).arg(m_.size());
+  for (int p = 0; p < m_.size(); ++p) {
+    const GridRow& g = grid_.rows[size_t(p)];
+    if (g.row < 0) continue;
+    const int r = m_.view[size_t(p)];
+    if (g.row != r)
+      return QStringLiteral("signals leave grid row %1 showing bookmark %2, the view has %3 there")
+          .arg(p)
+          .arg(m_.rows[size_t(g.row)].mark)
+          .arg(m_.rows[size_t(r)].mark);
+    const QVariantList& now = m_.rows[size_t(r)].values;
+    if (g.values.constData() == now.constData()) continue;  // the very values it showed
+    for (int c = 0; c < kCols; ++c)
+      if (!(g.told & (1u << c)) && !identical(g.values[c], now[c]))
+        return QStringLiteral("grid row %1 %2 still shows %3, no valueChanged for %4")
+            .arg(p)
+            .arg(name(c), show(g.values[c]), show(m_.rows[size_t(r)].values[c]));
+  }
+  if (grid_.current != m_.curPosition())
+    return QStringLiteral("signals leave the grid's current row at %1, the recordset's at %2").arg(grid_.current).arg(m_.curPosition());
+  return {};
+}
 
 // The tables: of a few rows, of hundreds, of more than a thousand; rowids
 // 1, 2 and 5000-5999, which the key index keeps partly in its array and
@@ -966,6 +1186,9 @@ class Run {
 // different texts in 名称, past which a read stops sharing texts.
 bool Run::makeTable() {
   m_.mode = chance(0.5) ? LockMode::Immediate : LockMode::Batch;
+  const int skip = chance(0.5) ? between(1, kCols - 1) : 0;  // four columns, or all five
+  for (int c = 1; c < kCols; ++c)
+    if (c != skip) wideSet_.push_back(c);
   m_.withDefault = chance(0.5);
   far_ = chance(0.6);
   const int size = pick(14);
@@ -1021,15 +1244,20 @@ QString Run::compare() {
     return QStringLiteral("pendingCount %1, model %2").arg(rs_.pendingCount()).arg(m_.pendingCount());
   if (signalled_ != m_.errors)
     return QStringLiteral("errorOccurred %1 times, model %2").arg(signalled_).arg(m_.errors);
+  // No two rows of the view share a bookmark, whatever their rowids.
+  std::unordered_map<qint64, int> shown;
+  shown.reserve(size_t(m_.size()));
   for (int p = 0; p < m_.size(); ++p) {
+    const qint64 bm = rs_.bookmarkAt(p);
+    if (bm == db::kNoBookmark) return QStringLiteral("position %1 has no bookmark").arg(p);
+    if (const auto [it, fresh] = shown.emplace(bm, p); !fresh)
+      return QStringLiteral("positions %1 and %2 share bookmark %3").arg(it->second).arg(p).arg(bm);
     const Row& row = m_.rows[size_t(m_.view[size_t(p)])];
     if (row.mark == 0) {  // a rowid of 0 or below: its bookmark is the recordset's
-      const qint64 got = rs_.bookmarkAt(p);
-      if (got >= 0) return QStringLiteral("position %1 (rowid %2): bookmark %3 not below 0").arg(p).arg(row.rowid).arg(got);
-      if (QString e = claimMark(m_.view[size_t(p)], got); !e.isEmpty()) return e;
+      if (bm >= 0) return QStringLiteral("position %1 (rowid %2): bookmark %3 not below 0").arg(p).arg(row.rowid).arg(bm);
+      if (QString e = claimMark(m_.view[size_t(p)], bm); !e.isEmpty()) return e;
     }
-    if (rs_.bookmarkAt(p) != row.mark)
-      return QStringLiteral("position %1: bookmark %2, model %3").arg(p).arg(rs_.bookmarkAt(p)).arg(row.mark);
+    if (bm != row.mark) return QStringLiteral("position %1: bookmark %2, model %3").arg(p).arg(bm).arg(row.mark);
     const QVariantList values = rs_.rowValues(p);
     for (int c = 0; c < kCols; ++c)
       if (values.size() != kCols || !identical(values[c], row.values[c]))
@@ -1221,6 +1449,85 @@ QString Run::editDown(QString& operation) {
 
 QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
+// Another connection deletes the table's last row, which this copy may
+// still show, and this copy then adds a row: SQLite gives it the freed
+// rowid. Before that, now and then, the row is changed or deleted here; the
+// new row is written by update(), updateBatch(), by leaving it for the row
+// whose rowid it takes, or the rows come through addRows().
+QString Run::freedRowid(QString& op) {
+  const bool immediate = m_.mode == LockMode::Immediate;
+  if (m_.table.empty()) return {};
+  const auto last = std::prev(m_.table.end());
+  if (Model::deleteRefused(last->first, last->second)) return {};
+  const qint64 freed = last->first;
+  op = QStringLiteral("other connection: delete %1, the last row").arg(freed);
+  if (!outside_.exec("delete from t where _rowid_ = ?", {freed}))
+    return QStringLiteral("the other connection's delete failed: ") + outside_.lastError();
+  m_.table.erase(freed);
+  int stale = -1;
+  for (int r = 0; r < int(m_.rows.size()); ++r)
+    if (m_.rows[size_t(r)].state != Row::Gone && m_.rows[size_t(r)].state != Row::New && m_.rows[size_t(r)].rowid == freed)
+      stale = r;
+  const qint64 staleMark = stale >= 0 ? m_.rows[size_t(stale)].mark : 0;
+  const auto same = [&](const char* what, bool got, bool want) -> QString {
+    if (got == want) return {};
+    return QStringLiteral("%1 gave %2, model %3 (%4)").arg(QLatin1String(what), yesNo(got), yesNo(want), rs_.lastError());
+  };
+  if (stale >= 0 && m_.positionOfRow(stale) >= 0 && chance(0.4)) {
+    op += QStringLiteral("; setBookmark(%1)").arg(staleMark);
+    if (QString e = same("setBookmark", rs_.setBookmark(staleMark), m_.setBookmark(staleMark)); !e.isEmpty()) return e;
+    if (chance(0.5)) {
+      const int c = writableColumn();
+      const int v = acceptedValue(c);
+      op += QStringLiteral("; setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
+      if (QString e = same("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v)); !e.isEmpty()) return e;
+    } else {
+      op += "; deleteCurrent()";
+      if (QString e = same("deleteCurrent", rs_.deleteCurrent(), m_.deleteCurrent()); !e.isEmpty()) return e;
+    }
+  }
+  const int how = pick(3);
+  if (how == 0) {
+    std::vector<std::vector<int>> given;
+    QList<QVariantList> values;
+    for (int k = between(1, 3); k > 0; --k) {
+      std::vector<int> row{0};
+      QVariantList v{QVariant()};
+      for (int c = 1; c < kCols; ++c) {
+        row.push_back(acceptedValue(c));
+        v << pool()[size_t(row.back())].value;
+      }
+      given.push_back(row);
+      values << v;
+    }
+    op += QStringLiteral("; addRows(%1 rows)").arg(given.size());
+    const bool got = rs_.addRows(values);
+    if (QString e = same("addRows", got, m_.addRows(given)); !e.isEmpty()) return e;
+    return {};
+  }
+  op += "; addNew()";
+  if (!rs_.addNew()) return QStringLiteral("addNew failed: ") + rs_.lastError();
+  m_.addNew(rs_.bookmark());
+  const qint64 temp = m_.rows.back().mark;
+  if (temp >= 0) return QStringLiteral("a new row's bookmark %1 is not below 0").arg(temp);
+  if (QString e = claimMark(int(m_.rows.size()) - 1, temp); !e.isEmpty()) return e;
+  const int c = writableColumn();
+  const int v = acceptedValue(c);
+  op += QStringLiteral("; setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
+  if (QString e = same("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v)); !e.isEmpty()) return e;
+  if (how == 2 && immediate && stale >= 0 && m_.positionOf(staleMark) >= 0) {
+    op += QStringLiteral("; setBookmark(%1)").arg(staleMark);
+    return same("setBookmark", rs_.setBookmark(staleMark), m_.setBookmark(staleMark));
+  }
+  if (how == 2 && immediate) {
+    op += "; moveFirst()";
+    return same("moveFirst", rs_.moveFirst(), m_.moveFirst());
+  }
+  op += immediate ? "; update()" : "; updateBatch()";
+  if (immediate) return same("update", rs_.update(), m_.update());
+  return same("updateBatch", rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending());
+}
+
 // One random operation on the recordset and on the model; what differed in
 // their answers, if anything.
 QString Run::step(QString& op) {
@@ -1260,12 +1567,14 @@ QString Run::step(QString& op) {
   // row by row.
   enum Op {
     Move, Position, ToBookmark, SetValue, Update, AddNew, DeleteCurrent, DeleteRows, UpdateBatch, CancelBatch,
-    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, kOps
+    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, FreedRowid, kOps
   };
-  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1};
+  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1, 4};
   if (inTransaction)
-    for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen})
+    for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen, FreedRowid})
       weight[o] = 0;
+  // The row at 2^40 is the last row and cannot be deleted.
+  if (far_) weight[FreedRowid] = 0;
   // A walk writes a row at every step in Immediate mode.
   if (immediate && m_.size() > 40) weight[EditDown] = 0;
   int total = 0;
@@ -1430,17 +1739,20 @@ QString Run::step(QString& op) {
     case WriteValues: {
       // Rows of the view: a few, a share written in statements of many
       // rows, a large share written in one, or all of them; each changing
-      // one set of columns, two in turn, or sets of its own.
+      // one set of columns, two in turn, or sets of its own; or the wide set
+      // of this seed on every row, then a part of it of each row's own: many
+      // different sets of four columns or more under the union of a set
+      // written whole just before.
       std::vector<int> rows;
       for (int p = 0; p < m_.size(); ++p)
         if (m_.rows[size_t(m_.view[size_t(p)])].state != Row::New || immediate) rows.push_back(m_.view[size_t(p)]);
       std::shuffle(rows.begin(), rows.end(), rng_);
-      const int share = pick(10);
+      const int shape = pick(4);
+      const int share = shape == 3 ? 6 + pick(4) : pick(10);
       int n = share < 4 ? between(1, 6) : share < 6 ? between(64, 255) : share < 9 ? between(256, int(rows.size())) : int(rows.size());
       n = std::min<int>(n, int(rows.size()));
       rows.resize(size_t(n));
       std::sort(rows.begin(), rows.end());
-      const int shape = pick(3);
       const auto sortedOrAny = [&] {
         if (!m_.sort.isEmpty() && chance(0.4)) {
           const int c = columnOf(m_.sort[pick(int(m_.sort.size()))].field);
@@ -1449,35 +1761,56 @@ QString Run::step(QString& op) {
         return writableColumn();
       };
       const std::vector<int> first{sortedOrAny()}, second{sortedOrAny(), writableColumn()};
-      std::vector<std::pair<qint64, Given>> cells;
-      for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<int> cols = shape == 0 ? first : shape == 1 ? (i % 2 ? second : first) : std::vector<int>{};
-        if (shape == 2)
-          for (int c = 1; c < kCols; ++c)
-            if (chance(0.4)) cols.push_back(c);
-        for (int c : cols) cells.push_back({m_.rows[size_t(rows[i])].mark, {c, acceptedValue(c)}});
-      }
-      if (!cells.empty() && chance(0.15)) {  // one value the table refuses
-        const Given bad = refusedValue();
-        cells[size_t(pick(int(cells.size())))].second = bad;
-      }
-      if (!cells.empty() && chance(0.1))  // a field given twice: the last value counts
-        cells.push_back({cells.front().first, {cells.front().second.column, acceptedValue(cells.front().second.column)}});
-      if (chance(0.1)) cells.push_back({anyBookmark(), {chance(0.9) ? writableColumn() : between(-1, kCols), acceptedValue(1)}});
-      QString outside;
-      if (!rows.empty() && chance(0.3)) {  // another connection writes one of the rows first
-        if (QString e = externalWrite(outside, m_.rows[size_t(rows[size_t(pick(int(rows.size())))])].rowid); !e.isEmpty())
+      op.clear();
+      for (int round = shape == 3 ? 0 : 1; round < 2; ++round) {
+        std::vector<std::pair<qint64, Given>> cells;
+        for (size_t i = 0; i < rows.size(); ++i) {
+          std::vector<int> cols = shape == 0 ? first : shape == 1 ? (i % 2 ? second : first) : std::vector<int>{};
+          if (shape == 2)
+            for (int c = 1; c < kCols; ++c)
+              if (chance(0.4)) cols.push_back(c);
+          if (shape == 3 && round == 0) cols = wideSet_;
+          if (shape == 3 && round == 1)
+            while (cols.empty())
+              for (int c : wideSet_)
+                if (chance(0.5)) cols.push_back(c);
+          // The set written whole changes every column of it in every row,
+          // so that each row's UPDATE is that of the whole set.
+          for (int c : cols) {
+            int v = acceptedValue(c);
+            while (round == 0 && sameValue(stored(v, c), m_.rows[size_t(rows[i])].values[c])) v = acceptedValue(c);
+            cells.push_back({m_.rows[size_t(rows[i])].mark, {c, v}});
+          }
+        }
+        if (round == 1) {
+          if (!cells.empty() && chance(0.15)) {  // one value the table refuses
+            const Given bad = refusedValue();
+            cells[size_t(pick(int(cells.size())))].second = bad;
+          }
+          if (!cells.empty() && chance(0.1))  // a field given twice: the last value counts
+            cells.push_back({cells.front().first, {cells.front().second.column, acceptedValue(cells.front().second.column)}});
+          if (chance(0.1)) cells.push_back({anyBookmark(), {chance(0.9) ? writableColumn() : between(-1, kCols), acceptedValue(1)}});
+          if (!rows.empty() && chance(0.3)) {  // another connection writes one of the rows first
+            QString outside;
+            if (QString e = externalWrite(outside, m_.rows[size_t(rows[size_t(pick(int(rows.size())))])].rowid); !e.isEmpty())
+              return e;
+            op += outside + "; ";
+          }
+        }
+        op += QStringLiteral("writeValues(%1 cells of %2 rows, %3)")
+                  .arg(cells.size())
+                  .arg(rows.size())
+                  .arg(shape == 0   ? "one set of columns"
+                       : shape == 1 ? "two sets in turn"
+                       : shape == 2 ? "sets of their own"
+                       : round == 0 ? "the wide set"
+                                    : "parts of the wide set");
+        std::vector<db::Recordset::CellWrite> writes;
+        for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
+        if (QString e = failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues"); !e.isEmpty())
           return e;
-        outside += "; ";
+        if (round == 0) op += "; ";
       }
-      op = outside + QStringLiteral("writeValues(%1 cells of %2 rows, %3)")
-               .arg(cells.size())
-               .arg(rows.size())
-               .arg(shape == 0 ? "one set of columns" : shape == 1 ? "two sets in turn" : "sets of their own");
-      std::vector<db::Recordset::CellWrite> writes;
-      for (const auto& [bm, g] : cells) writes.push_back({bm, g.column, pool()[size_t(g.value)].value});
-      if (QString e = failedWithReason(rs_.writeValues(writes), m_.writeValues(cells), "writeValues"); !e.isEmpty())
-        return e;
       return chance(0.5) ? refilter(op) : QString();
     }
     case AddRows: {
@@ -1604,6 +1937,8 @@ QString Run::step(QString& op) {
     }
     case EditDown:
       return editDown(op);
+    case FreedRowid:
+      return freedRowid(op);
     case kOps:
       break;
   }
@@ -1620,6 +1955,7 @@ std::optional<Divergence> Run::go() {
     return d;
   }
   QObject::connect(&rs_, &Recordset::errorOccurred, [this] { ++signalled_; });
+  watchSignals();
   d.operation = QStringLiteral("open(%1, %2 rows%3%4)")
                     .arg(m_.mode == LockMode::Immediate ? "Immediate" : "Batch")
                     .arg(rowCount_)
@@ -1642,9 +1978,11 @@ std::optional<Divergence> Run::go() {
     if (trail.size() > 12) trail.removeFirst();
     d.step = s;
     d.operation.clear();
+    gridFollows();
     d.what = step(d.operation);
     if (trace) qInfo("%d: %s (%d rows in view)", s, qPrintable(d.operation), m_.size());
     if (d.what.isEmpty()) d.what = compare();
+    if (d.what.isEmpty()) d.what = gridAgrees();
     if (d.what.isEmpty() && s % 20 == 0) d.what = compareReadOnly();
   }
   if (d.what.isEmpty()) return std::nullopt;

@@ -1,10 +1,11 @@
 #pragma once
 // A seeded check of the Recordset against a plain reference model of its
 // header: random operations of every kind run on a recordset over a table
-// that refuses some writes, and after each step the recordset's view,
-// position, pending changes and signals are compared with the model's, and
-// the table, read through a connection of its own, with the model's stored
-// rows.
+// that refuses some writes and that another connection writes too, and
+// after each step the recordset's view, bookmarks (no two rows sharing
+// one), position and pending changes are compared with the model's, a grid
+// moved by the signals alone with the view, and the table, read through a
+// connection of its own, with the model's stored rows.
 #include <QString>
 #include <QtGlobal>
 

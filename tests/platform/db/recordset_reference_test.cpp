@@ -6,9 +6,9 @@
 
 // Seeded random operations of every kind on tables large enough for the
 // recordset's fast paths, in both write modes: after every step the view,
-// position, pending changes and signals agree with a plain model of the
-// header, and the table read through another connection with the model's
-// stored rows.
+// bookmarks, position and pending changes agree with a plain model of the
+// header, a grid that follows the signals shows the view, and the table
+// read through another connection agrees with the model's stored rows.
 TEST(RecordsetReference, EveryStepAgreesWithTheModelAndTheTable) {
   QStringList failing;
   std::optional<dbcheck::Divergence> first;

@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1329,4 +1330,206 @@ TEST(Recordset, EveryRowidHasABookmarkOfItsOwn) {
   ASSERT_TRUE(rs.deleteCurrent());
   ASSERT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
   EXPECT_EQ(dump(path, "select * from t order by _rowid_"), (QStringList{"-1|负一改", "1|一", "2|新"}));
+}
+
+namespace {
+
+// t(名, 分, 组): 一 1 A, 二 2 A, 三 3 A (rowids 1, 2, 3), and more.
+QString scoreTable(int rows = 3) {
+  const QStringList names{"一", "二", "三", "四"};
+  QStringList statements{"create table t (名 TEXT, 分 INTEGER, 组 TEXT)"};
+  for (int k = 1; k <= rows; ++k)
+    statements << QStringLiteral("insert into t values ('%1', %2, 'A')").arg(names[k - 1]).arg(k);
+  return makeDb(statements);
+}
+
+bool writeAll(Recordset& rs) { return rs.lockMode() == LockMode::Batch ? rs.updateBatch() : rs.update(); }
+
+// Every row of the view as "rowid|名|分", by its bookmark.
+QStringList shown(const Recordset& rs) {
+  QStringList out;
+  for (int p = 0; p < rs.recordCount(); ++p)
+    out << QStringLiteral("%1|%2|%3").arg(rs.bookmarkAt(p)).arg(rs.valueAt(p, 0).toString()).arg(rs.valueAt(p, 1).toString());
+  return out;
+}
+
+QStringList stored(const QString& path) { return dump(path, "select _rowid_, 名, 分 from t order by _rowid_"); }
+
+// The view's bookmarks are those of distinct rows, and the view read
+// again is exactly the table.
+void expectViewIsTheTable(Recordset& rs, const QString& path) {
+  QSet<db::Bookmark> marks;
+  for (int p = 0; p < rs.recordCount(); ++p) {
+    EXPECT_FALSE(marks.contains(rs.bookmarkAt(p))) << p;
+    marks.insert(rs.bookmarkAt(p));
+  }
+  ASSERT_TRUE(rs.requery()) << rs.lastError().toStdString();
+  EXPECT_EQ(shown(rs), stored(path));
+}
+
+}  // namespace
+
+// Another connection deletes the last row this copy shows; a row added
+// here takes its freed rowid. The row deleted leaves the view, the new row
+// alone answers to the bookmark, and a write through it lands in it.
+TEST(Recordset, ANewRowGivenAFreedRowidAloneHasItsBookmark) {
+  for (const LockMode mode : {LockMode::Immediate, LockMode::Batch}) {
+    SCOPED_TRACE(modeName(mode));
+    const QString path = scoreTable();
+    Recordset rs;
+    ASSERT_TRUE(rs.open(path, "t", mode));
+    QSignalSpy removed(&rs, &Recordset::rowRemoved);
+    ASSERT_TRUE(db::Database::execute(path, "delete from t where 名 = '三'"));
+    ASSERT_TRUE(rs.addNew({"名", "分"}, {"新", 4}));
+    const db::Bookmark temp = rs.bookmark();
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|新|4"}));
+    EXPECT_EQ(shown(rs), stored(path));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][0].toInt(), 2);
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    EXPECT_EQ(rs.positionOf(3), 2);
+    EXPECT_EQ(rs.positionOf(temp), 2);
+    ASSERT_TRUE(rs.setBookmark(1));
+    ASSERT_TRUE(rs.setBookmark(3));
+    ASSERT_TRUE(rs.setValue("分", 40));
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|新|40"}));
+    // Gone in its turn, its rowid given to the next row added: its
+    // temporary bookmark finds nothing.
+    ASSERT_TRUE(rs.deleteCurrent());
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    ASSERT_TRUE(rs.addNew({"名", "分"}, {"又", 5}));
+    ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+    EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|又|5"}));
+    EXPECT_EQ(rs.positionOf(3), 2);
+    EXPECT_EQ(rs.positionOf(temp), -1);
+    EXPECT_FALSE(rs.setBookmark(temp));
+    expectViewIsTheTable(rs, path);
+  }
+}
+
+// What was meant for the row whose rowid the new row took never reaches
+// the new row: its change pending (Immediate: a write that failed on
+// leaving it; Batch: the batch fails as for any row gone), its delete
+// pending, a move to it by its bookmark that writes the new row on the way,
+// a value set on it after it went while it was the current row.
+TEST(Recordset, NothingMeantForARowWhoseRowidWasGivenAgainReachesTheNewRow) {
+  enum class Then { Change, Delete, MoveToIt, StandOnIt };
+  const struct {
+    LockMode mode;
+    Then then;
+    const char* what;
+    bool written;          // the new row is in the table
+  } cases[] = {{LockMode::Immediate, Then::Change, "a change whose write failed", true},
+               {LockMode::Batch, Then::Change, "a change pending", false},
+               {LockMode::Batch, Then::Delete, "a delete pending", true},
+               {LockMode::Immediate, Then::MoveToIt, "moved to while the new row is pending", true},
+               {LockMode::Immediate, Then::StandOnIt, "current when the new row is written", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(modeName(k.mode)) + ", " + k.what);
+    const QString path = scoreTable();
+    Recordset rs;
+    ASSERT_TRUE(rs.open(path, "t", k.mode));
+    ASSERT_TRUE(db::Database::execute(path, "delete from t where 名 = '三'"));
+    ASSERT_TRUE(rs.setBookmark(3));
+    if (k.then == Then::Change) ASSERT_TRUE(rs.setValue("分", 30));
+    if (k.then == Then::Delete) ASSERT_TRUE(rs.deleteCurrent());
+    ASSERT_TRUE(rs.addNew({"名", "分"}, {"新", 4}));  // Immediate: leaving row 3 fails to write it
+    if (k.then == Then::MoveToIt) {
+      EXPECT_FALSE(rs.setBookmark(3));  // the new row was written on leaving it and took rowid 3
+      EXPECT_EQ(rs.value("名").toString(), "新");
+    } else if (k.then == Then::StandOnIt) {
+      ASSERT_TRUE(db::Database::execute(path, "create trigger refuse before insert on t "
+                                              "begin select raise(abort, 'refused'); end"));
+      ASSERT_TRUE(rs.setBookmark(3));  // leaving the new row fails to write it
+      ASSERT_TRUE(db::Database::execute(path, "drop trigger refuse"));
+      ASSERT_TRUE(rs.update()) << rs.lastError().toStdString();
+      EXPECT_EQ(rs.absolutePosition(), -1);  // on row 3 as on a row deleted
+      EXPECT_FALSE(rs.bof() || rs.eof());
+      EXPECT_FALSE(rs.setValue("分", 30));
+      ASSERT_TRUE(rs.moveNext());
+      EXPECT_EQ(rs.value("名").toString(), "新");
+    } else if (k.mode == LockMode::Immediate) {
+      ASSERT_TRUE(rs.moveFirst());  // writes the new row
+    }
+    EXPECT_EQ(writeAll(rs), k.written) << rs.lastError().toStdString();
+    if (!k.written) {
+      EXPECT_TRUE(rs.lastError().contains("该记录已不在表中")) << rs.lastError().toStdString();
+      EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2"}));
+      rs.cancelBatch();
+    } else {
+      EXPECT_EQ(stored(path), (QStringList{"1|一|1", "2|二|2", "3|新|4"}));
+      EXPECT_EQ(rs.pendingCount(), 0);
+      EXPECT_EQ(shown(rs), stored(path));
+    }
+    expectViewIsTheTable(rs, path);
+  }
+}
+
+// Batch: resync drops a pending delete with the other pending changes, and
+// the row comes back to its place in the view, unless the table no longer
+// holds it or its stored values leave the filter; the row that followed it
+// is current. The view is then what a requery shows.
+TEST(Recordset, ResyncInBatchModeBringsBackARowDeletedAndNotWritten) {
+  const struct {
+    const char* what;
+    const char* sort;
+    const char* elsewhere;  // done by another connection before the resync
+    QStringList view;       // 名 of the view after the resync
+    QString current;
+  } cases[] = {{"stored order", "", "", {"一", "二", "三", "四"}, "三"},
+               {"sorted", "分 desc", "", {"四", "三", "二", "一"}, "一"},
+               {"gone from the table", "", "delete from t where 名 = '二'", {"一", "三", "四"}, "三"},
+               {"out of the filter", "", "update t set 组 = 'B' where 名 = '二'", {"一", "三", "四"}, "三"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const QString path = scoreTable(4);
+    Recordset rs;
+    ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
+    ASSERT_TRUE(rs.setFilter({{"组", "A"}}));
+    ASSERT_TRUE(rs.setSort(QString::fromUtf8(k.sort)));
+    ASSERT_TRUE(rs.find("名", "二", FindStart::First));
+    ASSERT_TRUE(rs.deleteCurrent());
+    if (*k.elsewhere) ASSERT_TRUE(db::Database::execute(path, QString::fromUtf8(k.elsewhere)));
+    ASSERT_TRUE(rs.resync());
+    EXPECT_EQ(rs.pendingCount(), 0);
+    EXPECT_EQ(names(rs, "名"), k.view);
+    EXPECT_EQ(rs.value("名").toString(), k.current);
+    EXPECT_EQ(rs.positionOf(2) >= 0, k.view.contains("二"));
+    const QStringList inView = shown(rs);
+    ASSERT_TRUE(rs.updateBatch());
+    ASSERT_TRUE(rs.requery());
+    EXPECT_EQ(shown(rs), inView);
+  }
+}
+
+// A second bulk write giving each row one of the fifteen sets of four
+// columns written before keeps every column a row does not give: the
+// statement that writes their union must keep what is stored.
+TEST(Recordset, ABulkWriteOfEverySubsetOfColumnsKeepsTheOthers) {
+  constexpr int kRows = 400;
+  const QString path = integerTable(5, kRows, "c0", "k");
+  Recordset rs;
+  ASSERT_TRUE(rs.open(path, "t", LockMode::Immediate));
+  std::vector<Recordset::CellWrite> first, second;
+  for (int p = 0; p < kRows; ++p) {
+    const int subset = 1 + p % 15;
+    for (int c = 1; c <= 4; ++c) {
+      first.push_back({rs.bookmarkAt(p), c, 100 * p + c});
+      if (subset & (1 << (c - 1))) second.push_back({rs.bookmarkAt(p), c, -(100 * p + c)});
+    }
+  }
+  ASSERT_TRUE(rs.writeValues(first)) << rs.lastError().toStdString();
+  ASSERT_TRUE(rs.writeValues(second)) << rs.lastError().toStdString();
+  const QList<QVariantList> rows = driverRows(path, "select * from t order by _rowid_");
+  ASSERT_EQ(rows.size(), kRows);
+  for (int p = 0; p < kRows; ++p) {
+    const int subset = 1 + p % 15;
+    for (int c = 1; c <= 4; ++c) {
+      const int want = (subset & (1 << (c - 1)) ? -1 : 1) * (100 * p + c);
+      ASSERT_TRUE(sameCell(rows[p][c], QVariant(qlonglong(want)))) << "row " << p + 1 << ", column " << c;
+      ASSERT_TRUE(sameCell(rs.valueAt(p, c), QVariant(qlonglong(want)))) << "row " << p + 1 << ", column " << c;
+    }
+  }
 }
