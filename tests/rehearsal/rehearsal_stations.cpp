@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -325,9 +326,13 @@ class StationDriver {
       const int p = fieldRowOf(heatNo);
       if (p >= 0)
         for (const QVariant& v : w.AdcM.rowValues(p)) row << v.toString();
+      // The stamps the times came from, as steady-clock nanoseconds.
+      QJsonArray stamps{double(reravi::rv().startStamp) * 320};
+      for (const qint64 lane : reravi::rv().laneStamps) stamps.append(double(lane) * 320);
       return ok({{QStringLiteral("times"), jsonList(times)},
                  {QStringLiteral("places"), jsonList(places)},
-                 {QStringLiteral("row"), jsonList(row)}});
+                 {QStringLiteral("row"), jsonList(row)},
+                 {QStringLiteral("stampsNs"), stamps}});
     }
     if (what == u"sheet") {
       prompts_->answerYes();
@@ -694,8 +699,19 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   }
   QVector<tools::TimingStep> steps;
   if (!tools::TimingDevice::parseScript(script, &steps, &why)) return fail(QStringLiteral("timing script: ") + why);
+  timing_->clearWrites();
   timing_->play(steps);
   if (!timing_->waitPlayed(30000)) return fail(QStringLiteral("the timing device did not play its script"));
+  // What the device really sent: each code's write, by the device's own record.
+  qint64 startNs = -1;
+  std::array<qint64, 8> finishNs;
+  finishNs.fill(-1);
+  for (const tools::TimingWrite& w : timing_->writes())
+    for (const char c : w.bytes) {
+      if (c == '9') startNs = w.ns;
+      else if (c >= '1' && c <= '8') finishNs[c - '1'] = w.ns;
+    }
+  if (startNs < 0) return fail(QStringLiteral("the timing device wrote no start"));
 
   r = command(QStringLiteral("reravi"),
               {{QStringLiteral("do"), QStringLiteral("finish")},
@@ -706,11 +722,29 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   h.laneTimes = listOf(r.value(QStringLiteral("times")));
   h.places = listOf(r.value(QStringLiteral("places")));
   h.fieldRow = listOf(r.value(QStringLiteral("row")));
+  const QJsonArray stamps = r.value(QStringLiteral("stampsNs")).toArray();
+  h.sentTimes.fill(0, 8);
+  h.stampLagMs.fill(0, 9);
+  h.stampLagMs[0] = (stamps.at(0).toDouble() - double(startNs)) / 1e6;
+  for (int k = 0; k < 8; ++k) {
+    if (finishNs[k] < 0) continue;
+    h.sentTimes[k] = double(finishNs[k] - startNs) / 1e9;
+    if (k + 1 != excludedLane) h.stampLagMs[k + 1] = (stamps.at(k + 1).toDouble() - double(finishNs[k])) / 1e6;
+  }
+  // The field's times against what the device sent, not against the script:
+  // a device thread woken late sends late, and the field rightly times that.
   for (const ScriptedFinish& f : finishes) {
     if (f.lane == excludedLane) continue;
     const double shown = h.laneTimes.value(f.lane - 1).toDouble();
-    if (std::abs(shown - f.seconds) > 0.01 + 1e-9)
-      return fail(QStringLiteral("lane %1 timed %2 s, scripted %3 s").arg(f.lane).arg(h.laneTimes.value(f.lane - 1)).arg(f.seconds));
+    if (std::abs(shown - h.sentTimes[f.lane - 1]) > kTimedWithin)
+      return fail(QStringLiteral("lane %1 timed %2 s; the device sent its finish %3 s after its start (scripted %4 s); "
+                                 "the field stamped the start %5 ms and the finish %6 ms after their writes")
+                      .arg(f.lane)
+                      .arg(h.laneTimes.value(f.lane - 1))
+                      .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
+                      .arg(f.seconds)
+                      .arg(h.stampLagMs[0], 0, 'f', 2)
+                      .arg(h.stampLagMs[f.lane], 0, 'f', 2));
   }
 
   // Bibs and IDs are the same at every station.

@@ -56,6 +56,10 @@ struct HeatAtStations {
   QStringList fieldRow;           // the field's row of the heat after saving (its 比赛进程 fields)
   QStringList armPrompts;         // 清 零, 就 位 and 预 备
   QStringList laneTimes;          // the eight lane times as the field shows them after 停止
+  QVector<double> sentTimes;      // lanes 1 to 8: seconds from the device's write of the start to the write
+                                  // of the lane's finish, as the device recorded them; 0 without a finish
+  QVector<double> stampLagMs;     // the start, then lanes 1 to 8: the field's stamp less the time of the
+                                  // write its byte came in (ms); 0 for a lane without a finish or excluded
   QStringList places;             // the eight places
   QString fieldSent;              // the result sheet as the field's send box held it
   QStringList fieldSendPrompts;
@@ -64,6 +68,14 @@ struct HeatAtStations {
 
 class RehearsalStations {
  public:
+  // How far a lane time the field shows may be from what the device sent:
+  // the field rounds to the hundredth by way of three decimals (up to
+  // 0.0055 s), and each byte reaches the field's reader through the
+  // terminal layer, whose kernel worker on a loaded computer can wait for
+  // the scheduler's next tick (up to about 4 ms, the start's and the
+  // finish's delays partly cancelling).
+  static constexpr double kTimedWithin = 0.01 + 1e-9;
+
   // The stations' phone numbers on the simulated network.
   static const QString kChairNumber;
   static const QString kDeskNumber;
