@@ -677,16 +677,6 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   if (fieldSaid != added && fieldSaid != fieldHeld)
     return fail(QStringLiteral("the field did not add the heat: ") + h.fieldTakePrompts.join('\n'));
 
-  r = command(QStringLiteral("reravi"),
-              {{QStringLiteral("do"), QStringLiteral("arm")},
-               {QStringLiteral("heat"), heatNo},
-               {QStringLiteral("excluded"), excludedLane}},
-              &why);
-  if (r.isEmpty()) return fail(why);
-  h.armPrompts = listOf(r.value(QStringLiteral("prompts")));
-  if (!r.value(QStringLiteral("armed")).toBool())
-    return fail(QStringLiteral("the field is not ready to time: ") + h.armPrompts.join('\n'));
-
   // The device: the start, then each finish at its time after it.
   QString script = QStringLiteral("@0 9\n");
   QJsonArray timed;
@@ -699,52 +689,78 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   }
   QVector<tools::TimingStep> steps;
   if (!tools::TimingDevice::parseScript(script, &steps, &why)) return fail(QStringLiteral("timing script: ") + why);
-  timing_->clearWrites();
-  timing_->play(steps);
-  if (!timing_->waitPlayed(30000)) return fail(QStringLiteral("the timing device did not play its script"));
-  // What the device really sent: each code's write, by the device's own record.
-  qint64 startNs = -1;
-  std::array<qint64, 8> finishNs;
-  finishNs.fill(-1);
-  for (const tools::TimingWrite& w : timing_->writes())
-    for (const char c : w.bytes) {
-      if (c == '9') startNs = w.ns;
-      else if (c >= '1' && c <= '8') finishNs[c - '1'] = w.ns;
-    }
-  if (startNs < 0) return fail(QStringLiteral("the timing device wrote no start"));
 
-  r = command(QStringLiteral("reravi"),
-              {{QStringLiteral("do"), QStringLiteral("finish")},
-               {QStringLiteral("heat"), heatNo},
-               {QStringLiteral("lanes"), timed}},
-              &why);
-  if (r.isEmpty()) return fail(why);
-  h.laneTimes = listOf(r.value(QStringLiteral("times")));
-  h.places = listOf(r.value(QStringLiteral("places")));
-  h.fieldRow = listOf(r.value(QStringLiteral("row")));
-  const QJsonArray stamps = r.value(QStringLiteral("stampsNs")).toArray();
-  h.sentTimes.fill(0, 8);
-  h.stampLagMs.fill(0, 9);
-  h.stampLagMs[0] = (stamps.at(0).toDouble() - double(startNs)) / 1e6;
-  for (int k = 0; k < 8; ++k) {
-    if (finishNs[k] < 0) continue;
-    h.sentTimes[k] = double(finishNs[k] - startNs) / 1e9;
-    if (k + 1 != excludedLane) h.stampLagMs[k + 1] = (stamps.at(k + 1).toDouble() - double(finishNs[k])) / 1e6;
-  }
-  // The field's times against what the device sent, not against the script:
-  // a device thread woken late sends late, and the field rightly times that.
-  for (const ScriptedFinish& f : finishes) {
-    if (f.lane == excludedLane) continue;
-    const double shown = h.laneTimes.value(f.lane - 1).toDouble();
-    if (std::abs(shown - h.sentTimes[f.lane - 1]) > kTimedWithin)
-      return fail(QStringLiteral("lane %1 timed %2 s; the device sent its finish %3 s after its start (scripted %4 s); "
-                                 "the field stamped the start %5 ms and the finish %6 ms after their writes")
-                      .arg(f.lane)
-                      .arg(h.laneTimes.value(f.lane - 1))
-                      .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
-                      .arg(f.seconds)
-                      .arg(h.stampLagMs[0], 0, 'f', 2)
-                      .arg(h.stampLagMs[f.lane], 0, 'f', 2));
+  // Timed, and timed again (清 零 first) when a byte was held up on its way
+  // to the field: the terminal layer hands bytes on from a kernel worker at
+  // the usual priority, which on a loaded computer now and then waits tens
+  // of milliseconds for its turn. A time off with every byte on time is the
+  // field's own fault and fails at once; so does a delay every timing shows.
+  for (int timing = 1;; ++timing) {
+    r = command(QStringLiteral("reravi"),
+                {{QStringLiteral("do"), QStringLiteral("arm")},
+                 {QStringLiteral("heat"), heatNo},
+                 {QStringLiteral("excluded"), excludedLane}},
+                &why);
+    if (r.isEmpty()) return fail(why);
+    h.armPrompts = listOf(r.value(QStringLiteral("prompts")));
+    if (!r.value(QStringLiteral("armed")).toBool())
+      return fail(QStringLiteral("the field is not ready to time: ") + h.armPrompts.join('\n'));
+
+    timing_->clearWrites();
+    timing_->play(steps);
+    if (!timing_->waitPlayed(30000)) return fail(QStringLiteral("the timing device did not play its script"));
+    // What the device really sent: each code's write, by the device's own record.
+    qint64 startNs = -1;
+    std::array<qint64, 8> finishNs;
+    finishNs.fill(-1);
+    for (const tools::TimingWrite& w : timing_->writes())
+      for (const char c : w.bytes) {
+        if (c == '9') startNs = w.ns;
+        else if (c >= '1' && c <= '8') finishNs[c - '1'] = w.ns;
+      }
+    if (startNs < 0) return fail(QStringLiteral("the timing device wrote no start"));
+
+    r = command(QStringLiteral("reravi"),
+                {{QStringLiteral("do"), QStringLiteral("finish")},
+                 {QStringLiteral("heat"), heatNo},
+                 {QStringLiteral("lanes"), timed}},
+                &why);
+    if (r.isEmpty()) return fail(why);
+    h.laneTimes = listOf(r.value(QStringLiteral("times")));
+    h.places = listOf(r.value(QStringLiteral("places")));
+    h.fieldRow = listOf(r.value(QStringLiteral("row")));
+    const QJsonArray stamps = r.value(QStringLiteral("stampsNs")).toArray();
+    h.sentTimes.fill(0, 8);
+    h.stampLagMs.fill(0, 9);
+    h.stampLagMs[0] = (stamps.at(0).toDouble() - double(startNs)) / 1e6;
+    for (int k = 0; k < 8; ++k) {
+      if (finishNs[k] < 0) continue;
+      h.sentTimes[k] = double(finishNs[k] - startNs) / 1e9;
+      if (k + 1 != excludedLane) h.stampLagMs[k + 1] = (stamps.at(k + 1).toDouble() - double(finishNs[k])) / 1e6;
+    }
+    // The field's times against what the device sent, not against the script:
+    // a device thread woken late sends late, and the field rightly times that.
+    QString off;
+    bool heldUp = false;
+    for (const ScriptedFinish& f : finishes) {
+      if (f.lane == excludedLane) continue;
+      const double shown = h.laneTimes.value(f.lane - 1).toDouble();
+      if (std::abs(shown - h.sentTimes[f.lane - 1]) <= kTimedWithin) continue;
+      off += QStringLiteral("lane %1 timed %2 s; the device sent its finish %3 s after its start (scripted %4 s); "
+                            "the field stamped the start %5 ms and the finish %6 ms after their writes\n")
+                 .arg(f.lane)
+                 .arg(h.laneTimes.value(f.lane - 1))
+                 .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
+                 .arg(f.seconds)
+                 .arg(h.stampLagMs[0], 0, 'f', 2)
+                 .arg(h.stampLagMs[f.lane], 0, 'f', 2);
+      heldUp = heldUp || h.stampLagMs[0] > kDeliveryMs || h.stampLagMs[f.lane] > kDeliveryMs;
+    }
+    if (off.isEmpty()) break;
+    if (!heldUp || timing == kTimings)
+      return fail(QStringLiteral("heat %1, timing %2 of %3:\n").arg(heatNo).arg(timing).arg(kTimings) + off);
+    std::fprintf(stderr, "heat %s timed again, a byte was held up on its way to the field:\n%s", qPrintable(heatNo),
+                 qPrintable(off));
   }
 
   // Bibs and IDs are the same at every station.

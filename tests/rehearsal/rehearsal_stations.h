@@ -70,11 +70,16 @@ class RehearsalStations {
  public:
   // How far a lane time the field shows may be from what the device sent:
   // the field rounds to the hundredth by way of three decimals (up to
-  // 0.0055 s), and each byte reaches the field's reader through the
-  // terminal layer, whose kernel worker on a loaded computer can wait for
-  // the scheduler's next tick (up to about 4 ms, the start's and the
-  // finish's delays partly cancelling).
+  // 0.0055 s), and a byte on time reaches the field's stamp within
+  // kDeliveryMs of its write.
   static constexpr double kTimedWithin = 0.01 + 1e-9;
+  // A byte's way from the device's write to the field's stamp, through the
+  // terminal layer and the field's reader: a tenth of a millisecond on a
+  // quiet computer, up to a scheduler tick (4 ms) on a loaded one. Later
+  // than this it was held up (the terminal layer's kernel worker waiting for
+  // its turn), and runHeat times the heat again, up to kTimings times.
+  static constexpr double kDeliveryMs = 4.5;
+  static constexpr int kTimings = 3;
 
   // The stations' phone numbers on the simulated network.
   static const QString kChairNumber;
@@ -101,7 +106,8 @@ class RehearsalStations {
   // Step 3 end + 4 + 5 for one heat: the chair sends heat `heatNo` by SMS, the desk receives,
   // calls and forwards it, the field receives it, times it with `finishes` (and `excludedLane`,
   // 0 for none), saves, and sends its result sheet; returns the result sheet text(s) exactly as
-  // the chair's message box received them (empty on failure, `error` says why).
+  // the chair's message box received them (empty on failure, `error` says why). Fails when
+  // a lane time the field shows is off what the device sent by more than kTimedWithin.
   // The heat is copied from the chair's check-in table window (first round or later rounds).
   QStringList runHeat(chair::FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
                       int excludedLane, QString* error);
