@@ -693,8 +693,8 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   // Timed, and timed again (清 零 first) when a byte was held up on its way
   // to the field: the terminal layer hands bytes on from a kernel worker at
   // the usual priority, which on a loaded computer now and then waits tens
-  // of milliseconds for its turn. A time off with every byte on time is the
-  // field's own fault and fails at once; so does a delay every timing shows.
+  // of milliseconds for its turn. A time off its stamps fails at once; so
+  // does a stamp late in every timing.
   for (int timing = 1;; ++timing) {
     r = command(QStringLiteral("reravi"),
                 {{QStringLiteral("do"), QStringLiteral("arm")},
@@ -738,29 +738,33 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
       h.sentTimes[k] = double(finishNs[k] - startNs) / 1e9;
       if (k + 1 != excludedLane) h.stampLagMs[k + 1] = (stamps.at(k + 1).toDouble() - double(finishNs[k])) / 1e6;
     }
-    // The field's times against what the device sent, not against the script:
-    // a device thread woken late sends late, and the field rightly times that.
-    QString off;
-    bool heldUp = false;
+    // The field's times against what the device sent, not against the
+    // script (a device thread woken late sends late, and the field rightly
+    // times that), in two parts: each time is the field's stamps' interval to
+    // the hundredth, and each stamp came within kDeliveryMs of its write.
+    QString lags = QStringLiteral("the start %1 ms").arg(h.stampLagMs[0], 0, 'f', 2);
+    bool heldUp = h.stampLagMs[0] > kDeliveryMs;
     for (const ScriptedFinish& f : finishes) {
       if (f.lane == excludedLane) continue;
       const double shown = h.laneTimes.value(f.lane - 1).toDouble();
-      if (std::abs(shown - h.sentTimes[f.lane - 1]) <= kTimedWithin) continue;
-      off += QStringLiteral("lane %1 timed %2 s; the device sent its finish %3 s after its start (scripted %4 s); "
-                            "the field stamped the start %5 ms and the finish %6 ms after their writes\n")
-                 .arg(f.lane)
-                 .arg(h.laneTimes.value(f.lane - 1))
-                 .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
-                 .arg(f.seconds)
-                 .arg(h.stampLagMs[0], 0, 'f', 2)
-                 .arg(h.stampLagMs[f.lane], 0, 'f', 2);
-      heldUp = heldUp || h.stampLagMs[0] > kDeliveryMs || h.stampLagMs[f.lane] > kDeliveryMs;
+      const double stamped = (stamps.at(f.lane).toDouble() - stamps.at(0).toDouble()) / 1e9;
+      if (std::abs(shown - stamped) > kRounding)
+        return fail(QStringLiteral("heat %1: lane %2 timed %3 s; the field stamped its finish %4 s after the start "
+                                   "(the device sent it %5 s after, scripted %6 s)")
+                        .arg(heatNo)
+                        .arg(f.lane)
+                        .arg(h.laneTimes.value(f.lane - 1))
+                        .arg(stamped, 0, 'f', 4)
+                        .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
+                        .arg(f.seconds));
+      lags += QStringLiteral(", lane %1 %2 ms").arg(f.lane).arg(h.stampLagMs[f.lane], 0, 'f', 2);
+      heldUp = heldUp || h.stampLagMs[f.lane] > kDeliveryMs;
     }
-    if (off.isEmpty()) break;
-    if (!heldUp || timing == kTimings)
-      return fail(QStringLiteral("heat %1, timing %2 of %3:\n").arg(heatNo).arg(timing).arg(kTimings) + off);
-    std::fprintf(stderr, "heat %s timed again, a byte was held up on its way to the field:\n%s", qPrintable(heatNo),
-                 qPrintable(off));
+    if (!heldUp) break;
+    lags = QStringLiteral("heat %1, timing %2 of %3: the field stamped ").arg(heatNo).arg(timing).arg(kTimings) + lags +
+           QStringLiteral(" after their writes");
+    if (timing == kTimings) return fail(lags);
+    std::fprintf(stderr, "%s; timed again\n", qPrintable(lags));
   }
 
   // Bibs and IDs are the same at every station.

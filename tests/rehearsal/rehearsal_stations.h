@@ -68,17 +68,17 @@ struct HeatAtStations {
 
 class RehearsalStations {
  public:
-  // How far a lane time the field shows may be from what the device sent:
-  // the field rounds to the hundredth by way of three decimals (up to
-  // 0.0055 s), and a byte on time reaches the field's stamp within
-  // kDeliveryMs of its write.
-  static constexpr double kTimedWithin = 0.01 + 1e-9;
   // A byte's way from the device's write to the field's stamp, through the
   // terminal layer and the field's reader: a tenth of a millisecond on a
   // quiet computer, up to a scheduler tick (4 ms) on a loaded one. Later
   // than this it was held up (the terminal layer's kernel worker waiting for
   // its turn), and runHeat times the heat again, up to kTimings times.
   static constexpr double kDeliveryMs = 4.5;
+  // The field shows the interval between its stamps rounded to the
+  // hundredth by way of three decimals: up to 0.0055 s off it.
+  static constexpr double kRounding = 0.0055 + 1e-5;
+  // How far a lane time the field shows may be from what the device sent.
+  static constexpr double kTimedWithin = kRounding + kDeliveryMs / 1000;
   static constexpr int kTimings = 3;
 
   // The stations' phone numbers on the simulated network.
@@ -107,7 +107,8 @@ class RehearsalStations {
   // calls and forwards it, the field receives it, times it with `finishes` (and `excludedLane`,
   // 0 for none), saves, and sends its result sheet; returns the result sheet text(s) exactly as
   // the chair's message box received them (empty on failure, `error` says why). Fails when
-  // a lane time the field shows is off what the device sent by more than kTimedWithin.
+  // a lane time the field shows is off its stamps by more than kRounding, or a stamp is
+  // more than kDeliveryMs after its write in every timing.
   // The heat is copied from the chair's check-in table window (first round or later rounds).
   QStringList runHeat(chair::FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
                       int excludedLane, QString* error);
