@@ -742,10 +742,18 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
     // script (a device thread woken late sends late, and the field rightly
     // times that), in two parts: each time is the field's stamps' interval to
     // the hundredth, and each stamp came within kDeliveryMs of its write.
+    // A stamp before its byte was written is the field's own fault too.
+    const auto early = [&](int i, const QString& what) {
+      return fail(QStringLiteral("heat %1: the field stamped %2 %3 ms before the device wrote it")
+                      .arg(heatNo, what)
+                      .arg(-h.stampLagMs[i], 0, 'f', 2));
+    };
+    if (h.stampLagMs[0] < -kEarliestMs) return early(0, QStringLiteral("the start"));
     QString lags = QStringLiteral("the start %1 ms").arg(h.stampLagMs[0], 0, 'f', 2);
     bool heldUp = h.stampLagMs[0] > kDeliveryMs;
     for (const ScriptedFinish& f : finishes) {
       if (f.lane == excludedLane) continue;
+      if (h.stampLagMs[f.lane] < -kEarliestMs) return early(f.lane, QStringLiteral("lane %1's finish").arg(f.lane));
       const double shown = h.laneTimes.value(f.lane - 1).toDouble();
       const double stamped = (stamps.at(f.lane).toDouble() - stamps.at(0).toDouble()) / 1e9;
       if (std::abs(shown - stamped) > kRounding)

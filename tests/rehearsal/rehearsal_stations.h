@@ -74,6 +74,9 @@ class RehearsalStations {
   // than this it was held up (the terminal layer's kernel worker waiting for
   // its turn), and runHeat times the heat again, up to kTimings times.
   static constexpr double kDeliveryMs = 4.5;
+  // The field's counter steps by 320 ns; the device takes its time just
+  // before the write: a stamp more than this before it came too early.
+  static constexpr double kEarliestMs = 0.05;
   // The field shows the interval between its stamps rounded to the
   // hundredth by way of three decimals: up to 0.0055 s off it.
   static constexpr double kRounding = 0.0055 + 1e-5;
