@@ -1,12 +1,18 @@
 # meet_add_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <ctest properties...>])
 # One test executable per area; its main() (tests/support) runs offscreen with
-# temporary settings and program folders.
+# temporary settings and program folders. Each test may take 300 s, or
+# MEET_SLOW_TEST_TIMEOUT seconds in the executables MEET_SLOW_TESTS names
+# (a build that runs the code many times slower sets both).
 function(meet_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE meet_test_main ${T_LIBS} GTest::gtest Qt6::Test)
+  set(timeout 300)
+  if(MEET_SLOW_TEST_TIMEOUT AND name IN_LIST MEET_SLOW_TESTS)
+    set(timeout ${MEET_SLOW_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
+    PROPERTIES TIMEOUT ${timeout} ${T_PROPERTIES})
 endfunction()
 
 # Adds the subfolders of the current folder that have a CMakeLists.txt.

@@ -23,5 +23,7 @@ export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Every test runs, the "...InMoments" ones too: they hand the sanitizers the
-# largest inputs of the suite, and their time bounds hold in this build.
+# largest inputs of the suite. Bounds on time and ratios of times are not
+# checked in this build (tests/support/time_bounds.h); the seeded checks get
+# a longer limit (scripts/sanitize.cmake).
 ctest --test-dir "$out" --output-on-failure -j "${SANITIZE_TEST_JOBS:-$(nproc)}"

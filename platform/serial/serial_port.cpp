@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -136,6 +138,15 @@ struct SerialPort::Reader {
   int startError() const { return startError_; }
 
   void run() {
+    // A byte's stamp is only as early as this thread wakes. At the usual
+    // priority it waits its turn behind every busy program on a loaded
+    // computer, tens of milliseconds, more than the gap of a close finish.
+    // Real-time priority, where the system grants it, wakes it at once; the
+    // thread sleeps in poll() and does little when woken, so it takes nothing
+    // from the rest. Refused (no right to it), it runs as before.
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     char buf[4096];
     for (;;) {
       pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};

@@ -5,8 +5,11 @@
 //
 // Receiving runs on a thread of its own that reads the device directly and
 // stamps each byte with the monotonic clock (nowNs()) the moment it is read,
-// so a busy window thread never delays or skews a stamp. The bytes and their
-// stamps reach the port's own thread (the window thread) by a queued call.
+// so a busy window thread never delays or skews a stamp. The thread asks for
+// real-time priority, so a loaded computer delays its waking no more than the
+// terminal layer delays the bytes (a few milliseconds at worst); without the
+// right to it, it runs at the usual priority. The bytes and their stamps
+// reach the port's own thread (the window thread) by a queued call.
 //
 // COM numbers map to devices in this order:
 //   1. the resolver set with setDeviceResolver(), when it gives a non-empty

@@ -121,7 +121,8 @@ class RehearsalResults : public RehearsalMeet {
   bool inTwoParts = false;  // the last result sheet came in two messages
 
   // A lane of a heat as worked out by hand: bib, name, unit, the scripted
-  // time and the place as the lane panel shows it.
+  // time (the places are worked out from it) and the place as the lane
+  // panel shows it.
   struct Lane {
     const char* bib;
     const char* name;
@@ -130,8 +131,9 @@ class RehearsalResults : public RehearsalMeet {
     const char* place;
   };
   // Checks every lane of the panel against the hand-worked lanes, found by
-  // bib: name, unit and place exactly, the result within the timing's
-  // 0.01 s; a lane without an athlete shows no name and no place. Returns
+  // bib: name, unit and place exactly, the result against what the timing
+  // device sent for the lane (RehearsalStations::kTimedWithin); a lane
+  // without an athlete shows no name and no place. Returns
   // each runner's result text as timed, by name, for the checks of what the
   // chair makes of it later.
   QMap<QString, QString> checkPanel(const LanePanel& p, const QList<Lane>& lanes) {
@@ -144,7 +146,8 @@ class RehearsalResults : public RehearsalMeet {
         continue;
       }
       EXPECT_EQ((QStringList{p.name[k], p.unit[k], p.place[k]}), (QStringList{u(it->name), u(it->unit), u(it->place)}));
-      EXPECT_NEAR(p.result[k].toDouble(), it->seconds, 0.011) << p.result[k].toStdString();
+      EXPECT_NEAR(p.result[k].toDouble(), stations.lastHeat().sentTimes.value(k), RehearsalStations::kTimedWithin)
+          << p.result[k].toStdString() << ", scripted " << it->seconds;
       timed[u(it->name)] = p.result[k];
     }
     EXPECT_EQ(timed.size(), lanes.size());
@@ -237,7 +240,7 @@ struct Standing {
   const char* name;
   const char* event;
   const char* group;
-  double result;  // 最后成绩, within the timing's 0.01 s
+  double result;  // 最后成绩 as scripted, 0 without a race; the checks take the field's time of it
   const char* place;
   const char* points;
   const char* record;
@@ -404,7 +407,12 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
   steps.CmdZF->click();
   EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("第五步操作结束！")});
 
-  // Every entry against the hand-worked standings.
+  // Every entry against the hand-worked standings; a raced entry's 最后成绩
+  // is the field's time of its final, as the chair took it from the sheet.
+  const auto timedResult = [&](const Standing& s) {
+    if (s.result == 0) return 0.0;
+    return (u(s.group) == QStringLiteral("女甲") ? women : final1).value(u(s.name)).toDouble();
+  };
   const QList<QStringList> stored =
       rowTexts(QStringLiteral("运动员"), {"姓名", "项目码", "组码", "最后成绩", "名次", "得分", "记录", "加分", "奖牌", "总分"});
   for (const Standing& s : kStandings) {
@@ -413,7 +421,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
       return r[0] == u(s.name) && r[1] == u(s.event) && r[2] == u(s.group);
     });
     ASSERT_NE(row, stored.end());
-    EXPECT_NEAR((*row)[3].toDouble(), s.result, 0.011);
+    EXPECT_DOUBLE_EQ((*row)[3].toDouble(), timedResult(s));
     EXPECT_EQ(row->mid(4), (QStringList{u(s.place), u(s.points), u(s.record), u(s.bonus), u(s.medal), u(s.total)}));
   }
 
@@ -436,7 +444,7 @@ TEST_F(RehearsalResults, ResultSheetsToCertificates) {
       return r[1] == u(s.name) && r[5] == u(s.event) && r[4] == u(s.group);
     });
     ASSERT_NE(row, results.end());
-    EXPECT_NEAR((*row)[8].mid(1).toDouble(), s.result, 0.011);
+    EXPECT_DOUBLE_EQ((*row)[8].mid(1).toDouble(), timedResult(s));
     const auto number = [](const char* v) { return *v ? QStringLiteral("#") + u(v) : QString(); };
     EXPECT_EQ(row->mid(9), (QStringList{number(s.place), "#" + u(s.points), "#" + u(s.bonus), u(s.record), u(s.medal),
                                         "#" + u(s.total)}));

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -325,9 +326,13 @@ class StationDriver {
       const int p = fieldRowOf(heatNo);
       if (p >= 0)
         for (const QVariant& v : w.AdcM.rowValues(p)) row << v.toString();
+      // The stamps the times came from, as steady-clock nanoseconds.
+      QJsonArray stamps{double(reravi::rv().startStamp) * 320};
+      for (const qint64 lane : reravi::rv().laneStamps) stamps.append(double(lane) * 320);
       return ok({{QStringLiteral("times"), jsonList(times)},
                  {QStringLiteral("places"), jsonList(places)},
-                 {QStringLiteral("row"), jsonList(row)}});
+                 {QStringLiteral("row"), jsonList(row)},
+                 {QStringLiteral("stampsNs"), stamps}});
     }
     if (what == u"sheet") {
       prompts_->answerYes();
@@ -672,16 +677,6 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   if (fieldSaid != added && fieldSaid != fieldHeld)
     return fail(QStringLiteral("the field did not add the heat: ") + h.fieldTakePrompts.join('\n'));
 
-  r = command(QStringLiteral("reravi"),
-              {{QStringLiteral("do"), QStringLiteral("arm")},
-               {QStringLiteral("heat"), heatNo},
-               {QStringLiteral("excluded"), excludedLane}},
-              &why);
-  if (r.isEmpty()) return fail(why);
-  h.armPrompts = listOf(r.value(QStringLiteral("prompts")));
-  if (!r.value(QStringLiteral("armed")).toBool())
-    return fail(QStringLiteral("the field is not ready to time: ") + h.armPrompts.join('\n'));
-
   // The device: the start, then each finish at its time after it.
   QString script = QStringLiteral("@0 9\n");
   QJsonArray timed;
@@ -694,23 +689,90 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   }
   QVector<tools::TimingStep> steps;
   if (!tools::TimingDevice::parseScript(script, &steps, &why)) return fail(QStringLiteral("timing script: ") + why);
-  timing_->play(steps);
-  if (!timing_->waitPlayed(30000)) return fail(QStringLiteral("the timing device did not play its script"));
 
-  r = command(QStringLiteral("reravi"),
-              {{QStringLiteral("do"), QStringLiteral("finish")},
-               {QStringLiteral("heat"), heatNo},
-               {QStringLiteral("lanes"), timed}},
-              &why);
-  if (r.isEmpty()) return fail(why);
-  h.laneTimes = listOf(r.value(QStringLiteral("times")));
-  h.places = listOf(r.value(QStringLiteral("places")));
-  h.fieldRow = listOf(r.value(QStringLiteral("row")));
-  for (const ScriptedFinish& f : finishes) {
-    if (f.lane == excludedLane) continue;
-    const double shown = h.laneTimes.value(f.lane - 1).toDouble();
-    if (std::abs(shown - f.seconds) > 0.01 + 1e-9)
-      return fail(QStringLiteral("lane %1 timed %2 s, scripted %3 s").arg(f.lane).arg(h.laneTimes.value(f.lane - 1)).arg(f.seconds));
+  // Timed, and timed again (清 零 first) when a byte was held up on its way
+  // to the field: the terminal layer hands bytes on from a kernel worker at
+  // the usual priority, which on a loaded computer now and then waits tens
+  // of milliseconds for its turn. A time off its stamps fails at once; so
+  // does a stamp late in every timing.
+  for (int timing = 1;; ++timing) {
+    r = command(QStringLiteral("reravi"),
+                {{QStringLiteral("do"), QStringLiteral("arm")},
+                 {QStringLiteral("heat"), heatNo},
+                 {QStringLiteral("excluded"), excludedLane}},
+                &why);
+    if (r.isEmpty()) return fail(why);
+    h.armPrompts = listOf(r.value(QStringLiteral("prompts")));
+    if (!r.value(QStringLiteral("armed")).toBool())
+      return fail(QStringLiteral("the field is not ready to time: ") + h.armPrompts.join('\n'));
+
+    timing_->clearWrites();
+    timing_->play(steps);
+    if (!timing_->waitPlayed(30000)) return fail(QStringLiteral("the timing device did not play its script"));
+    // What the device really sent: each code's write, by the device's own record.
+    qint64 startNs = -1;
+    std::array<qint64, 8> finishNs;
+    finishNs.fill(-1);
+    for (const tools::TimingWrite& w : timing_->writes())
+      for (const char c : w.bytes) {
+        if (c == '9') startNs = w.ns;
+        else if (c >= '1' && c <= '8') finishNs[c - '1'] = w.ns;
+      }
+    if (startNs < 0) return fail(QStringLiteral("the timing device wrote no start"));
+
+    r = command(QStringLiteral("reravi"),
+                {{QStringLiteral("do"), QStringLiteral("finish")},
+                 {QStringLiteral("heat"), heatNo},
+                 {QStringLiteral("lanes"), timed}},
+                &why);
+    if (r.isEmpty()) return fail(why);
+    h.laneTimes = listOf(r.value(QStringLiteral("times")));
+    h.places = listOf(r.value(QStringLiteral("places")));
+    h.fieldRow = listOf(r.value(QStringLiteral("row")));
+    const QJsonArray stamps = r.value(QStringLiteral("stampsNs")).toArray();
+    h.sentTimes.fill(0, 8);
+    h.stampLagMs.fill(0, 9);
+    h.stampLagMs[0] = (stamps.at(0).toDouble() - double(startNs)) / 1e6;
+    for (int k = 0; k < 8; ++k) {
+      if (finishNs[k] < 0) continue;
+      h.sentTimes[k] = double(finishNs[k] - startNs) / 1e9;
+      if (k + 1 != excludedLane) h.stampLagMs[k + 1] = (stamps.at(k + 1).toDouble() - double(finishNs[k])) / 1e6;
+    }
+    // The field's times against what the device sent, not against the
+    // script (a device thread woken late sends late, and the field rightly
+    // times that), in two parts: each time is the field's stamps' interval to
+    // the hundredth, and each stamp came within kDeliveryMs of its write.
+    // A stamp before its byte was written is the field's own fault too.
+    const auto early = [&](int i, const QString& what) {
+      return fail(QStringLiteral("heat %1: the field stamped %2 %3 ms before the device wrote it")
+                      .arg(heatNo, what)
+                      .arg(-h.stampLagMs[i], 0, 'f', 2));
+    };
+    if (h.stampLagMs[0] < -kEarliestMs) return early(0, QStringLiteral("the start"));
+    QString lags = QStringLiteral("the start %1 ms").arg(h.stampLagMs[0], 0, 'f', 2);
+    bool heldUp = h.stampLagMs[0] > kDeliveryMs;
+    for (const ScriptedFinish& f : finishes) {
+      if (f.lane == excludedLane) continue;
+      if (h.stampLagMs[f.lane] < -kEarliestMs) return early(f.lane, QStringLiteral("lane %1's finish").arg(f.lane));
+      const double shown = h.laneTimes.value(f.lane - 1).toDouble();
+      const double stamped = (stamps.at(f.lane).toDouble() - stamps.at(0).toDouble()) / 1e9;
+      if (std::abs(shown - stamped) > kRounding)
+        return fail(QStringLiteral("heat %1: lane %2 timed %3 s; the field stamped its finish %4 s after the start "
+                                   "(the device sent it %5 s after, scripted %6 s)")
+                        .arg(heatNo)
+                        .arg(f.lane)
+                        .arg(h.laneTimes.value(f.lane - 1))
+                        .arg(stamped, 0, 'f', 4)
+                        .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
+                        .arg(f.seconds));
+      lags += QStringLiteral(", lane %1 %2 ms").arg(f.lane).arg(h.stampLagMs[f.lane], 0, 'f', 2);
+      heldUp = heldUp || h.stampLagMs[f.lane] > kDeliveryMs;
+    }
+    if (!heldUp) break;
+    lags = QStringLiteral("heat %1, timing %2 of %3: the field stamped ").arg(heatNo).arg(timing).arg(kTimings) + lags +
+           QStringLiteral(" after their writes");
+    if (timing == kTimings) return fail(lags);
+    std::fprintf(stderr, "%s; timed again\n", qPrintable(lags));
   }
 
   // Bibs and IDs are the same at every station.

@@ -56,6 +56,10 @@ struct HeatAtStations {
   QStringList fieldRow;           // the field's row of the heat after saving (its 比赛进程 fields)
   QStringList armPrompts;         // 清 零, 就 位 and 预 备
   QStringList laneTimes;          // the eight lane times as the field shows them after 停止
+  QVector<double> sentTimes;      // lanes 1 to 8: seconds from the device's write of the start to the write
+                                  // of the lane's finish, as the device recorded them; 0 without a finish
+  QVector<double> stampLagMs;     // the start, then lanes 1 to 8: the field's stamp less the time of the
+                                  // write its byte came in (ms); 0 for a lane without a finish or excluded
   QStringList places;             // the eight places
   QString fieldSent;              // the result sheet as the field's send box held it
   QStringList fieldSendPrompts;
@@ -64,6 +68,22 @@ struct HeatAtStations {
 
 class RehearsalStations {
  public:
+  // A byte's way from the device's write to the field's stamp, through the
+  // terminal layer and the field's reader: a tenth of a millisecond on a
+  // quiet computer, up to a scheduler tick (4 ms) on a loaded one. Later
+  // than this it was held up (the terminal layer's kernel worker waiting for
+  // its turn), and runHeat times the heat again, up to kTimings times.
+  static constexpr double kDeliveryMs = 4.5;
+  // The field's counter steps by 320 ns; the device takes its time just
+  // before the write: a stamp more than this before it came too early.
+  static constexpr double kEarliestMs = 0.05;
+  // The field shows the interval between its stamps rounded to the
+  // hundredth by way of three decimals: up to 0.0055 s off it.
+  static constexpr double kRounding = 0.0055 + 1e-5;
+  // How far a lane time the field shows may be from what the device sent.
+  static constexpr double kTimedWithin = kRounding + kDeliveryMs / 1000;
+  static constexpr int kTimings = 3;
+
   // The stations' phone numbers on the simulated network.
   static const QString kChairNumber;
   static const QString kDeskNumber;
@@ -89,7 +109,9 @@ class RehearsalStations {
   // Step 3 end + 4 + 5 for one heat: the chair sends heat `heatNo` by SMS, the desk receives,
   // calls and forwards it, the field receives it, times it with `finishes` (and `excludedLane`,
   // 0 for none), saves, and sends its result sheet; returns the result sheet text(s) exactly as
-  // the chair's message box received them (empty on failure, `error` says why).
+  // the chair's message box received them (empty on failure, `error` says why). Fails when
+  // a lane time the field shows is off its stamps by more than kRounding, or a stamp is
+  // more than kDeliveryMs after its write in every timing.
   // The heat is copied from the chair's check-in table window (first round or later rounds).
   QStringList runHeat(chair::FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
                       int excludedLane, QString* error);

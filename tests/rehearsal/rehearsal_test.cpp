@@ -78,8 +78,6 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   // is excluded at the field (its finish still comes from the device).
   const QStringList heat = firstRound.value(0);
   ASSERT_EQ(heat.size(), 28);
-  // Times on the hundredths: a device write a few milliseconds late still
-  // shows the scripted time.
   const QVector<ScriptedFinish> finishes = {{4, 1.23}, {3, 1.47}, {5, 1.70}, {6, 1.81}};
   const QStringList sheet = stations.runHeat(chair, QStringLiteral("001"), finishes, 6, &error);
   ASSERT_FALSE(sheet.isEmpty()) << error.toStdString();
@@ -105,12 +103,14 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   // The field too holds it from the file.
   EXPECT_EQ(h.fieldTakePrompts.value(h.fieldTakePrompts.size() - 1), QStringLiteral("比赛进程表中已有 001 小组!"));
 
-  // Timed: the scripted times, the excluded lane none; places by time.
-  const double expectedTimes[8] = {0, 0, 1.47, 1.23, 1.70, 0, 0, 0};
+  // Timed: what the device sent for each finish, the excluded lane none;
+  // places by time.
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k + 1);
-    EXPECT_NEAR(h.laneTimes.value(k).toDouble(), expectedTimes[k], 0.01 + 1e-9);
+    const double sent = k + 1 == 6 ? 0 : h.sentTimes.value(k);
+    EXPECT_NEAR(h.laneTimes.value(k).toDouble(), sent, RehearsalStations::kTimedWithin);
   }
+  EXPECT_GT(h.sentTimes.value(5), 0);  // lane 6's finish went out all the same
   EXPECT_EQ(h.places.mid(2, 4), (QStringList{" 2", " 1", " 3", "0"})) << joined(h.places).toStdString();
 
   // The result sheet: the heat list's values and the eight lanes' times as

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "platform/serial/serial_port.h"
@@ -116,6 +118,13 @@ void TimingDevice::play(const QVector<TimingStep>& steps) {
 void TimingDevice::runScript(QVector<TimingStep> steps, unsigned generation) {
   std::stable_sort(steps.begin(), steps.end(),
                    [](const TimingStep& a, const TimingStep& b) { return a.atMs < b.atMs; });
+  // A device writes on time; a thread at the usual priority on a loaded
+  // computer wakes tens of milliseconds late, enough to change the places
+  // of a scripted heat. Where the system grants real-time priority the
+  // script keeps its times; either way writes() holds when each write went.
+  sched_param priority{};
+  priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
   const auto t0 = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(mutex_);

@@ -16,7 +16,8 @@
 // test or benchmark can set the stamps the field stored against the writes.
 //
 // Scripts run on a thread of their own: a busy or blocked window thread in
-// the same process never delays a write.
+// the same process never delays a write. The thread asks for real-time
+// priority so that a loaded computer does not delay it either.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

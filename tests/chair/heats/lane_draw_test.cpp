@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include "time_bounds.h"
+
 using namespace chair::heats;
 
 namespace {
@@ -240,7 +242,7 @@ TEST(SeparateUnits, AGroupOfThousandsOfHeatsAndFewUnitsIsSeparatedInMoments) {
   t.start();
   separateUnits(rows);
   // Walking the later heats for each partner took a quarter of a minute.
-  EXPECT_LT(t.elapsed(), 4000);
+  if (testenv::kTimeBoundsHold) EXPECT_LT(t.elapsed(), 4000);
   QMap<QString, int> after;
   for (const HeatRow& r : rows)
     for (const QString& u : units(r).split(u',')) ++after[u];

@@ -13,6 +13,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/recordset_model.h"
+#include "time_bounds.h"
 
 using namespace dbtest;
 using db::LockMode;
@@ -294,6 +295,6 @@ TEST(RecordsetModel, TensOfThousandsOfScatteredRowsAreSelectedInMoments) {
   view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   rs.setSort("姓名");
   // Each of these walking every range for every row took minutes.
-  EXPECT_LT(t.elapsed(), 10000);
+  if (testenv::kTimeBoundsHold) EXPECT_LT(t.elapsed(), 10000);
   EXPECT_EQ(model.selectedCount(), 25001);
 }

@@ -13,6 +13,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/recordset.h"
+#include "time_bounds.h"
 
 using namespace dbtest;
 using db::FindStart;
@@ -1058,7 +1059,8 @@ TEST(Recordset, ABatchOfManySetsOfColumnsCompilesEachOnce) {
     one = std::min(one, writeMs(1, round));
     many = std::min(many, writeMs(kColumns, round + 1));
   }
-  EXPECT_LT(many, 1.8 * one) << "one set " << one << " ms, " << kColumns << " sets " << many << " ms";
+  if (testenv::kTimeBoundsHold)
+    EXPECT_LT(many, 1.8 * one) << "one set " << one << " ms, " << kColumns << " sets " << many << " ms";
   int k = 0;
   for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k)
     ASSERT_EQ(rs.value(k % kColumns).toInt(), 6 * kRows + k);
