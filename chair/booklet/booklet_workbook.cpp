@@ -296,6 +296,8 @@ workbook::Workbook plannedTimeWorkbook(const GridTexts& grid, int groupCount) {
       reports::gridWorkbook(grid, int(grid.size()), qMax(0, groupCount) + 1, kPlannedTimeSheet, reports::GridStyle::Centred);
   Sheet& sheet = book.sheet(0);
   for (int c = 1; c <= 10; ++c) sheet.setColumnWidth(c, Sheet::kStandardColumnWidth * 1.6);
+  // Unlike the statistics tables, the planned times open on A1 alone.
+  sheet.setSelection(CellRange(1, 1));
   return book;
 }
 

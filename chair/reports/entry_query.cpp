@@ -119,6 +119,7 @@ workbook::Workbook queryWorkbook(const QStringList& headings, const db::Recordse
   // With no column the block is A1 alone.
   const CellRange block(1, 1, n > 0 ? records + 1 : 1, std::max(1, n));
   sheet.setCentredBorders(block, Line::Medium, Line::Thin, Line::Thin);
+  sheet.setSelection(block);
   return book;
 }
 

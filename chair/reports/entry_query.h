@@ -67,7 +67,7 @@ std::optional<int> exportRowLimit(const QString& box);
 // then the records from the first in the result's order, each field as its
 // database type (columns past `shownColumns` empty), all of them or the
 // first `limit`; the block from A1 centred with thin inner lines and a
-// medium frame.
+// medium frame, and left selected.
 workbook::Workbook queryWorkbook(const QStringList& headings, const db::Recordset& result, int shownColumns, int n,
                                  std::optional<int> limit, int* written = nullptr);
 

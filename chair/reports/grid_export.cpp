@@ -36,6 +36,7 @@ workbook::Workbook gridWorkbook(const QVector<QStringList>& grid, int rows, int 
     sheet.setHAlign(table, style == GridStyle::Left ? HAlign::Left : HAlign::Center);
     sheet.setVAlign(table, VAlign::Center);
     sheet.setBorders(table, style == GridStyle::Left ? Line::Thin : Line::Medium, Line::Thin, Line::Thin);
+    sheet.setSelection(table);
   }
   return book;
 }

@@ -19,8 +19,9 @@ enum class GridStyle {
 };
 
 // One sheet holding the grid's rows × cols cells from A1 on, framed as one
-// table. A text that is a plain decimal once trimmed becomes a number cell;
-// every other text stays text ("3/3", "001", "2金1铜"). In the grid columns
+// table and left selected, so the sheet opens on the whole table. A text
+// that is a plain decimal once trimmed becomes a number cell; every other
+// text stays text ("3/3", "001", "2金1铜"). In the grid columns
 // `resultCols` (from 0) a number keeps the decimals it was written with
 // ("11.80" shows 11.80). No cell is merged.
 workbook::Workbook gridWorkbook(const QVector<QStringList>& grid, int rows, int cols, const QString& sheetName,

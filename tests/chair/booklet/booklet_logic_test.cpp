@@ -441,6 +441,7 @@ TEST(BookletWorkbook, SheetsInFrontCoverAndPlannedTimeSheet) {
   EXPECT_EQ(s.style(3, 3).right, workbook::Line::Medium);
   EXPECT_EQ(s.style(2, 2).hAlign, workbook::HAlign::Center);
   EXPECT_EQ(s.style(3, 2).vAlign, workbook::VAlign::Center);
+  EXPECT_EQ(s.selection().value_or(workbook::CellRange(1, 1)), workbook::CellRange(1, 1));
 }
 
 TEST(ScheduleProgress, TextsAndColoursByFinals) {

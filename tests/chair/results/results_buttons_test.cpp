@@ -294,4 +294,47 @@ TEST_F(ResultsButtonsTest, StepOneAfterARestartReadsTheStoredCombinedEvents) {
   EXPECT_EQ(column("运动员", "全能分"), QStringList(column("运动员", "全能分").size(), "7"));
 }
 
+// The steps as the chair meets them in a meet without combined events after
+// a restart: step 1 has nothing to do, and steps 2 and 3 wait until the
+// stored rules are confirmed again in this run.
+TEST_F(ResultsButtonsTest, WithoutCombinedEventsAfterARestartTheRulesAreConfirmedAgain) {
+  ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 项目 where 项目码 = '男子三项'"));
+  ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 运动员 where 项目码 like '男子三项%'"));
+  ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程 where 项目码 like '男子三项%'"));
+  vz().eventCount = 2;
+  vz().eventCodes = QStringList{QString(), "100米", "跳远"};
+  ASSERT_NO_FATAL_FAILURE(confirmScoring());
+
+  // The run ends: the rules stay stored, their confirmation goes.
+  unloadAllForms();
+  settle();
+  vz().ScoringConfirmed = false;
+  vz().ScoreTable.clear();
+  vz().allRoundCount = 0;
+  vz().AllRoundDef = {AllRoundEntry()};
+  loadForm<FrmXiang>();
+  loadForm<FrmApply>();
+  frmBaoming& w = loadForm<frmBaoming>();
+  const QMap<QString, QString> before = stored("得分");
+  const QString refused =
+      "尚未确定计分规则，请先打开“计分规定”菜单并在“设定计分规则”窗口里做相应的确认处理！";
+  for (QPushButton* b : {w.CmdQN, w.CmdWriteScode, w.CmdWrite}) b->click();
+  EXPECT_EQ(p.texts(), (QStringList{"当前项目数为0,请打开项目表进行确定.", refused, refused}));
+  EXPECT_EQ(stored("得分"), before);
+
+  // Confirmed again as stored, nothing typed: the steps go on with the same rules.
+  p.clear();
+  p.answerYes();
+  loadForm<FrmJFset>().Command1->click();
+  EXPECT_EQ(p.texts(), (QStringList{"计分设置全部完成!", "现在关闭窗口吗?"}));
+  p.clear();
+  w.CmdWriteScode->click();
+  w.CmdWrite->click();
+  EXPECT_EQ(p.texts(), (QStringList{"第二步操作结束！", "第三步操作结束！"}));
+  const QMap<QString, QString> points = stored("得分");
+  EXPECT_EQ(points["张三 100米 甲组"], "7");
+  EXPECT_EQ(points["孙二 100米 乙组"], "9");
+  EXPECT_EQ(points["周九 100米 乙组"], "7");
+}
+
 }  // namespace
