@@ -1,7 +1,5 @@
 #include "common/place_rule.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -25,9 +23,39 @@ float laneValue(const QString& text) {
 bool isNoResult(const QString& result) { return !(basic::Val(result) > 0); }
 
 bool isReadableResult(const QString& result) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-  const QString text = basic::Trim(result);
-  return text.isEmpty() || number.match(text).hasMatch();
+  // Asked of every lane of every final the results steps read, so a scan of
+  // the text in place rather than a pattern match or a trimmed copy.
+  qsizetype i = 0, end = result.size();
+  while (i < end && result[i] == u' ') ++i;
+  while (end > i && result[end - 1] == u' ') --end;
+  if (i == end) return true;
+  if (result[i] == u'+' || result[i] == u'-') ++i;
+  bool digit = false, point = false;
+  for (; i < end; ++i) {
+    const QChar c = result[i];
+    if (c >= u'0' && c <= u'9') {
+      digit = true;
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+QString unreadableResultsMessage(const QList<UnreadableResult>& found, const QString& consequence) {
+  auto one = [](const UnreadableResult& r) {
+    return r.where + QStringLiteral("成绩“") + basic::Trim(r.value) + QStringLiteral("”");
+  };
+  if (found.size() == 1)
+    return one(found.front()) + QStringLiteral("不是有效的成绩，") + consequence + u'\n' + kResultTypingHint;
+  // Enough to find the fault; the rest would only hide the hint below them.
+  constexpr int kListed = 5;
+  QString text = QStringLiteral("有%1处成绩不是有效的成绩，").arg(found.size()) + consequence;
+  for (int k = 0; k < found.size() && k < kListed; ++k) text += u'\n' + one(found[k]);
+  if (found.size() > kListed) text += QStringLiteral("\n……另有%1处").arg(found.size() - kListed);
+  return text + u'\n' + kResultTypingHint;
 }
 
 int minci(int intX, const QStringList& strArr, PlaceOrder order) {

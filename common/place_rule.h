@@ -40,6 +40,23 @@ bool isNoResult(const QString& result);
 // would read as a part of it or as 0, and place on a value nobody wrote.
 bool isReadableResult(const QString& result);
 
+// How a mark is typed, told after every refusal of one that is not a number.
+inline const QString kResultTypingHint = QStringLiteral(
+    "成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。");
+
+// Where a result that is not a number stands ("第2道", "第005小组第2道") and
+// its text as the official sees it.
+struct UnreadableResult {
+  QString where;
+  QString value;
+};
+
+// The refusal of results that are not numbers, ending in the typing hint on
+// a line of its own. One: "<where>成绩“<value>”不是有效的成绩，<consequence>".
+// Several: how many, the consequence, then the first few one to a line and
+// the count of the others. `found` must not be empty.
+QString unreadableResultsMessage(const QList<UnreadableResult>& found, const QString& consequence);
+
 // Places the whole heat: minci for every lane, then the zero correction:
 // when any lane has no result, such lanes get no place (the empty text) and,
 // smaller first, every other lane's place drops by one (bigger first the

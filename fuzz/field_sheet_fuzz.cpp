@@ -84,7 +84,7 @@ bool sameRows(const QList<QVariantList>& a, const QList<QVariantList>& b) {
 // Offers one sheet to the import; the rows it added, or nothing when refused.
 QList<QVariantList> importSheet(const chair::SheetCell& cell, const QStringList& events, const QStringList& groups) {
   const QList<QVariantList> before = storedRows();
-  const QString refusal = chair::sheetRefusal(cell, events, groups, conn);
+  const QString refusal = chair::sheetRefusal(cell, events, groups, conn, QStringLiteral("成绩"));
   if (!refusal.isEmpty()) {
     if (!sameRows(storedRows(), before)) __builtin_trap();
     return {};

@@ -21,6 +21,7 @@
 #include "chair/entries/FrmJX.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
+#include "chair/mainwindow/grid_tools.h"
 #include "chair/meet/FrmHelp.h"
 #include "chair/meet/FrmUnit.h"
 #include "chair/meet/FrmXiang.h"
@@ -269,7 +270,7 @@ void FrmChair::Form_Load() {
     fail(AdcM.lastError());
     return;
   }
-  AdcMModel = new db::RecordsetModel(&AdcM, this);
+  AdcMModel = new HeatTableModel(&AdcM, this);
   AdcMModel->attach(DGdm);
   const int columns = AdcM.fieldCount();
   const int standard = DGdm->horizontalHeader()->defaultSectionSize();

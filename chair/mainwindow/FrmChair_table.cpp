@@ -327,6 +327,10 @@ void FrmChair::mnuMerge_Click() {
   const QList<db::Bookmark> picked = AdcMModel->selectedBookmarks();
   const QVariantList heat1 = AdcM.rowValues(AdcM.positionOf(picked[0]));
   const QVariantList heat2 = AdcM.rowValues(AdcM.positionOf(picked[1]));
+  if (const QString refusal = mergeResultRefusal(heat1, heat2); !refusal.isEmpty()) {
+    p.message(refusal);
+    return;
+  }
   if (p.question(mergeQuestion(heat1, heat2)) != ui::Answer::Yes) return;
   const QString heat = p.input(QStringLiteral("请输入合并新小组的小组号：")).value_or(QString());
   if (heat.isEmpty()) {
@@ -383,7 +387,7 @@ void importFieldSheet(FrmChair& w) {
   const workbook::CellText cells = workbook::sheetCells(reader, sheet);
   const VozerModule& m = vz();
   const QString refusal = sheetRefusal(cells, m.eventCodes.mid(1, m.eventCount), m.groupCodes.mid(1, m.groupCount),
-                                       m.connString);
+                                       m.connString, reader.sheetNames().value(sheet));
   if (!refusal.isEmpty()) {
     p.message(refusal);
     return;

@@ -1,11 +1,34 @@
 #include "chair/mainwindow/grid_tools.h"
 
+#include "chair/mainwindow/heat_row.h"
+#include "common/place_rule.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
 
 namespace chair {
+
+QString gridResultRefusal(const QString& heat, int position, int column, const QString& value) {
+  const int lane = column - heatrow::result(1) + 1;
+  if (lane < 1 || lane > heatrow::kLanes || common::isReadableResult(value)) return QString();
+  const QString number = basic::Trim(heat);
+  const QString where = number.isEmpty() ? QStringLiteral("统计表第%1行第%2道").arg(position + 1).arg(lane)
+                                         : QStringLiteral("第%1小组第%2道").arg(number).arg(lane);
+  return common::unreadableResultsMessage({{where, value}}, QStringLiteral("未写入统计表，请改正后再输入！"));
+}
+
+bool HeatTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role == Qt::EditRole && index.isValid() && recordset()) {
+    const QString refusal = gridResultRefusal(recordset()->valueAt(index.row(), heatrow::kHeat).toString(),
+                                              index.row(), index.column(), value.toString());
+    if (!refusal.isEmpty()) {
+      ui::prompter().message(refusal);
+      return false;
+    }
+  }
+  return db::RecordsetModel::setData(index, value, role);
+}
 
 QString sortOrderFor(int answer) {
   switch (answer) {

@@ -4,9 +4,10 @@
 #include <QString>
 #include <optional>
 
+#include "platform/db/recordset_model.h"
+
 namespace db {
 class Recordset;
-class RecordsetModel;
 }
 
 namespace chair {
@@ -35,6 +36,19 @@ QString popupChoice(const QString& caption);
 // The character the grid receives for a typed one: a carriage return while
 // the table is locked.
 int lockedKey(int keyAscii, bool editAllow);
+
+// The refusal of `value` typed into `column` of the statistics table's row at
+// `position` numbered `heat`: a lane's result the place rule cannot read.
+// Empty when it may be written.
+QString gridResultRefusal(const QString& heat, int position, int column, const QString& value);
+
+// The statistics grid's model: a typed result is told and left unwritten
+// unless the place rule can read it, as at every other way into the table.
+class HeatTableModel : public db::RecordsetModel {
+ public:
+  using db::RecordsetModel::RecordsetModel;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+};
 
 // Deletes the one selected row once the user agrees; reports a row the
 // database refuses to delete.

@@ -10,6 +10,24 @@ namespace chair {
 
 namespace {
 QVariant at(const QVariantList& row, int c) { return c < row.size() ? row[c] : QVariant(); }
+
+// The lanes the new row takes, in its lane order: heat 1's lanes with a
+// name, then heat 2's, while the new row has lanes left.
+struct TakenLane {
+  const QVariantList* source;
+  int lane;  // 1..8 in the source heat
+};
+QList<TakenLane> takenLanes(const QVariantList& heat1, const QVariantList& heat2) {
+  using namespace heatrow;
+  QList<TakenLane> taken;
+  for (const QVariantList* source : {&heat1, &heat2}) {
+    for (int k = 1; k <= kLanes && taken.size() < kLanes; ++k) {
+      if (basic::Trim(at(*source, name(k)).toString()).isEmpty()) continue;
+      taken << TakenLane{source, k};
+    }
+  }
+  return taken;
+}
 }  // namespace
 
 QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2, const QString& heat,
@@ -21,21 +39,31 @@ QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2,
   row[kGroup] = at(heat1, kGroup);
   row[kRound] = round;
   int lane = 0;
-  for (const QVariantList* source : {&heat1, &heat2}) {
-    for (int k = 1; k <= kLanes && lane < kLanes; ++k) {
-      if (basic::Trim(at(*source, name(k)).toString()).isEmpty()) continue;
-      ++lane;
-      row[name(lane)] = at(*source, name(k));
-      row[result(lane)] = at(*source, result(k));
-      row[unit(lane)] = at(*source, unit(k));
-      row[bib(lane)] = at(*source, bib(k));
-    }
+  for (const TakenLane& t : takenLanes(heat1, heat2)) {
+    ++lane;
+    row[name(lane)] = at(*t.source, name(t.lane));
+    row[result(lane)] = at(*t.source, result(t.lane));
+    row[unit(lane)] = at(*t.source, unit(t.lane));
+    row[bib(lane)] = at(*t.source, bib(t.lane));
   }
   QStringList results{QString()};
   for (int n = 1; n <= kLanes; ++n) results << row[result(n)].toString();
   const QStringList places = common::placeHeat(results, order);
   for (int n = 1; n <= kLanes; ++n) row[place(n)] = places[n].isEmpty() ? QStringLiteral("0") : places[n];
   return row;
+}
+
+QString mergeResultRefusal(const QVariantList& heat1, const QVariantList& heat2) {
+  using namespace heatrow;
+  QList<common::UnreadableResult> found;
+  for (const TakenLane& t : takenLanes(heat1, heat2)) {
+    const QString value = at(*t.source, result(t.lane)).toString();
+    if (common::isReadableResult(value)) continue;
+    found << common::UnreadableResult{
+        QStringLiteral("第%1小组第%2道").arg(basic::Trim(at(*t.source, kHeat).toString())).arg(t.lane), value};
+  }
+  if (found.isEmpty()) return QString();
+  return common::unreadableResultsMessage(found, QStringLiteral("不能合并，请先在统计表中改正！"));
 }
 
 std::optional<bool> heatNumberInTable(const QString& connString, const QString& heat, QString* error) {

@@ -18,6 +18,11 @@ namespace chair {
 QVariantList mergedHeatRow(const QVariantList& heat1, const QVariantList& heat2, const QString& heat,
                            const QString& round, common::PlaceOrder order = common::PlaceOrder::SmallerFirst);
 
+// The refusal of a merge that would carry a result the place rule cannot
+// read into the new row, naming each source heat and lane; empty when every
+// lane the merge takes passes.
+QString mergeResultRefusal(const QVariantList& heat1, const QVariantList& heat2);
+
 // Whether a heat of the statistics table already carries a number naming the
 // same heat as `heat` (heats::sameHeatNumber), read with one query; nullopt
 // when the table cannot be read, *error telling why.

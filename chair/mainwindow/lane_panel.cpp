@@ -45,8 +45,8 @@ LanePanel lanePanelFromRow(const QVariantList& row) {
 QString unreadableResultRefusal(const LanePanel& panel) {
   for (int k = 0; k < 8; ++k) {
     if (common::isReadableResult(panel.result[k])) continue;
-    return QStringLiteral("第%1道成绩“%2”不是有效的成绩，请改正后再添加！")
-        .arg(QString::number(k + 1), basic::Trim(panel.result[k]));
+    return common::unreadableResultsMessage({{QStringLiteral("第%1道").arg(k + 1), panel.result[k]}},
+                                            QStringLiteral("请改正后再添加！"));
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #include "chair/mainwindow/sheet_rows.h"
 
 #include "chair/mainwindow/heat_row.h"
+#include "common/place_rule.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
@@ -34,12 +35,33 @@ bool addHandRow(db::Recordset& table) {
   return true;
 }
 
+namespace {
+// Every result of the rows the import takes (row 2, then each row while its
+// column A holds a heat number) that the place rule cannot read: a time
+// typed as 2:05.10, a unit after the number. The whole sheet is looked at,
+// so the official corrects it in one go.
+QString unreadableSheetResults(const SheetCell& cell, const QString& sheetName) {
+  QList<common::UnreadableResult> found;
+  for (int r = 2; r == 2 || !basic::Trim(cell(r, 1)).isEmpty(); ++r) {
+    for (int n = 1; n <= heatrow::kLanes; ++n) {
+      const QString text = cell(r, heatrow::result(n) + 1);
+      if (common::isReadableResult(text)) continue;
+      found << common::UnreadableResult{
+          QStringLiteral("工作表“%1”第%2行第%3道").arg(sheetName).arg(r).arg(n), text};
+    }
+  }
+  if (found.isEmpty()) return QString();
+  return common::unreadableResultsMessage(found, QStringLiteral("整张表未导入，请改正后再导入！"));
+}
+}  // namespace
+
 QString sheetRefusal(const SheetCell& cell, const QStringList& events, const QStringList& groups,
-                     const QString& connString) {
+                     const QString& connString, const QString& sheetName) {
   const QString event = basic::Trim(cell(2, 2));
   if (!events.contains(event)) return cell(2, 2) + QStringLiteral("不属于规定的项目码，不能导入。");
   const QString group = basic::Trim(cell(2, 3));
   if (!groups.contains(group)) return cell(2, 3) + QStringLiteral("不属于规定的组码，不能导入。");
+  if (const QString results = unreadableSheetResults(cell, sheetName); !results.isEmpty()) return results;
   const QString round = basic::Trim(cell(2, 4));
   db::Recordset stored;
   if (!stored.open(connString, QStringLiteral("比赛进程"), db::LockMode::ReadOnly))

@@ -21,10 +21,12 @@ bool addHandRow(db::Recordset& table);
 // A cell's text (row and column from 1); "" for an empty one.
 using SheetCell = std::function<QString(int row, int col)>;
 
-// The refusal of a sheet before any row is taken (event, group, already in
-// the table), or empty text. `events` and `groups` are the catalogue lists.
+// The refusal of a sheet before any row is taken (event, group, a result
+// that is not a number in any row the import would take, already in the
+// table), or empty text. `events` and `groups` are the catalogue lists;
+// `sheetName` names the sheet in the refusal of a result.
 QString sheetRefusal(const SheetCell& cell, const QStringList& events, const QStringList& groups,
-                     const QString& connString);
+                     const QString& connString, const QString& sheetName);
 
 // Reads rows 2 onward into the table in one transaction (all or none),
 // asking "行数太多，要继续吗？" after row 100 and every later row; a No keeps

@@ -45,7 +45,19 @@ ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameO
   // A lane the message carries no result for has none: its box is emptied,
   // so no result of an earlier heat stays under the new names.
   std::array<QString, 8> results;
-  for (int lane = 0; lane < 8; ++lane) results[lane] = r.results[lane].value_or(QString());
+  QList<common::UnreadableResult> unreadable;
+  for (int lane = 0; lane < 8; ++lane) {
+    results[lane] = r.results[lane].value_or(QString());
+    if (!common::isReadableResult(results[lane]))
+      unreadable << common::UnreadableResult{
+          QStringLiteral("第%1小组第%2道").arg(basic::Trim(r.heatNumber)).arg(lane + 1), results[lane]};
+  }
+  // Refused before the panel shows it: its places would rest on the part of
+  // the text that reads as a number.
+  if (!unreadable.isEmpty()) {
+    fill.refusal = common::unreadableResultsMessage(unreadable, QStringLiteral("成绩单未接收，请与赛场核对！"));
+    return fill;
+  }
   const std::array<QString, 8> places =
       lanePlaces(results, orderOf ? orderOf(fill.event) : common::PlaceOrder::SmallerFirst);
   const bool pooled = fill.heatNumber.contains(QStringLiteral("SP"));

@@ -39,7 +39,8 @@ std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results,
                                   common::PlaceOrder order = common::PlaceOrder::SmallerFirst);
 
 // Reads a selection of the receive box. A line break selected in the box
-// (U+2029) is read as CR LF. The refusals are the chair reader's. The lanes
+// (U+2029) is read as CR LF. The refusals are the chair reader's, and a
+// result the place rule cannot read, naming the heat and lane. The lanes
 // are placed in the order `orderOf` gives for the sheet's event (smaller
 // first without it).
 ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf,

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "chair/entries/entry_rows.h"
+#include "common/place_rule.h"
 #include "chair/vozer_module.h"
 
 namespace db {
@@ -99,6 +100,7 @@ struct FinalLane {
 struct FinalRow {
   QString event, group;  // trimmed
   std::array<FinalLane, 8> lanes;
+  QString heat;  // trimmed; names the heat when one of its results is refused
 };
 
 // The finals of 比赛进程, found by their event and group.
@@ -110,11 +112,23 @@ class Finals {
   int heatRows() const { return heatRows_; }
   // The finals of the trimmed event and group, in table order.
   const QVector<FinalRow>& of(const QString& event, const QString& group) const;
+  // The results of lanes with a name that the place rule cannot read
+  // ("2:10.00", which would count as 2), heat and lane, in table order: of
+  // the combined events' sub-event finals (a "%" in the event code), or of
+  // the other finals the steps read (no "%", not a combined total).
+  const QList<common::UnreadableResult>& unreadable(bool subEvents) const {
+    return subEvents ? unreadableSub_ : unreadableOther_;
+  }
 
  private:
   int heatRows_ = 0;
   QHash<EventGroup, QVector<FinalRow>> byPair_;
+  QList<common::UnreadableResult> unreadableSub_, unreadableOther_;
 };
+
+// The message a step stops with, before writing anything, when its finals
+// hold results that are not numbers.
+QString unreadableFinalsMessage(const QList<common::UnreadableResult>& found);
 // The whole table, read once.
 Finals readFinals(const db::Recordset& heats);
 

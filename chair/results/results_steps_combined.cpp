@@ -50,6 +50,10 @@ StepOutcome combinedResultsStep(QVector<EntryRow> rows, const Finals& finals,
     out.message = kNoEntries;
     return out;
   }
+  if (!finals.unreadable(true).isEmpty()) {
+    out.message = unreadableFinalsMessage(finals.unreadable(true));
+    return out;
+  }
   Work w(std::move(rows));
   const int n = w.size();
   for (int i = 0; i < n; ++i) {

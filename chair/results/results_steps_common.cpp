@@ -16,7 +16,25 @@ Value textOf(const QVariant& v) {
 }  // namespace
 
 Finals::Finals(int heatRows, const QVector<FinalRow>& finals) : heatRows_(heatRows) {
-  for (const FinalRow& f : finals) byPair_[EventGroup(f.event, f.group)].append(f);
+  const QString totalMark = QStringLiteral("项");
+  for (const FinalRow& f : finals) {
+    byPair_[EventGroup(f.event, f.group)].append(f);
+    // A lane without a name is never read; a combined total has no final
+    // a step reads.
+    const bool sub = f.event.contains(QLatin1Char('%'));
+    if (!sub && f.event.endsWith(totalMark)) continue;
+    for (int j = 0; j < int(f.lanes.size()); ++j) {
+      const FinalLane& lane = f.lanes[j];
+      if (lane.name.isEmpty() || !lane.result || common::isReadableResult(*lane.result)) continue;
+      (sub ? unreadableSub_ : unreadableOther_)
+          << common::UnreadableResult{QStringLiteral("第%1小组第%2道").arg(f.heat).arg(j + 1), *lane.result};
+    }
+  }
+}
+
+QString unreadableFinalsMessage(const QList<common::UnreadableResult>& found) {
+  return common::unreadableResultsMessage(
+      found, QStringLiteral("本步骤未作任何改动，请在主席台统计表中改正后再进行本步骤！"));
 }
 
 const QVector<FinalRow>& Finals::of(const QString& event, const QString& group) const {
@@ -29,7 +47,8 @@ Finals readFinals(const db::Recordset& heats) {
   const int n = heats.recordCount();
   const int cEvent = heats.fieldIndex(QStringLiteral("项目码")),
             cGroup = heats.fieldIndex(QStringLiteral("组码")),
-            cKind = heats.fieldIndex(QStringLiteral("属性"));
+            cKind = heats.fieldIndex(QStringLiteral("属性")),
+            cHeat = heats.fieldIndex(QStringLiteral("小组序号"));
   int cName[8], cResult[8], cPlace[8];
   for (int j = 0; j < 8; ++j) {
     const QString lane = QString::number(j + 1);
@@ -47,6 +66,7 @@ Finals readFinals(const db::Recordset& heats) {
     FinalRow f;
     f.event = entries::trimmed(at(pos, cEvent));
     f.group = entries::trimmed(at(pos, cGroup));
+    f.heat = entries::trimmed(at(pos, cHeat));
     for (int j = 0; j < 8; ++j)
       f.lanes[j] = FinalLane{entries::trimmed(at(pos, cName[j])), at(pos, cResult[j]), at(pos, cPlace[j])};
     finals.append(std::move(f));

@@ -25,6 +25,10 @@ StepOutcome finalPlacesStep(QVector<EntryRow> rows, const Finals& finals,
     out.message = kNoEntries;
     return out;
   }
+  if (!finals.unreadable(false).isEmpty()) {
+    out.message = unreadableFinalsMessage(finals.unreadable(false));
+    return out;
+  }
   const QString totalMark = QStringLiteral("项");
   Work w(std::move(rows));
   const int n = w.size();

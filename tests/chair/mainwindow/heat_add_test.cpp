@@ -116,7 +116,7 @@ TEST_F(HeatAddTest, AResultThatIsNoNumberIsRefusedBeforeAnythingIsWritten) {
       ASSERT_EQ(heatRows().size(), 2) << c.result;
       EXPECT_EQ(heatRows()[1][14], shown.isEmpty() ? "<null>" : shown) << c.result;
     } else {
-      EXPECT_EQ(add(w, p, {"Yes"}), QStringList{refused.arg(shown)}) << c.result;
+      EXPECT_EQ(add(w, p, {"Yes"}), QStringList{refused.arg(shown) + kResultHint}) << c.result;
       EXPECT_EQ(heatRows(), before) << c.result;
       EXPECT_EQ(w.AdcM.recordCount(), 1);
       EXPECT_EQ(w.TexScode[2]->text(), QString::fromUtf8(c.result));  // left for correcting
@@ -129,7 +129,7 @@ TEST_F(HeatAddTest, AResultThatIsNoNumberIsRefusedBeforeAnythingIsWritten) {
   FrmChair& w = loadChair();
   LanePanel p = panel("001", "100米", "甲组", "预赛", 8);
   p.result[7] = "abc";
-  EXPECT_EQ(add(w, p, {"Yes"}), QStringList{"第8道成绩“abc”不是有效的成绩，请改正后再添加！"});
+  EXPECT_EQ(add(w, p, {"Yes"}), QStringList{"第8道成绩“abc”不是有效的成绩，请改正后再添加！" + kResultHint});
   EXPECT_TRUE(heatRows().isEmpty());
 }
 
@@ -259,16 +259,33 @@ QStringList shownPlaces(const FrmChair& w) {
 
 TEST_F(HeatAddTest, ACorrectedResultIsPlacedAgainBeforeTheHeatIsStored) {
   FrmChair& w = loadChair();
-  w.msgPanel->TexAccept->setPlainText(
+  const QString sheet =
       "Z,002,100米,少年男子,初赛,01007,03007,04007,07007,02003,05007,06003,,"
-      "9.9.9,11.30,11.02,11.48,11.02,11.60,11.24,0,E");
+      "%1,11.30,11.02,11.48,11.02,11.60,11.24,0,E";
+  // A sheet with a result that is no number is refused whole: the panel
+  // would place it on the part that reads as one.
+  w.msgPanel->TexAccept->setPlainText(sheet.arg("9.9.9"));
   w.msgPanel->TexAccept->selectAll();
   prompts().clear();
   prompts().answerYes();
   w.CmdPas_Click();
-  // The place rule reads 9.9.9 as 9.9: ahead of both 11.02.
+  EXPECT_EQ(prompts().texts().last(),
+            "第002小组第1道成绩“9.9.9”不是有效的成绩，成绩单未接收，请与赛场核对！" + kResultHint);
+  EXPECT_EQ(w.TexXz->text(), "");
+  EXPECT_EQ(shownPlaces(w), QStringList(8, ""));
+  EXPECT_TRUE(w.msgPanel->TexAccept->textCursor().hasSelection());
+
+  w.msgPanel->TexAccept->setPlainText(sheet.arg("11.40"));
+  w.msgPanel->TexAccept->selectAll();
+  prompts().clear();
+  prompts().answerYes();
+  w.CmdPas_Click();
+  // Typed over in the panel, 9.9.9 is placed as 9.9, ahead of both 11.02,
+  // and refused at the add.
+  type(w.TexScode[0], "9.9.9");
   EXPECT_EQ(shownPlaces(w), (QStringList{" 1", " 4", " 2", " 5", " 2", " 6", " 3", ""}));
-  EXPECT_EQ(add(w, w.lanePanel(), {"Yes"}), QStringList{"第1道成绩“9.9.9”不是有效的成绩，请改正后再添加！"});
+  EXPECT_EQ(add(w, w.lanePanel(), {"Yes"}),
+            QStringList{"第1道成绩“9.9.9”不是有效的成绩，请改正后再添加！" + kResultHint});
 
   type(w.TexScode[0], "11.40");
   EXPECT_EQ(shownPlaces(w), (QStringList{" 4", " 3", " 1", " 5", " 1", " 6", " 2", ""}));

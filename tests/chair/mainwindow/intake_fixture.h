@@ -12,6 +12,10 @@
 #include "chair/mainwindow/FrmChair.h"
 #include "meet_fixture.h"
 
+// The line every refusal of a result that is not a number ends with.
+inline const QString kResultHint =
+    QStringLiteral("\n成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。");
+
 class IntakeTest : public MeetTest {
  protected:
   // Events 100米, 跳远 and groups 甲组, 乙组.

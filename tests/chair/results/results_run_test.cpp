@@ -159,6 +159,33 @@ TEST_F(ResultsRunTest, AnEarlyEndLeavesTheChangesPendingAndTheOrderAsTheStepLeft
   EXPECT_EQ(refreshes, 0);
 }
 
+TEST_F(ResultsRunTest, AStoredResultThatIsNoNumberStopsTheStepThatReadsItBeforeAnyWrite) {
+  const QString hint =
+      QStringLiteral("\n成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。");
+  const QString stopped = QStringLiteral("不是有效的成绩，本步骤未作任何改动，请在主席台统计表中改正后再进行本步骤！");
+  // As a table written before the rule, or by hand: read by its first
+  // digits, 2:10.00 would be 2 and take first place.
+  ASSERT_TRUE(db::Database::execute(chair::vz().connString,
+                                    "update 比赛进程 set 成绩2 = '2:10.00' where 项目码 = '100米'"));
+  EXPECT_FALSE(runFinalPlaces(context(), chair::vz()));
+  EXPECT_EQ(prompts().texts(), QStringList{"第1小组第2道成绩“2:10.00”" + stopped + hint});
+  EXPECT_FALSE(entries().hasPendingChanges());
+  EXPECT_EQ(stored("最后成绩", "李四 100米"), "<null>");
+  EXPECT_EQ(stored("名次", "张三 100米"), "<null>");
+  EXPECT_EQ(refreshes, 0);
+
+  // Step 1 reads the combined events' finals only.
+  prompts().clear();
+  ASSERT_TRUE(runCombinedResults(context(), chair::vz()));
+  ASSERT_TRUE(db::Database::execute(chair::vz().connString,
+                                    "update 比赛进程 set 成绩1 = '12.5秒' where 项目码 = '男子三项%100米'"));
+  prompts().clear();
+  EXPECT_FALSE(runCombinedResults(context(), chair::vz()));
+  EXPECT_EQ(prompts().texts(), QStringList{"第1小组第1道成绩“12.5秒”" + stopped + hint});
+  EXPECT_FALSE(entries().hasPendingChanges());
+  EXPECT_EQ(stored("全能成绩", "赵六 男子三项%100米"), "12.5");
+}
+
 TEST_F(ResultsRunTest, AFailedBatchWriteSaysSoAndKeepsTheChanges) {
   ASSERT_TRUE(db::Database::execute(
       chair::vz().connString,

@@ -443,6 +443,44 @@ TEST_F(StepsTest, Step3RefusalsAndTheTwoFinalsStop) {
   EXPECT_EQ(col(after(rows, o), &EntryRow::place), (QStringList{"1", "", ""}));
 }
 
+// ---- a final's result that is no number ----------------------------------------------------
+
+const QString kResultHint =
+    QStringLiteral("\n成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。");
+
+TEST_F(StepsTest, Steps1And3StopBeforeAnyWriteOnAFinalResultThatIsNoNumber) {
+  auto heat = [](const QString& number, FinalRow f) {
+    f.heat = number;
+    return f;
+  };
+  // A lane without a name is never read, nor is a combined total's final.
+  const auto finals = [&](const QString& lane2) {
+    return Finals(4, {heat("005", final("100米", "甲组",
+                                        {{"中一", "2:05.10", "1"}, {"中二", lane2, "2"}, {"中三", "130.50", "3"},
+                                         {null, "abc", null}})),
+                      heat("006", final(kQn100, "甲组", {{"甲", "12秒", "700"}})),
+                      heat("007", final(kQn, "甲组", {{"甲", "9:00", "1"}}))});
+  };
+  const QVector<EntryRow> rows{entry("中一", "甲组", "100米"), entry("甲", "甲组", kQn100),
+                               entry("甲", "甲组", kQn)};
+  const QString stopped = QStringLiteral("本步骤未作任何改动，请在主席台统计表中改正后再进行本步骤！");
+  StepOutcome o = finalPlacesStep(rows, finals(" 2:10.00 "), meet());
+  EXPECT_FALSE(o.completed);
+  EXPECT_TRUE(o.edits.isEmpty());
+  EXPECT_EQ(o.stopIndex, -1);
+  EXPECT_EQ(o.message, "有2处成绩不是有效的成绩，" + stopped +
+                           "\n第005小组第1道成绩“2:05.10”\n第005小组第2道成绩“2:10.00”" + kResultHint);
+  EXPECT_EQ(finalPlacesStep(rows, finals(""), meet()).message,
+            "第005小组第1道成绩“2:05.10”不是有效的成绩，" + stopped + kResultHint);
+
+  sp->setDefaultAnswer(ui::Answer::Yes);
+  o = combinedResultsStep(rows, finals(""), meet(), d);
+  EXPECT_FALSE(o.completed);
+  EXPECT_TRUE(o.edits.isEmpty());
+  EXPECT_EQ(o.message, "第006小组第1道成绩“12秒”不是有效的成绩，" + stopped + kResultHint);
+  EXPECT_TRUE(texts().isEmpty());
+}
+
 // ---- step 4 -------------------------------------------------------------------------------
 
 Records records(std::initializer_list<std::array<Value, 3>> rows) {
