@@ -335,6 +335,9 @@ class WorkbookReader {
   // .xlsx only: the number format code of a number cell ("0.00", "0.0"),
   // "General" for one without a format of its own and for any other cell.
   QString numberFormat(int sheet, int row, int col) const;
+  // .xlsx only: the workbook counts its dates from 1904-01-01 (serial 0)
+  // rather than from 1900-01-01 (serial 1).
+  bool date1904() const;
 
   // Last row / column holding a value (1-based), 0 for an empty sheet.
   int rowCount(int sheet) const;
