@@ -142,6 +142,10 @@ s.write(0, 1, 12.5)
 s.write(0, 2, "张三")
 s.write(1, 0, 3)
 s.write(4, 27, " 一中 ")
+s.write(5, 0, 125.1 / 86400, xlwt.easyxf(num_format_str="m:ss.00"))
+s.write(5, 1, 45413, xlwt.easyxf(num_format_str="yyyy-mm-dd"))
+s.write(5, 2, 45413.75, xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm"))
+s.write(5, 3, 0.5, xlwt.easyxf(num_format_str="0%"))
 book.add_sheet("Sheet2")
 book.save(sys.argv[1])
 )";
@@ -161,7 +165,13 @@ book.save(sys.argv[1])
   EXPECT_EQ(reader.cell(0, 2, 1), QVariant(3.0));
   EXPECT_EQ(reader.cell(0, 5, 28), QVariant(QStringLiteral(" 一中 ")));
   EXPECT_TRUE(reader.cell(0, 2, 2).isNull());
-  EXPECT_EQ(reader.rowCount(0), 5);
+  // Times and dates come as the .xls library writes them, whatever their
+  // format: text that reads as no number. Other formats it does not give.
+  EXPECT_EQ(reader.cell(0, 6, 1), QVariant(QStringLiteral("00:02:05")));
+  EXPECT_EQ(reader.cell(0, 6, 2), QVariant(QStringLiteral("2024-05-01")));
+  EXPECT_EQ(reader.cell(0, 6, 3), QVariant(QStringLiteral("2024-05-01 18:00:00")));
+  EXPECT_EQ(workbook::cellText(reader, 0, 6, 4), QStringLiteral("0.5"));
+  EXPECT_EQ(reader.rowCount(0), 6);
   EXPECT_EQ(reader.colCount(0), 28);
   EXPECT_EQ(reader.rowCount(1), 0);
 }
