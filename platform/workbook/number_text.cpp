@@ -1,10 +1,12 @@
 #include "platform/workbook/number_text.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -146,30 +148,6 @@ bool hasConditions(const QStringList& sections) {
   return false;
 }
 
-// The section the spreadsheet shows `value` with, and whether a minus goes
-// in front of what it shows. nullopt when no section takes the value.
-struct Picked {
-  QString section;
-  bool minus = false;
-};
-
-std::optional<Picked> pickSection(const QStringList& sections, double value) {
-  const qsizetype n = sections.size();
-  if (!hasConditions(sections)) {
-    if (n >= 3 && value == 0) return Picked{sections[2], false};
-    if (n >= 2 && value < 0) return Picked{sections[1], false};
-    return Picked{sections[0], value < 0};
-  }
-  // Each section with a condition takes the values it holds for; the first
-  // without one takes the rest.
-  for (const QString& s : sections) {
-    const std::optional<Condition> c = conditionOf(s);
-    if (!c) return Picked{s, value < 0};
-    if (c->holds(value)) return Picked{s, value < 0 && !c->negativeOnly()};
-  }
-  return std::nullopt;
-}
-
 // ------------------------------------------------------------ fixed decimals
 
 // How many decimals a number format shows: at least `fixed` (its 0s after the
@@ -211,19 +189,6 @@ std::optional<ShownDecimals> sectionDecimals(const QString& section) {
     }
   }
   if (!digits) return std::nullopt;
-  return shown;
-}
-
-// The decimals the format shows `value` with, its section picked by the
-// value's sign. nullopt for a format that fixes no decimals or does not show
-// the value's own digits.
-std::optional<ShownDecimals> shownDecimals(const QStringList& sections, double value) {
-  // A condition ([>=100]) picks the section by its own rule.
-  if (hasConditions(sections)) return std::nullopt;
-  const qsizetype n = sections.size();
-  const QString& section = n >= 3 && value == 0 ? sections[2] : n >= 2 && value < 0 ? sections[1] : sections[0];
-  const std::optional<ShownDecimals> shown = sectionDecimals(section);
-  if (!shown || shown->fixed == 0 || shown->most > 15) return std::nullopt;
   return shown;
 }
 
@@ -870,31 +835,108 @@ std::optional<QString> fractionText(const FractionSection& s, double value) {
   return out + s.after;
 }
 
+// A format read once: each section's condition and what it shows.
+struct SectionPlan {
+  std::optional<Condition> condition;
+  std::optional<DateSection> date;
+  std::optional<PercentSection> percent;
+  std::optional<FractionSection> fraction;
+  std::optional<ShownDecimals> decimals;  // fixing at least one, at most 15
+};
+
+struct FormatPlan {
+  std::vector<SectionPlan> sections;
+  bool conditions = false;
+};
+
+FormatPlan planOf(const QString& format) {
+  FormatPlan plan;
+  const QStringList sections = numberSections(format);
+  plan.conditions = hasConditions(sections);
+  for (const QString& text : sections) {
+    SectionPlan s;
+    s.condition = conditionOf(text);
+    if ((s.date = dateSection(text))) {
+    } else if ((s.percent = percentSection(text))) {
+    } else if ((s.fraction = fractionSection(text))) {
+    } else if (const std::optional<ShownDecimals> shown = sectionDecimals(text)) {
+      if (shown->fixed > 0 && shown->most <= 15) s.decimals = shown;
+    }
+    plan.sections.push_back(std::move(s));
+  }
+  return plan;
+}
+
+// A sheet holds few formats, each on many cells: each is read once a thread.
+const FormatPlan& cachedPlan(const QString& format) {
+  thread_local QHash<QString, std::shared_ptr<const FormatPlan>> plans;
+  thread_local QString lastFormat;
+  thread_local std::shared_ptr<const FormatPlan> last;
+  if (last && format == lastFormat) return *last;
+  auto it = plans.constFind(format);
+  if (it == plans.constEnd()) {
+    // A hostile file may name a format for every cell.
+    if (plans.size() >= 256) plans.clear();
+    it = plans.insert(format, std::make_shared<const FormatPlan>(planOf(format)));
+  }
+  lastFormat = format;
+  last = *it;
+  return *last;
+}
+
+// The section the spreadsheet shows `value` with, and whether a minus goes
+// in front of what it shows; nullptr when no section takes the value.
+const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus) {
+  const auto& sections = plan.sections;
+  const size_t n = sections.size();
+  if (!plan.conditions) {
+    *minus = n < 2 && value < 0;
+    if (n >= 3 && value == 0) return &sections[2];
+    if (n >= 2 && value < 0) return &sections[1];
+    return &sections[0];
+  }
+  // Each section with a condition takes the values it holds for; the first
+  // without one takes the rest.
+  for (const SectionPlan& s : sections) {
+    if (!s.condition) {
+      *minus = value < 0;
+      return &s;
+    }
+    if (s.condition->holds(value)) {
+      *minus = value < 0 && !s.condition->negativeOnly();
+      return &s;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 QString numberText(const QString& format, double value, bool date1904) {
   // Most number cells of an import have no format of their own.
   if (format.isEmpty() || format == QLatin1String("General") || !std::isfinite(value)) return bareValue(value);
-  const QStringList sections = numberSections(format);
-  if (const std::optional<Picked> picked = pickSection(sections, value)) {
-    // A section shown without the minus shows the value's size.
-    const double shownValue = picked->minus ? value : std::fabs(value);
-    std::optional<QString> text;
-    if (const std::optional<DateSection> date = dateSection(picked->section))
-      text = dateText(*date, value < 0 && !picked->minus && date1904 ? std::fabs(value) : value, date1904);
-    else if (const std::optional<PercentSection> percent = percentSection(picked->section))
-      text = percentText(*percent, shownValue);
-    else if (const std::optional<FractionSection> fraction = fractionSection(picked->section))
-      text = fractionText(*fraction, shownValue);
-    if (text) return text->trimmed();
-  }
-  if (const std::optional<ShownDecimals> shown = shownDecimals(sections, value)) {
+  const FormatPlan& plan = cachedPlan(format);
+  bool minus = false;
+  const SectionPlan* section = pickSection(plan, value, &minus);
+  if (!section) return bareValue(value);
+  // A section shown without the minus shows the value's size.
+  const double shownValue = minus ? value : std::fabs(value);
+  std::optional<QString> text;
+  if (section->date)
+    text = dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904);
+  else if (section->percent)
+    text = percentText(*section->percent, shownValue);
+  else if (section->fraction)
+    text = fractionText(*section->fraction, shownValue);
+  if (text) return text->trimmed();
+  if (section->decimals && !plan.conditions) {
     // The digits the sheet shows with the decimals its format fixes ("12.20"
     // under 0.00, #,##0.00 or 0.00"s"), without the format's other signs;
     // the sign is the value's, whatever the negative section shows.
-    QString text = QString::number(value, 'f', shown->most);
-    for (int extra = shown->most - shown->fixed; extra > 0 && text.endsWith(u'0'); --extra) text.chop(1);
-    return text;
+    QString digits = QString::number(value, 'f', section->decimals->most);
+    for (int extra = section->decimals->most - section->decimals->fixed; extra > 0 && digits.endsWith(u'0'); --extra)
+      digits.chop(1);
+    return digits;
   }
   return bareValue(value);
 }
