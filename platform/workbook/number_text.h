@@ -39,9 +39,11 @@ namespace workbook {
 // fills and the spaces of "_x" are left out or shown as one space; the
 // section is picked as the spreadsheet picks it: by the sections'
 // conditions where they have them, else by the value's sign (positive;
-// negative, shown without its minus; zero; text). A negative value in a
-// section of its own has a minus in front. The blanks that pad the text at
-// either end (the places of ? and the like) are left off.
+// negative, shown without its minus; zero; text). A negative value shown by
+// the format's only section, or by one whose condition takes more than
+// negative numbers, has a minus in front. The blanks that pad the text at
+// either end (the places of ? and the like) are left off. Fixed decimals
+// keep the value's own sign in any section.
 QString numberText(const QString& format, double value, bool date1904 = false);
 
 }  // namespace workbook

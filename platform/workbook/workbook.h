@@ -344,7 +344,9 @@ class WorkbookReader {
   int colCount(int sheet) const;
   // QString for text, double for numbers, bool for logical values, null
   // QVariant for an empty cell or one outside the sheet. Error values read
-  // as their text ("#N/A"); formulas read as their last computed value.
+  // as their text ("#N/A"); formulas read as their last computed value. In
+  // a .xls a date or time cell reads as text as the .xls library gives it
+  // ("2024-05-01", "2024-05-01 18:00:00", "00:02:05"), not as its number.
   QVariant cell(int sheet, int row, int col) const;
 
  private:
