@@ -867,6 +867,8 @@ FormatPlan planOf(const QString& format) {
   return plan;
 }
 
+constexpr qsizetype kMaxFormatLength = 255;
+
 // A sheet holds few formats, each on many cells: each is read once a thread.
 const FormatPlan& cachedPlan(const QString& format) {
   thread_local QHash<QString, std::shared_ptr<const FormatPlan>> plans;
@@ -915,6 +917,8 @@ const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus
 QString numberText(const QString& format, double value, bool date1904) {
   // Most number cells of an import have no format of their own.
   if (format.isEmpty() || format == QLatin1String("General") || !std::isfinite(value)) return bareValue(value);
+  // No spreadsheet writes a longer one: a file that does is not followed.
+  if (format.size() > kMaxFormatLength) return bareValue(value);
   const FormatPlan& plan = cachedPlan(format);
   bool minus = false;
   const SectionPlan* section = pickSection(plan, value, &minus);

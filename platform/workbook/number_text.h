@@ -32,7 +32,8 @@ namespace workbook {
 //   those decimals, without grouping or the format's other signs ("1234.50"
 //   under "#,##0.00", "12.20" under 0.00"秒").
 // - Any other format (General, text, exponent, scaling, conditions, other
-//   numeral systems), and a value that is not finite, gives the bare value:
+//   numeral systems), a format longer than the 255 characters a spreadsheet
+//   allows, and a value that is not finite, give the bare value:
 //   a whole number without a point, else up to 15 significant digits.
 //
 // Quoted text and escaped characters show as written; colours, locales,

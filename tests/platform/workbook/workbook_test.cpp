@@ -415,7 +415,7 @@ TEST(Save, ResultsReadBackAsNumbersWithTheirDecimals) {
 // those decimals and its digits alone; a time, date, percentage or fraction
 // comes in as the sheet shows it; any other format (exponent, scaling,
 // conditions on digits, another numeral system) reads as the bare value.
-TEST(Save, NumbersReadWithTheDecimalsTheirFormatFixes) {
+TEST(Save, NumbersReadAsTheirFormatShowsThem) {
   const struct {
     double value;
     const char* format;
