@@ -15,7 +15,7 @@ namespace workbook {
 
 namespace {
 
-// ------------------------------------------------------------ format pieces
+// ------------------------------------------------------------ reading a format
 
 bool isPlaceholder(QChar c) { return c == u'0' || c == u'#' || c == u'?'; }
 
@@ -525,7 +525,7 @@ std::optional<std::pair<QString, QString>> roundedDigits(double value, int decim
   return std::make_pair(intPart, kept.right(decimals));
 }
 
-// A section of digits read as its pieces: literal text, places of the whole
+// A section of digits read as its signs: literal text, places of the whole
 // part and of the decimals, the point.
 struct DigitToken {
   enum class Kind { Text, Whole, Point, Decimal } kind;

@@ -18,8 +18,8 @@ namespace workbook {
 //   the 1904 system is 1904-01-01). Seconds are rounded to the decimals the
 //   format shows (whole seconds when it shows none), carrying into minutes,
 //   hours and days. A date or time the spreadsheet cannot show (negative in
-//   the 1900 system, or past 9999) gives "########". Numerals of another
-//   system ([DBNum1]) show as Arabic digits; a Chinese locale ([$-804])
+//   the 1900 system, or past 9999) gives "########". Here numerals of
+//   another system ([DBNum1]) show as Arabic digits; a Chinese locale ([$-804])
 //   names months, days and AM/PM in Chinese.
 // - A percentage gives the number times 100 with the digits and decimals the
 //   format places ("50%", "12.50%"), half rounded away from zero on the
@@ -31,8 +31,8 @@ namespace workbook {
 // - A format whose digits fix decimals gives the number's digits alone with
 //   those decimals, without grouping or the format's other signs ("1234.50"
 //   under "#,##0.00", "12.20" under 0.00"秒").
-// - Any other format (General, text, exponent, scaling, conditions, other
-//   numeral systems), a format longer than the 255 characters a spreadsheet
+// - Any other format (General, text, exponent, scaling, fixed decimals under
+//   conditions, digits of another numeral system), a format longer than the 255 characters a spreadsheet
 //   allows, and a value that is not finite, give the bare value:
 //   a whole number without a point, else up to 15 significant digits.
 //
