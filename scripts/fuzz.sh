@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh [seconds per target] [target ...]
 #
 # Targets: fuzz_heat_list fuzz_entry_files fuzz_gbk fuzz_val fuzz_xlsx
-# fuzz_xls_output, and the stations' readers: fuzz_sms_frames
+# fuzz_xls_output fuzz_number_text, and the stations' readers: fuzz_sms_frames
 # fuzz_result_sheet fuzz_checkin_list fuzz_lane_timing fuzz_entry_options
 # fuzz_field_sheet. Logs go to build-fuzz/logs/, anything found to
 # build-fuzz/findings/; the runs reached are printed at the end.
@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-all=(fuzz_heat_list fuzz_entry_files fuzz_gbk fuzz_val fuzz_xlsx fuzz_xls_output
+all=(fuzz_heat_list fuzz_entry_files fuzz_gbk fuzz_val fuzz_xlsx fuzz_xls_output fuzz_number_text
   fuzz_sms_frames fuzz_result_sheet fuzz_checkin_list fuzz_lane_timing fuzz_entry_options fuzz_field_sheet)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")

@@ -28,6 +28,7 @@ struct SheetData {
   int rows = 0;
   int cols = 0;
   bool active = false;               // the sheet the workbook opens on (.xlsx)
+  bool date1904 = false;             // its workbook counts days from 1904-01-01 (.xlsx)
   std::vector<CellRange> merges;     // .xlsx
   // The lines of a cell's own format, two bits a side (left, right, top,
   // bottom from the lowest bits), each a Line value; cells without lines

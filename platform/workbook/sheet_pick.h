@@ -10,11 +10,14 @@ namespace workbook {
 
 class WorkbookReader;
 
-// A cell as text: texts as they stand, whole numbers without a decimal point,
-// other numbers with up to 15 significant digits, logical values TRUE/FALSE;
-// "" for an empty cell. Rows and columns count from 1.
+// A cell as text: texts as they stand, numbers as numberText makes them of
+// the cell's number format (a time, date, percentage or fraction as the
+// sheet shows it, fixed decimals kept, any other number bare), logical
+// values TRUE/FALSE; "" for an empty cell. Rows and columns count from 1.
+// A caller that needs a number cell's stored value asks reader.cell().
 QString cellText(const WorkbookReader& reader, int sheet, int row, int col);
-// The same for a value as the reader gives it.
+// A value as the reader gives it, without a format: numbers bare (whole
+// numbers without a decimal point, others with up to 15 significant digits).
 QString cellText(const QVariant& value);
 using CellText = std::function<QString(int row, int col)>;
 CellText sheetCells(const WorkbookReader& reader, int sheet);

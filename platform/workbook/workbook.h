@@ -335,13 +335,18 @@ class WorkbookReader {
   // .xlsx only: the number format code of a number cell ("0.00", "0.0"),
   // "General" for one without a format of its own and for any other cell.
   QString numberFormat(int sheet, int row, int col) const;
+  // .xlsx only: the workbook counts its dates from 1904-01-01 (serial 0)
+  // rather than from 1900-01-01 (serial 1).
+  bool date1904() const;
 
   // Last row / column holding a value (1-based), 0 for an empty sheet.
   int rowCount(int sheet) const;
   int colCount(int sheet) const;
   // QString for text, double for numbers, bool for logical values, null
   // QVariant for an empty cell or one outside the sheet. Error values read
-  // as their text ("#N/A"); formulas read as their last computed value.
+  // as their text ("#N/A"); formulas read as their last computed value. In
+  // a .xls a date or time cell reads as text as the .xls library gives it
+  // ("2024-05-01", "2024-05-01 18:00:00", "00:02:05"), not as its number.
   QVariant cell(int sheet, int row, int col) const;
 
  private:

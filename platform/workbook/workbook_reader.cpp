@@ -198,18 +198,27 @@ Line lineOf(const pugi::xml_node& side) {
 }
 
 // The built-in number formats by their numbers, as the file format fixes
-// them; the gaps are formats of other locales.
+// them. The short date (14) and date with time (22) follow the computer's
+// settings: they read in the form the meet's own sheets use. The gaps are
+// formats of other locales; 27-36 and 50-58 are read as the Chinese
+// (PRC) spreadsheet shows them.
 QString builtInFormat(unsigned id) {
   static const std::pair<unsigned, const char*> known[] = {
       {1, "0"},           {2, "0.00"},          {3, "#,##0"},         {4, "#,##0.00"},
       {9, "0%"},          {10, "0.00%"},        {11, "0.00E+00"},     {12, "# ?/?"},
-      {13, "# ?\?/??"},   {14, "mm-dd-yy"},     {15, "d-mmm-yy"},     {16, "d-mmm"},
+      {13, "# ?\?/??"},   {14, "yyyy-mm-dd"},   {15, "d-mmm-yy"},     {16, "d-mmm"},
       {17, "mmm-yy"},     {18, "h:mm AM/PM"},   {19, "h:mm:ss AM/PM"}, {20, "h:mm"},
-      {21, "h:mm:ss"},    {22, "m/d/yy h:mm"},  {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"},
+      {21, "h:mm:ss"},    {22, "yyyy-mm-dd h:mm"}, {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"},
       {39, "#,##0.00;(#,##0.00)"}, {40, "#,##0.00;[Red](#,##0.00)"}, {45, "mm:ss"}, {46, "[h]:mm:ss"},
-      {47, "mmss.0"},     {48, "##0.0E+0"},     {49, "@"}};
+      {47, "mmss.0"},     {48, "##0.0E+0"},     {49, "@"},
+      {27, "yyyy\"年\"m\"月\""}, {28, "m\"月\"d\"日\""}, {29, "m\"月\"d\"日\""}, {30, "m-d-yy"},
+      {31, "yyyy\"年\"m\"月\"d\"日\""}, {32, "h\"时\"mm\"分\""}, {33, "h\"时\"mm\"分\"ss\"秒\""},
+      {34, "上午/下午h\"时\"mm\"分\""}, {35, "上午/下午h\"时\"mm\"分\"ss\"秒\""}, {36, "yyyy\"年\"m\"月\""},
+      {50, "yyyy\"年\"m\"月\""}, {51, "m\"月\"d\"日\""}, {52, "yyyy\"年\"m\"月\""}, {53, "m\"月\"d\"日\""},
+      {54, "m\"月\"d\"日\""}, {55, "上午/下午h\"时\"mm\"分\""}, {56, "上午/下午h\"时\"mm\"分\"ss\"秒\""},
+      {57, "yyyy\"年\"m\"月\""}, {58, "m\"月\"d\"日\""}};
   for (const auto& [n, code] : known)
-    if (n == id) return QString::fromLatin1(code);
+    if (n == id) return QString::fromUtf8(code);
   return QString();
 }
 
@@ -375,6 +384,8 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     case PartRead::Broken: setError(error, kBrokenWorkbook); return false;
   }
   const pugi::xml_node workbook = child(book, "workbook");
+  const QByteArray date1904 = QByteArray(child(workbook, "workbookPr").attribute("date1904").value()).trimmed();
+  const bool dates1904 = date1904 == "1" || date1904.compare("true", Qt::CaseInsensitive) == 0;
   const int activeTab = child(child(workbook, "bookViews"), "workbookView").attribute("activeTab").as_int();
   int tab = -1;
   for (pugi::xml_node s : child(workbook, "sheets").children()) {
@@ -393,6 +404,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     const QByteArray state = s.attribute("state").value();
     sheet.hidden = state == "hidden" || state == "veryHidden";
     sheet.active = tab == activeTab;
+    sheet.date1904 = dates1904;
     if (!readSheetXml(zip, rel->target, shared, xfs, &sheet)) {
       setError(error, kBrokenWorkbook);
       return false;
@@ -528,6 +540,8 @@ QString WorkbookReader::numberFormat(int sheet, int row, int col) const {
   if (sheet < 0 || sheet >= sheetCount() || row < 1 || col < 1) return QStringLiteral("General");
   return d_->sheets[size_t(sheet)].numberFormats.value((qint64(row) << 16) | col, QStringLiteral("General"));
 }
+
+bool WorkbookReader::date1904() const { return !d_->sheets.empty() && d_->sheets.front().date1904; }
 
 int WorkbookReader::rowCount(int sheet) const {
   return sheet >= 0 && sheet < sheetCount() ? d_->sheets[size_t(sheet)].rows : 0;

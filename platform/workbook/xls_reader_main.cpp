@@ -106,6 +106,9 @@ int readBook(const char* path) {
             put(at + " N " + std::to_string(n) + "\n", number, size_t(n));
             break;
           }
+          // The library knows a date or time cell by its format and gives
+          // only its own text of it (whole seconds, no format of the sheet's):
+          // it stays text, so that no time or date reads as a bare number.
           case FREEXL_CELL_TEXT:
           case FREEXL_CELL_SST_TEXT:
           case FREEXL_CELL_DATE:

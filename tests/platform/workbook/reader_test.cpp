@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "platform/workbook/sheet_pick.h"
 #include "platform/workbook/workbook.h"
 #include "test_env.h"
 #include "zip_util.h"
@@ -85,6 +86,49 @@ TEST(Reader, ReadsXlsxFromOtherWriters) {
   EXPECT_TRUE(reader.cell(0, 0, 1).isNull());
 }
 
+// Cells of the spreadsheet's built-in formats, which a workbook names by
+// number alone, read as the sheet shows them, in either date system.
+TEST(Reader, BuiltInFormatsReadAsShown) {
+  auto book = [](bool date1904) -> QList<QPair<QString, QByteArray>> {
+    return {
+        {"_rels/.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml",
+         QByteArray(R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)") +
+             (date1904 ? R"(<workbookPr date1904="1"/>)" : "") +
+             R"(<sheets><sheet name="s" sheetId="1" r:id="R1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="R1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="s.xml"/>
+<Relationship Id="R2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
+        {"xl/styles.xml",
+         R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs>
+<xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="31"/><xf numFmtId="46"/><xf numFmtId="10"/><xf numFmtId="12"/><xf numFmtId="22"/><xf numFmtId="2"/>
+</cellXfs></styleSheet>)"},
+        {"xl/s.xml",
+         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">
+<c r="A1" s="1"><v>45413</v></c><c r="B1" s="2"><v>45413</v></c><c r="C1" s="3"><v>1.25</v></c>
+<c r="D1" s="4"><v>0.125</v></c><c r="E1" s="5"><v>1.5</v></c><c r="F1" s="6"><v>45413.75</v></c>
+<c r="G1" s="7"><v>12.2</v></c><c r="H1"><v>45413</v></c><c r="I1" s="1" t="s"><v>0</v></c></row></sheetData></worksheet>)"},
+    };
+  };
+  const QString dir = testenv::freshDir("rdbuiltin");
+  ASSERT_TRUE(ziputil::write(dir + "/1900.xlsx", book(false)));
+  ASSERT_TRUE(ziputil::write(dir + "/1904.xlsx", book(true)));
+  WorkbookReader r;
+  QString error;
+  ASSERT_TRUE(r.open(dir + "/1900.xlsx", &error)) << error.toStdString();
+  EXPECT_FALSE(r.date1904());
+  const char* shown[] = {"2024-05-01", "2024年5月1日", "30:00:00", "12.50%", "1 1/2", "2024-05-01 18:00", "12.20", "45413"};
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(workbook::cellText(r, 0, 1, c + 1).toStdString(), shown[c]) << c;
+  EXPECT_EQ(r.cell(0, 1, 1), QVariant(45413.0));  // the stored number stays at hand
+  ASSERT_TRUE(r.open(dir + "/1904.xlsx", &error)) << error.toStdString();
+  EXPECT_TRUE(r.date1904());
+  EXPECT_EQ(workbook::cellText(r, 0, 1, 1), QStringLiteral("2028-05-02"));
+  EXPECT_EQ(workbook::cellText(r, 0, 1, 3), QStringLiteral("30:00:00"));
+}
+
 using testenv::debianPython;
 
 TEST(Reader, ReadsXls) {
@@ -98,6 +142,10 @@ s.write(0, 1, 12.5)
 s.write(0, 2, "张三")
 s.write(1, 0, 3)
 s.write(4, 27, " 一中 ")
+s.write(5, 0, 125.1 / 86400, xlwt.easyxf(num_format_str="m:ss.00"))
+s.write(5, 1, 45413, xlwt.easyxf(num_format_str="yyyy-mm-dd"))
+s.write(5, 2, 45413.75, xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm"))
+s.write(5, 3, 0.5, xlwt.easyxf(num_format_str="0%"))
 book.add_sheet("Sheet2")
 book.save(sys.argv[1])
 )";
@@ -117,7 +165,13 @@ book.save(sys.argv[1])
   EXPECT_EQ(reader.cell(0, 2, 1), QVariant(3.0));
   EXPECT_EQ(reader.cell(0, 5, 28), QVariant(QStringLiteral(" 一中 ")));
   EXPECT_TRUE(reader.cell(0, 2, 2).isNull());
-  EXPECT_EQ(reader.rowCount(0), 5);
+  // Times and dates come as the .xls library writes them, whatever their
+  // format: text that reads as no number. Other formats it does not give.
+  EXPECT_EQ(reader.cell(0, 6, 1), QVariant(QStringLiteral("00:02:05")));
+  EXPECT_EQ(reader.cell(0, 6, 2), QVariant(QStringLiteral("2024-05-01")));
+  EXPECT_EQ(reader.cell(0, 6, 3), QVariant(QStringLiteral("2024-05-01 18:00:00")));
+  EXPECT_EQ(workbook::cellText(reader, 0, 6, 4), QStringLiteral("0.5"));
+  EXPECT_EQ(reader.rowCount(0), 6);
   EXPECT_EQ(reader.colCount(0), 28);
   EXPECT_EQ(reader.rowCount(1), 0);
 }

@@ -412,10 +412,10 @@ TEST(Save, ResultsReadBackAsNumbersWithTheirDecimals) {
 }
 
 // A number whose format fixes its decimals among other signs comes in with
-// those decimals and its digits alone; a format that fixes none, or shows the
-// number otherwise than as its digits (percent, exponent, date, fraction,
-// scaling, conditions, another numeral system), reads as the bare value.
-TEST(Save, NumbersReadWithTheDecimalsTheirFormatFixes) {
+// those decimals and its digits alone; a time, date, percentage or fraction
+// comes in as the sheet shows it; any other format (exponent, scaling,
+// conditions on digits, another numeral system) reads as the bare value.
+TEST(Save, NumbersReadAsTheirFormatShowsThem) {
   const struct {
     double value;
     const char* format;
@@ -444,12 +444,17 @@ TEST(Save, NumbersReadWithTheDecimalsTheirFormatFixes) {
       {12.2, "0\\.00", "12.2"},    // an escaped point is text: no decimals
       {1234.5, "#,##0", "1234.5"},
       {1234.5, "#,##0.00,", "1234.5"},
-      {0.125, "0.00%", "0.125"},
+      {0.125, "0.00%", "12.50%"},
+      {0.5, "0%", "50%"},
       {1234.5, "0.00E+00", "1234.5"},
       {12.2, "[>=100]0.0;0.00", "12.2"},
       {12.2, "[DBNum1]0.00", "12.2"},
-      {45000.5, "yyyy-mm-dd", "45000.5"},
-      {12.2, "# ?/?", "12.2"},
+      {45000.5, "yyyy-mm-dd", "2023-03-15"},
+      {45413, "yyyy\"年\"m\"月\"d\"日\"", "2024年5月1日"},
+      {45413.75, "yyyy-mm-dd hh:mm", "2024-05-01 18:00"},
+      {0.00144791666666667, "m:ss.00", "2:05.10"},  // 2:05.10 typed into a time cell
+      {125.1 / 86400, "[mm]:ss.00", "02:05.10"},
+      {1.5, "# ?/?", "1 1/2"},
       {12.2, "@", "12.2"},
   };
   Workbook book;

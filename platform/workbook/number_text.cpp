@@ -1,0 +1,948 @@
+#include "platform/workbook/number_text.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace workbook {
+
+namespace {
+
+// ------------------------------------------------------------ reading a format
+
+bool isPlaceholder(QChar c) { return c == u'0' || c == u'#' || c == u'?'; }
+
+// A bracket that only colours the number or names a locale or currency
+// ([Red], [Color10], [$-804], [$¥-804]); conditions, elapsed times and
+// numeral systems change what is shown or which section applies.
+bool harmlessBracket(const QString& inside) {
+  if (inside.startsWith(u'$')) return true;
+  static const char* const colours[] = {"Black", "Blue", "Cyan", "Green", "Magenta", "Red", "White", "Yellow"};
+  for (const char* c : colours)
+    if (inside.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+  if (inside.startsWith(QLatin1String("Color"), Qt::CaseInsensitive)) {
+    bool ok = false;
+    inside.mid(5).toInt(&ok);
+    return ok;
+  }
+  return false;
+}
+
+bool isCondition(const QString& inside) {
+  return inside.startsWith(u'<') || inside.startsWith(u'>') || inside.startsWith(u'=');
+}
+
+// Where the text that follows sign `i` of a format ends: a quoted text, an
+// escaped character (\x, !x), a space the width of x (_x), a fill (*x) or a
+// bracket is one piece; any other character stands alone.
+qsizetype pieceEnd(const QString& format, qsizetype i) {
+  const QChar c = format[i];
+  qsizetype end = i;
+  if (c == u'"')
+    end = format.indexOf(u'"', i + 1);
+  else if (c == u'[')
+    end = format.indexOf(u']', i + 1);
+  else if (c == u'\\' || c == u'!' || c == u'_' || c == u'*')
+    end = i + 1;
+  return end < 0 || end >= format.size() ? format.size() - 1 : end;
+}
+
+// A section's signs with its pieces of literal text each made one blank and
+// its brackets taken out into `brackets`: what is left are the signs that
+// place the number's digits, and the literal characters of no meaning.
+QString bareSigns(const QString& section, QStringList* brackets) {
+  QString bare;
+  for (qsizetype i = 0; i < section.size(); ++i) {
+    const qsizetype end = pieceEnd(section, i);
+    if (section[i] == u'[')
+      *brackets << section.mid(i + 1, end - i - 1);
+    else if (end > i)
+      bare += u' ';
+    else
+      bare += section[i];
+    i = end;
+  }
+  return bare;
+}
+
+// The format's sections split at the semicolons that are signs of the format,
+// not quoted, escaped or bracketed.
+QStringList formatSections(const QString& format) {
+  QStringList sections{QString()};
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const qsizetype end = pieceEnd(format, i);
+    if (end == i && format[i] == u';')
+      sections << QString();
+    else
+      sections.last() += format.mid(i, end - i + 1);
+    i = end;
+  }
+  return sections;
+}
+
+// The sections that show numbers: the fourth, or a last one that holds an @,
+// shows texts.
+QStringList numberSections(const QString& format) {
+  QStringList sections = formatSections(format);
+  if (sections.size() > 3) {
+    sections = sections.mid(0, 3);
+  } else if (sections.size() > 1) {
+    QStringList brackets;
+    if (bareSigns(sections.last(), &brackets).contains(u'@')) sections.removeLast();
+  }
+  return sections;
+}
+
+struct Condition {
+  enum class Op { Lt, Le, Gt, Ge, Eq, Ne } op;
+  double bound;
+  bool holds(double v) const {
+    switch (op) {
+      case Op::Lt: return v < bound;
+      case Op::Le: return v <= bound;
+      case Op::Gt: return v > bound;
+      case Op::Ge: return v >= bound;
+      case Op::Eq: return v == bound;
+      case Op::Ne: return v != bound;
+    }
+    return false;
+  }
+  // A range of negative numbers only, whose section shows them without
+  // their minus as the negative section does.
+  bool negativeOnly() const { return (op == Op::Lt && bound <= 0) || (op == Op::Le && bound < 0); }
+};
+
+std::optional<Condition> conditionOf(const QString& section) {
+  QStringList brackets;
+  bareSigns(section, &brackets);
+  for (const QString& b : brackets) {
+    if (!isCondition(b)) continue;
+    static const std::pair<const char*, Condition::Op> ops[] = {
+        {"<=", Condition::Op::Le}, {">=", Condition::Op::Ge}, {"<>", Condition::Op::Ne},
+        {"<", Condition::Op::Lt},  {">", Condition::Op::Gt},  {"=", Condition::Op::Eq}};
+    for (const auto& [sign, op] : ops) {
+      if (!b.startsWith(QLatin1String(sign))) continue;
+      bool ok = false;
+      const double bound = b.mid(qsizetype(std::strlen(sign))).trimmed().toDouble(&ok);
+      if (!ok) return std::nullopt;
+      return Condition{op, bound};
+    }
+  }
+  return std::nullopt;
+}
+
+bool hasConditions(const QStringList& sections) {
+  for (const QString& s : sections) {
+    QStringList brackets;
+    bareSigns(s, &brackets);
+    for (const QString& b : brackets)
+      if (isCondition(b)) return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------ fixed decimals
+
+// How many decimals a number format shows: at least `fixed` (its 0s after the
+// point), at most `most` (with its # and ? there).
+struct ShownDecimals {
+  int fixed = 0;
+  int most = 0;
+};
+
+// The decimals one section shows, or nullopt when the section shows the
+// number otherwise than as its digits with a point: a date or time, a
+// percentage (scaled by 100), an exponent, a fraction, a scaling comma, text,
+// "General", or digits of another numeral system.
+std::optional<ShownDecimals> sectionDecimals(const QString& section) {
+  QStringList brackets;
+  const QString bare = bareSigns(section, &brackets);
+  for (const QString& b : brackets)
+    if (!harmlessBracket(b)) return std::nullopt;
+  ShownDecimals shown;
+  bool point = false, digits = false;
+  for (qsizetype i = 0; i < bare.size(); ++i) {
+    const QChar c = bare[i];
+    if (isPlaceholder(c)) {
+      digits = true;
+      if (point) {
+        ++shown.most;
+        if (c == u'0') ++shown.fixed;
+      }
+    } else if (c == u'.') {
+      if (point) return std::nullopt;
+      point = true;
+    } else if (c == u',') {
+      // Between two digits of the whole part it only groups thousands;
+      // anywhere else it divides by a thousand.
+      if (point || i == 0 || i + 1 >= bare.size() || !isPlaceholder(bare[i - 1]) || !isPlaceholder(bare[i + 1]))
+        return std::nullopt;
+    } else if (c == u'%' || c == u'/' || c == u'@' || (c.unicode() < 128 && c.isLetter())) {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  return shown;
+}
+
+QString bareValue(double d) {
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
+  return QString::number(d, 'g', 15);
+}
+
+// ------------------------------------------------------------ dates and times
+
+// One sign of a date or time section, or literal text.
+struct DateToken {
+  enum class Kind {
+    Text, Year, Month, MonthName, Day, DayName, Weekday, Hour, Minute, Second, Fraction,
+    ElapsedHours, ElapsedMinutes, ElapsedSeconds, AmPm
+  } kind;
+  int width = 0;  // letters written: yy/yyyy, m/mm/mmm/mmmm, digits of a fraction
+  QString text;   // Text; for AmPm the two words, "AM" and "PM" as written
+};
+
+struct DateSection {
+  std::vector<DateToken> tokens;
+  bool chinese = false;     // [$-804] and other Chinese locales
+  bool hasDate = false;     // y, m as month, d: the day is shown
+  bool twelveHours = false;
+};
+
+bool isChineseLocale(const QString& inside) {
+  // [$-804], [$¥-804], [$-zh-CN], [$-x-sysdate]... the locale follows the last '-'.
+  const qsizetype dash = inside.lastIndexOf(u'-');
+  if (dash < 0) return false;
+  const QString locale = inside.mid(dash + 1);
+  bool ok = false;
+  const uint id = locale.toUInt(&ok, 16);
+  if (ok) return (id & 0x3FF) == 0x04;  // the Chinese languages, whatever their region
+  return locale.compare(QLatin1String("CN"), Qt::CaseInsensitive) == 0 ||
+         locale.compare(QLatin1String("TW"), Qt::CaseInsensitive) == 0 ||
+         locale.compare(QLatin1String("HK"), Qt::CaseInsensitive) == 0;
+}
+
+qsizetype runOf(const QString& s, qsizetype i, QChar letter) {
+  qsizetype n = 0;
+  while (i + n < s.size() && s[i + n].toLower() == letter) ++n;
+  return n;
+}
+
+bool startsAt(const QString& s, qsizetype i, const char* word) {
+  return s.mid(i, qsizetype(std::strlen(word))).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// The section read as signs of a date or time; nullopt when it shows no
+// date or time, or shows digits as numbers do (#, ?, %, @, an exponent).
+std::optional<DateSection> dateSection(QString section) {
+  DateSection out;
+  // The system's long date and long time stand for the whole section.
+  {
+    QStringList brackets;
+    bareSigns(section, &brackets);
+    for (const QString& b : brackets) {
+      if (b.startsWith(u'$') && b.endsWith(QLatin1String("-F800"), Qt::CaseInsensitive))
+        section = QStringLiteral("yyyy\"年\"m\"月\"d\"日\"");
+      else if (b.startsWith(u'$') && b.endsWith(QLatin1String("-F400"), Qt::CaseInsensitive))
+        section = QStringLiteral("h:mm:ss");
+    }
+  }
+  bool timeSigns = false;
+  auto text = [&](const QString& t) {
+    if (!out.tokens.empty() && out.tokens.back().kind == DateToken::Kind::Text)
+      out.tokens.back().text += t;
+    else
+      out.tokens.push_back({DateToken::Kind::Text, 0, t});
+  };
+  auto sign = [&](DateToken::Kind kind, qsizetype width) {
+    out.tokens.push_back({kind, int(std::min<qsizetype>(width, 99)), QString()});
+    timeSigns = true;
+  };
+  for (qsizetype i = 0; i < section.size(); ++i) {
+    const QChar c = section[i];
+    const QChar lower = c.toLower();
+    const qsizetype end = pieceEnd(section, i);
+    if (c == u'"') {
+      text(section.mid(i + 1, end - i - (section[end] == u'"' && end > i ? 1 : 0)));
+      i = end;
+    } else if (c == u'\\' || c == u'!') {
+      if (end > i) text(QString(section[end]));
+      i = end;
+    } else if (c == u'_') {
+      text(QStringLiteral(" "));
+      i = end;
+    } else if (c == u'*') {
+      i = end;
+    } else if (c == u'[') {
+      const QString inside = section.mid(i + 1, end - i - 1);
+      const QString folded = inside.toLower();
+      if (!folded.isEmpty() && (runOf(folded, 0, u'h') == folded.size() || runOf(folded, 0, u'm') == folded.size() ||
+                                runOf(folded, 0, u's') == folded.size())) {
+        const QChar k = folded[0];
+        sign(k == u'h' ? DateToken::Kind::ElapsedHours
+                       : k == u'm' ? DateToken::Kind::ElapsedMinutes : DateToken::Kind::ElapsedSeconds,
+             folded.size());
+      } else if (inside.startsWith(u'$')) {
+        if (isChineseLocale(inside)) out.chinese = true;
+        const qsizetype dash = inside.indexOf(u'-');
+        text(inside.mid(1, dash < 0 ? -1 : dash - 1));
+      }
+      // Colours, conditions and numeral systems change no character.
+      i = end;
+    } else if (startsAt(section, i, "AM/PM")) {
+      out.tokens.push_back({DateToken::Kind::AmPm, 0, c.isLower() ? QStringLiteral("am/pm") : QStringLiteral("AM/PM")});
+      out.twelveHours = timeSigns = true;
+      i += 4;
+    } else if (startsAt(section, i, "A/P")) {
+      out.tokens.push_back({DateToken::Kind::AmPm, 0, c.isLower() ? QStringLiteral("a/p") : QStringLiteral("A/P")});
+      out.twelveHours = timeSigns = true;
+      i += 2;
+    } else if (section.mid(i, 5) == QStringLiteral("上午/下午")) {
+      out.tokens.push_back({DateToken::Kind::AmPm, 0, QStringLiteral("上午/下午")});
+      out.twelveHours = timeSigns = true;
+      i += 4;
+    } else if (lower == u'y') {
+      const qsizetype n = runOf(section, i, lower);
+      sign(DateToken::Kind::Year, n);
+      out.hasDate = true;
+      i += n - 1;
+    } else if (lower == u'm' || lower == u'd' || lower == u'h' || lower == u's' || lower == u'a') {
+      const qsizetype n = runOf(section, i, lower);
+      if (lower == u'a' && n < 3) {
+        text(section.mid(i, n));
+      } else {
+        const DateToken::Kind kind = lower == u'm'   ? (n >= 3 ? DateToken::Kind::MonthName : DateToken::Kind::Month)
+                                     : lower == u'd' ? (n >= 3 ? DateToken::Kind::DayName : DateToken::Kind::Day)
+                                     : lower == u'a' ? DateToken::Kind::Weekday
+                                     : lower == u'h' ? DateToken::Kind::Hour
+                                                     : DateToken::Kind::Second;
+        sign(kind, n);
+        if (kind != DateToken::Kind::Hour && kind != DateToken::Kind::Second && kind != DateToken::Kind::Month)
+          out.hasDate = true;
+      }
+      i += n - 1;
+    } else if (c == u'.' && i + 1 < section.size() && section[i + 1] == u'0' && !out.tokens.empty() &&
+               (out.tokens.back().kind == DateToken::Kind::Second ||
+                out.tokens.back().kind == DateToken::Kind::ElapsedSeconds)) {
+      const qsizetype n = runOf(section, i + 1, u'0');
+      sign(DateToken::Kind::Fraction, n);
+      i += n;
+    } else if (isPlaceholder(c) || c == u'%' || c == u'@') {
+      // Places of digits outside a second's decimals: a number's section.
+      return std::nullopt;
+    } else if (c == u'g' || c == u'G' || c == u'b' || c == u'B') {
+      // Eras and the Buddhist year: not shown.
+    } else {
+      text(QString(c));
+    }
+  }
+  if (!timeSigns) return std::nullopt;
+  // m or mm after an hour or before a second counts minutes, else months.
+  auto isSign = [](const DateToken& t) { return t.kind != DateToken::Kind::Text; };
+  for (size_t i = 0; i < out.tokens.size(); ++i) {
+    DateToken& t = out.tokens[i];
+    if (t.kind != DateToken::Kind::Month) continue;
+    bool minute = false;
+    for (size_t j = i; j-- > 0;) {
+      if (!isSign(out.tokens[j])) continue;
+      minute = out.tokens[j].kind == DateToken::Kind::Hour || out.tokens[j].kind == DateToken::Kind::ElapsedHours;
+      break;
+    }
+    for (size_t j = i + 1; !minute && j < out.tokens.size(); ++j) {
+      if (!isSign(out.tokens[j])) continue;
+      minute = out.tokens[j].kind == DateToken::Kind::Second || out.tokens[j].kind == DateToken::Kind::ElapsedSeconds;
+      break;
+    }
+    if (minute)
+      t.kind = DateToken::Kind::Minute;
+    else
+      out.hasDate = true;
+  }
+  return out;
+}
+
+struct CivilDate {
+  int year, month, day;
+};
+
+// The date of a day counted from 1970-01-01 (the proleptic Gregorian
+// calendar).
+CivilDate civilFromDays(qint64 z) {
+  z += 719468;
+  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 doe = z - era * 146097;
+  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const qint64 mp = (5 * doy + 2) / 153;
+  const int d = int(doy - (153 * mp + 2) / 5 + 1);
+  const int m = int(mp < 10 ? mp + 3 : mp - 9);
+  return {int(yoe + era * 400 + (m <= 2 ? 1 : 0)), m, d};
+}
+
+// The date of a serial day. The 1900 system counts 1900-02-29, which never
+// was, as day 60, and shows day 0 as 1900-01-00.
+CivilDate serialDate(qint64 serial, bool date1904) {
+  if (date1904) return civilFromDays(serial - 24107);  // 1904-01-01 is day -24107 from 1970
+  if (serial == 0) return {1900, 1, 0};
+  if (serial == 60) return {1900, 2, 29};
+  return civilFromDays(serial - (serial < 60 ? 25568 : 25569));
+}
+
+// Sunday 0 .. Saturday 6, as the spreadsheet counts it (its 1900-01-01 is a
+// Sunday, which the false leap day puts right from March 1900 on).
+int weekday(qint64 serial, bool date1904) { return int(((serial + (date1904 ? 1462 : 0)) + 6) % 7); }
+
+QString padded(qint64 n, int width) { return QString::number(n).rightJustified(width, u'0'); }
+
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char16_t* const kChineseNumbers[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六",
+                                           u"七", u"八", u"九", u"十", u"十一", u"十二"};
+
+QString chineseMonth(int m) { return QString::fromUtf16(kChineseNumbers[m]); }
+
+const QString kNoDate = QStringLiteral("########");
+
+QString dateText(const DateSection& s, double value, bool date1904) {
+  // Dates end with 9999-12-31; the 1900 system has no negative ones.
+  const double lastDay = date1904 ? 2957003 : 2958465;
+  if (value < 0 && !date1904) return kNoDate;
+  const double v = std::fabs(value);
+  if (v >= lastDay + 1) return kNoDate;
+  int decimals = 0;
+  for (const DateToken& t : s.tokens)
+    if (t.kind == DateToken::Kind::Fraction) decimals = std::max(decimals, std::min(t.width, 3));
+  // The spreadsheet keeps times to the millisecond, and rounds them to the
+  // seconds' decimals it shows; the rest of the time is cut off.
+  static const qint64 unitOf[] = {1000, 100, 10, 1};
+  const qint64 unit = unitOf[decimals];
+  const qint64 ms = (qint64(std::llround(v * 86400000.0)) + unit / 2) / unit * unit;
+  const qint64 day = ms / 86400000;
+  const qint64 msOfDay = ms % 86400000;
+  if (s.hasDate && day > qint64(lastDay)) return kNoDate;
+  const CivilDate date = serialDate(day, date1904);
+  const int hour = int(msOfDay / 3600000), minute = int(msOfDay / 60000 % 60), second = int(msOfDay / 1000 % 60);
+  const int milli = int(msOfDay % 1000);
+  QString out = value < 0 ? QStringLiteral("-") : QString();
+  for (const DateToken& t : s.tokens) {
+    switch (t.kind) {
+      case DateToken::Kind::Text: out += t.text; break;
+      case DateToken::Kind::Year: out += t.width <= 2 ? padded(date.year % 100, 2) : padded(date.year, 4); break;
+      case DateToken::Kind::Month: out += padded(date.month, t.width); break;
+      case DateToken::Kind::MonthName:
+        if (s.chinese)
+          out += t.width == 3 ? QString::number(date.month) + QStringLiteral("月")
+                              : t.width == 4 ? chineseMonth(date.month) + QStringLiteral("月") : chineseMonth(date.month);
+        else
+          out += t.width == 3 ? QString::fromLatin1(kMonths[date.month - 1]).left(3)
+                              : t.width == 4 ? QString::fromLatin1(kMonths[date.month - 1])
+                                             : QString::fromLatin1(kMonths[date.month - 1]).left(1);
+        break;
+      case DateToken::Kind::Day: out += padded(date.day, std::min(t.width, 2)); break;
+      case DateToken::Kind::DayName: {
+        const int w = weekday(day, date1904);
+        if (s.chinese)
+          out += (t.width == 3 ? QStringLiteral("周") : QStringLiteral("星期")) + QString::fromUtf16(kChineseNumbers[w]);
+        else
+          out += t.width == 3 ? QString::fromLatin1(kDays[w]).left(3) : QString::fromLatin1(kDays[w]);
+        break;
+      }
+      case DateToken::Kind::Weekday: {
+        const int w = weekday(day, date1904);
+        out += (t.width == 3 ? QString() : QStringLiteral("星期")) + QString::fromUtf16(kChineseNumbers[w]);
+        break;
+      }
+      case DateToken::Kind::Hour: {
+        const int h = s.twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+        out += padded(h, std::min(t.width, 2));
+        break;
+      }
+      case DateToken::Kind::Minute: out += padded(minute, std::min(t.width, 2)); break;
+      case DateToken::Kind::Second: out += padded(second, std::min(t.width, 2)); break;
+      case DateToken::Kind::Fraction:
+        out += u'.' + padded(milli, 3).left(std::min(t.width, 3)) + QString(std::max(t.width - 3, 0), u'0');
+        break;
+      case DateToken::Kind::ElapsedHours: out += padded(ms / 3600000, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedMinutes: out += padded(ms / 60000, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedSeconds: out += padded(ms / 1000, std::min(t.width, 20)); break;
+      case DateToken::Kind::AmPm: {
+        const bool pm = hour >= 12;
+        if (t.text == QStringLiteral("上午/下午") || s.chinese)
+          out += pm ? QStringLiteral("下午") : QStringLiteral("上午");
+        else
+          out += t.text.section(u'/', pm ? 1 : 0, pm ? 1 : 0);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ digits
+
+// |value| rounded half away from zero to `decimals` places on its 15
+// significant digits: the whole part's digits ("" for none) and exactly
+// `decimals` digits after the point. nullopt past 10^15.
+std::optional<std::pair<QString, QString>> roundedDigits(double value, int decimals) {
+  const double a = std::fabs(value);
+  if (!std::isfinite(a) || a >= 1e15) return std::nullopt;
+  if (a == 0) return std::make_pair(QString(), QString(decimals, u'0'));
+  // d.dddddddddddddde±x
+  const QString e = QString::number(a, 'e', 14);
+  const qsizetype ePos = e.indexOf(u'e');
+  QString digits = e.left(1) + e.mid(2, ePos - 2);  // 15 digits
+  const int exponent = e.mid(ePos + 1).toInt();
+  // Digits before the point: exponent + 1 (may be <= 0).
+  const int whole = exponent + 1;
+  const int keep = whole + decimals;  // digits kept of `digits`
+  if (keep < 0) return std::make_pair(QString(), QString(decimals, u'0'));
+  QString kept;
+  if (keep >= digits.size()) {
+    kept = digits + QString(keep - digits.size(), u'0');
+  } else {
+    kept = digits.left(keep);
+    if (digits[keep] >= u'5') {
+      qsizetype i = kept.size() - 1;
+      for (; i >= 0 && kept[i] == u'9'; --i) kept[i] = u'0';
+      if (i >= 0)
+        kept[i] = QChar(kept[i].unicode() + 1);
+      else
+        kept.prepend(u'1');
+    }
+  }
+  // kept holds the digits of round(a * 10^decimals); split it.
+  if (kept.size() < decimals + 1) kept = kept.rightJustified(decimals + 1, u'0');
+  QString intPart = kept.left(kept.size() - decimals);
+  while (intPart.size() > 0 && intPart[0] == u'0') intPart.remove(0, 1);
+  return std::make_pair(intPart, kept.right(decimals));
+}
+
+// A section of digits read as its signs: literal text, places of the whole
+// part and of the decimals, the point.
+struct DigitToken {
+  enum class Kind { Text, Whole, Point, Decimal } kind;
+  QChar place;   // 0, # or ?
+  QString text;  // Text
+};
+
+// Percent sections: their signs, how many % they hold and whether they
+// group thousands. nullopt when the section shows no percentage or shows
+// it otherwise (exponent, fraction, scaling, another place of its digits).
+struct PercentSection {
+  std::vector<DigitToken> tokens;
+  int percents = 0;
+  bool grouped = false;
+};
+
+std::optional<PercentSection> percentSection(const QString& section) {
+  PercentSection out;
+  bool point = false;
+  auto text = [&](const QString& t) {
+    if (!out.tokens.empty() && out.tokens.back().kind == DigitToken::Kind::Text)
+      out.tokens.back().text += t;
+    else
+      out.tokens.push_back({DigitToken::Kind::Text, QChar(), t});
+  };
+  bool digits = false;
+  for (qsizetype i = 0; i < section.size(); ++i) {
+    const QChar c = section[i];
+    const qsizetype end = pieceEnd(section, i);
+    if (c == u'"') {
+      text(section.mid(i + 1, end - i - (section[end] == u'"' && end > i ? 1 : 0)));
+    } else if (c == u'\\' || c == u'!') {
+      if (end > i) text(QString(section[end]));
+    } else if (c == u'_') {
+      text(QStringLiteral(" "));
+    } else if (c == u'*') {
+    } else if (c == u'[') {
+      const QString inside = section.mid(i + 1, end - i - 1);
+      if (inside.startsWith(u'$')) {
+        const qsizetype dash = inside.indexOf(u'-');
+        text(inside.mid(1, dash < 0 ? -1 : dash - 1));
+      }
+    } else if (isPlaceholder(c)) {
+      digits = true;
+      out.tokens.push_back({point ? DigitToken::Kind::Decimal : DigitToken::Kind::Whole, c, QString()});
+    } else if (c == u'.' && !point) {
+      point = true;
+      out.tokens.push_back({DigitToken::Kind::Point, QChar(), QString()});
+    } else if (c == u',') {
+      // Only between two places of the whole part: a comma that scales the
+      // number is left to the bare value.
+      const bool between = !point && i > 0 && i + 1 < section.size() && isPlaceholder(section[i - 1]) &&
+                           isPlaceholder(section[i + 1]);
+      if (!between) return std::nullopt;
+      out.grouped = true;
+    } else if (c == u'%') {
+      ++out.percents;
+      text(QStringLiteral("%"));
+    } else if (c == u'/' || c == u'@' || c == u'E' || c == u'e' || (c.unicode() < 128 && c.isLetter())) {
+      return std::nullopt;
+    } else {
+      text(QString(c));
+    }
+    i = end;
+  }
+  if (out.percents == 0 || !digits || out.percents > 4) return std::nullopt;
+  return out;
+}
+
+QString grouped(const QString& digits) {
+  QString out;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += u',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::optional<QString> percentText(const PercentSection& s, double value) {
+  double v = std::fabs(value);
+  for (int i = 0; i < s.percents; ++i) v *= 100;
+  int decimals = 0, wholes = 0;
+  for (const DigitToken& t : s.tokens) {
+    if (t.kind == DigitToken::Kind::Decimal) ++decimals;
+    if (t.kind == DigitToken::Kind::Whole) ++wholes;
+  }
+  if (decimals > 15) return std::nullopt;
+  const std::optional<std::pair<QString, QString>> rounded = roundedDigits(v, decimals);
+  if (!rounded) return std::nullopt;
+  const QString& whole = rounded->first;
+  const QString& fraction = rounded->second;
+  // The whole part: its digits fill the places from the right, the first
+  // place taking any digits left over; an empty place shows 0 for a 0, a
+  // blank for a ?, nothing for a #.
+  std::vector<QString> wholeTexts;
+  {
+    std::vector<QChar> places;
+    for (const DigitToken& t : s.tokens)
+      if (t.kind == DigitToken::Kind::Whole) places.push_back(t.place);
+    wholeTexts.assign(places.size(), QString());
+    qsizetype next = whole.size();
+    for (size_t k = places.size(); k-- > 0;) {
+      if (next > 0) {
+        wholeTexts[k] = k == 0 ? whole.left(next) : QString(whole[next - 1]);
+        next = k == 0 ? 0 : next - 1;
+      } else {
+        wholeTexts[k] = places[k] == u'0' ? QStringLiteral("0") : places[k] == u'?' ? QStringLiteral(" ") : QString();
+      }
+    }
+    if (s.grouped && !wholeTexts.empty()) {
+      // Grouping reads the whole part as one run of digits at its first place.
+      QString run;
+      for (const QString& w : wholeTexts) run += w;
+      qsizetype lead = 0;
+      while (lead < run.size() && run[lead] == u' ') ++lead;
+      wholeTexts.assign(wholeTexts.size(), QString());
+      wholeTexts[0] = QString(lead, u' ') + grouped(run.mid(lead));
+    }
+  }
+  // Decimals: trailing zeros of # and ? places are not shown.
+  std::vector<QChar> decimalPlaces;
+  for (const DigitToken& t : s.tokens)
+    if (t.kind == DigitToken::Kind::Decimal) decimalPlaces.push_back(t.place);
+  qsizetype lastShown = -1;
+  for (qsizetype k = 0; k < qsizetype(decimalPlaces.size()); ++k)
+    if (fraction[k] != u'0' || decimalPlaces[size_t(k)] == u'0') lastShown = k;
+  QString out = value < 0 ? QStringLiteral("-") : QString();
+  size_t w = 0, d = 0;
+  for (const DigitToken& t : s.tokens) {
+    switch (t.kind) {
+      case DigitToken::Kind::Text: out += t.text; break;
+      case DigitToken::Kind::Point: out += u'.'; break;
+      case DigitToken::Kind::Whole: out += wholeTexts[w++]; break;
+      case DigitToken::Kind::Decimal: {
+        const qsizetype k = qsizetype(d++);
+        out += k <= lastShown ? QString(fraction[k]) : decimalPlaces[size_t(k)] == u'?' ? QStringLiteral(" ") : QString();
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ fractions
+
+struct FractionSection {
+  QString before, between, after;  // literal text around the parts
+  QString whole;                   // places of the whole part; empty for none
+  QString numerator, denominator;  // places; denominator digits when fixed
+  qint64 fixedDenominator = 0;
+};
+
+// A section of the form [whole] numerator/denominator: places before the
+// numerator that a blank or text parts from it are the whole part's.
+std::optional<FractionSection> fractionSection(const QString& section) {
+  // Flatten the section into signs and text, each text char marked.
+  QString signs;  // the signs, with every literal character as '\x01'
+  QString literal;
+  for (qsizetype i = 0; i < section.size(); ++i) {
+    const QChar c = section[i];
+    const qsizetype end = pieceEnd(section, i);
+    QString lit;
+    if (c == u'"')
+      lit = section.mid(i + 1, end - i - (section[end] == u'"' && end > i ? 1 : 0));
+    else if (c == u'\\' || c == u'!')
+      lit = end > i ? QString(section[end]) : QString();
+    else if (c == u'_')
+      lit = QStringLiteral(" ");
+    else if (c == u'*')
+      lit = QString();
+    else if (c == u'[') {
+      const QString inside = section.mid(i + 1, end - i - 1);
+      if (inside.startsWith(u'$')) {
+        const qsizetype dash = inside.indexOf(u'-');
+        lit = inside.mid(1, dash < 0 ? -1 : dash - 1);
+      }
+    } else if (isPlaceholder(c) || c == u'/' || (c >= u'1' && c <= u'9')) {
+      signs += c;
+      literal += QChar(0);
+      i = end;
+      continue;
+    } else if (c == u'%' || c == u'.' || c == u'@' || c == u',' || (c.unicode() < 128 && c.isLetter())) {
+      return std::nullopt;
+    } else {
+      lit = QString(c);
+    }
+    for (QChar l : lit) {
+      signs += QChar(1);
+      literal += l;
+    }
+    i = end;
+  }
+  const qsizetype slash = signs.indexOf(u'/');
+  if (slash < 0 || signs.indexOf(u'/', slash + 1) >= 0) return std::nullopt;
+  FractionSection out;
+  qsizetype n0 = slash;
+  while (n0 > 0 && isPlaceholder(signs[n0 - 1])) --n0;
+  if (n0 == slash) return std::nullopt;
+  out.numerator = signs.mid(n0, slash - n0);
+  qsizetype d1 = slash + 1;
+  if (d1 < signs.size() && signs[d1] >= u'1' && signs[d1] <= u'9') {
+    while (d1 < signs.size() && signs[d1].isDigit()) ++d1;
+    out.denominator = signs.mid(slash + 1, d1 - slash - 1);
+    if (out.denominator.size() > 9) return std::nullopt;
+    out.fixedDenominator = out.denominator.toLongLong();
+  } else {
+    while (d1 < signs.size() && isPlaceholder(signs[d1])) ++d1;
+    out.denominator = signs.mid(slash + 1, d1 - slash - 1);
+    if (out.denominator.isEmpty() || out.denominator.size() > 7) return std::nullopt;
+  }
+  // The whole part: places before the numerator, parted from it by text.
+  qsizetype w1 = n0;
+  while (w1 > 0 && signs[w1 - 1] == QChar(1)) --w1;
+  qsizetype w0 = w1;
+  while (w0 > 0 && isPlaceholder(signs[w0 - 1])) --w0;
+  if (w1 < n0 && w0 < w1) out.whole = signs.mid(w0, w1 - w0);
+  else w0 = w1 = n0;
+  // Any other sign is no part of a fraction.
+  auto literalRun = [&](qsizetype from, qsizetype to, QString* into) {
+    for (qsizetype k = from; k < to; ++k) {
+      if (signs[k] != QChar(1)) return false;
+      *into += literal[k];
+    }
+    return true;
+  };
+  if (!literalRun(0, w0, &out.before) || !literalRun(w1, n0, &out.between) ||
+      !literalRun(d1, signs.size(), &out.after))
+    return std::nullopt;
+  return out;
+}
+
+// The fraction p/q closest to x with q at most `most` (x >= 0).
+std::pair<qint64, qint64> closestFraction(double x, qint64 most) {
+  qint64 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  double rest = x;
+  for (int step = 0; step < 64; ++step) {
+    const double a = std::floor(rest);
+    if (a > 1e15) break;
+    const qint64 ai = qint64(a);
+    if (q1 != 0 && ai > (most - q0) / q1) break;
+    const qint64 p2 = p0 + ai * p1, q2 = q0 + ai * q1;
+    p0 = p1;
+    q0 = q1;
+    p1 = p2;
+    q1 = q2;
+    const double frac = rest - a;
+    if (frac < 1e-12) break;
+    rest = 1 / frac;
+  }
+  if (q1 == 0) return {qint64(std::llround(x)), 1};
+  const qint64 k = (most - q0) / q1;
+  const qint64 pb = p0 + k * p1, qb = q0 + k * q1;
+  const double e1 = std::fabs(double(p1) / double(q1) - x);
+  const double eb = std::fabs(double(pb) / double(qb) - x);
+  return eb < e1 ? std::make_pair(pb, qb) : std::make_pair(p1, q1);
+}
+
+// Digits set into places: right-aligned (the numerator, the whole part) or
+// left-aligned (the denominator); a place left over shows 0 for a 0, a blank
+// for a ?, nothing for a #.
+QString placed(const QString& digits, const QString& places, bool right) {
+  QString pad;
+  for (qsizetype k = digits.size(); k < places.size(); ++k) {
+    const QChar p = right ? places[places.size() - 1 - k] : places[k];
+    pad += p == u'0' ? QStringLiteral("0") : p == u'?' ? QStringLiteral(" ") : QString();
+  }
+  if (right) std::reverse(pad.begin(), pad.end());
+  return right ? pad + digits : digits + pad;
+}
+
+std::optional<QString> fractionText(const FractionSection& s, double value) {
+  const double a = std::fabs(value);
+  if (a >= 1e15) return std::nullopt;
+  double whole = s.whole.isEmpty() ? 0 : std::floor(a);
+  const double rest = a - whole;
+  qint64 p = 0, q = 1;
+  if (s.fixedDenominator > 0) {
+    q = s.fixedDenominator;
+    p = qint64(std::floor(rest * double(q) + 0.5));
+  } else {
+    qint64 most = 1;
+    for (qsizetype k = 0; k < s.denominator.size(); ++k) most *= 10;
+    std::tie(p, q) = closestFraction(rest, most - 1);
+  }
+  if (!s.whole.isEmpty() && p >= q && s.fixedDenominator == 0) {
+    whole += 1;
+    p = 0;
+  } else if (!s.whole.isEmpty() && p >= q) {
+    whole += double(p / q);
+    p %= q;
+  }
+  QString out = value < 0 ? QStringLiteral("-") : QString();
+  out += s.before;
+  const QString wholeDigits = whole > 0 ? QString::number(qint64(whole)) : QString();
+  if (!s.whole.isEmpty()) {
+    // A whole number shows without its fraction; nought shows as 0.
+    if (p == 0) {
+      out += wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits;
+      return out + s.after;
+    }
+    out += placed(wholeDigits, s.whole, true);
+    out += s.between;
+  }
+  out += placed(QString::number(p), s.numerator, true);
+  out += u'/';
+  out += s.fixedDenominator > 0 ? s.denominator : placed(QString::number(q), s.denominator, false);
+  return out + s.after;
+}
+
+// A format read once: each section's condition and what it shows.
+struct SectionPlan {
+  std::optional<Condition> condition;
+  std::optional<DateSection> date;
+  std::optional<PercentSection> percent;
+  std::optional<FractionSection> fraction;
+  std::optional<ShownDecimals> decimals;  // fixing at least one, at most 15
+};
+
+struct FormatPlan {
+  std::vector<SectionPlan> sections;
+  bool conditions = false;
+};
+
+FormatPlan planOf(const QString& format) {
+  FormatPlan plan;
+  const QStringList sections = numberSections(format);
+  plan.conditions = hasConditions(sections);
+  for (const QString& text : sections) {
+    SectionPlan s;
+    s.condition = conditionOf(text);
+    if ((s.date = dateSection(text))) {
+    } else if ((s.percent = percentSection(text))) {
+    } else if ((s.fraction = fractionSection(text))) {
+    } else if (const std::optional<ShownDecimals> shown = sectionDecimals(text)) {
+      if (shown->fixed > 0 && shown->most <= 15) s.decimals = shown;
+    }
+    plan.sections.push_back(std::move(s));
+  }
+  return plan;
+}
+
+constexpr qsizetype kMaxFormatLength = 255;
+
+// A sheet holds few formats, each on many cells: each is read once a thread.
+const FormatPlan& cachedPlan(const QString& format) {
+  thread_local QHash<QString, std::shared_ptr<const FormatPlan>> plans;
+  thread_local QString lastFormat;
+  thread_local std::shared_ptr<const FormatPlan> last;
+  if (last && format == lastFormat) return *last;
+  auto it = plans.constFind(format);
+  if (it == plans.constEnd()) {
+    // A hostile file may name a format for every cell.
+    if (plans.size() >= 256) plans.clear();
+    it = plans.insert(format, std::make_shared<const FormatPlan>(planOf(format)));
+  }
+  lastFormat = format;
+  last = *it;
+  return *last;
+}
+
+// The section the spreadsheet shows `value` with, and whether a minus goes
+// in front of what it shows; nullptr when no section takes the value.
+const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus) {
+  const auto& sections = plan.sections;
+  const size_t n = sections.size();
+  if (!plan.conditions) {
+    *minus = n < 2 && value < 0;
+    if (n >= 3 && value == 0) return &sections[2];
+    if (n >= 2 && value < 0) return &sections[1];
+    return &sections[0];
+  }
+  // Each section with a condition takes the values it holds for; the first
+  // without one takes the rest.
+  for (const SectionPlan& s : sections) {
+    if (!s.condition) {
+      *minus = value < 0;
+      return &s;
+    }
+    if (s.condition->holds(value)) {
+      *minus = value < 0 && !s.condition->negativeOnly();
+      return &s;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QString numberText(const QString& format, double value, bool date1904) {
+  // Most number cells of an import have no format of their own.
+  if (format.isEmpty() || format == QLatin1String("General") || !std::isfinite(value)) return bareValue(value);
+  // No spreadsheet writes a longer one: a file that does is not followed.
+  if (format.size() > kMaxFormatLength) return bareValue(value);
+  const FormatPlan& plan = cachedPlan(format);
+  bool minus = false;
+  const SectionPlan* section = pickSection(plan, value, &minus);
+  if (!section) return bareValue(value);
+  // A section shown without the minus shows the value's size.
+  const double shownValue = minus ? value : std::fabs(value);
+  std::optional<QString> text;
+  if (section->date)
+    text = dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904);
+  else if (section->percent)
+    text = percentText(*section->percent, shownValue);
+  else if (section->fraction)
+    text = fractionText(*section->fraction, shownValue);
+  if (text) return text->trimmed();
+  if (section->decimals && !plan.conditions) {
+    // The digits the sheet shows with the decimals its format fixes ("12.20"
+    // under 0.00, #,##0.00 or 0.00"s"), without the format's other signs;
+    // the sign is the value's, whatever the negative section shows.
+    QString digits = QString::number(value, 'f', section->decimals->most);
+    for (int extra = section->decimals->most - section->decimals->fixed; extra > 0 && digits.endsWith(u'0'); --extra)
+      digits.chop(1);
+    return digits;
+  }
+  return bareValue(value);
+}
+
+}  // namespace workbook

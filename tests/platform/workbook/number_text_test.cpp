@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "platform/workbook/number_text.h"
+
+using workbook::numberText;
+
+namespace {
+
+struct Case {
+  const char* format;
+  double value;
+  const char* shown;
+};
+
+void expectShown(const Case* begin, const Case* end, bool date1904 = false) {
+  for (const Case* c = begin; c != end; ++c)
+    EXPECT_EQ(numberText(QString::fromUtf8(c->format), c->value, date1904).toStdString(), c->shown)
+        << c->format << " " << c->value;
+}
+
+}  // namespace
+
+// Times as a spreadsheet stores what was typed, shown as it shows them:
+// seconds rounded to the decimals shown, carrying upwards.
+TEST(NumberText, TimesShowAsTheSheetShowsThem) {
+  const Case cases[] = {
+      {"m:ss.00", 0.00144791666666667, "2:05.10"},  // 2:05.10 as typed
+      {"mm:ss.00", 0.00144791666666667, "02:05.10"},
+      {"m:ss.0", 0.00144791666666667, "2:05.1"},
+      {"m:ss", 0.00144791666666667, "2:05"},
+      {"[mm]:ss.00", 125.1 / 86400, "02:05.10"},
+      {"[ss].00", 125.1 / 86400, "125.10"},
+      {"m:ss.00", 59.999 / 86400, "1:00.00"},        // rounding carries into the minute
+      {"h:mm:ss", 3599.6 / 86400, "1:00:00"},        // and into the hour
+      {"h:mm", 629.6 / 86400, "0:10"},               // minutes are cut, not rounded
+      {"hh:mm:ss", 0.5, "12:00:00"},
+      {"h:mm AM/PM", 0.75, "6:00 PM"},
+      {"h:mm:ss am/pm", 0.25, "6:00:00 am"},
+      {"h A/P", 0.0, "12 A"},
+      {"[h]:mm:ss", 1.25, "30:00:00"},               // elapsed hours run past a day
+      {"h:mm:ss", 1.25, "6:00:00"},
+      {"m:ss.000", 1.0 / 86400 / 1000 * 2125, "0:02.125"},
+      {"\"用时\"m\"分\"ss\"秒\"", 125.0 / 86400, "用时2分05秒"},
+      {"h\"时\"mm\"分\"", 0.5, "12时00分"},
+      {"上午/下午h\"时\"mm\"分\"", 0.75, "下午6时00分"},
+      {"[$-804]h:mm AM/PM", 0.25, "6:00 上午"},
+      {"[Red]m:ss.00", 0.00144791666666667, "2:05.10"},
+      {"m\\:ss.00", 0.00144791666666667, "2:05.10"},
+      {"[$-F400]h:mm AM/PM", 0.5, "12:00:00"},        // the system's long time
+  };
+  expectShown(std::begin(cases), std::end(cases));
+}
+
+// Dates in the 1900 system, its false 1900-02-29 included, and in the
+// 1904 system.
+TEST(NumberText, DatesShowAsTheSheetShowsThem) {
+  const Case cases[] = {
+      {"yyyy-mm-dd", 45413, "2024-05-01"},
+      {"yyyy-mm-dd", 45413.99, "2024-05-01"},
+      {"yyyy/m/d", 45413, "2024/5/1"},
+      {"yyyy\"年\"m\"月\"d\"日\"", 45413, "2024年5月1日"},
+      {"[$-804]yyyy\"年\"m\"月\"d\"日\";@", 45413, "2024年5月1日"},
+      {"[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"", 45413, "2024年5月1日"},
+      {"[$-F800]dddd, mmmm dd, yyyy", 45413, "2024年5月1日"},  // the system's long date
+      {"yyyy\\-mm\\-dd", 45413, "2024-05-01"},
+      {"mm-dd-yy", 45413, "05-01-24"},
+      {"d-mmm-yy", 45413, "1-May-24"},
+      {"dddd d mmmm yyyy", 45413, "Wednesday 1 May 2024"},
+      {"ddd mmmmm", 45413, "Wed M"},
+      {"[$-804]mmmm ddd", 45413, "五月 周三"},
+      {"[$-804]mmm dddd", 45413, "5月 星期三"},
+      {"yyyy-mm-dd aaaa", 45413, "2024-05-01 星期三"},
+      {"yyyy-mm-dd hh:mm", 45413.75, "2024-05-01 18:00"},
+      {"yyyy-mm-dd hh:mm:ss", 45413 + 86399.6 / 86400, "2024-05-02 00:00:00"},
+      {"yyyy-mm-dd", 1, "1900-01-01"},
+      {"yyyy-mm-dd", 59, "1900-02-28"},
+      {"yyyy-mm-dd", 60, "1900-02-29"},
+      {"yyyy-mm-dd", 61, "1900-03-01"},
+      {"yyyy-mm-dd", 0, "1900-01-00"},
+      {"dddd", 1, "Sunday"},
+      {"yyyy-mm-dd", 2958465, "9999-12-31"},
+      {"yyyy-mm-dd", 2958466, "########"},
+      {"yyyy-mm-dd", -1, "########"},
+      {"h:mm", -0.5, "########"},
+      {"yyyy-mm-dd;\"无\"", 45413, "2024-05-01"},
+  };
+  expectShown(std::begin(cases), std::end(cases));
+  const Case in1904[] = {
+      {"yyyy-mm-dd", 0, "1904-01-01"},
+      {"yyyy-mm-dd", 43951, "2024-05-01"},
+      {"dddd", 43951, "Wednesday"},
+      {"h:mm", -0.5, "-12:00"},
+  };
+  expectShown(std::begin(in1904), std::end(in1904), true);
+}
+
+TEST(NumberText, PercentagesAndFractions) {
+  const Case cases[] = {
+      {"0%", 0.5, "50%"},
+      {"0%", 0.125, "13%"},  // half away from zero
+      {"0.00%", 0.125, "12.50%"},
+      {"0.0#%", 0.1234, "12.34%"},
+      {"0.0#%", 0.12, "12.0%"},
+      {"#,##0%", 123.456, "12,346%"},
+      {"0%", -0.5, "-50%"},
+      {"0%;(0%)", -0.5, "(50%)"},
+      {"0%", 0.004, "0%"},
+      {"#%", 0, "%"},
+      {"0.00\"%\"", 12.5, "12.50"},  // a quoted % is text: fixed decimals
+      {"# ?/?", 1.5, "1 1/2"},
+      {"# ?/?", 0.5, "1/2"},
+      {"# ?/?", 2, "2"},
+      {"# ?/?", 0, "0"},
+      {"# ?/?", -1.25, "-1 1/4"},
+      {"# ?/?", 1.99, "2"},
+      {"# ?/?", 0.3333, "1/3"},
+      {"# ?\?/??", 3.14159, "3 14/99"},
+      {"# ?\?/??", 1.5, "1  1/2"},
+      {"?/?", 1.5, "3/2"},
+      {"# ?/8", 1.5, "1 4/8"},
+      {"# ?\?/100", 0.25, "25/100"},
+      {"# ?/?\" 秒\"", 1.5, "1 1/2 秒"},
+  };
+  expectShown(std::begin(cases), std::end(cases));
+}
+
+// Fixed decimals read as before: digits alone with those decimals; every
+// other format gives the bare value.
+TEST(NumberText, OtherFormatsKeepTheirReading) {
+  const Case cases[] = {
+      {"General", 12.2, "12.2"},
+      {"", 45413, "45413"},
+      {"#,##0.00", 1234.5, "1234.50"},
+      {"0.00\"s\"", 12.2, "12.20"},
+      {"0.00 \"秒\"", 12.2, "12.20"},
+      {"0.00_);[Red](0.00)", -12.2, "-12.20"},
+      {"0.00E+00", 1234.5, "1234.5"},
+      {"#,##0.00,", 1234.5, "1234.5"},
+      {"[>=100]0.0;0.00", 12.2, "12.2"},
+      {"[DBNum1]0.00", 12.2, "12.2"},
+      {"@", 12.2, "12.2"},
+      {"0", 0.1 + 0.2, "0.3"},
+      {"General", 1e20, "1e+20"},
+      {"[>=100]yyyy-mm-dd;0.00", 45413, "2024-05-01"},  // a condition picks the date
+      {"[<0]\"负\"0%;0%", -0.5, "负50%"},
+      {"[>1]0%", 0.5, "0.5"},  // no section takes the value
+  };
+  expectShown(std::begin(cases), std::end(cases));
+}
+
+// Whatever a hostile file calls a format, the text is made without a fault.
+TEST(NumberText, SurvivesAnyFormat) {
+  const char* formats[] = {"\"", "\\", "[", "[h", "yyyy\"", "# ?/", "/", "0/0/0", "[$", "[$-", "*", "_",
+                           "0%%%%%%%", "# ?/9999999999", "#,", ",0%", ".0%", "s.000000000000000000",
+                           "[hhhhhhhhhhhhhhhhhhhhhhhhh]", "上午/下午", "AM/PM", ";;;;;", "[<]0%", "[=x]0%"};
+  const double values[] = {0, -1, 1e300, -1e300, 1e-300, 0.5, 2958465.99999, 123456789.123};
+  for (const char* f : formats)
+    for (double v : values) (void)numberText(QString::fromUtf8(f), v);
+}
