@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -116,6 +119,81 @@ TEST_F(PtyDevice, StampIsTakenWhileTheWindowThreadIsBusy) {
   ASSERT_EQ(stamps.size(), 1);
   EXPECT_LT(stamps[0] - written, 50'000'000) << "stamp should be near the write";
   EXPECT_GT(busyEnd - stamps[0], 200'000'000) << "stamp must not wait for the window thread";
+}
+
+// A device that babbles faster than the window thread takes its bytes: what
+// waits for the window stays within the bound and comes as one batch, the
+// drop is told once per flood, and bytes after the flood still arrive with
+// their own stamps.
+TEST_F(PtyDevice, FloodIsBoundedToldOncePerFloodAndLaterBytesArrive) {
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  QSignalSpy received(&port_, &SerialPort::received);
+  QSignalSpy overflowed(&port_, &SerialPort::overflowed);
+  constexpr qsizetype kLimit = SerialPort::kPendingLimit;
+
+  // Floods the device from a thread of its own until `dropped` bytes more
+  // than now were dropped; the window thread takes a batch `takes` times
+  // meanwhile, each after more bytes were dropped.
+  const auto flood = [&](qint64 dropped, int takes) {
+    std::atomic<bool> stop{false};
+    std::thread babbler([&] {
+      const QByteArray noise(4096, 'x');
+      while (!stop) {
+        pollfd p{master_, POLLOUT, 0};
+        if (::poll(&p, 1, 50) > 0) (void)::write(master_, noise.constData(), size_t(noise.size()));
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const qint64 from = port_.droppedBytes();
+    for (int k = 1; k <= takes; ++k) {
+      while (port_.droppedBytes() < from + dropped * k / takes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      QCoreApplication::processEvents();
+    }
+    stop = true;
+    babbler.join();
+    QCoreApplication::processEvents();
+    return port_.droppedBytes() - from >= dropped;
+  };
+
+  ASSERT_TRUE(flood(4 * kLimit, 4));
+  EXPECT_EQ(port_.pendingPeak(), kLimit);
+  ASSERT_GE(received.size(), 1);
+  // The reads before the first take came as one batch, as many as the bound.
+  EXPECT_EQ(received[0][0].toByteArray().size(), kLimit);
+  for (const QList<QVariant>& args : received) {
+    EXPECT_LE(args[0].toByteArray().size(), kLimit);
+    EXPECT_EQ(args[1].value<QVector<qint64>>().size(), args[0].toByteArray().size());
+  }
+  ASSERT_EQ(overflowed.size(), 1);
+  EXPECT_GE(overflowed[0][0].toLongLong(), kLimit);
+
+  received.clear();
+  const qint64 written = SerialPort::nowNs();
+  writeMaster("12");
+  QByteArray bytes;
+  QVector<qint64> stamps;
+  while (!bytes.endsWith("12") && (!received.isEmpty() || received.wait(5000))) {
+    while (!received.isEmpty()) {
+      const QList<QVariant> args = received.takeFirst();
+      bytes += args[0].toByteArray();
+      stamps += args[1].value<QVector<qint64>>();
+    }
+  }
+  const qint64 after = SerialPort::nowNs();
+  ASSERT_TRUE(bytes.endsWith("12"));
+  ASSERT_EQ(stamps.size(), bytes.size());
+  for (qsizetype i = stamps.size() - 2; i < stamps.size(); ++i) {
+    EXPECT_GE(stamps[i], written);
+    EXPECT_LE(stamps[i], after);
+  }
+  EXPECT_EQ(overflowed.size(), 1);
+
+  // Quiet for longer than a flood's end: the next flood is told again.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(SerialPort::kFloodQuietNs) + std::chrono::milliseconds(200));
+  ASSERT_TRUE(flood(2 * kLimit, 1));
+  EXPECT_EQ(overflowed.size(), 2);
+  EXPECT_LE(port_.pendingPeak(), kLimit);
 }
 
 TEST_F(PtyDevice, SettingsReachTheDevice) {
