@@ -107,6 +107,15 @@ QString SerialSettings::toString() const {
 
 // ---------------------------------------------------------------- the reader
 
+// What the reader holds for the port's thread: the bytes of one or more
+// reads, each read's end in `bytes` and its stamp.
+struct SerialPort::Batch {
+  QByteArray bytes;
+  QVector<qsizetype> ends;
+  QVector<qint64> stamps;
+  bool tellDrop = false;  // a flood began since the last batch was taken
+};
+
 // Reads the device on its own thread. Each chunk is stamped the moment read()
 // returns it and added to the pending batch, so nothing the port's thread
 // does can delay a stamp; the port's thread takes the batch whole.
@@ -126,14 +135,13 @@ struct SerialPort::Reader {
       startError_ = e.code().value();
       return;
     }
-    // Asked from here so that the answer is known when the port opens. At
-    // the usual priority a busy computer can keep the thread from waking for
-    // milliseconds; at real-time priority it wakes at once, and it does
-    // little when woken.
+    // Asked from here so that the answer is known when the port opens. On a
+    // computer kept busy by other programs a thread at the usual priority
+    // can wait its turn to wake for many milliseconds; at real-time priority
+    // it wakes first, and it does little when woken.
     if (realTime) {
-      sched_param priority{};
-      priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
-      realTimeError_ = pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &priority);
+      realTimeError_ = setPriority(thread_.native_handle(), true);
+      realTime_ = realTimeError_ == 0;
     }
   }
 
@@ -145,6 +153,12 @@ struct SerialPort::Reader {
     }
     if (thread_.joinable()) thread_.join();
     ::close(stopFd_);
+  }
+
+  static int setPriority(pthread_t thread, bool realTime) {
+    sched_param priority{};
+    priority.sched_priority = realTime ? sched_get_priority_min(SCHED_FIFO) : 0;
+    return pthread_setschedparam(thread, realTime ? SCHED_FIFO : SCHED_OTHER, &priority);
   }
 
   bool running() const { return thread_.joinable(); }
@@ -181,24 +195,30 @@ struct SerialPort::Reader {
   // The port's thread is woken only when no wake-up is on its way already.
   void keep(const char* bytes, qsizetype n, qint64 stamp) {
     bool wake = false;
+    bool floodBegan = false, floodEnded = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      const qsizetype kept = std::min(n, kPendingLimit - pendingBytes_.size());
+      const qsizetype kept = std::min(n, kPendingLimit - pending_.bytes.size());
       if (kept > 0) {
-        pendingBytes_.append(bytes, kept);
-        pendingStamps_.resize(pendingStamps_.size() + kept, stamp);
-        if (pendingBytes_.size() > port_->pendingPeak_.load(std::memory_order_relaxed))
-          port_->pendingPeak_.store(pendingBytes_.size(), std::memory_order_relaxed);
+        pending_.bytes.append(bytes, kept);
+        pending_.ends.append(pending_.bytes.size());
+        pending_.stamps.append(stamp);
+        if (pending_.bytes.size() > port_->pendingPeak_.load(std::memory_order_relaxed))
+          port_->pendingPeak_.store(pending_.bytes.size(), std::memory_order_relaxed);
       }
       if (kept < n) {
         port_->dropped_.fetch_add(n - kept, std::memory_order_relaxed);
-        if (!flooding_) flooding_ = untold_ = true;
+        if (!flooding_) floodBegan = flooding_ = pending_.tellDrop = true;
         lastDropNs_ = stamp;
       } else if (flooding_ && stamp - lastDropNs_ > kFloodQuietNs) {
         flooding_ = false;
+        floodEnded = true;
       }
-      if (!wakeQueued_ && (kept > 0 || untold_)) wake = wakeQueued_ = true;
+      if (!wakeQueued_ && (kept > 0 || pending_.tellDrop)) wake = wakeQueued_ = true;
     }
+    // A device that babbles gets no real-time priority: the reader would
+    // take a whole processor from the window and everything else.
+    if (realTime_ && (floodBegan || floodEnded)) (void)setPriority(pthread_self(), floodEnded);
     if (wake) {
       QPointer<SerialPort> port = port_;
       const quint64 gen = generation_;
@@ -212,14 +232,11 @@ struct SerialPort::Reader {
     }
   }
 
-  // On the port's thread: the whole pending batch, and whether a drop is
-  // still to be told.
-  void take(QByteArray* bytes, QVector<qint64>* stamps, bool* tellDrop) {
+  // On the port's thread: the whole pending batch.
+  Batch take() {
     std::lock_guard<std::mutex> lock(mutex_);
-    bytes->swap(pendingBytes_);
-    stamps->swap(pendingStamps_);
-    *tellDrop = std::exchange(untold_, false);
     wakeQueued_ = false;
+    return std::exchange(pending_, Batch{});
   }
 
   void fail(const QString& why) {
@@ -241,14 +258,13 @@ struct SerialPort::Reader {
   int stopFd_ = -1;
   int startError_ = 0;
   int realTimeError_ = 0;
+  std::atomic<bool> realTime_{false};  // granted
   std::thread thread_;
 
   std::mutex mutex_;  // guards what follows
-  QByteArray pendingBytes_;
-  QVector<qint64> pendingStamps_;
+  Batch pending_;
   bool wakeQueued_ = false;
   bool flooding_ = false;
-  bool untold_ = false;
   qint64 lastDropNs_ = 0;
 };
 
@@ -447,14 +463,34 @@ qint64 SerialPort::droppedBytes() const { return dropped_.load(std::memory_order
 qsizetype SerialPort::pendingPeak() const { return pendingPeak_.load(std::memory_order_relaxed); }
 
 void SerialPort::takePending() {
-  QByteArray bytes;
-  QVector<qint64> stamps;
-  bool tellDrop = false;
-  reader_->take(&bytes, &stamps, &tellDrop);
+  // A receiver that runs the event loop (a message box) must not have later
+  // bytes handed to it before the rest of this batch: they wait their turn.
+  if (delivering_) {
+    retake_ = true;
+    return;
+  }
+  delivering_ = true;
   const quint64 gen = generation_;
-  if (!bytes.isEmpty()) emit received(bytes, stamps);
-  // A receiver may have closed the port meanwhile.
-  if (tellDrop && generation_ == gen && portOpen()) emit overflowed(droppedBytes());
+  const Batch batch = reader_->take();
+  // Read by read, as the device's bytes came: a read is what a receiver
+  // judges as one piece.
+  qsizetype from = 0;
+  for (qsizetype k = 0; k < batch.ends.size() && generation_ == gen && portOpen(); ++k) {
+    const qsizetype end = batch.ends[k];
+    emit received(batch.bytes.mid(from, end - from), QVector<qint64>(end - from, batch.stamps[k]));
+    from = end;
+  }
+  if (batch.tellDrop && generation_ == gen && portOpen()) emit overflowed(droppedBytes());
+  delivering_ = false;
+  if (std::exchange(retake_, false) && portOpen()) {
+    QPointer<SerialPort> port = this;
+    const quint64 now = generation_;
+    QMetaObject::invokeMethod(
+        this, [port, now] {
+          if (port && port->generation_ == now && port->portOpen()) port->takePending();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void SerialPort::onReaderFailed(const QString& why) {

@@ -8,14 +8,16 @@
 // so a busy window thread never delays or skews a stamp. What it reads waits
 // in one pending batch until the port's own thread (the window thread) is
 // free to take it whole; one notification is queued at a time, however many
-// reads it covers. The batch holds at most kPendingLimit bytes: a device that
+// reads it covers, and the batch is handed on read by read, as the device's
+// bytes came. The batch holds at most kPendingLimit bytes: a device that
 // sends faster than the window takes loses what comes past that (the bytes
 // kept keep their exact stamps), and the owner is told by overflowed() once
 // per flood, so that neither memory nor the window's queue grows without end.
 //
 // Only a port asked to with setRealTimeReader() (the timing port) has its
 // thread ask for real-time priority; whether the system granted it is known
-// as soon as the port is open.
+// as soon as the port is open. During a flood the thread runs at the usual
+// priority.
 //
 // COM numbers map to devices in this order:
 //   1. the resolver set with setDeviceResolver(), when it gives a non-empty
@@ -129,8 +131,8 @@ class SerialPort : public QObject {
   bool readLines(ModemLines* out);
 
  signals:
-  // Bytes in the order received; stampsNs[i] is the nowNs() at which
-  // bytes[i] was read from the device.
+  // The bytes of one read from the device, in the order received;
+  // stampsNs[i] is the nowNs() at which bytes[i] was read.
   void received(const QByteArray& bytes, const QVector<qint64>& stampsNs);
   // The device failed while open (unplugged, closed at the far end); the
   // port is closed when this arrives.
@@ -143,6 +145,7 @@ class SerialPort : public QObject {
 
  private:
   struct Reader;
+  struct Batch;
   bool applySettings(int fd, QString* error) const;
   void onReaderFailed(const QString& error);
   void takePending();
@@ -158,6 +161,8 @@ class SerialPort : public QObject {
   bool askRealTime_ = false;
   bool realTimeGranted_ = false;
   QString realTimeRefusal_;
+  bool delivering_ = false;  // in takePending()
+  bool retake_ = false;      // a wake-up came meanwhile
   std::atomic<qint64> dropped_{0};
   std::atomic<qsizetype> pendingPeak_{0};
   std::unique_ptr<Reader> reader_;
