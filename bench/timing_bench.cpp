@@ -10,6 +10,10 @@
 // itself takes to deliver a byte; on a busy machine they are not small, and
 // nothing the field does can be faster.
 //
+// The field's reader asks for real-time priority as the field's timing port
+// does; with --plain-priority it runs at the usual priority, so that the two
+// can be set side by side on a loaded machine.
+//
 // Each run stamps at least 1,000 codes; of three runs the median p99 counts.
 // Goal: the field's p99 within 1 ms, or, where the plain reader's own p99 is
 // more than 0.5 ms, within 0.5 ms of it. Prints both.
@@ -23,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -43,6 +48,10 @@ constexpr double kOverPlainMs = 0.5;
 constexpr int kCodesPerHeat = 9;
 constexpr int kHeats = (1000 + kCodesPerHeat - 1) / kCodesPerHeat;  // 1,000 codes or more a run
 constexpr int kRunsCounted = 3;
+
+bool plainPriority = false;
+// How the field's reader ran: granted, refused (and why) or not asked.
+QString readerPriority;
 
 // The lags (ms) of every code of each run, the field's and the plain reader's.
 struct Run {
@@ -121,10 +130,15 @@ void StampsWhileWindowThreadBlocked(benchmark::State& state) {
   qputenv("MEET_COM1", device.devicePath().toLocal8Bit());
   platform::SerialPort port;
   port.setCommPort(1);
+  port.setRealTimeReader(!plainPriority);
   if (!port.setPortOpen(true)) {
     state.SkipWithError(port.errorString().toLocal8Bit().constData());
     return;
   }
+  readerPriority = plainPriority           ? QStringLiteral("usual priority (not asked)")
+                   : port.realTimeGranted() ? QStringLiteral("real-time priority")
+                                            : QStringLiteral("usual priority (real-time refused: %1)")
+                                                  .arg(port.realTimeRefusal());
   PlainReader plain;
   if (!plain.open(plainDevice.devicePath())) {
     state.SkipWithError("the plain reader could not open its pseudo-terminal");
@@ -209,6 +223,13 @@ BENCHMARK(StampsWhileWindowThreadBlocked)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--plain-priority") == 0) {
+      plainPriority = true;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
@@ -217,8 +238,8 @@ int main(int argc, char** argv) {
     std::printf("\nnot every run was measured\n");
     return 1;
   }
-  std::printf("\n%d runs of %d heats, window thread blocked 500 ms each; stamp minus write (ms):\n", kRunsCounted,
-              kHeats);
+  std::printf("\n%d runs of %d heats, window thread blocked 500 ms each, field reader at %s; stamp minus write (ms):\n",
+              kRunsCounted, kHeats, readerPriority.toLocal8Bit().constData());
   std::printf("  %-5s %-13s %8s %8s %8s   %-13s %8s %8s\n", "run", "field codes", "p50", "p99", "max", "plain codes",
               "p50", "p99");
   std::vector<double> fieldP99, plainP99;

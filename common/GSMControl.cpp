@@ -31,6 +31,12 @@ GSMControl::GSMControl(QWidget* parent) : QWidget(parent) {
   connect(MSComm, &platform::SerialPort::received, this,
           [this](const QByteArray& bytes, const QVector<qint64>&) { MSComm_OnComm(bytes); });
   connect(MSComm, &platform::SerialPort::failed, this, &GSMControl::PortLost);
+  // What comes after the dropped bytes does not continue the frame before
+  // them: the open frame goes as if cut short by silence.
+  connect(MSComm, &platform::SerialPort::overflowed, this, [this] {
+    gatherer_.silence();
+    emit PortFlooded();
+  });
   connect(Timer1, &QTimer::timeout, this, &GSMControl::Timer1_Timer);
 }
 
@@ -64,7 +70,7 @@ QString GSMControl::SendShortMessage(bool telType, const QString& telNo, const Q
 void GSMControl::MSComm_OnComm(const QByteArray& batch) {
   Timer1->start(1000);
   // A failed batch drops its remaining bytes; nothing else waits in the port
-  // here, since the port hands over everything it has read.
+  // here, since the port hands over everything it holds.
   gatherer_.feed(batch);
 }
 

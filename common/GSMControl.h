@@ -66,6 +66,10 @@ class GSMControl : public QWidget {
   void MessageDropped(const QString& number);
   // The port failed while open (device unplugged) and is closed now.
   void PortLost(const QString& error);
+  // The device sent more than the port holds while the window was busy and
+  // bytes were dropped; a message cut by it was dropped too (MessageDropped).
+  // Once per flood.
+  void PortFlooded();
 
  private:
   FrameGatherer gatherer_;

@@ -154,6 +154,8 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
     addLine(droppedMessageLine(QDateTime::currentDateTime(), number));
   });
   connect(GSMControl1, &GSMControl::PortLost, this, [this] { showPortClosed(); });
+  connect(GSMControl1, &GSMControl::PortFlooded, this,
+          [this] { addLine(floodedPortLine(QDateTime::currentDateTime())); });
 }
 
 MessagePanel::~MessagePanel() = default;

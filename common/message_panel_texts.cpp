@@ -223,6 +223,11 @@ QString droppedMessageLine(const QDateTime& now, const QString& number) {
   return line + QStringLiteral("短信接收不完整，已丢弃。");
 }
 
+QString floodedPortLine(const QDateTime& now) {
+  return now.time().toString(QStringLiteral("HH:mm:ss")) +
+         QStringLiteral("短信设备发来的数据过多，部分数据已丢弃，请检查短信设备。");
+}
+
 QString addReceivedLine(const MessagePanelConfig& config, const QString& box, const QString& line) {
   const QString crlf = QStringLiteral("\r\n");
   switch (config.placement) {

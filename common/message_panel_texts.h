@@ -109,6 +109,9 @@ QString deviceReportLine(const QDateTime& now, const QString& report);
 // "来自[number]" when the number had come, and "短信接收不完整，已丢弃。",
 // so that the operator asks the station to send it again.
 QString droppedMessageLine(const QDateTime& now, const QString& number);
+// The line for a device that sent more than the port could hold: the time
+// and "短信设备发来的数据过多，部分数据已丢弃，请检查短信设备。".
+QString floodedPortLine(const QDateTime& now);
 // The receive box with one more line, placed as the station places it.
 QString addReceivedLine(const MessagePanelConfig& config, const QString& box, const QString& line);
 // A panel text as its text box holds it: the boxes keep line ends as LF, the

@@ -186,14 +186,13 @@ void FrameGatherer::take(unsigned char b) {
     accumulator_.clear();
     buffer_[1] = b;
     position_ = 2;
-  } else {
-    accumulator_ += QChar(b);
-    if (b == '^') {
-      open_ = false;
-      if (onDeviceReport) onDeviceReport();
-    }
+  } else if (b == '^') {
+    // An answer frame is known by its end alone: nothing of it is kept, so
+    // a device that never ends one cannot fill the memory.
+    open_ = false;
+    if (onDeviceReport) onDeviceReport();
   }
-  ++sinceStart_;
+  if (sinceStart_ < 2) ++sinceStart_;
 }
 
 void FrameGatherer::ParseMessageFrame(const unsigned char* frame, int size) {

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
+#include <QTime>
 
 #include <utility>
 #include <vector>
@@ -321,6 +322,8 @@ void FrmAutoTimer::buildButtons(QWidget* body) {
   CmdDaoru = side("CmdDaoru", QStringLiteral("导入"), 3);
   CmdAdd = side("CmdAdd", QStringLiteral("添加"), 4);
   CmdDel = side("CmdDel", QStringLiteral("删除"), 5);
+  LabPort = common::label(body, "LabPort", QString(), {kCaptionLeft, kGridTop + kGridHeight + 60, 11640, 480},
+                          common::kNotice | common::kTopLeft);
   connect(CmdLoad, &QPushButton::clicked, this, [this] { CmdLoad_Click(); });
   connect(CmdSet0, &QPushButton::clicked, this, [this] { CmdSet0_Click(); });
   connect(CmdStart, &QPushButton::clicked, this, [this] { CmdStart_Click(); });
@@ -386,6 +389,29 @@ void FrmAutoTimer::connectPort(platform::SerialPort* port) {
   connect(port, &platform::SerialPort::failed, this, [this, port] {
     if (port == MSComm1) MSComm1_PortLost();
   });
+  connect(port, &platform::SerialPort::overflowed, this, [this, port] {
+    if (port == MSComm1) MSComm1_Flooded();
+  });
+}
+
+bool FrmAutoTimer::openTimingPort(platform::SerialPort* port) {
+  port->setRealTimeReader(true);
+  if (!port->setPortOpen(true)) return false;
+  priorityNotice_ = port->realTimeGranted()
+                        ? QString()
+                        : QStringLiteral("计时端口未能使用实时优先级（%1），电脑繁忙时计时可能晚几十毫秒。"
+                                         "请用有此权限的用户运行本程序（见说明），或比赛时关闭其他程序。")
+                              .arg(port->realTimeRefusal());
+  floodNotice_.clear();
+  showPortNotice();
+  return true;
+}
+
+void FrmAutoTimer::showPortNotice() {
+  QStringList lines;
+  for (const QString& l : {priorityNotice_, floodNotice_})
+    if (!l.isEmpty()) lines << l;
+  LabPort->setText(lines.join(QLatin1Char('\n')));
 }
 
 ContactLines FrmAutoTimer::readContactLines() {
@@ -453,8 +479,18 @@ void FrmAutoTimer::LabTime_Click(int Index) {
 }
 
 void FrmAutoTimer::MSComm1_OnComm(const QByteArray& bytes, const QVector<qint64>& stampsNs) {
-  timing.deviceRead(bytes, stampsNs);
-  showTiming();
+  // Only a code taken changes the panel; a babbling device's reads must not
+  // each redraw it.
+  if (timing.deviceRead(bytes, stampsNs)) showTiming();
+}
+
+void FrmAutoTimer::MSComm1_Flooded() {
+  // Timing goes on: no message box, the notice stays until the port is
+  // opened again.
+  floodNotice_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                 QStringLiteral(" 计时端口收到的数据过多，已丢弃一部分，其中的计时信号可能丢失。"
+                                "请检查计时设备及其连线，必要时用手工计时。");
+  showPortNotice();
 }
 
 void FrmAutoTimer::MSComm1_PortLost() {
@@ -523,7 +559,7 @@ void FrmAutoTimer::Form_Load() {
   connectPort(MSComm1);
   MSComm1->setCommPort(1);
   timingPortNo = 1;
-  if (!MSComm1->portOpen()) MSComm1->setPortOpen(true);  // a port that will not open stays closed
+  if (!MSComm1->portOpen()) openTimingPort(MSComm1);  // a port that will not open stays closed
   // The contact ports are only read, each on a COM number of its own: the
   // SMS device holds COM2.
   ui::SettingsStore settings(kProgram);
@@ -661,7 +697,7 @@ void FrmAutoTimer::mnuCOMset_Click() {
     auto* port = new platform::SerialPort(this);
     connectPort(port);
     port->setCommPort(n);
-    if (!port->setPortOpen(true)) {
+    if (!openTimingPort(port)) {
       delete port;
       ui::prompter().message(QStringLiteral("端口无法打或被占用!"));
       return;

@@ -98,6 +98,14 @@ class FrmAutoTimer : public QMainWindow {
   void MSComm1_OnComm(const QByteArray& bytes, const QVector<qint64>& stampsNs);
   // The timing port failed while open (device unplugged) and is closed now.
   void MSComm1_PortLost();
+  // The timing port dropped bytes that came faster than the window took them.
+  void MSComm1_Flooded();
+
+  // What the person at the field computer must know of the timing port and
+  // that no message box may hold up: a reader refused real-time priority, a
+  // flood of bytes. Red, under the heat table; empty when all is well.
+  QLabel* LabPort;
+  void showPortNotice();
   // Shows the timing state in the lanes, lamps and buttons.
   void showTiming();
 
@@ -166,6 +174,10 @@ class FrmAutoTimer : public QMainWindow {
   platform::PrintSurface* printSurface_ = nullptr;
 
   bool unloading_ = false;
+  // The lines of LabPort: the timing port's priority and its last flood.
+  QString priorityNotice_, floodNotice_;
+  // Opens `port` as the timing port: at real-time priority where granted.
+  bool openTimingPort(platform::SerialPort* port);
 };
 
 // The coefficient as the main window's label writes it: a leading blank and

@@ -115,17 +115,19 @@ bool LaneTiming::code(char c, qint64 stamp) {
   return false;
 }
 
-void LaneTiming::deviceRead(const QByteArray& bytes, const QVector<qint64>& stampsNs) {
+bool LaneTiming::deviceRead(const QByteArray& bytes, const QVector<qint64>& stampsNs) {
   int first = 0, last = int(bytes.size()) - 1;
   while (first <= last && bytes[first] == ' ') ++first;
   while (last >= first && bytes[last] == ' ') --last;
-  if (first > last) return;
+  if (first > last) return false;
   for (int i = first; i <= last; ++i)
-    if (bytes[i] < '1' || bytes[i] > '9') return;
+    if (bytes[i] < '1' || bytes[i] > '9') return false;
+  bool taken = false;
   for (int i = first; i <= last; ++i) {
     const qint64 ns = i < stampsNs.size() ? stampsNs[i] : platform::SerialPort::nowNs();
-    code(bytes[i], counterFromNs(ns));
+    taken = code(bytes[i], counterFromNs(ns)) || taken;
   }
+  return taken;
 }
 
 QString laneSeconds(qint64 laneStamp, qint64 startStamp, float corrFactor) {

@@ -70,7 +70,8 @@ class LaneTiming {
   void clickTime(int lane);
   // A device read: bytes with the steady-clock stamp (ns) of each. Only a
   // read of codes "1" to "9" (blanks around allowed) is taken, code by code.
-  void deviceRead(const QByteArray& bytes, const QVector<qint64>& stampsNs);
+  // True when a code was taken, so that the panel has something new to show.
+  bool deviceRead(const QByteArray& bytes, const QVector<qint64>& stampsNs);
   // One code, stamped with a counter count. True when it was taken.
   bool code(char c, qint64 stamp);
   // 停止. `person[k]`: lane k+1's name, unit or bib box holds anything.

@@ -29,9 +29,25 @@ struct Easy {
   char errbuf[CURL_ERROR_SIZE];
 };
 
+struct Body {
+  QByteArray* bytes;
+  bool tooLarge = false;
+};
+
+// Returning less than was given stops the transfer.
 size_t appendBody(char* data, size_t size, size_t n, void* user) {
-  static_cast<QByteArray*>(user)->append(data, qsizetype(size * n));
+  auto* body = static_cast<Body*>(user);
+  if (qint64(body->bytes->size()) + qint64(size * n) > kMaxDownloadBytes) {
+    body->tooLarge = true;
+    return 0;
+  }
+  body->bytes->append(data, qsizetype(size * n));
   return size * n;
+}
+
+QString tooLargeReason() {
+  return QStringLiteral("文件太大（超过 %1 MB），已停止下载")
+      .arg(kMaxDownloadBytes / (1024 * 1024));
 }
 
 struct Source {
@@ -179,15 +195,26 @@ HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl) 
   commonOptions(e.h, e.errbuf, timeoutSec);
   curl_easy_setopt(e.h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e.h, CURLOPT_MAXREDIRS, 5L);
+  // A size the server announces is refused before the body comes; one it
+  // does not is counted as the body comes.
+  curl_easy_setopt(e.h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxDownloadBytes));
+  Body body{&result.body};
   curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &result.body);
+  curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &body);
   const CURLcode code = curl_easy_perform(e.h);
   curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &result.status);
   const QString shown = shownUrl.isEmpty() ? QUrl::fromPercentEncoding(u) : shownUrl;
+  const bool tooLarge = code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && body.tooLarge);
   if (code != CURLE_OK || result.status >= 400) {
     const QString what = QStringLiteral("下载 %1 失败").arg(shown);
-    result.error = what + QStringLiteral("：") + failureReason(code, code == CURLE_OK ? result.status : 0);
+    result.error = what + QStringLiteral("：") +
+                   (tooLarge ? tooLargeReason() : failureReason(code, code == CURLE_OK ? result.status : 0));
     logFailure(what, code, e.errbuf, result.status);
+  }
+  // Nothing of a file stopped half-way is used.
+  if (tooLarge) {
+    result.body.clear();
+    result.body.squeeze();
   }
   return result;
 }

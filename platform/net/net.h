@@ -17,8 +17,15 @@ struct HttpResult {
   bool ok() const { return error.isEmpty(); }
 };
 
+// The most a download may bring. The files read over HTTP (the entry
+// options, a unit's entries, the server's index page) are a few kilobytes;
+// an answer larger than this is no such file and would only fill the memory.
+inline constexpr qint64 kMaxDownloadBytes = 4 * 1024 * 1024;
+
 // GET of url; a status of 400 and above, a time-out or a failed connection is
-// an error. timeoutSec bounds the whole request. An error names the address
+// an error. timeoutSec bounds the whole request. An answer of more than
+// kMaxDownloadBytes is stopped as soon as it is seen to be larger: an error
+// saying the file is too large ("文件太大"), with an empty body. An error names the address
 // as `shownUrl` gives it (the address as the user would write it, its names
 // not percent-encoded); when that is empty, url decoded as UTF-8.
 HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl = {});

@@ -6,9 +6,12 @@
 #include <QPointer>
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <system_error>
 #include <thread>
 
@@ -104,13 +107,22 @@ QString SerialSettings::toString() const {
 
 // ---------------------------------------------------------------- the reader
 
+// What the reader holds for the port's thread: the bytes of one or more
+// reads, each read's end in `bytes` and its stamp.
+struct SerialPort::Batch {
+  QByteArray bytes;
+  QVector<qsizetype> ends;
+  QVector<qint64> stamps;
+  bool tellDrop = false;  // a flood began since the last batch was taken
+};
+
 // Reads the device on its own thread. Each chunk is stamped the moment read()
-// returns it and handed to the port's thread by a queued call, so nothing
-// the port's thread does can delay a stamp.
+// returns it and added to the pending batch, so nothing the port's thread
+// does can delay a stamp; the port's thread takes the batch whole.
 struct SerialPort::Reader {
   // The thread starts only when it can be told to stop: without the eventfd
   // it could never be joined. running() tells which.
-  Reader(SerialPort* port, int fd, quint64 generation)
+  Reader(SerialPort* port, int fd, quint64 generation, bool realTime)
       : port_(port), fd_(fd), generation_(generation) {
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stopFd_ < 0) {
@@ -121,6 +133,15 @@ struct SerialPort::Reader {
       thread_ = std::thread([this] { run(); });
     } catch (const std::system_error& e) {
       startError_ = e.code().value();
+      return;
+    }
+    // Asked from here so that the answer is known when the port opens. On a
+    // computer kept busy by other programs a thread at the usual priority
+    // can wait its turn to wake for many milliseconds; at real-time priority
+    // it wakes first, and it does little when woken.
+    if (realTime) {
+      realTimeError_ = setPriority(thread_.native_handle(), true);
+      realTime_ = realTimeError_ == 0;
     }
   }
 
@@ -134,19 +155,18 @@ struct SerialPort::Reader {
     ::close(stopFd_);
   }
 
+  static int setPriority(pthread_t thread, bool realTime) {
+    sched_param priority{};
+    priority.sched_priority = realTime ? sched_get_priority_min(SCHED_FIFO) : 0;
+    return pthread_setschedparam(thread, realTime ? SCHED_FIFO : SCHED_OTHER, &priority);
+  }
+
   bool running() const { return thread_.joinable(); }
   int startError() const { return startError_; }
+  // 0 when real-time priority was granted or not asked for.
+  int realTimeError() const { return realTimeError_; }
 
   void run() {
-    // A byte's stamp is only as early as this thread wakes. At the usual
-    // priority it waits its turn behind every busy program on a loaded
-    // computer, tens of milliseconds, more than the gap of a close finish.
-    // Real-time priority, where the system grants it, wakes it at once; the
-    // thread sleeps in poll() and does little when woken, so it takes nothing
-    // from the rest. Refused (no right to it), it runs as before.
-    sched_param priority{};
-    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     char buf[4096];
     for (;;) {
       pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
@@ -160,7 +180,7 @@ struct SerialPort::Reader {
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         const qint64 stamp = SerialPort::nowNs();
         if (n > 0) {
-          deliver(QByteArray(buf, int(n)), stamp);
+          keep(buf, qsizetype(n), stamp);
           continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -171,18 +191,52 @@ struct SerialPort::Reader {
     }
   }
 
-  void deliver(const QByteArray& bytes, qint64 stamp) {
-    const QVector<qint64> stamps(bytes.size(), stamp);
-    QPointer<SerialPort> port = port_;
-    const quint64 gen = generation_;
-    QMetaObject::invokeMethod(
-        port_,
-        [port, gen, bytes, stamps] {
-          // Bytes read before the port was closed or reopened are dropped.
-          if (port && port->generation_ == gen && port->portOpen())
-            emit port->received(bytes, stamps);
-        },
-        Qt::QueuedConnection);
+  // Adds what fits of one read to the pending batch; the rest is dropped.
+  // The port's thread is woken only when no wake-up is on its way already.
+  void keep(const char* bytes, qsizetype n, qint64 stamp) {
+    bool wake = false;
+    bool floodBegan = false, floodEnded = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const qsizetype kept = std::min(n, kPendingLimit - pending_.bytes.size());
+      if (kept > 0) {
+        pending_.bytes.append(bytes, kept);
+        pending_.ends.append(pending_.bytes.size());
+        pending_.stamps.append(stamp);
+        if (pending_.bytes.size() > port_->pendingPeak_.load(std::memory_order_relaxed))
+          port_->pendingPeak_.store(pending_.bytes.size(), std::memory_order_relaxed);
+      }
+      if (kept < n) {
+        port_->dropped_.fetch_add(n - kept, std::memory_order_relaxed);
+        if (!flooding_) floodBegan = flooding_ = pending_.tellDrop = true;
+        lastDropNs_ = stamp;
+      } else if (flooding_ && stamp - lastDropNs_ > kFloodQuietNs) {
+        flooding_ = false;
+        floodEnded = true;
+      }
+      if (!wakeQueued_ && (kept > 0 || pending_.tellDrop)) wake = wakeQueued_ = true;
+    }
+    // A device that babbles gets no real-time priority: the reader would
+    // take a whole processor from the window and everything else.
+    if (realTime_ && (floodBegan || floodEnded)) (void)setPriority(pthread_self(), floodEnded);
+    if (wake) {
+      QPointer<SerialPort> port = port_;
+      const quint64 gen = generation_;
+      QMetaObject::invokeMethod(
+          port_,
+          [port, gen] {
+            // Bytes read before the port was closed or reopened are dropped.
+            if (port && port->generation_ == gen && port->portOpen()) port->takePending();
+          },
+          Qt::QueuedConnection);
+    }
+  }
+
+  // On the port's thread: the whole pending batch.
+  Batch take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wakeQueued_ = false;
+    return std::exchange(pending_, Batch{});
   }
 
   void fail(const QString& why) {
@@ -191,6 +245,8 @@ struct SerialPort::Reader {
     QMetaObject::invokeMethod(
         port_,
         [port, gen, why] {
+          // What was read before the failure still counts.
+          if (port && port->generation_ == gen && port->portOpen()) port->takePending();
           if (port && port->generation_ == gen && port->portOpen()) port->onReaderFailed(why);
         },
         Qt::QueuedConnection);
@@ -201,7 +257,15 @@ struct SerialPort::Reader {
   quint64 generation_;
   int stopFd_ = -1;
   int startError_ = 0;
+  int realTimeError_ = 0;
+  std::atomic<bool> realTime_{false};  // granted
   std::thread thread_;
+
+  std::mutex mutex_;  // guards what follows
+  Batch pending_;
+  bool wakeQueued_ = false;
+  bool flooding_ = false;
+  qint64 lastDropNs_ = 0;
 };
 
 // ------------------------------------------------------------------ SerialPort
@@ -328,7 +392,9 @@ bool SerialPort::setPortOpen(bool open) {
     return false;
   }
   ::tcflush(fd, TCIOFLUSH);  // stale bytes from before the port was ours
-  auto reader = std::make_unique<Reader>(this, fd, generation_ + 1);
+  dropped_ = 0;
+  pendingPeak_ = 0;
+  auto reader = std::make_unique<Reader>(this, fd, generation_ + 1, askRealTime_);
   if (!reader->running()) {
     const int err = reader->startError();
     reader.reset();
@@ -339,6 +405,13 @@ bool SerialPort::setPortOpen(bool open) {
   fd_ = fd;
   ++generation_;
   error_.clear();
+  realTimeGranted_ = askRealTime_ && reader->realTimeError() == 0;
+  realTimeRefusal_.clear();
+  if (askRealTime_ && !realTimeGranted_) {
+    realTimeRefusal_ = reader->realTimeError() == EPERM
+                           ? QStringLiteral("没有使用实时优先级的权限")
+                           : sysError(reader->realTimeError());
+  }
   reader_ = std::move(reader);
   return true;
 }
@@ -380,7 +453,45 @@ bool SerialPort::readLines(ModemLines* out) {
   return true;
 }
 
-void SerialPort::stopReader() { reader_.reset(); }
+void SerialPort::stopReader() {
+  reader_.reset();
+  realTimeGranted_ = false;
+}
+
+qint64 SerialPort::droppedBytes() const { return dropped_.load(std::memory_order_relaxed); }
+
+qsizetype SerialPort::pendingPeak() const { return pendingPeak_.load(std::memory_order_relaxed); }
+
+void SerialPort::takePending() {
+  // A receiver that runs the event loop (a message box) must not have later
+  // bytes handed to it before the rest of this batch: they wait their turn.
+  if (delivering_) {
+    retake_ = true;
+    return;
+  }
+  delivering_ = true;
+  const quint64 gen = generation_;
+  const Batch batch = reader_->take();
+  // Read by read, as the device's bytes came: a read is what a receiver
+  // judges as one piece.
+  qsizetype from = 0;
+  for (qsizetype k = 0; k < batch.ends.size() && generation_ == gen && portOpen(); ++k) {
+    const qsizetype end = batch.ends[k];
+    emit received(batch.bytes.mid(from, end - from), QVector<qint64>(end - from, batch.stamps[k]));
+    from = end;
+  }
+  if (batch.tellDrop && generation_ == gen && portOpen()) emit overflowed(droppedBytes());
+  delivering_ = false;
+  if (std::exchange(retake_, false) && portOpen()) {
+    QPointer<SerialPort> port = this;
+    const quint64 now = generation_;
+    QMetaObject::invokeMethod(
+        this, [port, now] {
+          if (port && port->generation_ == now && port->portOpen()) port->takePending();
+        },
+        Qt::QueuedConnection);
+  }
+}
 
 void SerialPort::onReaderFailed(const QString& why) {
   setPortOpen(false);

@@ -5,11 +5,19 @@
 //
 // Receiving runs on a thread of its own that reads the device directly and
 // stamps each byte with the monotonic clock (nowNs()) the moment it is read,
-// so a busy window thread never delays or skews a stamp. The thread asks for
-// real-time priority, so a loaded computer delays its waking no more than the
-// terminal layer delays the bytes (a few milliseconds at worst); without the
-// right to it, it runs at the usual priority. The bytes and their stamps
-// reach the port's own thread (the window thread) by a queued call.
+// so a busy window thread never delays or skews a stamp. What it reads waits
+// in one pending batch until the port's own thread (the window thread) is
+// free to take it whole; one notification is queued at a time, however many
+// reads it covers, and the batch is handed on read by read, as the device's
+// bytes came. The batch holds at most kPendingLimit bytes: a device that
+// sends faster than the window takes loses what comes past that (the bytes
+// kept keep their exact stamps), and the owner is told by overflowed() once
+// per flood, so that neither memory nor the window's queue grows without end.
+//
+// Only a port asked to with setRealTimeReader() (the timing port) has its
+// thread ask for real-time priority; whether the system granted it is known
+// as soon as the port is open. During a flood the thread runs at the usual
+// priority.
 //
 // COM numbers map to devices in this order:
 //   1. the resolver set with setDeviceResolver(), when it gives a non-empty
@@ -22,6 +30,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -51,6 +60,14 @@ class SerialPort : public QObject {
   Q_OBJECT
  public:
   using DeviceResolver = std::function<QString(int commPort)>;
+
+  // The most bytes waiting for the window thread. At 9,600 baud a device
+  // needs over a minute to fill it; an SMS frame or a heat's codes are a few
+  // hundred bytes at most.
+  static constexpr qsizetype kPendingLimit = 64 * 1024;
+  // A flood ends after this long without a byte dropped; the next drop is
+  // told again.
+  static constexpr qint64 kFloodQuietNs = 2'000'000'000;
 
   explicit SerialPort(QObject* parent = nullptr);
   ~SerialPort() override;
@@ -90,6 +107,21 @@ class SerialPort : public QObject {
   QString errorString() const { return error_; }
   QString deviceName() const { return device_; }
 
+  // Whether the reader of the next open asks for real-time priority; off
+  // unless set. Takes effect at the next open.
+  void setRealTimeReader(bool ask) { askRealTime_ = ask; }
+  bool realTimeReader() const { return askRealTime_; }
+  // On an open port that asked: true when its reader runs at real-time
+  // priority. False otherwise, with realTimeRefusal() saying why when the
+  // system refused it.
+  bool realTimeGranted() const { return realTimeGranted_; }
+  QString realTimeRefusal() const { return realTimeRefusal_; }
+
+  // Since the port was opened: bytes dropped for a full pending batch, and
+  // the largest the pending batch has been. Readable from any thread.
+  qint64 droppedBytes() const;
+  qsizetype pendingPeak() const;
+
   // Reads CD, DSR and CTS. A closed port is opened just for the read (and
   // closed again, bytes untouched). When MEET_COM<n>_LINES names a file, the
   // lines come from it instead: the names of the asserted lines ("CD", "DSR",
@@ -99,17 +131,24 @@ class SerialPort : public QObject {
   bool readLines(ModemLines* out);
 
  signals:
-  // Bytes in the order received; stampsNs[i] is the nowNs() at which
-  // bytes[i] was read from the device.
+  // The bytes of one read from the device, in the order received;
+  // stampsNs[i] is the nowNs() at which bytes[i] was read.
   void received(const QByteArray& bytes, const QVector<qint64>& stampsNs);
   // The device failed while open (unplugged, closed at the far end); the
   // port is closed when this arrives.
   void failed(const QString& error);
+  // Bytes were dropped because the window thread had not taken the pending
+  // batch and it was full. Sent once per flood, after the received() of the
+  // bytes kept; droppedSoFar counts every byte dropped since the port
+  // opened.
+  void overflowed(qint64 droppedSoFar);
 
  private:
   struct Reader;
+  struct Batch;
   bool applySettings(int fd, QString* error) const;
   void onReaderFailed(const QString& error);
+  void takePending();
   void stopReader();
 
   DeviceResolver resolver_;
@@ -119,6 +158,13 @@ class SerialPort : public QObject {
   quint64 generation_ = 0;  // bumped on every open and close
   QString device_;
   QString error_;
+  bool askRealTime_ = false;
+  bool realTimeGranted_ = false;
+  QString realTimeRefusal_;
+  bool delivering_ = false;  // in takePending()
+  bool retake_ = false;      // a wake-up came meanwhile
+  std::atomic<qint64> dropped_{0};
+  std::atomic<qsizetype> pendingPeak_{0};
   std::unique_ptr<Reader> reader_;
 };
 

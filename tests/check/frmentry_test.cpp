@@ -33,6 +33,7 @@
 #include "desk_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
+#include "platform/serial/serial_port.h"
 #include "platform/print/print_choice.h"
 #include "platform/ui/prompter.h"
 #include "sms_network_process.h"
@@ -471,6 +472,24 @@ TEST_F(FrmEntryTest, AMessageCutShortIsToldInTheReceiveBox) {
                   .match(lines[1])
                   .hasMatch())
       << lines[1].toStdString();
+}
+
+// A device that sent more than the port holds: the receive box says so, and
+// the message whose bytes were partly dropped is dropped whole.
+TEST_F(FrmEntryTest, AFloodedPortIsToldWithTheMessageItCut) {
+  FrmEntry& w = desk();
+  common::GSMControl& device = *w.msgPanel->GSMControl1;
+  QSignalSpy messages(&device, &common::GSMControl::HaveShortMessageIn);
+  device.MSComm_OnComm("~9026" "8" "11" "13900000001" "\x6d");
+  emit device.MSComm->overflowed(platform::SerialPort::kPendingLimit);
+  const QStringList lines = w.msgPanel->TexAccept->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 3) << w.msgPanel->TexAccept->toPlainText().toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d短信设备发来的数据过多，部分数据已丢弃，请检查短信设备。$")
+                  .match(lines[0])
+                  .hasMatch())
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("来自[13900000001]短信接收不完整，已丢弃。")) << lines[1].toStdString();
+  EXPECT_EQ(messages.count(), 0);
 }
 
 // Every text of the panel shows whole with the program's fonts, in each

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <unistd.h>
 
 #include "common/sms_frames.h"
 
@@ -13,6 +16,14 @@ using common::FrameGatherer;
 using common::ReceivedFrame;
 
 namespace {
+
+// The process's resident memory now.
+qint64 residentBytes() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
@@ -254,6 +265,20 @@ TEST(FrameGatherer, BadLengthsAndSilence) {
     c.g.silence();
     c.g.feed(good.mid(7) + good);
     EXPECT_EQ(c.seen, (QStringList{"dropped|", "unicode|1|好"}));
+  }
+  {
+    // A device that babbles an answer frame without end: nothing of it is
+    // held, and its end and the next frame are read as ever.
+    Collected c;
+    const qint64 before = residentBytes();
+    ASSERT_TRUE(c.g.feed("~A"));
+    const QByteArray babble(1024 * 1024, 'x');
+    for (int k = 0; k < 32; ++k) ASSERT_TRUE(c.g.feed(babble));
+    EXPECT_TRUE(c.g.frameOpen());
+    EXPECT_LT(residentBytes() - before, 16 * 1024 * 1024);
+    c.g.feed("^" + good);
+    EXPECT_EQ(c.reports, 1);
+    EXPECT_EQ(c.seen, QStringList{"unicode|1|好"});
   }
   EXPECT_EQ(FrameGatherer::ParseFrameLength("012"), 12);
   EXPECT_EQ(FrameGatherer::ParseFrameLength("99"), -1);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,7 @@
 #include "reravi/reravi_module.h"
 #include "platform/db/database.h"
 #include "field_folder.h"
+#include "no_realtime_right.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
@@ -44,6 +49,7 @@ const QString kBadPort = QStringLiteral("输入不合法！用于计时的串口
 class Pty {
  public:
   void write(const QByteArray& bytes) { ASSERT_EQ(::write(master_, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+  int master() const { return master_; }
 
   explicit Pty(int com) : com_(com) {
     char name[256] = {};
@@ -337,6 +343,69 @@ TEST_F(FieldWindow, HeatFromTheDeviceIsSavedIntoItsPinnedRow) {
   EXPECT_TRUE(rs.valueAt(0, hr::result(1)).isNull());  // the other heat untouched
   qunsetenv("MEET_COM3_LINES");
   qunsetenv("MEET_COM4_LINES");
+}
+
+// A timing device that babbles while the window is busy: the window says so
+// in its notice line, not by a box that would hold up the timing, and codes
+// after the flood are timed from their arrival.
+TEST_F(FieldWindow, TimingPortFloodIsToldInTheWindowAndTimingGoesOn) {
+  Pty timer(1);
+  FrmAutoTimer w;
+  w.Form_Load();
+  ASSERT_TRUE(w.MSComm1->portOpen());
+  ui::ScopedPrompter sp;
+  {
+    // The window thread takes nothing meanwhile.
+    std::atomic<bool> stop{false};
+    std::thread babbler([&] {
+      const QByteArray noise(4096, '1');
+      while (!stop) {
+        pollfd p{timer.master(), POLLOUT, 0};
+        if (::poll(&p, 1, 50) > 0) (void)::write(timer.master(), noise.constData(), size_t(noise.size()));
+      }
+    });
+    QElapsedTimer t;
+    t.start();
+    while (w.MSComm1->droppedBytes() < 2 * platform::SerialPort::kPendingLimit && t.elapsed() < 60000)
+      QThread::msleep(1);
+    stop = true;
+    babbler.join();
+  }
+  ASSERT_TRUE(waitFor([&] { return w.LabPort->text().contains("计时端口收到的数据过多"); }));
+  EXPECT_LE(w.MSComm1->pendingPeak(), platform::SerialPort::kPendingLimit);
+  EXPECT_EQ(w.LabPort->text().count("计时端口收到的数据过多"), 1);
+  EXPECT_TRUE(sp->texts().isEmpty()) << sp->texts().join('|').toStdString();
+  EXPECT_FALSE(w.heatInProgress());  // lane codes without a start time nothing
+
+  rv().raceArmed = true;
+  const qint64 written = platform::SerialPort::nowNs();
+  timer.write("9");
+  ASSERT_TRUE(waitFor([&] { return w.heatInProgress(); }));
+  EXPECT_GE(rv().startStamp * 320, written - 320);
+  EXPECT_LE(rv().startStamp * 320, platform::SerialPort::nowNs());
+  EXPECT_TRUE(w.LabPort->text().contains("计时端口收到的数据过多"));
+}
+
+// A reader refused real-time priority is told where the person setting up
+// the field computer looks, without a box; a port that gets it clears it.
+TEST_F(FieldWindow, RefusedRealTimePriorityIsToldInTheWindow) {
+  Pty timer(1);
+  FrmAutoTimer w;
+  ui::ScopedPrompter sp;
+  {
+    const testenv::NoRealTimeRight without;
+    w.Form_Load();
+  }
+  ASSERT_TRUE(w.MSComm1->portOpen());
+  EXPECT_TRUE(w.LabPort->text().startsWith("计时端口未能使用实时优先级（没有使用实时优先级的权限）"))
+      << w.LabPort->text().toStdString();
+  EXPECT_TRUE(sp->texts().isEmpty()) << sp->texts().join('|').toStdString();
+
+  Pty other(3);
+  sp->answerText("3");
+  w.mnuCOMset_Click();
+  ASSERT_EQ(w.MSComm1->commPort(), 3);
+  EXPECT_EQ(w.LabPort->text().isEmpty(), w.MSComm1->realTimeGranted()) << w.LabPort->text().toStdString();
 }
 
 TEST_F(FieldWindow, FailedSaveKeepsTheTimesAndCanBeRepeated) {

@@ -7,6 +7,7 @@
 #include "chair/vozer_module.h"
 #include "netentry_fixture.h"
 #include "platform/db/recordset.h"
+#include "platform/net/net.h"
 #include "test_env.h"
 #include "test_servers.h"
 
@@ -181,6 +182,22 @@ TEST(NetEntryTransfers, UploadReadBackAndCollectInGbk) {
             QStringLiteral("以下单位的报名文件未能读取：五中\n无法读取文件：http://") + down.server +
                 QStringLiteral("/实验 中学报名目录/五中.txt，第 7 字节处的内容（FF 0D）不是有效的 GBK 编码\n"
                                "以下单位的报名文件为空或没有本单位的标记，未能汇总：四中"));
+
+  // A file far larger than any entry file is stopped and named; nothing of
+  // it is shown or collected, and the other units still come.
+  const QByteArray huge = gbkOf(QStringLiteral("[六中]\r\n")) + QByteArray(platform::net::kMaxDownloadBytes, ' ');
+  putFile(folder + QStringLiteral("六中.txt"), huge);
+  const QString tooLarge = QStringLiteral(" 失败：文件太大（超过 4 MB），已停止下载");
+  const CollectResult large = collectUnitFiles(down, school, {QStringLiteral("六中"), QStringLiteral("三 中")});
+  EXPECT_EQ(large.failedUnits, QStringList{QStringLiteral("六中")});
+  EXPECT_EQ(large.firstError, QStringLiteral("下载 http://") + down.server +
+                                  QStringLiteral("/实验 中学报名目录/六中.txt") + tooLarge);
+  EXPECT_EQ(large.text, QStringLiteral("[三 中]\r\n100米,王五,男甲;\r\n[三 中]\r\n"));
+  putFile(folder + QStringLiteral("chairDB.txt"), huge);
+  r = readOptionsFile(down, school);
+  EXPECT_EQ(r.error, QStringLiteral("下载 http://") + down.server + QStringLiteral("/实验 中学报名目录/chairDB.txt") +
+                         tooLarge);
+  EXPECT_TRUE(r.text.isEmpty());
 
   // A server that is gone is a failure of every unit, not a missing file.
   http.stop();

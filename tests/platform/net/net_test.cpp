@@ -8,10 +8,12 @@
 #include <QMutex>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <sys/resource.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -79,6 +81,56 @@ class HangUpServer {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+
+// A server on 127.0.0.1 that answers once with a body of `total` bytes and no
+// length given, sent as fast as the client takes it, until the client stops
+// reading or hangs up.
+class StreamingServer {
+ public:
+  explicit StreamingServer(qint64 total) : total_(total) { thread_ = std::thread([this] { serve(); }); }
+  ~StreamingServer() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return listener_.port; }
+  qint64 sent() const { return sent_; }
+
+ private:
+  void serve() {
+    int c = -1;
+    while (!stop_ && c < 0) {
+      pollfd p{listener_.fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) c = ::accept(listener_.fd, nullptr, nullptr);
+    }
+    if (c < 0) return;
+    char buf[4096];
+    (void)::recv(c, buf, sizeof buf, 0);
+    const QByteArray head("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
+    (void)::send(c, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+    const QByteArray chunk(64 * 1024, 'x');
+    while (!stop_ && sent_ < total_) {
+      pollfd q{c, POLLOUT, 0};
+      if (::poll(&q, 1, 50) <= 0) continue;
+      const ssize_t n = ::send(c, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (n <= 0) break;
+      sent_ += n;
+    }
+    ::close(c);
+  }
+  SilentListener listener_;
+  qint64 total_;
+  std::atomic<qint64> sent_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The largest the process has been, in bytes.
+qint64 peakMemory() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return qint64(u.ru_maxrss) * 1024;
+}
 
 // What the program writes to its log (standard error) while the object lives.
 class LogCatcher {
@@ -170,6 +222,42 @@ TEST(HttpGet, FetchesAFileAndReportsMissingOnes) {
   // The async form gives the same answer without holding the caller.
   const HttpResult async = httpGetAsync(base + "list.txt", 10).result();
   EXPECT_EQ(async.body, kPayload);
+}
+
+// The files read over HTTP are a few kilobytes: a larger answer is stopped,
+// told, and nothing of it is returned, whether the server gives its size or
+// just keeps sending.
+TEST(HttpGet, TooLargeAnswerIsStoppedAndNothingOfItReturned) {
+  const QString dir = testenv::freshDir("http-large");
+  for (const auto& [name, size] : {std::pair{"limit.txt", kMaxDownloadBytes}, {"over.txt", kMaxDownloadBytes + 1}}) {
+    QFile f(dir + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(qsizetype(size), 'x'));
+  }
+  testservers::HttpServer server;
+  ASSERT_TRUE(server.start(dir)) << server.output().toStdString();
+  const QString base = "http://" + server.hostPort() + "/";
+
+  const HttpResult atLimit = httpGet(base + "limit.txt", 30);
+  EXPECT_TRUE(atLimit.ok()) << atLimit.error.toStdString();
+  EXPECT_EQ(atLimit.body.size(), kMaxDownloadBytes);
+
+  const QString tooLarge = QStringLiteral("失败：文件太大（超过 4 MB），已停止下载");
+  const HttpResult over = httpGet(base + "over.txt", 30);
+  EXPECT_EQ(over.error, "下载 " + base + "over.txt " + tooLarge);
+  EXPECT_TRUE(over.body.isEmpty());
+
+  // 400 MB without a length: stopped long before the end, the memory hardly
+  // touched.
+  const qint64 total = 400LL * 1024 * 1024;
+  StreamingServer endless(total);
+  const qint64 peakBefore = peakMemory();
+  const QString url = QStringLiteral("http://127.0.0.1:%1/big.txt").arg(endless.port());
+  const HttpResult streamed = httpGet(url, 30);
+  EXPECT_EQ(streamed.error, "下载 " + url + " " + tooLarge);
+  EXPECT_TRUE(streamed.body.isEmpty());
+  EXPECT_LT(endless.sent(), total / 4);
+  EXPECT_LT(peakMemory() - peakBefore, 100LL * 1024 * 1024);
 }
 
 TEST(HttpGet, SilentServerFailsWithinTheTimeOut) {

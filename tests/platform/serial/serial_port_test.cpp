@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "no_realtime_right.h"
 #include "platform/ui/settings_store.h"
 #include "test_env.h"
 
@@ -116,6 +122,140 @@ TEST_F(PtyDevice, StampIsTakenWhileTheWindowThreadIsBusy) {
   ASSERT_EQ(stamps.size(), 1);
   EXPECT_LT(stamps[0] - written, 50'000'000) << "stamp should be near the write";
   EXPECT_GT(busyEnd - stamps[0], 200'000'000) << "stamp must not wait for the window thread";
+}
+
+// Counts the queued calls that reach an object.
+class QueuedCalls : public QObject {
+ public:
+  explicit QueuedCalls(QObject* watched) { watched->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
+};
+
+// A device that babbles faster than the window thread takes its bytes: what
+// waits for the window stays within the bound and comes by one queued call
+// at a time, not one per read; the drop is told once per flood; and bytes
+// after the flood still arrive with their own stamps.
+TEST_F(PtyDevice, FloodIsBoundedToldOncePerFloodAndLaterBytesArrive) {
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  QSignalSpy received(&port_, &SerialPort::received);
+  QSignalSpy overflowed(&port_, &SerialPort::overflowed);
+  const QueuedCalls calls(&port_);
+  constexpr qsizetype kLimit = SerialPort::kPendingLimit;
+
+  // Floods the device from a thread of its own until `dropped` bytes more
+  // than now were dropped; the window thread takes what waits `takes` times
+  // meanwhile, each after more bytes were dropped.
+  const auto flood = [&](qint64 dropped, int takes) {
+    std::atomic<bool> stop{false};
+    std::thread babbler([&] {
+      const QByteArray noise(4096, 'x');
+      while (!stop) {
+        pollfd p{master_, POLLOUT, 0};
+        if (::poll(&p, 1, 50) > 0) (void)::write(master_, noise.constData(), size_t(noise.size()));
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const qint64 from = port_.droppedBytes();
+    for (int k = 1; k <= takes; ++k) {
+      while (port_.droppedBytes() < from + dropped * k / takes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      QCoreApplication::processEvents();
+    }
+    stop = true;
+    babbler.join();
+    QCoreApplication::processEvents();
+    return port_.droppedBytes() - from >= dropped;
+  };
+  const auto bytesOf = [](const QSignalSpy& spy) {
+    qint64 n = 0;
+    for (const QList<QVariant>& args : spy) {
+      EXPECT_EQ(args[1].value<QVector<qint64>>().size(), args[0].toByteArray().size());
+      n += args[0].toByteArray().size();
+    }
+    return n;
+  };
+
+  constexpr int kTakes = 4;
+  ASSERT_TRUE(flood(8 * kLimit, kTakes));
+  EXPECT_EQ(port_.pendingPeak(), kLimit);
+  // Every read of the flood handed over would be many times this.
+  EXPECT_LE(calls.count, 3 * (kTakes + 1));
+  // Each take found the batch full.
+  EXPECT_GE(bytesOf(received), kTakes * kLimit);
+  ASSERT_EQ(overflowed.size(), 1);
+  EXPECT_GE(overflowed[0][0].toLongLong(), 2 * kLimit);
+
+  received.clear();
+  const qint64 written = SerialPort::nowNs();
+  writeMaster("12");
+  QByteArray bytes;
+  QVector<qint64> stamps;
+  while (!bytes.endsWith("12") && (!received.isEmpty() || received.wait(5000))) {
+    while (!received.isEmpty()) {
+      const QList<QVariant> args = received.takeFirst();
+      bytes += args[0].toByteArray();
+      stamps += args[1].value<QVector<qint64>>();
+    }
+  }
+  const qint64 after = SerialPort::nowNs();
+  ASSERT_TRUE(bytes.endsWith("12"));
+  ASSERT_EQ(stamps.size(), bytes.size());
+  for (qsizetype i = stamps.size() - 2; i < stamps.size(); ++i) {
+    EXPECT_GE(stamps[i], written);
+    EXPECT_LE(stamps[i], after);
+  }
+  EXPECT_EQ(overflowed.size(), 1);
+
+  // Quiet for longer than a flood's end: the next flood is told again.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(SerialPort::kFloodQuietNs) + std::chrono::milliseconds(200));
+  ASSERT_TRUE(flood(2 * kLimit, 1));
+  EXPECT_EQ(overflowed.size(), 2);
+  EXPECT_LE(port_.pendingPeak(), kLimit);
+}
+
+// The threads of this process that run at real-time priority.
+int realTimeThreads() {
+  int n = 0;
+  for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (::sched_getscheduler(pid_t(tid.toInt())) == SCHED_FIFO) ++n;
+  return n;
+}
+
+// Only a port asked to (the timing port) asks for real-time priority; a
+// refusal is known at open, with why.
+TEST_F(PtyDevice, RealTimePriorityOnlyWhenAskedAndARefusalIsTold) {
+  const int before = realTimeThreads();
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  EXPECT_FALSE(port_.realTimeGranted());
+  EXPECT_TRUE(port_.realTimeRefusal().isEmpty());
+  EXPECT_EQ(realTimeThreads(), before);
+  port_.setPortOpen(false);
+
+  port_.setRealTimeReader(true);
+  {
+    const testenv::NoRealTimeRight without;
+    ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  }
+  EXPECT_FALSE(port_.realTimeGranted());
+  EXPECT_EQ(port_.realTimeRefusal(), "没有使用实时优先级的权限");
+  EXPECT_EQ(realTimeThreads(), before);
+  port_.setPortOpen(false);
+
+  // Where the system grants it (root, or a user with an rtprio limit), the
+  // reader and nothing else runs at it.
+  ASSERT_TRUE(port_.setPortOpen(true));
+  if (port_.realTimeGranted()) {
+    EXPECT_TRUE(port_.realTimeRefusal().isEmpty());
+    EXPECT_EQ(realTimeThreads(), before + 1);
+  } else {
+    EXPECT_FALSE(port_.realTimeRefusal().isEmpty());
+  }
 }
 
 TEST_F(PtyDevice, SettingsReachTheDevice) {
