@@ -101,6 +101,57 @@ TEST_F(ResultPathsTest, ASheetWithAResultThatIsNoNumberIsRefusedWhole) {
             "已添加  2个记录，注意新加的记录小组号是否需要自己另行编号!");
 }
 
+// A spreadsheet stores a typed 2:05.10 as a fraction of a day, a date as a
+// day count: read as they show, they meet the refusal instead of coming in as
+// 0.00144... or 45413. Fixed decimals keep coming in as the digits shown.
+TEST_F(ResultPathsTest, CellsFormattedAsTimesDatesOrPercentsAreRefusedAsTheyShow) {
+  addCatalogue();
+  FrmChair& w = loadChair();
+  const struct {
+    double stored;
+    const char* format;
+    const char* shown;
+    bool accepted;
+  } cells[] = {
+      {125.1 / 86400.0, "m:ss.00", "2:05.10", false},
+      {45413, "yyyy-mm-dd", "2024-05-01", false},
+      {0.5, "0%", "50%", false},
+      {1.5, "# ?/?", "1 1/2", false},
+      {130.5, "0.00", "130.50", true},
+      {12.2, "#,##0.00", "12.20", true},
+  };
+  for (const auto& c : cells) {
+    ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程"));
+    w.AdcM.requery();
+    workbook::Workbook book;
+    workbook::Sheet& s = book.addSheet("成绩");
+    s.setText(1, 1, "小组序号");
+    s.setText(2, 1, "001");
+    s.setText(2, 2, "100米");
+    s.setText(2, 3, "甲组");
+    s.setText(2, 4, "决赛");
+    s.setText(2, 5, "中一");
+    s.setNumber(2, 13, c.stored);
+    s.setNumberFormat(*workbook::CellRange::parse("M2"), c.format);
+    const QString path = testenv::freshDir("formatted_cell") + "/场地成绩.xlsx";
+    QString error;
+    ASSERT_TRUE(workbook::detail::saveXlsx(book, path, false, &error)) << error.toStdString();
+    const QString said = importSheet(w, path);
+    if (c.accepted) {
+      EXPECT_EQ(said, "已添加  1个记录，注意新加的记录小组号是否需要自己另行编号!") << c.format;
+      ASSERT_EQ(heatRows().size(), 1) << c.format;
+    } else {
+      EXPECT_EQ(said, QString("工作表“成绩”第2行第1道成绩“") + c.shown +
+                          "”不是有效的成绩，整张表未导入，请改正后再导入！" + kResultHint)
+          << c.format;
+      EXPECT_TRUE(heatRows().isEmpty()) << c.format;
+    }
+  }
+  // The row taken holds the digits the sheet showed.
+  ASSERT_EQ(heatRows().size(), 1);
+  EXPECT_EQ(heatRows()[0][12], "12.20");
+}
+
 TEST_F(ResultPathsTest, AResultTypedIntoTheGridIsRefusedUnlessItIsANumber) {
   addHeat("001", "100米", "甲组", "决赛", {"中一|130.50|一中|1|1", "中二|132.00|一中|2|2"});
   addHeatRow(QVariantList{QVariant(), "100米", "乙组"});
