@@ -90,7 +90,7 @@ bool plantedSkip(C change, int fault) {
     case 5: return change == C::BulkWrite;   // the sort ranks kept
     case 8: return change == C::Cancel;      // the column indexes kept
     case 10: return change == C::Resync;     // the sort ranks kept
-    case 15: return change == C::Requery;    // the key index not cleared before it is rebuilt
+    case 15: return change == C::Requery;    // the key index rebuilt over what it held
     case 20: return change == C::Resync;     // the column indexes kept
     default: return false;
   }
@@ -137,6 +137,9 @@ void Recordset::Impl::resetAfter(Change change, const Touched& t) {
     }
     case Keys::Rebuilt:
       if (!skipped(change, 15)) rowByKey.clear();
+#ifdef MEET_RECORDSET_PLANTED
+      else rowByKey.dropPast(int(rows.size()));
+#endif
       rowByKey.reserve(rows.size());
       for (int r = 0; r < int(rows.size()); ++r) rowByKey.insert(rows[size_t(r)].key, r);
       // A row added here that the read no longer finds is gone: its

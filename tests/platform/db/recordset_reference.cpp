@@ -371,6 +371,7 @@ class Model {
   std::map<qint64, qint64> markOfRowid;  // rowid of 0 or below -> its bookmark, once learnt
   int errors = 0;                  // errorOccurred() signals
   int resets = 0;                  // reset() signals: once for each rebuild the header lists
+  std::vector<qint64> goneMarks;   // bookmarks of the rows last seen leaving the copy
 
   // ---- state ----
   bool live(int r) const { return rows[size_t(r)].state != Row::Deleted && rows[size_t(r)].state != Row::Gone; }
@@ -496,9 +497,15 @@ class Model {
   // A stored row leaves the copy: the temporary bookmark that followed it
   // to its rowid names nothing from now on.
   void gone(Row& row) {
+    noteGone(row.mark);
     if (row.state != Row::New) std::erase_if(alias, [&](const auto& a) { return a.second == row.rowid; });
     row.state = Row::Gone;
     row.before.clear();
+  }
+  void noteGone(qint64 mark) {
+    if (mark == 0) return;
+    if (goneMarks.size() >= 32) goneMarks.erase(goneMarks.begin());
+    goneMarks.push_back(mark);
   }
   void moveToKeyOrFirst(qint64 key) {
     const int r = rowOfKey(key);
@@ -621,6 +628,8 @@ class Model {
   // is gone.
   void readTable() {
     std::erase_if(alias, [&](const auto& a) { return !table.count(a.second); });
+    for (const Row& row : rows)
+      if (row.state == Row::New || (row.state != Row::Gone && !table.count(row.rowid))) noteGone(row.mark);
     rows.clear();
     for (const auto& [rowid, values] : table) rows.push_back(Row{rowid, markFor(rowid), values, {}, Row::Stored});
   }
@@ -1348,11 +1357,14 @@ QString Run::compare() {
   }
   if (rs_.bookmark() != m_.curKey())
     return QStringLiteral("bookmark %1, model %2").arg(rs_.bookmark()).arg(m_.curKey());
-  // Bookmarks handed out before: every new row's, and in turn a few others
-  // at each look. Those of rows gone name nothing, a temporary one even
-  // when a later row has the rowid its row had.
-  for (size_t k = 0; k < tempMarks_.size() + 6 && !marks_.empty(); ++k) {
-    const qint64 bm = k < tempMarks_.size() ? tempMarks_[k] : marks_[markTurn_++ % marks_.size()];
+  // Bookmarks handed out before: every new row's, those of the rows last
+  // gone, and in turn a few others at each look. Those of rows gone name
+  // nothing, a temporary one even when a later row has the rowid its row had.
+  const size_t looks = tempMarks_.size() + m_.goneMarks.size();
+  for (size_t k = 0; k < looks + 6 && !marks_.empty(); ++k) {
+    const qint64 bm = k < tempMarks_.size() ? tempMarks_[k]
+                      : k < looks           ? m_.goneMarks[k - tempMarks_.size()]
+                                            : marks_[markTurn_++ % marks_.size()];
     if (rs_.positionOf(bm) != m_.positionOf(bm))
       return QStringLiteral("positionOf(%1) %2, model %3").arg(bm).arg(rs_.positionOf(bm)).arg(m_.positionOf(bm));
   }
