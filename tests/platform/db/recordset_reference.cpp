@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -1093,6 +1094,10 @@ class Run {
 
   quint64 seed_;
   std::mt19937_64 rng_;
+  // The table's folder in memory where the system has one: every write of
+  // Immediate mode is a commit, and on a busy machine each one's wait for
+  // the disk, not the check, took most of a seed's time.
+  std::unique_ptr<QTemporaryDir> memoryDir_;
   QString path_;
   Model m_;
   Recordset rs_;
@@ -1281,7 +1286,8 @@ bool Run::makeTable() {
   if (layout_ == Layout::SplitKeys) rowCount_ = 1002;
   if (layout_ == Layout::LowRowids) rowCount_ = chance(0.5) ? between(3, 30) : between(60, 300);
   if (layout_ == Layout::ManyTexts) rowCount_ = between(4200, 4600);
-  path_ = testenv::freshDir("recordset-check") + "/t.db";
+  memoryDir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/recordset-check-XXXXXX"));
+  path_ = (memoryDir_->isValid() ? memoryDir_->path() : testenv::freshDir("recordset-check")) + "/t.db";
   if (!outside_.open(path_, db::Database::OpenMode::Create)) return false;
   for (const QString& s : schema(m_.withDefault))
     if (!outside_.exec(s)) return false;
