@@ -36,6 +36,15 @@ class KeyIndex {
   void remove(qint64 key) {
     if (takeDense(key) || sparse_.remove(key)) --count_;
   }
+#ifdef MEET_RECORDSET_PLANTED
+  // A planted fault's index left uncleared keeps rows past those now held:
+  // they go, so that the fault shows as a wrong row rather than a crash.
+  void dropPast(int rows) {
+    for (int& at : dense_)
+      if (at >= rows) at = -1;
+    for (auto it = sparse_.begin(); it != sparse_.end();) it = *it >= rows ? sparse_.erase(it) : std::next(it);
+  }
+#endif
   // The row of `key`, or -1.
   int find(qint64 key) const {
     if (key >= 0 && key < qint64(dense_.size())) {

@@ -329,8 +329,10 @@ QStringList Recordset::deleteRows(const QList<Bookmark>& bookmarks) {
   d->view.resize(kept);
   for (std::size_t r = 0; r < removed.size(); ++r)
     if (removed[r]) d->resetAfter(Change::RowDeleted, {.row = int(r)});
+  d->pos = d->view.empty() ? 0 : lastPos;
+  d->onDeleted = !d->view.empty();
   emit reset();
-  d->setPos(d->view.empty() ? 0 : lastPos, !d->view.empty());
+  emit currentChanged(d->curPosition());
   return refusals;
 }
 

@@ -48,7 +48,14 @@
 //    current row writes the new row, returns false and stays on the row
 //    left, rather than land on the row now at its place;
 //  - the temporary bookmark of a row added here and gone since never
-//    names a later row given that row's rowid.
+//    names a later row given that row's rowid. A row is gone for this
+//    copy once it left it: deleted here (Immediate: at once; Batch: once
+//    updateBatch() wrote the delete), not found by resync() or requery(),
+//    or taken out when its rowid was given to a row written here. From
+//    then on its temporary bookmark names nothing. (A row another
+//    connection deletes and whose rowid it gives to a row of its own before
+//    this copy reads the table again is that row to this copy, under its
+//    rowid's bookmark and its temporary one alike: nothing tells them apart.)
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -148,6 +155,11 @@ public:
   // at eof() and on a deleted row there is no row to leave, so nothing is
   // written. From a deleted row each move goes as deleteCurrent() tells. On
   // an empty view every move stays at both ends and returns false.
+  // A move counts its place in the view as the write of the row it leaves
+  // left the view (that write may take a row out of it: a rowid given
+  // again, above): moveNext() lands on the row after the one left, move(n)
+  // n places from it, moveLast() on the last row then, as find() searches
+  // the view as that write left it.
   bool moveFirst();
   bool moveLast();
   // move(1): from bof() the first row, from the last row eof(); at eof(): stays.
@@ -364,7 +376,11 @@ signals:
   void valueChanged(int position, int column);
   // The current position changed (-1 at bof()/eof() and on a deleted row):
   // another row became current, or rows appended or removed before it
-  // moved it. A grid keeps the position it was last told.
+  // moved it. A grid keeps the position it was last told. It is sent only
+  // then, and once after every reset() (the position then, changed or not,
+  // for a form that shows the current row's values afresh).
+  // Signals come in the order the changes are made: each after its change,
+  // a row's valueChanged() once the row holds the new value.
   void currentChanged(int position);
   // A write that no caller could be told about (moving off a row in
   // Immediate mode) failed; `text` is the Chinese description.

@@ -141,7 +141,7 @@ struct Recordset::Impl {
   }
   // The key of the stored row `rowid`.
   qint64 keyOf(qint64 rowid) {
-    if (rowid > 0) return rowid;
+    if (rowid > 0 || (MEET_PLANTED(17) && rowid == 0)) return rowid;
     auto it = keyOfRowid.constFind(rowid);
     if (it != keyOfRowid.constEnd()) return *it;
     const qint64 key = nextTemp--;
@@ -168,6 +168,15 @@ struct Recordset::Impl {
     if (posDirty || posInView.size() != rows.size()) rebuildPos();
     return r >= 0 && r < int(posInView.size()) ? posInView[r] : -1;
   }
+  // The row under `key` left the working copy: a temporary bookmark that
+  // followed it to its key names nothing from now on.
+  void forgetAlias(qint64 key) {
+    if (keyAlias.isEmpty()) return;
+    const auto it = aliasOfKey.constFind(key);
+    if (it == aliasOfKey.constEnd()) return;
+    keyAlias.remove(*it);
+    aliasOfKey.erase(it);
+  }
   int rowOfKey(Bookmark bm) const {
     if (bm == kNoBookmark) return -1;
     auto a = keyAlias.constFind(bm);
@@ -179,10 +188,11 @@ struct Recordset::Impl {
   // under it before the move (a row appended or removed).
   void setPos(int p, bool ghost = false, std::optional<int> shown = std::nullopt) {
     const int before = shown ? *shown : curPosition();
-    const bool wasGhost = onDeleted;
     pos = p;
     onDeleted = ghost;
-    if (before != curPosition() || wasGhost != ghost || ghost) emit q->currentChanged(curPosition());
+    // Only a position that changed is told: from a deleted row to eof()
+    // both are -1, and a grid shows no row at either.
+    if (before != curPosition()) emit q->currentChanged(curPosition());
   }
 
   // ---- what each change resets (resets.cpp) ----

@@ -8,6 +8,14 @@
 //     for, once the plain one of the same columns is kept: a bulk write of
 //     many sets of columns then writes Null into the columns a row does not
 //     give (KeepingKeyedUpdateHandsOutThePlainOne).
+// 15: a requery rebuilds the key index over what it held, without
+//     clearing it first: the keys of rows gone (deleted by another
+//     connection, a new row's temporary one, a rowid of 0 or below) still
+//     find a row (KeyIndexNotClearedBeforeARequeryRebuildsIt).
+// 17: a row of rowid 0 read from the table takes 0 for its bookmark, which
+//     is no bookmark (RowidZeroTakenForItsOwnBookmark).
+// 20: resync() keeps the column indexes built over the values it reads
+//     anew (ResyncKeepsTheColumnIndexes).
 #ifdef MEET_RECORDSET_PLANTED
 namespace db::planted {
 extern int fault;

@@ -90,6 +90,8 @@ bool plantedSkip(C change, int fault) {
     case 5: return change == C::BulkWrite;   // the sort ranks kept
     case 8: return change == C::Cancel;      // the column indexes kept
     case 10: return change == C::Resync;     // the sort ranks kept
+    case 15: return change == C::Requery;    // the key index rebuilt over what it held
+    case 20: return change == C::Resync;     // the column indexes kept
     default: return false;
   }
 }
@@ -110,8 +112,12 @@ void Recordset::Impl::resetAfter(Change change, const Touched& t) {
     case Keys::Kept: break;
     case Keys::Told: {
       const Row& row = rows[size_t(t.row)];
-      if (row.state == RowState::Gone) rowByKey.remove(row.key);
-      else rowByKey.insert(row.key, t.row);
+      if (row.state == RowState::Gone) {
+        rowByKey.remove(row.key);
+        forgetAlias(row.key);
+      } else {
+        rowByKey.insert(row.key, t.row);
+      }
       break;
     }
     case Keys::Moved: {
@@ -130,9 +136,22 @@ void Recordset::Impl::resetAfter(Change change, const Touched& t) {
       break;
     }
     case Keys::Rebuilt:
-      rowByKey.clear();
+      if (!skipped(change, 15)) rowByKey.clear();
+#ifdef MEET_RECORDSET_PLANTED
+      else rowByKey.dropPast(int(rows.size()));
+#endif
       rowByKey.reserve(rows.size());
       for (int r = 0; r < int(rows.size()); ++r) rowByKey.insert(rows[size_t(r)].key, r);
+      // A row added here that the read no longer finds is gone: its
+      // temporary bookmark must not follow its rowid to a row given it later.
+      for (auto a = keyAlias.begin(); a != keyAlias.end();) {
+        if (rowByKey.find(*a) >= 0) {
+          ++a;
+          continue;
+        }
+        aliasOfKey.remove(*a);
+        a = keyAlias.erase(a);
+      }
       break;
     case Keys::Cleared:
       rowByKey.clear();
@@ -147,7 +166,7 @@ void Recordset::Impl::resetAfter(Change change, const Touched& t) {
     case Columns::Kept: break;
     case Columns::Told: indexValue(t.column, t.row, *t.value); break;
     case Columns::Dropped:
-      if (!skipped(change, 4) && !skipped(change, 8)) dropIndexes();
+      if (!skipped(change, 4) && !skipped(change, 8) && !skipped(change, 20)) dropIndexes();
       break;
   }
 

@@ -41,9 +41,9 @@ TEST_P(PlantedFault, IsFoundByTheSeededCheck) {
     ++found;
     if (!first) first = std::move(d);
   }
-  ASSERT_TRUE(first) << GetParam().name << ": no seed found it";
-  std::cout << GetParam().name << ": found by " << found << " of " << seeds.size() << " seeds; the first:\n"
-            << dbcheck::describe(*first).toStdString() << "\n";
+  std::cout << GetParam().name << ": found by " << found << " of " << seeds.size() << " seeds\n";
+  ASSERT_TRUE(first) << GetParam().name << ": no seed of " << seeds.size() << " found it";
+  std::cout << "the first:\n" << dbcheck::describe(*first).toStdString() << "\n";
   // Not by a lucky seed or two: the default seeds find it again and again.
   if (seeds.size() >= 50) EXPECT_GE(found * 20, int(seeds.size())) << GetParam().name << ": found by " << found;
 }
@@ -64,9 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{12, "StaleIndexCountedAfreshInsteadOfRebuilt"},
                       Planted{13, "SharedTextsKeyedByTheirFirstBytes"},
                       Planted{14, "InsertStatementsKeptByTheirColumnCount"},
+                      Planted{15, "KeyIndexNotClearedBeforeARequeryRebuildsIt"},
                       Planted{16, "PackedSortKeysPutTheLeastNumberWithNull"},
+                      Planted{17, "RowidZeroTakenForItsOwnBookmark"},
                       Planted{18, "PendingRowsPassOverTheLowestRow"},
-                      Planted{19, "KeepingKeyedUpdateHandsOutThePlainOne"}),
+                      Planted{19, "KeepingKeyedUpdateHandsOutThePlainOne"},
+                      Planted{20, "ResyncKeepsTheColumnIndexes"}),
     [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
 
 // With no fault planted the hooks change nothing: the first seeds agree.

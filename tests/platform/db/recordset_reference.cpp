@@ -1,21 +1,25 @@
 #include "recordset_reference.h"
 
+#include <QAbstractItemModelTester>
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <unordered_map>
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
 #include "test_env.h"
 
 namespace dbcheck {
@@ -41,6 +45,21 @@ const bool kNumeric[kCols] = {true, false, true, true, true, false};
 constexpr qint64 kFar = qint64(1) << 40;
 
 QString name(int c) { return QString::fromUtf8(kNames[c]); }
+
+// What Qt's tester of item models reported since the seed began: it tells
+// through warnings of its own category, which a seed's run takes here.
+QStringList& modelTestFailures() {
+  static QStringList failures;
+  return failures;
+}
+QtMessageHandler passedOn = nullptr;
+void takeModelTestWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (context.category && qstrcmp(context.category, "qt.modeltest") == 0) {
+    if (type != QtDebugMsg && type != QtInfoMsg && modelTestFailures().size() < 5) modelTestFailures() << message;
+    return;
+  }
+  if (passedOn) passedOn(type, context, message);
+}
 
 QStringList schema(bool withDefault) {
   return {QStringLiteral("create table t (行号 INTEGER PRIMARY KEY, 名称 TEXT, 值 NUMERIC CHECK (值 <> 13), "
@@ -346,9 +365,14 @@ class Model {
   db::Sort sort;
   Table table;
   std::optional<Table> committed;  // while a transaction is open: the table others see
-  std::map<qint64, qint64> alias;  // bookmark of a new row -> the rowid it was given
+  // Bookmark of a new row -> the rowid it was given, while that row is in
+  // the copy: a row gone names nothing by it, even once its rowid is given
+  // to another row.
+  std::map<qint64, qint64> alias;
   std::map<qint64, qint64> markOfRowid;  // rowid of 0 or below -> its bookmark, once learnt
   int errors = 0;                  // errorOccurred() signals
+  int resets = 0;                  // reset() signals: once for each rebuild the header lists
+  std::vector<qint64> goneMarks;   // bookmarks of the rows last seen leaving the copy
 
   // ---- state ----
   bool live(int r) const { return rows[size_t(r)].state != Row::Deleted && rows[size_t(r)].state != Row::Gone; }
@@ -467,10 +491,22 @@ class Model {
       Row& old = rows[size_t(o)];
       if (o == newRow || old.state == Row::New || old.state == Row::Gone || old.rowid != rowid) continue;
       takeOut(o);
-      old.state = Row::Gone;
-      old.before.clear();
+      gone(old);
     }
     std::erase_if(alias, [&](const auto& a) { return a.second == rowid; });
+  }
+  // A stored row leaves the copy: the temporary bookmark that followed it
+  // to its rowid names nothing from now on.
+  void gone(Row& row) {
+    noteGone(row.mark);
+    if (row.state != Row::New) std::erase_if(alias, [&](const auto& a) { return a.second == row.rowid; });
+    row.state = Row::Gone;
+    row.before.clear();
+  }
+  void noteGone(qint64 mark) {
+    if (mark == 0) return;
+    if (goneMarks.size() >= 32) goneMarks.erase(goneMarks.begin());
+    goneMarks.push_back(mark);
   }
   void moveToKeyOrFirst(qint64 key) {
     const int r = rowOfKey(key);
@@ -529,7 +565,8 @@ class Model {
       row.mark = markFor(rowid);
       row.values = table.at(rowid);
     }
-    row.state = row.state == Row::Deleted ? Row::Gone : Row::Stored;
+    if (row.state == Row::Deleted) gone(row);
+    row.state = row.state == Row::Gone ? Row::Gone : Row::Stored;
     row.before.clear();
   }
 
@@ -588,7 +625,12 @@ class Model {
       row.before.clear();
     }
   }
+  // The rows the table holds now; a row added here that it no longer holds
+  // is gone.
   void readTable() {
+    std::erase_if(alias, [&](const auto& a) { return !table.count(a.second); });
+    for (const Row& row : rows)
+      if (row.state == Row::New || (row.state != Row::Gone && !table.count(row.rowid))) noteGone(row.mark);
     rows.clear();
     for (const auto& [rowid, values] : table) rows.push_back(Row{rowid, markFor(rowid), values, {}, Row::Stored});
   }
@@ -683,8 +725,7 @@ class Model {
       row.state = Row::Gone;
     } else if (mode == LockMode::Immediate) {
       if (!remove(table, row.rowid)) return false;
-      row.state = Row::Gone;
-      row.before.clear();
+      gone(row);
     } else {
       if (row.state == Row::Stored) row.before = row.values;
       row.state = Row::Deleted;
@@ -728,6 +769,7 @@ class Model {
     const int follower = int(std::count_if(view.begin(), lastAt, [&](int r) { return !removed.count(r); }));
     view = kept;
     standOnDeleted(follower);
+    ++resets;
     return refusals;
   }
   bool update() {
@@ -742,6 +784,7 @@ class Model {
   }
   bool writeValues(const std::vector<std::pair<qint64, Given>>& cells) {
     if (!readyToWriteAtOnce()) return false;
+    ++resets;  // the view is rebuilt, written or not
     // Bookmarks of stored rows only; a new row's own is no stored row's.
     std::unordered_map<qint64, int> byMark, byRowid;
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -805,6 +848,7 @@ class Model {
     const int p = was >= 0 && live(was) ? positionOfRow(was) : -1;
     pos = std::max(p, 0);
     ghost = false;
+    ++resets;
     return true;
   }
   void cancelBatch() {
@@ -813,6 +857,7 @@ class Model {
     dropPending();
     view = built();
     moveToKeyOrFirst(key);
+    ++resets;
   }
   void setFilter(const db::Filter& terms, const std::vector<int>& values) {
     leaveRow();
@@ -821,6 +866,7 @@ class Model {
     view = built();
     pos = 0;
     ghost = false;
+    ++resets;
   }
   // The current row stays current, an end stays that end, and a deleted
   // row gives way to the first row.
@@ -831,6 +877,7 @@ class Model {
     rankRows();
     byRank(view);
     ghost = false;
+    ++resets;
     switch (was) {
       case At::Row: pos = positionOfRow(r); break;
       case At::Bof: pos = -1; break;
@@ -867,6 +914,7 @@ class Model {
     readTable();
     view = built();
     moveToKeyOrFirst(key);
+    ++resets;
     return true;
   }
   // Pending rows first as requery() does; then the rows of the view read
@@ -887,7 +935,7 @@ class Model {
     for (Row& row : rows) {
       if (row.state == Row::Gone) continue;
       const auto it = table.find(row.rowid);
-      if (it == table.end()) row.state = Row::Gone;
+      if (it == table.end()) gone(row);
       else row.values = it->second;
     }
     std::erase_if(view, [&](int r) { return !live(r); });
@@ -897,6 +945,7 @@ class Model {
       view.insert(after, r);
     }
     ghost = false;
+    ++resets;
     switch (was) {
       case At::Bof: pos = -1; break;
       case At::Eof:
@@ -910,8 +959,10 @@ class Model {
     }
     return true;
   }
+  // close() and open(): a rebuild each.
   void reopen() {
     if (mode == LockMode::Immediate && pendingCount() > 0 && !writePending()) ++errors;
+    resets += 2;
     alias.clear();
     markOfRowid.clear();
     readTable();
@@ -1005,6 +1056,7 @@ class Run {
   int termColumn() { return lastTermColumn_ >= 0 && chance(0.5) ? lastTermColumn_ : pick(kCols); }
   qint64 anyBookmark() {
     if (!m_.view.empty() && chance(0.7)) return m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].mark;
+    if (!tempMarks_.empty() && chance(0.2)) return tempMarks_[size_t(pick(int(tempMarks_.size())))];
     if (!marks_.empty() && chance(0.85)) return marks_[size_t(pick(int(marks_.size())))];
     const qint64 odd[] = {0, 999999999999, -424242, kFar + 987654};
     return odd[pick(4)];
@@ -1024,6 +1076,7 @@ class Run {
       return QStringLiteral("bookmark %1 of rowid %2 was a new row's that became rowid %3").arg(mark).arg(row.rowid).arg(a->second);
     row.mark = mark;
     if (row.state != Row::New) m_.markOfRowid[row.rowid] = mark;
+    else if (tempMarks_.size() < 64) tempMarks_.push_back(mark);
     noteMark(mark);
     return {};
   }
@@ -1032,35 +1085,52 @@ class Run {
   QString compare();
   QString compareReadOnly();
   QString step(QString& operation);
-  QString externalWrite(QString& operation, std::optional<qint64> row = std::nullopt);
+  QString externalWrite(QString& operation, std::optional<qint64> row = std::nullopt, int column = -1);
   QString externalUpdateOfPending(QString& operation);
   QString editDown(QString& operation);
   QString refilter(QString& operation);
   QString freedRowid(QString& operation);
+  QString goneRowsRowid(QString& operation);
 
   quint64 seed_;
   std::mt19937_64 rng_;
+  // The table's folder in memory where the system has one: every write of
+  // Immediate mode is a commit, and on a busy machine each one's wait for
+  // the disk, not the check, took most of a seed's time.
+  std::unique_ptr<QTemporaryDir> memoryDir_;
   QString path_;
   Model m_;
   Recordset rs_;
   db::Database outside_;  // the table as another window sees it
   int signalled_ = 0;
-  // What a grid bound to the recordset shows, moved only by the signals.
-  struct GridRow {
-    int row = -1;        // the model's row it showed before the step; -1 when read afresh
-    QVariantList values;
-    unsigned told = 0;   // the columns a signal told of since
-  };
+  // What a grid bound to the recordset shows, kept across the steps and
+  // moved only by the signals: the values it read when it was told to.
   struct Grid {
-    std::vector<GridRow> rows;
+    std::vector<QVariantList> rows;
     int current = -1;
     QString fault;       // the first signal that broke the order of signals
     enum { None, Append, Remove, Reset } about = None;
     int aboutAt = -1;
+    bool owed = false;   // a reset, not yet followed by its currentChanged
+    int resets = 0;
   } grid_;
   void watchSignals();
-  void gridFollows();
   QString gridAgrees() const;
+  // The grid model every window uses, over the same recordset, under Qt's
+  // own tester of item models; what the tester found, in its words.
+  std::unique_ptr<db::RecordsetModel> gridModel_;
+  std::unique_ptr<QAbstractItemModelTester> modelTester_;
+  QString modelAgrees();
+  // The tester walks every cell at each row that comes or goes: it watches
+  // the grid model while the view is small, as most seeds' views are.
+  void testModelWhileSmall() {
+    const bool small = m_.size() <= 600;
+    if (small && !modelTester_)
+      modelTester_ = std::make_unique<QAbstractItemModelTester>(gridModel_.get(),
+                                                                QAbstractItemModelTester::FailureReportingMode::Warning);
+    else if (!small)
+      modelTester_.reset();
+  }
   QObject watching_;  // the grid's connections end before the recordset goes
   int rowCount_ = 0;
   bool far_ = false;  // the table holds the row at kFar; others may delete rows below it
@@ -1068,6 +1138,8 @@ class Run {
   enum class Layout { Random, SplitKeys, LowRowids, ManyTexts } layout_ = Layout::Random;
   int lastTermColumn_ = -1;
   std::vector<qint64> marks_;
+  size_t markTurn_ = 0;
+  std::vector<qint64> tempMarks_;  // new rows' bookmarks, as the recordset gave them
   std::vector<int> wideSet_;  // four or five of the writable columns
 };
 
@@ -1090,8 +1162,14 @@ void Run::watchSignals() {
     QObject::connect(&rs_, &Recordset::valueChanged, &watching_, say("valueChanged"));
     QObject::connect(&rs_, &Recordset::currentChanged, &watching_, say("currentChanged"));
   }
-  const auto announce = [this, fault](decltype(Grid::about) kind, int p, const char* what) {
-    if (grid_.about != Grid::None) fault(QStringLiteral("%1(%2) before the change announced was made").arg(what).arg(p));
+  // A change told while another is announced and not yet made, or while
+  // the currentChanged owed after a reset is not yet sent.
+  const auto inTurn = [this, fault](const QString& what) {
+    if (grid_.about != Grid::None) fault(what + QStringLiteral(" before the change announced was made"));
+    if (grid_.owed) fault(what + QStringLiteral(" after a reset, before its currentChanged"));
+  };
+  const auto announce = [this, fault, inTurn](decltype(Grid::about) kind, int p, const char* what) {
+    inTurn(QStringLiteral("%1(%2)").arg(what).arg(p));
     const int n = int(grid_.rows.size());
     if (rs_.recordCount() != n)
       fault(QStringLiteral("%1(%2) with %3 rows in the view, the grid shows %4").arg(what).arg(p).arg(rs_.recordCount()).arg(n));
@@ -1106,77 +1184,88 @@ void Run::watchSignals() {
     const int n = int(grid_.rows.size());
     if (rs_.recordCount() != n + change)
       fault(QStringLiteral("%1(%2): %3 rows in the view, the grid shows %4").arg(what).arg(p).arg(rs_.recordCount()).arg(n + change));
-    return p >= 0 && p <= n - (change < 0 ? 1 : 0);
+    return p >= 0 && p <= n - (change < 0 ? 1 : 0) && p < rs_.recordCount() + (change < 0 ? 1 : 0);
   };
-  QObject::connect(&rs_, &Recordset::aboutToReset, &watching_, [this, fault] {
-    if (grid_.about != Grid::None) fault(QStringLiteral("aboutToReset before the change announced was made"));
+  QObject::connect(&rs_, &Recordset::aboutToReset, &watching_, [this, inTurn] {
+    inTurn(QStringLiteral("aboutToReset"));
     grid_.about = Grid::Reset;
   });
   QObject::connect(&rs_, &Recordset::reset, &watching_, [this, fault] {
     if (grid_.about != Grid::Reset) fault(QStringLiteral("reset not announced"));
     grid_.about = Grid::None;
-    grid_.rows.assign(size_t(std::max(0, rs_.recordCount())), GridRow{});
+    ++grid_.resets;
+    grid_.rows.clear();
+    for (int p = 0; p < rs_.recordCount(); ++p) grid_.rows.push_back(rs_.rowValues(p));
     grid_.current = rs_.absolutePosition();
+    grid_.owed = true;
   });
   QObject::connect(&rs_, &Recordset::rowAboutToBeAppended, &watching_,
                    [announce](int p) { announce(Grid::Append, p, "rowAboutToBeAppended"); });
   QObject::connect(&rs_, &Recordset::rowAppended, &watching_, [this, done](int p) {
-    if (done(Grid::Append, p, "rowAppended", 1)) grid_.rows.insert(grid_.rows.begin() + p, GridRow{});
+    if (done(Grid::Append, p, "rowAppended", 1)) grid_.rows.insert(grid_.rows.begin() + p, rs_.rowValues(p));
   });
   QObject::connect(&rs_, &Recordset::rowAboutToBeRemoved, &watching_,
                    [announce](int p) { announce(Grid::Remove, p, "rowAboutToBeRemoved"); });
   QObject::connect(&rs_, &Recordset::rowRemoved, &watching_, [this, done](int p) {
     if (done(Grid::Remove, p, "rowRemoved", -1)) grid_.rows.erase(grid_.rows.begin() + p);
   });
-  QObject::connect(&rs_, &Recordset::valueChanged, &watching_, [this, fault](int p, int c) {
-    if (p < 0 || p >= int(grid_.rows.size()) || c < 0 || c >= kCols)
+  // The grid reads the value when told: one told before it changes leaves
+  // the old value shown.
+  QObject::connect(&rs_, &Recordset::valueChanged, &watching_, [this, fault, inTurn](int p, int c) {
+    inTurn(QStringLiteral("valueChanged(%1, %2)").arg(p).arg(c));
+    if (p < 0 || p >= int(grid_.rows.size()) || c < 0 || c >= kCols || p >= rs_.recordCount())
       fault(QStringLiteral("valueChanged(%1, %2) outside the %3 rows the grid shows").arg(p).arg(c).arg(grid_.rows.size()));
     else
-      grid_.rows[size_t(p)].told |= 1u << c;
+      grid_.rows[size_t(p)][c] = rs_.valueAt(p, c);
   });
-  QObject::connect(&rs_, &Recordset::currentChanged, &watching_, [this](int p) { grid_.current = p; });
+  // Told once after each reset, and otherwise only of a position that changed.
+  QObject::connect(&rs_, &Recordset::currentChanged, &watching_, [this, fault](int p) {
+    if (grid_.about != Grid::None) fault(QStringLiteral("currentChanged(%1) before the change announced was made").arg(p));
+    if (p != rs_.absolutePosition())
+      fault(QStringLiteral("currentChanged(%1) while the recordset stands at %2").arg(p).arg(rs_.absolutePosition()));
+    if (grid_.owed) grid_.owed = false;
+    else if (p == grid_.current) fault(QStringLiteral("currentChanged(%1) where the grid already stands").arg(p));
+    grid_.current = p;
+  });
 }
 
-// The grid as the view stands before a step (the model agrees with the
-// recordset there).
-void Run::gridFollows() {
-  grid_.rows.resize(size_t(m_.size()));
-  for (int p = 0; p < m_.size(); ++p) {
-    const int r = m_.view[size_t(p)];
-    grid_.rows[size_t(p)] = GridRow{r, m_.rows[size_t(r)].values, 0};
-  }
-  grid_.current = m_.curPosition();
-  grid_.fault.clear();
-  grid_.about = Grid::None;
-}
-
-// After the step the grid, moved by the signals alone, shows the view: the
-// same rows where it kept them, every value it was not told of unchanged,
-// and the current row where the recordset stands.
+// After the step the grid, moved by the signals alone since the recordset
+// was opened, shows the view: every row and value, the current row where
+// the recordset stands, and as many rebuilds as the steps called for.
 QString Run::gridAgrees() const {
   if (!grid_.fault.isEmpty()) return QStringLiteral("signals: ") + grid_.fault;
   if (grid_.about != Grid::None) return QStringLiteral("signals: a change announced and never made");
+  if (grid_.owed) return QStringLiteral("signals: a reset with no currentChanged after it");
   if (int(grid_.rows.size()) != m_.size())
     return QStringLiteral("signals leave the grid with %1 rows, the view has %2").arg(grid_.rows.size()).arg(m_.size());
   for (int p = 0; p < m_.size(); ++p) {
-    const GridRow& g = grid_.rows[size_t(p)];
-    if (g.row < 0) continue;
-    const int r = m_.view[size_t(p)];
-    if (g.row != r)
-      return QStringLiteral("signals leave grid row %1 showing bookmark %2, the view has %3 there")
-          .arg(p)
-          .arg(m_.rows[size_t(g.row)].mark)
-          .arg(m_.rows[size_t(r)].mark);
-    const QVariantList& now = m_.rows[size_t(r)].values;
-    if (g.values.constData() == now.constData()) continue;  // the very values it showed
+    const QVariantList& shown = grid_.rows[size_t(p)];
+    const QVariantList& now = m_.rows[size_t(m_.view[size_t(p)])].values;
+    if (shown.constData() == now.constData()) continue;  // the very values it read
     for (int c = 0; c < kCols; ++c)
-      if (!(g.told & (1u << c)) && !identical(g.values[c], now[c]))
-        return QStringLiteral("grid row %1 %2 still shows %3, no valueChanged for %4")
+      if (!identical(shown.value(c), now[c]))
+        return QStringLiteral("signals leave grid row %1 %2 showing %3, the view has %4")
             .arg(p)
-            .arg(name(c), show(g.values[c]), show(m_.rows[size_t(r)].values[c]));
+            .arg(name(c), show(shown.value(c)), show(now[c]));
   }
   if (grid_.current != m_.curPosition())
     return QStringLiteral("signals leave the grid's current row at %1, the recordset's at %2").arg(grid_.current).arg(m_.curPosition());
+  if (grid_.resets != m_.resets)
+    return QStringLiteral("%1 resets told since the recordset was opened, the model's steps call for %2").arg(grid_.resets).arg(m_.resets);
+  return {};
+}
+
+// What Qt's tester found in the grid model, and the model's shape.
+QString Run::modelAgrees() {
+  if (!modelTestFailures().isEmpty()) return QStringLiteral("grid model: ") + modelTestFailures().join("; ");
+  if (gridModel_->rowCount() != m_.size() || gridModel_->columnCount() != kCols)
+    return QStringLiteral("grid model has %1 rows and %2 columns, the view %3 rows")
+        .arg(gridModel_->rowCount())
+        .arg(gridModel_->columnCount())
+        .arg(m_.size());
+  const int r = m_.cur();
+  if (r >= 0 && !identical(gridModel_->data(gridModel_->index(m_.curPosition(), kName)), m_.rows[size_t(r)].values[kName]))
+    return QStringLiteral("grid model's current row shows another 名称");
   return {};
 }
 
@@ -1197,12 +1286,16 @@ bool Run::makeTable() {
   if (layout_ == Layout::SplitKeys) rowCount_ = 1002;
   if (layout_ == Layout::LowRowids) rowCount_ = chance(0.5) ? between(3, 30) : between(60, 300);
   if (layout_ == Layout::ManyTexts) rowCount_ = between(4200, 4600);
-  path_ = testenv::freshDir("recordset-check") + "/t.db";
+  memoryDir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/recordset-check-XXXXXX"));
+  path_ = (memoryDir_->isValid() ? memoryDir_->path() : testenv::freshDir("recordset-check")) + "/t.db";
   if (!outside_.open(path_, db::Database::OpenMode::Create)) return false;
   for (const QString& s : schema(m_.withDefault))
     if (!outside_.exec(s)) return false;
   if (!outside_.transaction()) return false;
   qint64 key = layout_ == Layout::LowRowids ? -pick(3) : layout_ == Layout::SplitKeys ? 1 : 1 + pick(3);
+  // Rows of rowid 0 and below in other layouts too: their bookmarks are
+  // the recordset's own, kept beside the rowids in the key index's hash.
+  if (layout_ != Layout::LowRowids && chance(0.3)) key = -pick(3);
   int numbered = pick(kFamily);
   const auto insertRow = [&](qint64 id) {
     QVariantList raw{QVariant(id)};
@@ -1270,6 +1363,17 @@ QString Run::compare() {
   }
   if (rs_.bookmark() != m_.curKey())
     return QStringLiteral("bookmark %1, model %2").arg(rs_.bookmark()).arg(m_.curKey());
+  // Bookmarks handed out before: every new row's, those of the rows last
+  // gone, and in turn a few others at each look. Those of rows gone name
+  // nothing, a temporary one even when a later row has the rowid its row had.
+  const size_t looks = tempMarks_.size() + m_.goneMarks.size();
+  for (size_t k = 0; k < looks + 6 && !marks_.empty(); ++k) {
+    const qint64 bm = k < tempMarks_.size() ? tempMarks_[k]
+                      : k < looks           ? m_.goneMarks[k - tempMarks_.size()]
+                                            : marks_[markTurn_++ % marks_.size()];
+    if (rs_.positionOf(bm) != m_.positionOf(bm))
+      return QStringLiteral("positionOf(%1) %2, model %3").arg(bm).arg(rs_.positionOf(bm)).arg(m_.positionOf(bm));
+  }
   const int r = m_.cur();
   for (int c = 0; c < kCols; ++c)
     if (!identical(rs_.value(c), r < 0 ? QVariant() : m_.rows[size_t(r)].values[c]))
@@ -1333,7 +1437,7 @@ QString Run::compareReadOnly() {
 
 // Another window writes the table: a value, a new row, or (below the far
 // row) a deletion.
-QString Run::externalWrite(QString& operation, std::optional<qint64> row) {
+QString Run::externalWrite(QString& operation, std::optional<qint64> row, int column) {
   const Table& t = m_.table;
   const int kind = row ? 0 : pick(far_ ? 3 : 2);
   if (kind == 0 && !t.empty() && (!row || t.count(*row))) {
@@ -1341,8 +1445,8 @@ QString Run::externalWrite(QString& operation, std::optional<qint64> row) {
     if (row) it = t.find(*row);
     else std::advance(it, pick(int(t.size())));
     const qint64 key = it->first;
-    int c = writableColumn();
-    if (!m_.sort.isEmpty() && chance(0.5)) c = std::max(1, columnOf(m_.sort[pick(int(m_.sort.size()))].field));
+    int c = column > kAlias ? column : writableColumn();
+    if (column <= kAlias && !m_.sort.isEmpty() && chance(0.5)) c = std::max(1, columnOf(m_.sort[pick(int(m_.sort.size()))].field));
     const int v = acceptedValue(c);
     operation = QStringLiteral("other connection: update %1 set %2 = %3").arg(key).arg(name(c), pool()[size_t(v)].label);
     if (!outside_.exec(QStringLiteral("update t set %1 = ? where _rowid_ = ?").arg(name(c)), {pool()[size_t(v)].value, key}))
@@ -1528,6 +1632,73 @@ QString Run::freedRowid(QString& op) {
   return same("updateBatch", rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending());
 }
 
+// A row added here and written goes (deleted here, or by another
+// connection and then left by resync() or requery()); another connection
+// adds a row, which takes the rowid the gone row had when it was the last;
+// this copy reads the table again. The gone row's temporary bookmark then
+// names nothing and writes nothing (compare() looks it up too).
+QString Run::goneRowsRowid(QString& op) {
+  const bool immediate = m_.mode == LockMode::Immediate;
+  const auto same = [&](const char* what, bool got, bool want) -> QString {
+    if (got == want) return {};
+    return QStringLiteral("%1 gave %2, model %3 (%4)").arg(QLatin1String(what), yesNo(got), yesNo(want), rs_.lastError());
+  };
+  op = "addNew()";
+  if (!rs_.addNew()) return QStringLiteral("addNew failed: ") + rs_.lastError();
+  m_.addNew(rs_.bookmark());
+  const int added = int(m_.rows.size()) - 1;
+  const qint64 temp = m_.rows.back().mark;
+  if (temp >= 0) return QStringLiteral("a new row's bookmark %1 is not below 0").arg(temp);
+  if (QString e = claimMark(added, temp); !e.isEmpty()) return e;
+  const int v = acceptedValue(kName);
+  op += QStringLiteral("; setValue(名称, %1)").arg(pool()[size_t(v)].label);
+  if (QString e = same("setValue", rs_.setValue(kName, pool()[size_t(v)].value), m_.setValue(kName, v)); !e.isEmpty()) return e;
+  op += immediate ? "; update()" : "; updateBatch()";
+  if (QString e = immediate ? same("update", rs_.update(), m_.update())
+                            : same("updateBatch", rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending());
+      !e.isEmpty())
+    return e;
+  if (!m_.live(added) || m_.rows[size_t(added)].state != Row::Stored) return {};
+  const qint64 rowid = m_.rows[size_t(added)].rowid;
+  const int how = pick(3);
+  if (how == 0) {
+    op += QStringLiteral("; setBookmark(%1); deleteCurrent()").arg(temp);
+    if (QString e = same("setBookmark", rs_.setBookmark(temp), m_.setBookmark(temp)); !e.isEmpty()) return e;
+    if (QString e = same("deleteCurrent", rs_.deleteCurrent(), m_.deleteCurrent()); !e.isEmpty()) return e;
+    if (!immediate) {
+      op += "; updateBatch()";
+      if (QString e = same("updateBatch", rs_.updateBatch(), m_.pendingCount() == 0 || m_.writePending()); !e.isEmpty())
+        return e;
+    }
+  } else {
+    if (!m_.table.count(rowid) || Model::deleteRefused(rowid, m_.table.at(rowid))) return {};
+    op += QStringLiteral("; other connection: delete %1; %2").arg(rowid).arg(how == 1 ? "resync()" : "requery()");
+    if (!outside_.exec("delete from t where _rowid_ = ?", {rowid}))
+      return QStringLiteral("the other connection's delete failed: ") + outside_.lastError();
+    m_.table.erase(rowid);
+    if (QString e = how == 1 ? same("resync", rs_.resync(), m_.resync()) : same("requery", rs_.requery(), m_.requery()); !e.isEmpty())
+      return e;
+  }
+  if (QString e = compare(); !e.isEmpty()) return e;
+  const qint64 id = m_.table.empty() ? 1 : m_.table.rbegin()->first + 1;
+  QVariantList raw{QVariant(id)}, values{QVariant(id)};
+  for (int c = 1; c < kCols; ++c) {
+    const int w = acceptedValue(c);
+    raw << pool()[size_t(w)].value;
+    values << stored(w, c);
+  }
+  op += QStringLiteral("; other connection: insert %1; requery()").arg(id);
+  if (!outside_.exec("insert into t values (?, ?, ?, ?, ?, ?)", raw))
+    return QStringLiteral("the other connection's insert failed: ") + outside_.lastError();
+  m_.table[id] = values;
+  if (QString e = same("requery", rs_.requery(), m_.requery()); !e.isEmpty()) return e;
+  if (QString e = compare(); !e.isEmpty()) return e;
+  const int w = acceptedValue(kName);
+  op += QStringLiteral("; writeValues({%1, 名称, %2})").arg(temp).arg(pool()[size_t(w)].label);
+  std::vector<db::Recordset::CellWrite> writes{{temp, kName, pool()[size_t(w)].value}};
+  return same("writeValues", rs_.writeValues(writes), m_.writeValues({{temp, {kName, w}}}));
+}
+
 // One random operation on the recordset and on the model; what differed in
 // their answers, if anything.
 QString Run::step(QString& op) {
@@ -1567,11 +1738,13 @@ QString Run::step(QString& op) {
   // row by row.
   enum Op {
     Move, Position, ToBookmark, SetValue, Update, AddNew, DeleteCurrent, DeleteRows, UpdateBatch, CancelBatch,
-    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, FreedRowid, kOps
+    WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, FreedRowid,
+    GoneRowsRowid, kOps
   };
-  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1, 4};
+  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1, 4, 2};
   if (inTransaction)
-    for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen, FreedRowid})
+    for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen, FreedRowid,
+                 GoneRowsRowid})
       weight[o] = 0;
   // The row at 2^40 is the last row and cannot be deleted.
   if (far_) weight[FreedRowid] = 0;
@@ -1910,14 +2083,37 @@ QString Run::step(QString& op) {
       op = "requery()";
       return failedWithReason(rs_.requery(), m_.requery(), "requery");
     case Resync: {
+      // Mostly another connection writes a row of the view first, now and
+      // then in a column looked through just before (its index built over
+      // the value the row then held); after the resync the view is looked
+      // through again, by the same filter or by that column.
       QString outside;
-      if (!m_.view.empty() && chance(0.5)) {  // another connection writes a row of the view first
-        if (QString e = externalWrite(outside, m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].rowid); !e.isEmpty())
-          return e;
-        outside += "; ";
+      int c = -1, r = -1;
+      if (!m_.view.empty() && chance(0.5)) {
+        r = m_.view[size_t(pick(m_.size()))];
+        if (chance(0.5)) {
+          c = lastTermColumn_ > kAlias && chance(0.5) ? lastTermColumn_ : writableColumn();
+          const int v = termValue(c, r);
+          outside = QStringLiteral("find(%1, %2, First); ").arg(name(c), termLabel(v));
+          if (QString e = answer("find", rs_.find(name(c), termGiven(v), db::FindStart::First), m_.find(c, v, db::FindStart::First));
+              !e.isEmpty())
+            return e;
+        }
+        QString written;
+        if (QString e = externalWrite(written, m_.rows[size_t(r)].rowid, c); !e.isEmpty()) return e;
+        outside += written + "; ";
       }
       op = outside + "resync()";
       if (QString e = failedWithReason(rs_.resync(), m_.resync(), "resync"); !e.isEmpty()) return e;
+      if (c > kAlias && m_.live(r) && chance(0.7)) {
+        if (QString e = compare(); !e.isEmpty()) return e;
+        const int v = termValue(c, r);
+        op += QStringLiteral("; setFilter(%1 = %2)").arg(name(c), termLabel(v));
+        if (!rs_.setFilter({{name(c), termGiven(v)}})) return QStringLiteral("setFilter refused: ") + rs_.lastError();
+        m_.setFilter({{name(c), termGiven(v)}}, {v});
+        lastTermColumn_ = c;
+        return {};
+      }
       return chance(0.5) ? refilter(op) : QString();
     }
     case Transaction:
@@ -1939,6 +2135,8 @@ QString Run::step(QString& op) {
       return editDown(op);
     case FreedRowid:
       return freedRowid(op);
+    case GoneRowsRowid:
+      return goneRowsRowid(op);
     case kOps:
       break;
   }
@@ -1956,6 +2154,8 @@ std::optional<Divergence> Run::go() {
   }
   QObject::connect(&rs_, &Recordset::errorOccurred, [this] { ++signalled_; });
   watchSignals();
+  gridModel_ = std::make_unique<db::RecordsetModel>(&rs_);
+  testModelWhileSmall();
   d.operation = QStringLiteral("open(%1, %2 rows%3%4)")
                     .arg(m_.mode == LockMode::Immediate ? "Immediate" : "Batch")
                     .arg(rowCount_)
@@ -1966,6 +2166,7 @@ std::optional<Divergence> Run::go() {
     return d;
   }
   m_.reopen();
+  m_.resets = 1;  // open alone
   for (const auto& [key, values] : m_.table) noteMark(key);
   QStringList trail;
   d.what = compare();
@@ -1978,11 +2179,12 @@ std::optional<Divergence> Run::go() {
     if (trail.size() > 12) trail.removeFirst();
     d.step = s;
     d.operation.clear();
-    gridFollows();
+    testModelWhileSmall();
     d.what = step(d.operation);
     if (trace) qInfo("%d: %s (%d rows in view)", s, qPrintable(d.operation), m_.size());
     if (d.what.isEmpty()) d.what = compare();
     if (d.what.isEmpty()) d.what = gridAgrees();
+    if (d.what.isEmpty()) d.what = modelAgrees();
     if (d.what.isEmpty() && s % 20 == 0) d.what = compareReadOnly();
   }
   if (d.what.isEmpty()) return std::nullopt;
@@ -1994,8 +2196,16 @@ std::optional<Divergence> Run::go() {
 
 std::optional<Divergence> checkSeed(quint64 seed) {
   heldTerms().clear();
-  Run run(seed);
-  return run.go();
+  modelTestFailures().clear();
+  passedOn = qInstallMessageHandler(takeModelTestWarnings);
+  std::optional<Divergence> d;
+  {
+    Run run(seed);
+    d = run.go();
+  }
+  qInstallMessageHandler(passedOn);
+  passedOn = nullptr;
+  return d;
 }
 
 // A sanitizer's build runs each step many times slower.

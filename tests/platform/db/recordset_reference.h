@@ -4,8 +4,10 @@
 // that refuses some writes and that another connection writes too, and
 // after each step the recordset's view, bookmarks (no two rows sharing
 // one), position and pending changes are compared with the model's, a grid
-// moved by the signals alone with the view, and the table, read through a
-// connection of its own, with the model's stored rows.
+// moved by the signals alone since the recordset was opened (each signal in
+// its turn, as many resets as the steps call for) with the view, the grid
+// model every window uses under Qt's tester of item models, and the table,
+// read through a connection of its own, with the model's stored rows.
 #include <QString>
 #include <QtGlobal>
 
@@ -28,7 +30,7 @@ std::optional<Divergence> checkSeed(quint64 seed);
 // The seeds a run checks: 1..count, where count is MEET_RECORDSET_CHECK_RUNS
 // or else about a minute's worth (fewer in a sanitizer's build); only
 // MEET_RECORDSET_CHECK_SEED when that is set. MEET_RECORDSET_CHECK_TRACE
-// prints every step.
+// prints every step. The tests print how many seeds they ran, passing too.
 std::vector<quint64> seedsToCheck();
 
 // Seed, step, operation, what differed and the trail, for a failure message.

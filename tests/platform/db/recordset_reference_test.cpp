@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <iostream>
+
 #include "recordset_reference.h"
 
 // Seeded random operations of every kind on tables large enough for the
@@ -12,7 +14,11 @@
 TEST(RecordsetReference, EveryStepAgreesWithTheModelAndTheTable) {
   QStringList failing;
   std::optional<dbcheck::Divergence> first;
-  for (const quint64 seed : dbcheck::seedsToCheck()) {
+  const std::vector<quint64> seeds = dbcheck::seedsToCheck();
+  // On every run, passing too: how many seeds it took.
+  std::cout << "recordset check: " << seeds.size() << " seeds\n";
+  RecordProperty("seeds", int(seeds.size()));
+  for (const quint64 seed : seeds) {
     const auto d = dbcheck::checkSeed(seed);
     if (!d) continue;
     failing << QString::number(seed);

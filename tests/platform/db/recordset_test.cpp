@@ -1411,6 +1411,70 @@ TEST(Recordset, ANewRowGivenAFreedRowidAloneHasItsBookmark) {
   }
 }
 
+// A row added here keeps working by its temporary bookmark once written;
+// when it goes, however it goes, that bookmark names nothing, and the row
+// another connection adds under the same rowid is never reached by it.
+TEST(Recordset, AGoneRowsTemporaryBookmarkNamesNoLaterRowOfItsRowid) {
+  enum class Goes { DeletedHere, DeletedAmongRows, DeletedElsewhereResync, DeletedElsewhereRequery, DroppedUnwritten };
+  const struct {
+    Goes goes;
+    const char* name;
+  } cases[] = {{Goes::DeletedHere, "deleteCurrent"},
+               {Goes::DeletedAmongRows, "deleteRows"},
+               {Goes::DeletedElsewhereResync, "deleted elsewhere, resync"},
+               {Goes::DeletedElsewhereRequery, "deleted elsewhere, requery"},
+               {Goes::DroppedUnwritten, "cancelBatch before it is written"}};
+  for (const LockMode mode : {LockMode::Immediate, LockMode::Batch}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(modeName(mode)) + ", " + c.name);
+      const QString path = makeDb({"create table t (k INTEGER PRIMARY KEY, a TEXT)", "insert into t (a) values ('一')",
+                                   "insert into t (a) values ('二')"});
+      Recordset rs;
+      ASSERT_TRUE(rs.open(path, "t", mode));
+      ASSERT_TRUE(rs.addNew());
+      ASSERT_TRUE(rs.setValue(1, "ours"));
+      const db::Bookmark temp = rs.bookmark();
+      ASSERT_LT(temp, 0);
+      if (c.goes != Goes::DroppedUnwritten) {
+        ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+        ASSERT_EQ(rs.positionOf(temp), 2);
+        ASSERT_EQ(rs.bookmarkAt(2), 3);
+      }
+      switch (c.goes) {
+        case Goes::DeletedHere:
+          ASSERT_TRUE(rs.setBookmark(temp));
+          ASSERT_TRUE(rs.deleteCurrent());
+          ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+          break;
+        case Goes::DeletedAmongRows:
+          ASSERT_TRUE(rs.deleteRows({temp}).isEmpty());
+          ASSERT_TRUE(writeAll(rs)) << rs.lastError().toStdString();
+          break;
+        case Goes::DeletedElsewhereResync:
+        case Goes::DeletedElsewhereRequery:
+          ASSERT_TRUE(db::Database::execute(path, "delete from t where k = 3"));
+          ASSERT_TRUE(c.goes == Goes::DeletedElsewhereResync ? rs.resync() : rs.requery()) << rs.lastError().toStdString();
+          break;
+        case Goes::DroppedUnwritten:
+          rs.cancelBatch();
+          break;
+      }
+      EXPECT_EQ(rs.positionOf(temp), -1);
+      ASSERT_TRUE(db::Database::execute(path, "insert into t (a) values ('theirs')"));
+      ASSERT_EQ(dump(path, "select k, a from t order by k").join(' ').toStdString(), "1|一 2|二 3|theirs");
+      ASSERT_TRUE(rs.requery()) << rs.lastError().toStdString();
+      ASSERT_EQ(rs.positionOf(3), 2);
+      EXPECT_EQ(rs.positionOf(temp), -1);
+      ASSERT_TRUE(rs.moveFirst());
+      EXPECT_FALSE(rs.setBookmark(temp));
+      EXPECT_EQ(rs.absolutePosition(), 0);
+      EXPECT_FALSE(rs.writeValues({{temp, 1, QStringLiteral("overwritten")}}));
+      EXPECT_EQ(dump(path, "select k, a from t order by k").join(' ').toStdString(), "1|一 2|二 3|theirs");
+      EXPECT_EQ(rs.valueAt(2, 1).toString().toStdString(), "theirs");
+    }
+  }
+}
+
 // What was meant for the row whose rowid the new row took never reaches
 // the new row: its change pending (Immediate: a write that failed on
 // leaving it; Batch: the batch fails as for any row gone), its delete
