@@ -1508,35 +1508,56 @@ QString Run::externalUpdateOfPending(QString& operation) {
 // A bulk edit: one column set row after row down the view (in Batch mode,
 // or on a small view), a pass or a few, then a find in that column. With an
 // index on the column (mostly that of the last filter or find), every value
-// set leaves an entry behind, and enough of them rebuild it.
+// set leaves an entry behind, and enough of them rebuild it. A walk mostly
+// sets one of a few values, as a caller marking a group or a status does:
+// the value a row is given then is one rows above it held before and no
+// longer do, which a find must not take them for; and a find of the value
+// a row gave up must not find that row, in the last set before the index
+// is built again as much as in any other.
 QString Run::editDown(QString& operation) {
   const int c = lastTermColumn_ > kAlias && chance(0.8) ? lastTermColumn_ : writableColumn();
+  const auto drawValue = [&] { return chance(0.3) ? acceptedValue(c) : chance(0.5) ? nullValue() : anyValue(); };
+  std::vector<int> few;  // the first may be Null, the others the column stores
+  if (chance(0.7))
+    for (int i = between(2, 3); i > 0; --i) few.push_back(few.empty() ? drawValue() : acceptedValue(c));
   // Enough passes to leave more entries behind than there are rows, within
   // a bound of steps (each writes a row in Immediate mode).
   const int bound = m_.mode == LockMode::Immediate ? 150 : 500;
   const int passes = m_.size() == 0 ? 1 : std::max(1, std::min(2 + (int(m_.rows.size()) + 65) / m_.size(), bound / m_.size()));
   const bool lookEach = m_.size() <= 120 && chance(0.7);
-  operation = QStringLiteral("%1 pass(es) setting %2 down the view%3").arg(passes).arg(name(c)).arg(lookEach ? ", each looked up" : "");
+  operation = QStringLiteral("%1 pass(es) setting %2 down the view%3%4")
+                  .arg(passes)
+                  .arg(name(c))
+                  .arg(few.empty() ? "" : QStringLiteral(" to one of %1 values").arg(few.size()))
+                  .arg(lookEach ? ", each looked up" : "");
   for (int pass = 0; pass < passes; ++pass) {
     bool on = rs_.moveFirst();
     if (on != m_.moveFirst()) return QStringLiteral("moveFirst gave %1 on pass %2").arg(on).arg(pass);
     while (on) {
-      const int v = chance(0.3) ? acceptedValue(c) : chance(0.5) ? nullValue() : anyValue();
+      const QVariant before = m_.cur() >= 0 ? m_.rows[size_t(m_.cur())].values[c] : QVariant();
+      // Of the few, one the row does not hold: a value put back is no
+      // change, and a walk that changes nothing leaves nothing behind.
+      const size_t first = size_t(pick(int(few.size())));
+      int v = few.empty() ? drawValue() : few[first];
+      for (size_t i = 1; i < few.size() && sameValue(stored(v, c), before); ++i) v = few[(first + i) % few.size()];
       const bool set = rs_.setValue(c, pool()[size_t(v)].value);
       if (set != m_.setValue(c, v)) return QStringLiteral("setValue gave %1 at %2").arg(set).arg(m_.curPosition());
-      if (lookEach) {  // each value looked up as it is set, then back to the row
+      if (lookEach) {  // each value looked up as it is set, then the one it replaced, then back to the row
         const qint64 at = m_.curKey();
-        const int w = termValue(c, m_.cur());
-        const bool got = rs_.find(name(c), termGiven(w), db::FindStart::First);
-        const bool want = m_.find(c, w, db::FindStart::First);
-        if (got != want || rs_.absolutePosition() != m_.curPosition())
-          return QStringLiteral("find(%1, %2, First) at a step gave %3 at %4, model %5 at %6")
-              .arg(name(c), termLabel(w))
-              .arg(got)
-              .arg(rs_.absolutePosition())
-              .arg(want)
-              .arg(m_.curPosition());
-        if (rs_.setBookmark(at) != m_.setBookmark(at)) return QStringLiteral("setBookmark back gave another answer");
+        std::vector<int> terms{termValue(c, m_.cur())};
+        if (!nullish(before)) terms.push_back(heldTerm(before));
+        for (const int w : terms) {
+          const bool got = rs_.find(name(c), termGiven(w), db::FindStart::First);
+          const bool want = m_.find(c, w, db::FindStart::First);
+          if (got != want || rs_.absolutePosition() != m_.curPosition())
+            return QStringLiteral("find(%1, %2, First) at a step gave %3 at %4, model %5 at %6")
+                .arg(name(c), termLabel(w))
+                .arg(got)
+                .arg(rs_.absolutePosition())
+                .arg(want)
+                .arg(m_.curPosition());
+          if (rs_.setBookmark(at) != m_.setBookmark(at)) return QStringLiteral("setBookmark back gave another answer");
+        }
       }
       on = rs_.moveNext();
       if (on != m_.moveNext()) return QStringLiteral("moveNext gave %1 after %2").arg(on).arg(m_.curPosition());
