@@ -2110,6 +2110,13 @@ QString Run::step(QString& op) {
       // through again, by the same filter or by that column.
       QString outside;
       int c = -1, r = -1;
+      // Sorted, a row or two more of the view written first: a value moved
+      // past another's in the order is what the resync's view must show.
+      for (int more = m_.sort.isEmpty() || m_.view.empty() || !chance(0.5) ? 0 : between(1, 2); more > 0; --more) {
+        QString written;
+        if (QString e = externalWrite(written, m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].rowid); !e.isEmpty()) return e;
+        outside += written + "; ";
+      }
       if (!m_.view.empty() && chance(0.5)) {
         r = m_.view[size_t(pick(m_.size()))];
         if (chance(0.5)) {
