@@ -44,6 +44,10 @@ bool isReadableResult(const QString& result) {
   return digit;
 }
 
+QString heatLaneWhere(const QString& heat, int lane) {
+  return QStringLiteral("第%1小组第%2道").arg(basic::Trim(heat)).arg(lane);
+}
+
 QString unreadableResultsMessage(const QList<UnreadableResult>& found, const QString& consequence) {
   auto one = [](const UnreadableResult& r) {
     return r.where + QStringLiteral("成绩“") + basic::Trim(r.value) + QStringLiteral("”");

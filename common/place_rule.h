@@ -51,6 +51,10 @@ struct UnreadableResult {
   QString value;
 };
 
+// Where a heat's lane stands in a refusal: "第005小组第2道" (the heat number
+// trimmed, the lane counted from 1).
+QString heatLaneWhere(const QString& heat, int lane);
+
 // The refusal of results that are not numbers, ending in the typing hint on
 // a line of its own. One: "<where>成绩“<value>”不是有效的成绩，<consequence>".
 // Several: how many, the consequence, then the first few one to a line and

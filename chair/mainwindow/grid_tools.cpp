@@ -14,7 +14,7 @@ QString gridResultRefusal(const QString& heat, int position, int column, const Q
   if (lane < 1 || lane > heatrow::kLanes || common::isReadableResult(value)) return QString();
   const QString number = basic::Trim(heat);
   const QString where = number.isEmpty() ? QStringLiteral("统计表第%1行第%2道").arg(position + 1).arg(lane)
-                                         : QStringLiteral("第%1小组第%2道").arg(number).arg(lane);
+                                         : common::heatLaneWhere(number, lane);
   return common::unreadableResultsMessage({{where, value}}, QStringLiteral("未写入统计表，请改正后再输入！"));
 }
 

@@ -60,7 +60,7 @@ QString mergeResultRefusal(const QVariantList& heat1, const QVariantList& heat2)
     const QString value = at(*t.source, result(t.lane)).toString();
     if (common::isReadableResult(value)) continue;
     found << common::UnreadableResult{
-        QStringLiteral("第%1小组第%2道").arg(basic::Trim(at(*t.source, kHeat).toString())).arg(t.lane), value};
+        common::heatLaneWhere(at(*t.source, kHeat).toString(), t.lane), value};
   }
   if (found.isEmpty()) return QString();
   return common::unreadableResultsMessage(found, QStringLiteral("不能合并，请先在统计表中改正！"));

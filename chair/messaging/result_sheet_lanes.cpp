@@ -50,7 +50,7 @@ ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameO
     results[lane] = r.results[lane].value_or(QString());
     if (!common::isReadableResult(results[lane]))
       unreadable << common::UnreadableResult{
-          QStringLiteral("第%1小组第%2道").arg(basic::Trim(r.heatNumber)).arg(lane + 1), results[lane]};
+          common::heatLaneWhere(r.heatNumber, lane + 1), results[lane]};
   }
   // Refused before the panel shows it: its places would rest on the part of
   // the text that reads as a number.

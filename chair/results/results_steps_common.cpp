@@ -27,7 +27,7 @@ Finals::Finals(int heatRows, const QVector<FinalRow>& finals) : heatRows_(heatRo
       const FinalLane& lane = f.lanes[j];
       if (lane.name.isEmpty() || !lane.result || common::isReadableResult(*lane.result)) continue;
       (sub ? unreadableSub_ : unreadableOther_)
-          << common::UnreadableResult{QStringLiteral("第%1小组第%2道").arg(f.heat).arg(j + 1), *lane.result};
+          << common::UnreadableResult{common::heatLaneWhere(f.heat, j + 1), *lane.result};
     }
   }
 }
