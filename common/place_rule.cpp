@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/plain_number.h"
 #include "platform/text/basic.h"
 
 namespace common {
@@ -22,27 +23,7 @@ float laneValue(const QString& text) {
 
 bool isNoResult(const QString& result) { return !(basic::Val(result) > 0); }
 
-bool isReadableResult(const QString& result) {
-  // Asked of every lane of every final the results steps read, so a scan of
-  // the text in place rather than a pattern match or a trimmed copy.
-  qsizetype i = 0, end = result.size();
-  while (i < end && result[i] == u' ') ++i;
-  while (end > i && result[end - 1] == u' ') --end;
-  if (i == end) return true;
-  if (result[i] == u'+' || result[i] == u'-') ++i;
-  bool digit = false, point = false;
-  for (; i < end; ++i) {
-    const QChar c = result[i];
-    if (c >= u'0' && c <= u'9') {
-      digit = true;
-    } else if (c == u'.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
+bool isReadableResult(const QString& result) { return isEmptyOrPlainNumber(result); }
 
 QString heatLaneWhere(const QString& heat, int lane) {
   return QStringLiteral("第%1小组第%2道").arg(basic::Trim(heat)).arg(lane);

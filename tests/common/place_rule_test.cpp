@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "common/place_rule.h"
+#include "common/plain_number.h"
+
+#include <optional>
 
 namespace {
 // Lanes 1..n as given; position 0 unused.
@@ -99,4 +102,26 @@ TEST(PlaceRule, EachOrderPlacesItsBestFirst) {
   EXPECT_EQ(bigger, QList<int>({2, 3, 1, 3}));
   // The default order is the track rule.
   EXPECT_EQ(common::placeHeat(heat({"5.20", "5.85"})), heat({"1", "2"}));
+}
+
+TEST(PlainNumber, ReadWholeOrRefused) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"62.35", 62.35},  {" 130.5 ", 130.5}, {"-1", -1},     {"+8", 8},        {".5", 0.5},
+      {"5.", 5},         {"0", 0},           {"0.00", 0},    {"", {}},         {"   ", {}},
+      {"2:10.00", {}},   {"128.4秒", {}},    {"128,4", {}},  {"１２８.４", {}}, {"4.5米", {}},
+      {"9.9.9", {}},     {"1e3", {}},        {"-", {}},      {".", {}},        {"12 5", {}},
+      {"\t12", {}},      {"0x10", {}},       {"--1", {}},    {"1-", {}},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(common::readPlainNumber(text), c.value) << c.text;
+    EXPECT_EQ(common::isEmptyOrPlainNumber(text), c.value.has_value() || text.trimmed().isEmpty()) << c.text;
+    EXPECT_EQ(common::isReadableResult(text), common::isEmptyOrPlainNumber(text)) << c.text;
+  }
+  // A run of digits past what a double holds is no number either.
+  EXPECT_EQ(common::readPlainNumber(QString(400, u'9')), std::nullopt);
 }
