@@ -30,7 +30,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $san" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" \
   -DMEET_SUBDIRS="platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;fuzz" >/dev/null
-cmake --build "$out" -j "${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]}" fuzz_seeds meet_xls_reader_plain
+cmake --build "$out" -j "${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]}" fuzz_seeds
 
 # Seeds: the writers' own output; .xls files written by python3-xlwt and read
 # by the helper give the pipe output (the first byte says "a clean exit").
@@ -67,11 +67,11 @@ for r in (1, 2):
 field.save(d + "/field.xls")
 PY
 for f in book nobook; do
-  { printf '\0'; "$out/fuzz/meet_xls_reader_plain" "$xls/$f.xls"; } > "$seeds/xls_output/$f"
+  { printf '\0'; /usr/bin/python3 -I platform/workbook/meet_xls_reader.py "$xls/$f.xls"; } > "$seeds/xls_output/$f"
 done
 # The field sheet target: an odd first byte for the helper's output, the
 # catalogue taking the sheet's event and group.
-{ printf '\7'; "$out/fuzz/meet_xls_reader_plain" "$xls/field.xls"; } > "$seeds/field_sheet/field_xls"
+{ printf '\7'; /usr/bin/python3 -I platform/workbook/meet_xls_reader.py "$xls/field.xls"; } > "$seeds/field_sheet/field_xls"
 
 mkdir -p "$out/logs" "$out/findings"
 run() {

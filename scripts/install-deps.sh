@@ -12,9 +12,9 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev qt6-qpa-plugins qt6-translations-l10n
   qt6-serialport-dev libqt6serialport6
-  libicu-dev libmimalloc-dev zlib1g-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
+  libicu-dev libmimalloc-dev zlib1g-dev libxlsxwriter-dev libzip-dev libpugixml-dev
   libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk fonts-wqy-microhei python3 python3-pyftpdlib python3-xlwt sqlite3 xvfb xauth x11-utils openbox poppler-utils
+  fonts-noto-cjk fonts-wqy-microhei python3 python3-pyftpdlib python3-xlrd python3-xlwt sqlite3 xvfb xauth x11-utils openbox poppler-utils
   libgl-dev libxkbcommon-dev libxcb1-dev
 )
 

@@ -14,13 +14,3 @@ add_compile_definitions(MEET_SANITIZED)
 # machine, past the 300 s every other test is given.
 set(MEET_SLOW_TESTS test_db test_db_planted)
 set(MEET_SLOW_TEST_TIMEOUT 1800)
-
-# The .xls helper runs under an address-space limit, which the address
-# sanitizer's shadow memory cannot fit into; it stays plain (the fuzz targets
-# cover its reading).
-function(meet_plain_xls_reader)
-  if(TARGET meet_xls_reader)
-    set_target_properties(meet_xls_reader PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL meet_plain_xls_reader)

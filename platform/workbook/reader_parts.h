@@ -1,7 +1,7 @@
 #pragma once
 // Pieces of WorkbookReader that tests and fuzzing reach without a file on
 // disk: the sheet store, the .xlsx reader over bytes, and the .xls path,
-// which reads through a helper program of its own (meet_xls_reader) so that a
+// which reads through a helper program of its own (meet_xls_reader.py) so that a
 // hostile .xls can crash, stall or balloon only that helper.
 #include <QByteArray>
 #include <QHash>
@@ -28,20 +28,24 @@ struct SheetData {
   int rows = 0;
   int cols = 0;
   bool active = false;               // the sheet the workbook opens on (.xlsx)
-  bool date1904 = false;             // its workbook counts days from 1904-01-01 (.xlsx)
+  bool date1904 = false;             // its workbook counts days from 1904-01-01
   std::vector<CellRange> merges;     // .xlsx
   // The lines of a cell's own format, two bits a side (left, right, top,
   // bottom from the lowest bits), each a Line value; cells without lines
   // are left out (.xlsx).
   QHash<qint64, quint8> borders;
   // The number format code of each number cell that has one other than the
-  // general format (.xlsx).
+  // general format.
   QHash<qint64, QString> numberFormats;
 
   void put(int row, int col, QVariant value);
   // The value at row and col (from 1); null when there is none.
   QVariant at(int row, int col) const;
 };
+
+// The code of a number format the file format fixes by its id (.xlsx and
+// .xls alike); empty for the general format and ids it does not fix.
+QString builtInNumberFormat(unsigned id);
 
 // Reads a .xlsx held in memory; path only names the file in messages.
 bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error);
@@ -64,15 +68,24 @@ struct XlsRun {
   QByteArray output;
 };
 
-// The helper's file name next to the program, else where the build put it.
+// The helper is a Python script read through xlrd (python3-xlrd).
+inline const QString kXlsHelperName = QStringLiteral("meet_xls_reader.py");
+// Its exit status when xlrd cannot be imported, and the child's when Python
+// cannot be started.
+inline constexpr int kExitNoXlrd = 3;
+inline constexpr int kExitNoExec = 127;
+
+// The helper's file next to the program, else where the build put it.
 QString xlsHelperPath();
+// Runs the helper on one .xls file under the limits.
+XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits& limits);
 // Starts program with args, its standard output through a pipe, under the
 // limits; the child is killed on a time-out or when it sends too much.
 XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits);
 // Turns what the helper did into sheets, or a refusal in *error. Anything but
 // a clean exit with well-formed output is a broken workbook.
 bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error);
-// The pipe format alone (see xls_reader_main.cpp for the writer).
+// The pipe format alone (see meet_xls_reader.py for the writer).
 enum class XlsParse { Cells, Invalid, Password, Garbage };
 XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets);
 

@@ -311,7 +311,8 @@ class WorkbookReader {
   // Reads the whole file. False with a Chinese error text when it cannot be
   // read; the reader is then empty. Never throws: a damaged or oversized file
   // is refused with "工作簿文件损坏或过大，无法读取。". A .xls is read by the
-  // helper program meet_xls_reader, under a memory limit and a time-out.
+  // helper meet_xls_reader.py (through python3-xlrd), in a process of its
+  // own under a memory limit and a time-out.
   bool open(const QString& path, QString* error = nullptr);
 
   QStringList sheetNames() const;
@@ -332,10 +333,10 @@ class WorkbookReader {
     bool operator==(const Borders&) const = default;
   };
   Borders cellBorders(int sheet, int row, int col) const;
-  // .xlsx only: the number format code of a number cell ("0.00", "0.0"),
+  // The number format code of a number cell ("0.00", "0.0"),
   // "General" for one without a format of its own and for any other cell.
   QString numberFormat(int sheet, int row, int col) const;
-  // .xlsx only: the workbook counts its dates from 1904-01-01 (serial 0)
+  // The workbook counts its dates from 1904-01-01 (serial 0)
   // rather than from 1900-01-01 (serial 1).
   bool date1904() const;
 
@@ -344,9 +345,8 @@ class WorkbookReader {
   int colCount(int sheet) const;
   // QString for text, double for numbers, bool for logical values, null
   // QVariant for an empty cell or one outside the sheet. Error values read
-  // as their text ("#N/A"); formulas read as their last computed value. In
-  // a .xls a date or time cell reads as text as the .xls library gives it
-  // ("2024-05-01", "2024-05-01 18:00:00", "00:02:05"), not as its number.
+  // as their text ("#N/A"); formulas read as their last computed value. A
+  // date or time cell holds its number; numberFormat() says how it shows.
   QVariant cell(int sheet, int row, int col) const;
 
  private:

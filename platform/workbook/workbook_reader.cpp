@@ -416,6 +416,8 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
 
 }  // namespace
 
+QString builtInNumberFormat(unsigned id) { return builtInFormat(id); }
+
 void SheetData::put(int row, int col, QVariant value) {
   if (row < 1 || col < 1) return;
   if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty()) return;
@@ -467,11 +469,11 @@ bool readAny(const QString& path, std::vector<SheetData>* sheets, QString* error
   if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
     const QString helper = detail::xlsHelperPath();
     if (helper.isEmpty()) {
-      report(error, QStringLiteral("找不到读取 .xls 文件的程序 meet_xls_reader，无法读取“%1”。")
+      report(error, QStringLiteral("找不到读取 .xls 文件的程序 meet_xls_reader.py，无法读取“%1”。")
                         .arg(QDir::toNativeSeparators(path)));
       return false;
     }
-    const detail::XlsRun run = detail::runXlsHelper(helper, {path}, detail::XlsLimits());
+    const detail::XlsRun run = detail::runXlsReader(helper, path, detail::XlsLimits());
     return detail::takeXlsRun(run, path, sheets, error);
   }
   report(error, QStringLiteral("文件“%1”不是 Excel 工作簿").arg(QDir::toNativeSeparators(path)));

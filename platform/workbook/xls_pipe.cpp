@@ -32,6 +32,7 @@ constexpr qsizetype kMaxNameBytes = 4096;
 constexpr qsizetype kMaxTextBytes = 1 << 20;
 constexpr qsizetype kMaxNumberBytes = 64;
 constexpr qsizetype kMaxSheets = 65535;
+constexpr qint64 kMaxFormatId = 65535;
 
 class Cursor {
  public:
@@ -112,19 +113,36 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
     if (!in.line(&line)) return XlsParse::Garbage;
   }
   qint64 lastRow = 0, lastCol = 0;
+  bool date1904 = false;
+  // The workbook's own format codes by id; the ids it gives no code are the
+  // built-in ones.
+  QHash<qint64, QString> ownFormats;
+  // Each id's code as a cell takes it, empty for the general format.
+  QHash<qint64, QString> cellFormats;
   while (line != "END") {
     if (result != XlsParse::Cells) return XlsParse::Garbage;
     const QList<QByteArrayView> w = words(line);
     QByteArrayView data;
     qint64 n = 0;
-    if (w.size() == 2 && w[0] == "SHEET") {
+    if (w.size() == 1 && w[0] == "DATE1904") {
+      if (date1904 || !ownFormats.isEmpty() || !sheets->empty()) return XlsParse::Garbage;
+      date1904 = true;
+    } else if (w.size() == 3 && w[0] == "FORMAT") {
+      qint64 id = 0;
+      QString code;
+      if (!sheets->empty() || !count(w[1], kMaxFormatId, &id) || !count(w[2], kMaxTextBytes, &n) ||
+          !in.payload(n, &data) || !utf8(data, &code))
+        return XlsParse::Garbage;
+      ownFormats.insert(id, code);
+    } else if (w.size() == 2 && w[0] == "SHEET") {
       if (qsizetype(sheets->size()) >= kMaxSheets) return XlsParse::Garbage;
       if (!count(w[1], kMaxNameBytes, &n) || !in.payload(n, &data)) return XlsParse::Garbage;
       SheetData sheet;
       if (!utf8(data, &sheet.name)) return XlsParse::Garbage;
+      sheet.date1904 = date1904;
       sheets->push_back(std::move(sheet));
       lastRow = lastCol = 0;
-    } else if (w.size() == 5 && w[0] == "CELL") {
+    } else if ((w.size() == 5 || (w.size() == 6 && w[3] == "N")) && w[0] == "CELL") {
       qint64 row = 0, col = 0;
       if (sheets->empty() || !count(w[1], kXlsMaxRows, &row) || !count(w[2], kXlsMaxCols, &col) ||
           row < 1 || col < 1)
@@ -135,9 +153,20 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
       QVariant value;
       if (w[3] == "N") {
         double d = 0;
-        if (!count(w[4], kMaxNumberBytes, &n) || !in.payload(n, &data) || !number(data, &d))
+        qint64 id = 0;
+        if (!count(w[4], kMaxNumberBytes, &n) || !in.payload(n, &data) || !number(data, &d) ||
+            (w.size() == 6 && (!count(w[5], kMaxFormatId, &id) || id == 0)))
           return XlsParse::Garbage;
         value = d;
+        if (id != 0) {
+          auto known = cellFormats.constFind(id);
+          if (known == cellFormats.cend()) {
+            QString code = ownFormats.contains(id) ? ownFormats.value(id) : builtInNumberFormat(unsigned(id));
+            if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) code.clear();
+            known = cellFormats.insert(id, code);
+          }
+          if (!known->isEmpty()) sheets->back().numberFormats.insert((row << 16) | col, *known);
+        }
       } else if (w[3] == "T") {
         QString text;
         if (!count(w[4], kMaxTextBytes, &n) || !in.payload(n, &data) || !utf8(data, &text))
@@ -160,7 +189,10 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
 bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error) {
   sheets->clear();
   const QString file = QDir::toNativeSeparators(path);
-  if (!run.started) {
+  // Python or its xlrd missing is no fault of the file.
+  const bool noReader = run.started && !run.timedOut && !run.tooMuchOutput && WIFEXITED(run.waitStatus) &&
+                        (WEXITSTATUS(run.waitStatus) == kExitNoXlrd || WEXITSTATUS(run.waitStatus) == kExitNoExec);
+  if (!run.started || noReader) {
     if (error) *error = QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“%1”。").arg(file);
     return false;
   }
@@ -185,15 +217,21 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
 }
 
 QString xlsHelperPath() {
-  const QString name = QStringLiteral("meet_xls_reader");
   const QFileInfo self(QStringLiteral("/proc/self/exe"));
-  const QString beside = QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + name;
-  if (QFileInfo(beside).isExecutable()) return beside;
+  const QString beside = QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + kXlsHelperName;
+  if (QFileInfo(beside).isReadable()) return beside;
 #ifdef MEET_XLS_READER_BUILD_PATH
   const QString built = QStringLiteral(MEET_XLS_READER_BUILD_PATH);
-  if (QFileInfo(built).isExecutable()) return built;
+  if (QFileInfo(built).isReadable()) return built;
 #endif
   return QString();
+}
+
+XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits& limits) {
+  // Debian's own Python, which has python3-xlrd, whatever another python3
+  // stands first on PATH; -I keeps the user's environment and site-packages
+  // out of it.
+  return runXlsHelper(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-I"), helper, file}, limits);
 }
 
 XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits) {
@@ -226,7 +264,7 @@ XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLi
     if (setrlimit(RLIMIT_AS, &space) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
     setrlimit(RLIMIT_CORE, &core);
     execv(argv[0], argv.data());
-    _exit(127);
+    _exit(kExitNoExec);
   }
   ::close(devNull);
   ::close(fds[1]);

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <sys/wait.h>
 
 #include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"
@@ -191,7 +192,7 @@ TEST(Hostile, XlsHelperThatStallsOrFloodsIsStopped) {
     FaultyHelper helper("hang");
     QElapsedTimer clock;
     clock.start();
-    const XlsRun run = runXlsHelper(xlsHelperPath(), {path}, limits);
+    const XlsRun run = runXlsReader(xlsHelperPath(), path, limits);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(run.timedOut);
     std::vector<SheetData> sheets;
@@ -210,9 +211,10 @@ TEST(Hostile, XlsHelperThatStallsOrFloodsIsStopped) {
   EXPECT_FALSE(takeXlsRun(flood, path, &sheets, &error));
   EXPECT_EQ(error, kBroken);
   // One that cannot be started.
-  const XlsRun none = runXlsHelper("/nonexistent/meet_xls_reader", {path}, limits);
+  const QString noStart = QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“%1”。").arg(path);
+  const XlsRun none = runXlsHelper("/nonexistent/python3", {path}, limits);
   EXPECT_FALSE(takeXlsRun(none, path, &sheets, &error));
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, noStart);
 }
 
 TEST(Hostile, BrokenXlsIsRefused) {
@@ -244,6 +246,23 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
   EXPECT_EQ(sheets[0].cells.value((qint64(2) << 16) | 3), QVariant(QStringLiteral("甲")));
   EXPECT_EQ(sheets[0].rows, 2);
   EXPECT_EQ(sheets[0].cols, 3);
+  // Formats: the workbook's own by id, else the built-in one of that id.
+  const QByteArray formatted =
+      "MEETXLS 1\nDATE1904\nFORMAT 164 5\nss.00\nFORMAT 2 7\nGeneral\nFORMAT 165 7\n0.00\xE7\xA7\x92\nSHEET 0\n\n"
+      "CELL 1 1 N 4 164\n0.25\nCELL 1 2 N 1 2\n1\nCELL 1 3 N 1 165\n1\nCELL 1 4 N 1 10\n1\n"
+      "CELL 1 5 N 1 14\n1\nCELL 1 6 N 1 999\n1\nCELL 1 7 N 1\n1\nSHEET 0\n\nCELL 1 1 N 1 164\n1\nEND\n";
+  ASSERT_EQ(parseXlsOutput(formatted, &sheets), XlsParse::Cells);
+  ASSERT_EQ(sheets.size(), 2u);
+  const std::pair<int, const char*> formats[] = {{1, "ss.00"}, {3, "0.00秒"}, {4, "0.00%"}, {5, "yyyy-mm-dd"}};
+  for (const auto& [col, code] : formats)
+    EXPECT_EQ(sheets[0].numberFormats.value((qint64(1) << 16) | col).toStdString(), code) << col;
+  // General, by its code or by an id that fixes none, is no format of its own.
+  for (int col : {2, 6, 7}) EXPECT_FALSE(sheets[0].numberFormats.contains((qint64(1) << 16) | col)) << col;
+  EXPECT_EQ(sheets[1].numberFormats.value((qint64(1) << 16) | 1), QStringLiteral("ss.00"));
+  EXPECT_TRUE(sheets[0].date1904 && sheets[1].date1904);
+  ASSERT_EQ(parseXlsOutput(ok, &sheets), XlsParse::Cells);
+  EXPECT_FALSE(sheets[0].date1904);
+
   EXPECT_EQ(parseXlsOutput("MEETXLS 1\nREFUSED password\nEND\n", &sheets), XlsParse::Password);
   EXPECT_EQ(parseXlsOutput("MEETXLS 1\nREFUSED invalid\nEND\n", &sheets), XlsParse::Invalid);
   EXPECT_TRUE(sheets.empty());
@@ -270,6 +289,17 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
       "MEETXLS 1\nSHEET 0\n\nCELL  1 1 N 1\n1\nEND\n",
       "MEETXLS 1\nREFUSED password\nSHEET 0\n\nEND\n",
       "MEETXLS 1\nSHEET 0\n\nREFUSED invalid\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 T 1 2\nx\nEND\n",           // a text under a format
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 1 0\n1\nEND\n",           // the general id named
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 1 02\n1\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 1 65536\n1\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 1 2 3\n1\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nFORMAT 164 1\n0\nEND\n",            // a format after a sheet
+      "MEETXLS 1\nSHEET 0\n\nDATE1904\nEND\n",
+      "MEETXLS 1\nFORMAT 164 1\n0\nDATE1904\nEND\n",
+      "MEETXLS 1\nDATE1904\nDATE1904\nEND\n",
+      "MEETXLS 1\nFORMAT 164 2\n\xFF\xFE\nEND\n",                 // not UTF-8
+      "MEETXLS 1\nFORMAT 164\nEND\n",
   };
   for (const char* g : garbage) {
     EXPECT_EQ(parseXlsOutput(QByteArray(g), &sheets), XlsParse::Garbage) << QByteArray(g).toStdString();
@@ -287,6 +317,12 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
     EXPECT_FALSE(takeXlsRun(run, "a.xls", &sheets, &error)) << status;
     EXPECT_EQ(error, kBroken);
     EXPECT_TRUE(sheets.empty());
+  }
+  // No Python or no xlrd to read with is no fault of the file.
+  for (int status : {kExitNoXlrd, kExitNoExec}) {
+    run.waitStatus = W_EXITCODE(status, 0);
+    EXPECT_FALSE(takeXlsRun(run, "a.xls", &sheets, &error)) << status;
+    EXPECT_EQ(error, QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“a.xls”。")) << status;
   }
 }
 

@@ -131,30 +131,28 @@ TEST(Reader, BuiltInFormatsReadAsShown) {
 
 using testenv::debianPython;
 
+// Writes a .xls with python3-xlwt: `body` adds to `book` and sheet `s`.
+void writeXls(const QString& path, const QString& body) {
+  const QString script = QStringLiteral("import sys, xlwt\nbook = xlwt.Workbook(encoding=\"utf-8\")\n") + body +
+                         QStringLiteral("\nbook.save(sys.argv[1])\n");
+  QProcess py;
+  py.start(debianPython(), {"-c", script, path});
+  ASSERT_TRUE(py.waitForFinished(30000));
+  ASSERT_EQ(py.exitCode(), 0) << "python3-xlwt (scripts/install-deps.sh) is needed: "
+                              << py.readAllStandardError().toStdString();
+}
+
 TEST(Reader, ReadsXls) {
   const QString path = testenv::freshDir("rdxls") + QStringLiteral("/名单.xls");
-  const char* script = R"(
-import sys, xlwt
-book = xlwt.Workbook(encoding="utf-8")
+  writeXls(path, QStringLiteral(R"(
 s = book.add_sheet("报名表")
 s.write(0, 0, "001")
 s.write(0, 1, 12.5)
 s.write(0, 2, "张三")
 s.write(1, 0, 3)
 s.write(4, 27, " 一中 ")
-s.write(5, 0, 125.1 / 86400, xlwt.easyxf(num_format_str="m:ss.00"))
-s.write(5, 1, 45413, xlwt.easyxf(num_format_str="yyyy-mm-dd"))
-s.write(5, 2, 45413.75, xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm"))
-s.write(5, 3, 0.5, xlwt.easyxf(num_format_str="0%"))
 book.add_sheet("Sheet2")
-book.save(sys.argv[1])
-)";
-  QProcess py;
-  py.start(debianPython(), {"-c", QString::fromUtf8(script), path});
-  ASSERT_TRUE(py.waitForFinished(30000));
-  ASSERT_EQ(py.exitCode(), 0) << "python3-xlwt (scripts/install-deps.sh) is needed: "
-                              << py.readAllStandardError().toStdString();
-
+)"));
   WorkbookReader reader;
   QString error;
   ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
@@ -165,15 +163,70 @@ book.save(sys.argv[1])
   EXPECT_EQ(reader.cell(0, 2, 1), QVariant(3.0));
   EXPECT_EQ(reader.cell(0, 5, 28), QVariant(QStringLiteral(" 一中 ")));
   EXPECT_TRUE(reader.cell(0, 2, 2).isNull());
-  // Times and dates come as the .xls library writes them, whatever their
-  // format: text that reads as no number. Other formats it does not give.
-  EXPECT_EQ(reader.cell(0, 6, 1), QVariant(QStringLiteral("00:02:05")));
-  EXPECT_EQ(reader.cell(0, 6, 2), QVariant(QStringLiteral("2024-05-01")));
-  EXPECT_EQ(reader.cell(0, 6, 3), QVariant(QStringLiteral("2024-05-01 18:00:00")));
-  EXPECT_EQ(workbook::cellText(reader, 0, 6, 4), QStringLiteral("0.5"));
-  EXPECT_EQ(reader.rowCount(0), 6);
+  EXPECT_EQ(reader.numberFormat(0, 1, 2), QStringLiteral("General"));
+  EXPECT_EQ(reader.rowCount(0), 5);
   EXPECT_EQ(reader.colCount(0), 28);
   EXPECT_EQ(reader.rowCount(1), 0);
+  EXPECT_FALSE(reader.date1904());
+}
+
+// A number cell of a .xls reads by its format as in a .xlsx: the workbook's
+// own format codes (xlwt numbers them from 164) and the built-in ones it
+// names by id alone (0.00 is 2, M/D/YY 14, h:mm:ss 21, 0% 9, # ?/? 12).
+TEST(Reader, ReadsXlsNumbersByTheirFormats) {
+  struct Case {
+    const char* format;
+    double value;
+    const char* code;   // what the reader gives as the cell's format
+    const char* shown;  // the cell's text, where the format's text is settled
+  };
+  const Case cases[] = {
+      {"m:ss.00", 125.1 / 86400, "m:ss.00", "2:05.10"},
+      {"ss.00", 0.00144791666666667, "ss.00", "05.10"},
+      {"[h]:mm:ss", 1.25, "[h]:mm:ss", "30:00:00"},
+      {"yyyy-mm-dd", 45413, "yyyy-mm-dd", "2024-05-01"},
+      {"yyyy-mm-dd hh:mm", 45413.75, "yyyy-mm-dd hh:mm", "2024-05-01 18:00"},
+      {"yyyy\"年\"m\"月\"d\"日\"", 45413, "yyyy\"年\"m\"月\"d\"日\"", "2024年5月1日"},
+      {"[$-804]aaaa", 45413, "[$-804]aaaa", "星期三"},
+      {"0.00\"秒\"", 12.2, "0.00\"秒\"", "12.20"},
+      {"0.000", 62.5, "0.000", "62.500"},
+      {"0.00%", 0.125, "0.00%", "12.50%"},
+      {"0.00", 62.345, "0.00", nullptr},
+      {"0.00", 12.2, "0.00", "12.20"},
+      {"M/D/YY", 45413, "yyyy-mm-dd", "2024-05-01"},
+      {"h:mm:ss", 0.5, "h:mm:ss", "12:00:00"},
+      {"0%", 0.5, "0%", "50%"},
+      {"# ?/?", 1.5, "# ?/?", "1 1/2"},
+      {"General", 130.5, "General", "130.5"},
+  };
+  QString body = QStringLiteral("s = book.add_sheet(\"格式\")\n");
+  for (int i = 0; i < int(std::size(cases)); ++i)
+    body += QStringLiteral("s.write(%1, 0, %2, xlwt.easyxf(num_format_str=%3))\n")
+                .arg(i)
+                .arg(cases[i].value, 0, 'g', 17)
+                .arg(QStringLiteral("'") + QString::fromUtf8(cases[i].format) + u'\'');
+  // The format of a text cell is not the text's.
+  body += QStringLiteral("s.write(%1, 0, '12.5', xlwt.easyxf(num_format_str='0.00'))\n").arg(std::size(cases));
+  const QString dir = testenv::freshDir("rdxlsfmt");
+  writeXls(dir + "/1900.xls", body);
+  writeXls(dir + "/1904.xls", body + QStringLiteral("book.set_dates_1904(True)\n"));
+
+  WorkbookReader r;
+  QString error;
+  ASSERT_TRUE(r.open(dir + "/1900.xls", &error)) << error.toStdString();
+  EXPECT_FALSE(r.date1904());
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(r.cell(0, i + 1, 1), QVariant(c.value)) << c.format;  // the stored number stays at hand
+    EXPECT_EQ(r.numberFormat(0, i + 1, 1).toStdString(), c.code) << c.format;
+    if (c.shown) EXPECT_EQ(workbook::cellText(r, 0, i + 1, 1).toStdString(), c.shown) << c.format;
+  }
+  EXPECT_EQ(workbook::cellText(r, 0, int(std::size(cases)) + 1, 1), QStringLiteral("12.5"));
+
+  ASSERT_TRUE(r.open(dir + "/1904.xls", &error)) << error.toStdString();
+  EXPECT_TRUE(r.date1904());
+  EXPECT_EQ(workbook::cellText(r, 0, 4, 1), QStringLiteral("2028-05-02"));
+  EXPECT_EQ(workbook::cellText(r, 0, 3, 1), QStringLiteral("30:00:00"));
 }
 
 TEST(Reader, RefusesWhatIsNoWorkbook) {

@@ -1,0 +1,154 @@
+# meet_xls_reader.py <file.xls>: reads a .xls workbook and writes its sheets,
+# cells and number formats to standard output for WorkbookReader. The caller
+# runs it with /usr/bin/python3 -I, in a process of its own under a memory
+# limit and a time-out, and refuses anything but a clean exit with
+# well-formed output: a damaged file can then crash, stall or balloon only
+# this process.
+#
+# It reads through xlrd (Debian's python3-xlrd), which gives what the
+# spreadsheet program shows a number by: each cell's format and the
+# workbook's date system.
+#
+# Output (bytes; every record ends with a line feed):
+#   "MEETXLS 1"
+#   then "REFUSED invalid" or "REFUSED password", or
+#     "DATE1904"                  when the workbook counts days from 1904
+#     any number of "FORMAT <id> <n>", followed by n bytes of the UTF-8
+#                                 format code the workbook gives that id
+#     any number of "SHEET <n>",  followed by n bytes of UTF-8 name
+#       and its cells:
+#       "CELL <row> <col> N <n>"        n bytes of a decimal number
+#       "CELL <row> <col> N <n> <id>"   the same under format <id>
+#       "CELL <row> <col> T <n>"        n bytes of UTF-8 text
+#   then "END".
+# Rows and columns count from 1 and rise within a sheet; numbers are
+# finite. A number cell names its format by the workbook's id (none for the
+# general format, 0); an id without a FORMAT record is one the file format
+# fixes, which the caller knows by its number.
+#
+# Exit status 3: xlrd is not installed, which is no fault of the file.
+import math
+import os
+import sys
+
+MAX_ROWS = 65536
+MAX_COLS = 256
+
+
+def test_fault():
+    # Lets the tests show that the caller survives a helper that goes wrong.
+    fault = os.environ.get("MEET_XLS_READER_FAULT")
+    if fault == "crash":
+        os.abort()
+    if fault == "hang":
+        import time
+        while True:
+            time.sleep(3600)
+    if fault == "balloon":
+        hoard = []
+        while True:
+            hoard.append(bytes(1 << 20))
+    if fault == "garbage":
+        sys.stdout.buffer.write(b"MEETXLS 1\nCELL 1 1 T 99999\nEND\n")
+        sys.stdout.buffer.flush()
+        sys.exit(0)
+
+
+def record(out, head, data):
+    out.append(b"%s %d\n" % (head, len(data)))
+    out.append(data)
+    out.append(b"\n")
+
+
+def text_bytes(text):
+    # A string of the file that is no valid UTF-16 (a lone surrogate) keeps
+    # its place, shown as the replacement character.
+    return text.encode("utf-8", "replace")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write("usage: meet_xls_reader.py <file.xls>\n")
+        return 2
+    test_fault()
+    try:
+        import xlrd
+    except ImportError:
+        return 3
+    stdout = sys.stdout.buffer
+    stdout.write(b"MEETXLS 1\n")
+    try:
+        book = xlrd.open_workbook(sys.argv[1], formatting_info=True, on_demand=True, ragged_rows=True,
+                                  logfile=open(os.devnull, "w"), verbosity=0)
+    except MemoryError:
+        raise
+    except Exception as e:
+        # xlrd refuses a damaged file with whatever error its parsing meets.
+        encrypted = isinstance(e, xlrd.XLRDError) and str(e) == "Workbook is encrypted"
+        stdout.write(b"REFUSED password\n" if encrypted else b"REFUSED invalid\n")
+        stdout.write(b"END\n")
+        return 0
+    out = []
+    if book.datemode == 1:
+        out.append(b"DATE1904\n")
+    for fmt in book.format_list:
+        if fmt.format_str is not None:
+            record(out, b"FORMAT %d" % fmt.format_key, text_bytes(fmt.format_str))
+    # What a number cell's record line ends with, by its cell format (XF).
+    xf_tail = [b" %d\n" % xf.format_key if xf.format_key != 0 else b"\n" for xf in book.xf_list]
+    stdout.writelines(out)
+
+    NUMBER, DATE, TEXT = xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE, xlrd.XL_CELL_TEXT
+    BOOLEAN, ERROR = xlrd.XL_CELL_BOOLEAN, xlrd.XL_CELL_ERROR
+    isfinite = math.isfinite
+    for index in range(book.nsheets):
+        try:
+            sheet = book.sheet_by_index(index)
+        except MemoryError:
+            raise
+        except Exception:
+            return 1
+        if sheet.nrows > MAX_ROWS or sheet.ncols > MAX_COLS:
+            return 1
+        lines = []
+        record(lines, b"SHEET", text_bytes(sheet.name))
+        put = lines.append
+        # xlrd 1.2's own rows, read in place: its public ones are copies, and
+        # it has none of the cells' formats.
+        all_types, all_values, all_xfs = sheet._cell_types, sheet._cell_values, sheet._cell_xf_indexes
+        for r in range(sheet.nrows):
+            values = all_values[r]
+            xfs = all_xfs[r]
+            row = r + 1
+            for c, kind in enumerate(all_types[r]):
+                if kind == NUMBER or kind == DATE:
+                    value = values[c]
+                    if not isfinite(value):
+                        continue
+                    number = repr(value).encode("ascii")
+                    xf = xfs[c]
+                    tail = xf_tail[xf] if 0 <= xf < len(xf_tail) else b"\n"
+                    put(b"CELL %d %d N %d%s%s\n" % (row, c + 1, len(number), tail, number))
+                elif kind == TEXT:
+                    if values[c]:
+                        record(lines, b"CELL %d %d T" % (row, c + 1), text_bytes(values[c]))
+                elif kind == BOOLEAN:
+                    # A logical value reads as the number it stands for.
+                    put(b"CELL %d %d N 1\n%d\n" % (row, c + 1, 1 if values[c] else 0))
+                elif kind == ERROR:
+                    text = xlrd.error_text_from_code.get(values[c])
+                    if text:
+                        record(lines, b"CELL %d %d T" % (row, c + 1), text.encode("ascii"))
+            if len(lines) > 16384:
+                stdout.writelines(lines)
+                lines = []
+                put = lines.append
+        stdout.writelines(lines)
+        book.unload_sheet(index)
+    stdout.write(b"END\n")
+    stdout.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
