@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <sys/wait.h>
+#include <tuple>
 
 #include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"
@@ -223,13 +224,23 @@ TEST(Hostile, BrokenXlsIsRefused) {
   ASSERT_GT(good.size(), 2048);
   QByteArray smashed = good;
   for (qsizetype i = 512; i < smashed.size(); i += 7) smashed[i] = char(0xFF);
-  const std::vector<std::pair<const char*, QByteArray>> files{{"truncated", good.left(600)}, {"smashed", smashed}};
-  for (const auto& [name, bytes] : files) {
+  // The record after the workbook's first BOF made a FILEPASS (0x2F): the
+  // workbook then says it is encrypted.
+  QByteArray locked = good;
+  const qsizetype bof = locked.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+  ASSERT_GE(bof, 0);
+  locked[bof + 20] = '\x2F';
+  locked[bof + 21] = '\0';
+  const QString invalid = QStringLiteral("文件“%1”不是有效的 Excel 工作簿");
+  const QString password = QStringLiteral("文件“%1”有密码保护，无法读取");
+  const std::vector<std::tuple<const char*, QByteArray, QString>> files{
+      {"truncated", good.left(600), invalid}, {"smashed", smashed, invalid}, {"locked", locked, password}};
+  for (const auto& [name, bytes, message] : files) {
     const QString path = writeFile(dir + "/bad.xls", bytes);
     WorkbookReader reader;
     QString error;
     EXPECT_FALSE(reader.open(path, &error)) << name;
-    EXPECT_EQ(error, QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(QDir::toNativeSeparators(path))) << name;
+    EXPECT_EQ(error, message.arg(QDir::toNativeSeparators(path))) << name;
     EXPECT_EQ(reader.sheetCount(), 0) << name;
   }
 }
