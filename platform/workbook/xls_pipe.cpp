@@ -1,4 +1,4 @@
-// The caller's side of meet_xls_reader: start it for one file under limits,
+// The caller's side of meet_xls_reader.py: start it for one file under limits,
 // collect what it writes, and believe only a clean exit with output that
 // follows the format to the letter.
 #include <QDir>
