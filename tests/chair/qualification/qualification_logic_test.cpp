@@ -151,6 +151,17 @@ TEST(RoundCompile, ResultMasks) {
   EXPECT_EQ(show(rows[1].result), "<null>");
 }
 
+TEST(RoundCompile, ResultsThatAreNoNumberAreNamedByHeatAndLane) {
+  const QVector<StatisticsRow> table = {
+      heat(QString("005"), "800m", "男甲", "初赛", {"a/128.4/u/1/1", "b/2:10.00/u/2/2", "-/-/-/-/-"}),
+      heat(QString("6"), "800m", "男甲", "初赛", {"c/ /u/3/1", "d/0/u/4/2", "e/130,5/u/5/3", "f/130.5秒/u/6/4"})};
+  const QList<common::UnreadableResult> found = unmaskableResults(compileRound(table, {"800m", "男甲", "初赛"}));
+  ASSERT_EQ(found.size(), 3);
+  EXPECT_EQ(found[0].where + found[0].value, "第005小组第2道2:10.00");
+  EXPECT_EQ(found[1].where + found[1].value, "第6小组第3道130,5");
+  EXPECT_EQ(found[2].where + found[2].value, "第6小组第4道130.5秒");
+}
+
 TEST(QualifierMarking, ByResultTakesTheFirstNResultsInTheShownOrder) {
   // Shown after "按成绩排升序": blank, zero and non-numbers first.
   const QVector<SummaryRow> rows = {row("1", "00.00", "0"), row("2", "", "0"),     row("1", "0.00", "0"),
