@@ -51,14 +51,26 @@ QList<StoredFault> recordsStepFaults(const QVector<EntryRow>& rows, const Record
   QList<StoredFault> faults;
   QSet<EventGroup> told;
   EventGroup key;
-  bool haveKey = false, withRecord = false;
+  EventGroup here;
+  bool haveKey = false, withRecord = false, sub = false;
   std::optional<double> standing;
   int capacity = 0;
+  const Value* lastEvent = nullptr;
+  const Value* lastGroup = nullptr;
   for (int i = 0; i < rows.size(); ++i) {
     const EntryRow& r = rows[i];
-    const QString code = trimmed(r.event), group = trimmed(r.group);
-    if (code.contains(QLatin1Char('%'))) continue;
-    const EventGroup here(code, group);
+    // The rows of an event and group come together: their codes are trimmed
+    // and looked up once.
+    if (!lastEvent || r.event != *lastEvent || r.group != *lastGroup) {
+      lastEvent = &r.event;
+      lastGroup = &r.group;
+      const QString code = trimmed(r.event), group = trimmed(r.group);
+      sub = code.contains(QLatin1Char('%'));
+      here = EventGroup(code, group);
+    }
+    if (sub) continue;
+    const QString& code = here.first;
+    const QString& group = here.second;
     if (!haveKey || here != key) {
       const QString record = records.of(code, group);
       withRecord = hasRecord(record);
@@ -69,9 +81,9 @@ QList<StoredFault> recordsStepFaults(const QVector<EntryRow>& rows, const Record
         faults << StoredFault{QStringLiteral("历史记录中") + code + QLatin1Char(' ') + group + QStringLiteral("的记录"),
                               record, ValueKind::Record};
       }
+      key = here;
+      haveKey = true;
     }
-    key = here;
-    haveKey = true;
     if (!withRecord) continue;
     if (!isPlainCell(r.finalResult)) {
       faults << StoredFault{entryWhere(r, QStringLiteral("最后成绩")), r.finalResult.toString(), ValueKind::Result, i};
