@@ -337,6 +337,10 @@ TEST(NextRoundHeats, SettingsAndSizeRefusals) {
       {{"7", "21", "", LaneOrder::Random}, "请指定属性!"},
       {{"7", "", " ", LaneOrder::Random}, "给定序号不能为空！"},
       {{" ", " ", "决赛", LaneOrder::Random}, "小组人数不能为空！"},
+      {{"７", "21", "决赛", LaneOrder::Random}, "每小组人数“７”不是数字，请填3至8之间的数字！"},
+      {{" 7人 ", "21", "决赛", LaneOrder::Random}, "每小组人数“7人”不是数字，请填3至8之间的数字！"},
+      {{"7,5", "21", "决赛", LaneOrder::None}, "每小组人数“7,5”不是数字，请填3至8之间的数字！"},
+      {{" 7 ", "21", "决赛", LaneOrder::Random}, ""},
       {{"7", "21", "决赛", LaneOrder::None}, "请指定编组原则!"},
       {{"7", "21", "决赛", LaneOrder::Sequential}, ""},
   };
