@@ -1,4 +1,9 @@
-// 录取到后续赛次 on the generated whole meet: 64 qualifiers of one event and
+// 编 汇 and 录取到后续赛次 on the generated whole meet. 编 汇 compiles the
+// finals of one event and group with the result format 000.00, timed through
+// its handler from the click to the grid showing the summary: the statistics
+// table read, its results checked and masked, the rows written (and emptied
+// again before the next run).
+// 录取到后续赛次: 64 qualifiers of one event and
 // group handed over from the round summary window to the heat builder, then
 // its 确 定 timed through the handler from the click to the check-in window
 // showing the later round: the heat numbers in use read from every table
@@ -29,6 +34,7 @@ using bench::ChairBench;
 const QString kHeats = QStringLiteral("预备进程");
 constexpr const char* kWritten = "录取到后续赛次 (8 heats written)";
 constexpr const char* kTaken = "录取到后续赛次 (number in use)";
+constexpr const char* kCompiled = "后续赛次录取 编 汇 (000.00)";
 constexpr int kQualifiers = 64;
 
 void ReadHeats(benchmark::State& state) { bench::timeRead(state, ChairBench::get().meetFile(), kHeats); }
@@ -89,21 +95,49 @@ void timeBuilder(benchmark::State& state, const char* name, const QString& start
   state.counters["prompts"] = double(b.prompts().prompts().size());
 }
 
+void Compile(benchmark::State& state) {
+  ChairBench& b = ChairBench::get();
+  chair::loadForm<chair::FrmChair>();
+  chair::FrmSaici& summary = chair::loadForm<chair::FrmSaici>();
+  bench::Timer t(state, kCompiled);
+  int compiled = 0;
+  for (auto _ : state) {
+    summary.Command3_Click();
+    summary.CmbXiang->setEditText(bench::meet::eventCode(0));
+    summary.CmbZu->setEditText(bench::meet::groupCode(0));
+    summary.Combo1->setEditText(QStringLiteral("决赛"));
+    summary.Combo2->setEditText(QStringLiteral("000.00"));
+    b.prompts().clear();
+    ChairBench::settle();
+    t.start();
+    summary.Command2_Click();
+    ChairBench::settle();
+    t.stop();
+    compiled = summary.Adodc1.recordCount();
+    if (!b.prompts().texts().isEmpty()) state.SkipWithError(b.prompts().texts().join('|').toStdString().c_str());
+  }
+  summary.Command3_Click();
+  // The hand-over below loads the window afresh on the summary it writes.
+  chair::unloadForm<chair::FrmSaici>();
+  state.counters["rows compiled"] = compiled;
+}
+
 void Written(benchmark::State& state) { timeBuilder(state, kWritten, QStringLiteral("9000001")); }
 void Taken(benchmark::State& state) { timeBuilder(state, kTaken, QStringLiteral("1")); }
 
 }  // namespace
 
 BENCHMARK(ReadHeats)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(Compile)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Written)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Taken)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
   return bench::runBenchmarks(argc, argv, [] {
     const std::string read = bench::readName(kHeats);
-    bench::printHeading(QStringLiteral("the later-round heat builder through its handler"));
+    bench::printHeading(QStringLiteral("the round summary and the later-round heat builder through their handlers"));
     bench::printColumns();
-    for (const char* line : {kWritten, kTaken}) bench::printRatio(line, read);
+    for (const char* line : {kCompiled, kWritten, kTaken}) bench::printRatio(line, read);
     bench::printRatio(read, read);
   });
 }

@@ -244,7 +244,13 @@ void FrmSaici::Command2_Click() {
 
   QVector<SummaryRow> rows = compileRound(readStatistics(loadForm<FrmChair>().AdcM), key);
   const QString mask = basic::Trim(Combo2->currentText());
-  if (!mask.isEmpty()) maskResults(rows, mask);
+  if (!mask.isEmpty()) {
+    if (const auto found = unmaskableResults(rows); !found.isEmpty()) {
+      p.message(unmaskableMessage(found));
+      return;
+    }
+    maskResults(rows, mask);
+  }
   QString error;
   if (!appendSummary(vz().connString, rows, &error)) {
     p.message(QStringLiteral("编汇失败，赛次汇总表没有改动：") + error);

@@ -4,6 +4,7 @@
 
 #include "chair/heats/heat_numbers.h"
 #include "chair/qualification/qualifier_marking.h"
+#include "common/plain_number.h"
 #include "platform/db/database.h"
 #include "platform/text/basic.h"
 
@@ -42,6 +43,9 @@ QString settingsRefusal(const NextRoundSettings& s) {
   if (s.round.isEmpty()) return QStringLiteral("请指定属性!");
   if (s.startNumber.isEmpty()) return QStringLiteral("给定序号不能为空！");
   if (basic::Trim(s.size).isEmpty()) return QStringLiteral("小组人数不能为空！");
+  // Read by its first digits, "7人" would pass as 7 and a full-width "８" as 0.
+  if (!common::readPlainNumber(s.size))
+    return QStringLiteral("每小组人数“") + basic::Trim(s.size) + QStringLiteral("”不是数字，请填3至8之间的数字！");
   // Without an order no qualifier would get a lane.
   if (s.order == LaneOrder::None) return QStringLiteral("请指定编组原则!");
   return {};

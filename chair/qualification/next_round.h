@@ -30,7 +30,7 @@ struct NextRoundSettings {
 };
 
 // The refusal of the settings, checked in this order: round, start number,
-// size box, lane order; empty when they pass.
+// size box (empty, then no plain number), lane order; empty when they pass.
 QString settingsRefusal(const NextRoundSettings& s);
 
 // The heat size: the number the trimmed size text begins with, rounded half

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/plain_number.h"
 #include "platform/text/basic.h"
 
 namespace chair::qualification {
@@ -119,9 +120,7 @@ bool holdsQualifierMark(const QVector<SummaryRow>& rows) {
 
 bool hasResult(const Text& result) {
   if (isBlank(result)) return false;
-  bool ok = false;
-  const double v = trimmed(result).toDouble(&ok);
-  return ok && v > 0;
+  return common::readPlainNumber(*result).value_or(0.0) > 0;
 }
 
 int readCount(const QString& text) { return basic::CInt(basic::Val(text)).value_or(0); }

@@ -43,8 +43,8 @@ struct Marking {
 bool holdsQualifierMark(const QVector<SummaryRow>& rows);
 inline const QString kClearMarksFirst = QStringLiteral("请先清除已录取符号！");
 
-// A result that qualifies: not blank, and the whole trimmed text a number
-// above 0.
+// A result that qualifies: a plain number above 0 ("2:10.00" and "12,5" do
+// not).
 bool hasResult(const Text& result);
 
 // N and B: the number the text begins with, rounded half to even; 0 when it

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "chair/heats/heat_table.h"
+#include "common/plain_number.h"
 #include "platform/text/basic.h"
 
 namespace chair::qualification {
@@ -66,6 +67,22 @@ QString maskResult(const QString& result, const QString& mask) { return basic::F
 void maskResults(QVector<SummaryRow>& rows, const QString& mask) {
   for (SummaryRow& row : rows)
     if (row.result) row.result = maskResult(*row.result, mask);
+}
+
+QList<common::UnreadableResult> unmaskableResults(const QVector<SummaryRow>& rows) {
+  QList<common::UnreadableResult> found;
+  for (int i = 0; i < rows.size(); ++i) {
+    const Text& result = rows[i].result;
+    if (!result || common::isEmptyOrPlainNumber(*result)) continue;
+    found << common::UnreadableResult{common::heatLaneWhere(rows[i].heatNumber.value_or(QString()), i % 8 + 1),
+                                      *result};
+  }
+  return found;
+}
+
+QString unmaskableMessage(const QList<common::UnreadableResult>& found) {
+  return common::unreadableResultsMessage(found,
+                                          QStringLiteral("编汇未作任何改动，请在主席台统计表中改正后再编汇！"));
 }
 
 QStringList resultMasks() {

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "chair/heats/heat_rows.h"
+#include "common/place_rule.h"
 #include "platform/db/recordset.h"
 
 namespace chair::qualification {
@@ -69,6 +70,13 @@ QVector<SummaryRow> compileRound(const QVector<StatisticsRow>& heats, const Roun
 QString maskResult(const QString& result, const QString& mask);
 // Every result that is not Null under the mask.
 void maskResults(QVector<SummaryRow>& rows, const QString& mask);
+// The results of rows compiled by compileRound (eight lanes to a heat) that
+// are no plain number, heat and lane, in row order: under a mask "2:10.00"
+// would become 002.00 and "130,5" 130.00, which the sorts and the marking
+// then take for results. Empty and "0" are no result, and numbers.
+QList<common::UnreadableResult> unmaskableResults(const QVector<SummaryRow>& rows);
+// The refusal of 编 汇 when a result of the round is no number.
+QString unmaskableMessage(const QList<common::UnreadableResult>& found);
 
 // The result masks offered, in their order.
 QStringList resultMasks();

@@ -73,7 +73,7 @@ void FrmHisJL::writeFailed(const QString& error) {
 void FrmHisJL::Form_Load() {
   const VozerModule& m = vz();
   Adodc1.open(m.connString, kRecordsTable);
-  model = new db::RecordsetModel(&Adodc1, this);
+  model = new RecordsGridModel(&Adodc1, this);
   model->attach(DataGrid1);
   centreOnScreen(this);
   hideKeyColumn();
@@ -126,10 +126,12 @@ void FrmHisJL::CmdOK_Click() {
   }
   const int n = Adodc1.recordCount();
   if (n > 0) {
-    QVector<QVariant> records;
+    QVector<StoredRecord> records;
     records.reserve(n);
-    const int c = Adodc1.fieldIndex(kColRecord);
-    for (int r = 0; r < n; ++r) records << (c >= 0 ? Adodc1.valueAt(r, c) : QVariant());
+    const int c = Adodc1.fieldIndex(kColRecord), e = Adodc1.fieldIndex(QStringLiteral("项目码")),
+              g = Adodc1.fieldIndex(QStringLiteral("组码"));
+    auto at = [this](int r, int column) { return column >= 0 ? Adodc1.valueAt(r, column) : QVariant(); };
+    for (int r = 0; r < n; ++r) records << StoredRecord{at(r, e).toString(), at(r, g).toString(), at(r, c)};
     int offending = -1;
     const QString fault = recordsFault(vz(), records, &offending);
     if (!fault.isEmpty()) {

@@ -4,9 +4,11 @@
 #include "chair/meet/codes.h"
 #include "chair/results/table_writes.h"
 #include "chair/results/workbook_cells.h"
+#include "common/plain_number.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
+#include "platform/ui/prompter.h"
 
 namespace chair::results {
 
@@ -63,19 +65,52 @@ bool deleteAllRecords(const QString& connString, QString* error) {
       error);
 }
 
-QString recordsFault(const VozerModule& m, const QVector<QVariant>& records, int* offendingRow) {
+namespace {
+// "100米 男甲的记录“2分10.5”不是数字，" + what follows + the typing hint.
+QString recordRefusal(const QString& event, const QString& group, const QString& value, const QString& then) {
+  return basic::Trim(event) + QLatin1Char(' ') + basic::Trim(group) + QStringLiteral("的记录“") + basic::Trim(value) +
+         QStringLiteral("”不是数字，") + then + u'\n' + kRecordTypingHint;
+}
+}  // namespace
+
+QString recordsFault(const VozerModule& m, const QVector<StoredRecord>& rows, int* offendingRow) {
   for (int i = 1; i <= m.unitCount; ++i)
     if (basic::Trim(m.unitNames.value(i)).isEmpty()) return kBlankUnitName;
   for (int i = 1; i <= m.eventCount; ++i)
     if (basic::Trim(m.eventCodes.value(i)).isEmpty()) return kBlankEventCode;
-  for (int r = 0; r < records.size(); ++r) {
-    const QString value = records[r].toString();
+  for (int r = 0; r < rows.size(); ++r) {
+    const QString value = rows[r].record.toString();
     if (value.contains(QStringLiteral("秒")) || value.contains(QStringLiteral("米"))) {
       if (offendingRow) *offendingRow = r;
       return kUnitWordInRecord;
     }
   }
+  for (int r = 0; r < rows.size(); ++r) {
+    const StoredRecord& row = rows[r];
+    if (common::isEmptyOrPlainNumber(row.record.toString())) continue;
+    if (offendingRow) *offendingRow = r;
+    return recordRefusal(row.event, row.group, row.record.toString(), QStringLiteral("请改正后再确定！"));
+  }
   return QString();
+}
+
+QString typedRecordRefusal(const QString& event, const QString& group, const QString& value) {
+  if (common::isEmptyOrPlainNumber(value)) return QString();
+  return recordRefusal(event, group, value, QStringLiteral("未写入历史记录表，请改正后再输入！"));
+}
+
+bool RecordsGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  db::Recordset* rs = recordset();
+  if (role == Qt::EditRole && index.isValid() && rs && index.column() == rs->fieldIndex(kColRecord)) {
+    const QString refusal = typedRecordRefusal(rs->valueAt(index.row(), rs->fieldIndex(kColEvent)).toString(),
+                                               rs->valueAt(index.row(), rs->fieldIndex(kColGroup)).toString(),
+                                               value.toString());
+    if (!refusal.isEmpty()) {
+      ui::prompter().message(refusal);
+      return false;
+    }
+  }
+  return db::RecordsetModel::setData(index, value, role);
 }
 
 QString recordsCloseQuestion(int rows) {

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include "chair/vozer_module.h"
+#include "platform/db/recordset_model.h"
 #include "platform/workbook/workbook.h"
 
 namespace db {
@@ -28,6 +29,9 @@ inline const QString kBlankEventCode = QStringLiteral("提示：尚有空白的�
 inline const QString kUnitWordInRecord = QStringLiteral("表内记录值不能包含‘米’‘秒’等汉字！");
 inline const QString kZeroRecordsNotice = QStringLiteral("提示：记录数为零！");
 inline const QString kRecordsWriteFailed = QStringLiteral("历史记录表写入失败，表内各行保持不变：");
+// How a record is typed, told after every refusal of one that is no number.
+inline const QString kRecordTypingHint = QStringLiteral(
+    "记录只填数字，小数用小数点：径赛以秒计，如2:10.50填130.5；田赛以米计，如8.20；无记录留空。");
 
 // A row to add: 项目码, 组码 and 性别 by the sex rule of the records table.
 struct RecordRow {
@@ -45,10 +49,29 @@ QVector<RecordRow> missingRecordRows(const VozerModule& m, db::Recordset& snapsh
 bool addRecordRows(const QString& connString, const QVector<RecordRow>& rows, QString* error);
 bool deleteAllRecords(const QString& connString, QString* error);
 
-// The tests of "确  定", in order: blank unit names, blank event codes, then a
-// record value holding "秒" or "米" (its position in `records` goes to
-// `offendingRow`). Empty when every test passes.
-QString recordsFault(const VozerModule& m, const QVector<QVariant>& records, int* offendingRow = nullptr);
+// A row of the table as "确  定" tests it.
+struct StoredRecord {
+  QString event, group;
+  QVariant record;
+};
+// The tests of "确  定", in order: blank unit names, blank event codes, a
+// record value holding "秒" or "米", then a record value that is no plain
+// number ("2分10.5", "2:10.50", "130,5", "１３０.５"), which the record step
+// could not compare. The position in `rows` of an offending record goes to
+// `offendingRow`. Empty when every test passes.
+QString recordsFault(const VozerModule& m, const QVector<StoredRecord>& rows, int* offendingRow = nullptr);
+
+// The refusal of `value` typed as the record of `event` and `group`: empty
+// when it is empty or a plain number.
+QString typedRecordRefusal(const QString& event, const QString& group, const QString& value);
+
+// The records grid's model: a record typed that is no number is told and
+// left unwritten, so the table holds only records the record step can read.
+class RecordsGridModel : public db::RecordsetModel {
+ public:
+  using db::RecordsetModel::RecordsetModel;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+};
 // "系统已接受 <n>个历史记录的设定，现在要关闭历史记录窗口吗？"
 QString recordsCloseQuestion(int rows);
 

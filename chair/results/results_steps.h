@@ -90,6 +90,43 @@ inline const QString kByEventAndGroup = QStringLiteral("项目码,组码");
 // Event and group, both trimmed: results and records belong to the pair.
 using EventGroup = QPair<QString, QString>;
 
+// ---- stored values that are no number ---------------------------------------------------
+
+// A result, record or points value a step reads is read whole or not at all:
+// by its first digits "2:10.00" would be 2 and break a record of 120.00, and
+// "１２８.４" would count silently as no result. A step that finds one stops
+// before it writes anything and says where each one stands.
+enum class ValueKind { Result, Record, Points };
+struct StoredFault {
+  // Where it stands with the field's name: "张三（800米 甲组）的最后成绩",
+  // "历史记录中800米 甲组的记录", "第006小组第1道名次栏的全能分".
+  QString where;
+  QString value;
+  ValueKind kind = ValueKind::Result;
+  // The entry it belongs to (position in the rows the step was given), -1
+  // for a value of another table.
+  int row = -1;
+};
+
+// How points are typed, told after a refusal of one.
+inline const QString kPointsTypingHint = QStringLiteral("分值只填数字，小数用小数点，如7或2.5；无分值留空或填0。");
+// What a step that stopped on such values tells besides them.
+inline const QString kStepUnchangedFixFirst = QStringLiteral("本步骤未作任何改动，请改正后再进行本步骤！");
+// The same when the values stand in the finals of 比赛进程.
+inline const QString kFinalsUnchangedFixFirst =
+    QStringLiteral("本步骤未作任何改动，请在主席台统计表中改正后再进行本步骤！");
+
+// One: "<where>“<value>”不是数字，<consequence>"; several: how many, the
+// consequence, then the first few one to a line and the count of the others.
+// Then how each kind among them is typed, one line each. `found` must not be
+// empty.
+QString storedFaultsMessage(const QList<StoredFault>& found, const QString& consequence);
+// "张三（800米 甲组）的" + field, from the entry's trimmed name, event and group.
+QString entryWhere(const EntryRow& r, const QString& field);
+// A numeric field of an entry that the steps read as a number: Null, a
+// number, blank text or text that is wholly a plain number.
+bool isPlainCell(const QVariant& v);
+
 // One lane of a final: its name trimmed ("" for Null), its result and place
 // columns as stored.
 struct FinalLane {
@@ -119,11 +156,16 @@ class Finals {
   const QList<common::UnreadableResult>& unreadable(bool subEvents) const {
     return subEvents ? unreadableSub_ : unreadableOther_;
   }
+  // The place columns of the sub-event finals' lanes with a name that are no
+  // number: there they hold the lane's combined-event points, which step 1
+  // copies into 全能分.
+  const QList<StoredFault>& unreadableSubPoints() const { return unreadableSubPoints_; }
 
  private:
   int heatRows_ = 0;
   QHash<EventGroup, QVector<FinalRow>> byPair_;
   QList<common::UnreadableResult> unreadableSub_, unreadableOther_;
+  QList<StoredFault> unreadableSubPoints_;
 };
 
 // The message a step stops with, before writing anything, when its finals
@@ -199,12 +241,14 @@ inline constexpr EntryFields kTotalsFields =
 // Step 1: every entry's 全能成绩, 全能分 and 总分 cleared, the sub-entries'
 // results and points copied from their sub-event finals, each combined-event
 // total entry given the sum of its athlete's sub-entries. Rows in 姓名,项目码
-// order.
+// order. Stops before any write when a sub-event final's lane holds a result
+// or points that are no number.
 StepOutcome combinedResultsStep(QVector<EntryRow> rows, const Finals& finals,
                                 const VozerModule& m, const Dialogue& d);
 
 // Step 2: the combined-event total entries of each event and group ranked by
 // 全能分, with places, points and final results. Rows in 项目码,组码 order.
+// Stops before any write when a total entry's 全能分 is no number.
 StepOutcome combinedRankingStep(QVector<EntryRow> rows, const VozerModule& m);
 
 // Step 3: every other entry's final result, place and points from the final
@@ -215,12 +259,16 @@ StepOutcome finalPlacesStep(QVector<EntryRow> rows, const Finals& finals,
 // Step 4: record marks, bonuses, medals; every total cleared. Rows in
 // 项目码,组码 order. `refillHeatSizes` refills the module's heat capacities
 // from the events table once the records are known to exist; false when that
-// table has no rows. Capacities are then read from `m`.
+// table has no rows. Capacities are then read from `m`. Stops before any
+// write when a value it compares is no number: the record of an event and
+// group that has one, or a 最后成绩 there; under scheme 2, once the factor is
+// confirmed, also the 得分 of a winner who breaks the record.
 StepOutcome recordsStep(QVector<EntryRow> rows, const Records& records,
                         const std::function<bool()>& refillHeatSizes, const VozerModule& m,
                         const Dialogue& d);
 
-// Step 5: 总分 = 得分 + 加分 on every row, in the current order.
+// Step 5: 总分 = 得分 + 加分 on every row, in the current order. Stops before
+// any write when some 得分 or 加分 is no number.
 StepOutcome totalsStep(QVector<EntryRow> rows);
 
 // ---- conversions the steps share -------------------------------------------------------------

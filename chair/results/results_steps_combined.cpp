@@ -54,6 +54,10 @@ StepOutcome combinedResultsStep(QVector<EntryRow> rows, const Finals& finals,
     out.message = unreadableFinalsMessage(finals.unreadable(true));
     return out;
   }
+  if (!finals.unreadableSubPoints().isEmpty()) {
+    out.message = storedFaultsMessage(finals.unreadableSubPoints(), kFinalsUnchangedFixFirst);
+    return out;
+  }
   Work w(std::move(rows));
   const int n = w.size();
   for (int i = 0; i < n; ++i) {
@@ -162,6 +166,19 @@ StepOutcome combinedRankingStep(QVector<EntryRow> rows, const VozerModule& m) {
     return out;
   }
   if (rows.isEmpty()) return out;
+  // The totals are ranked by their 全能分: one that is no number stops the
+  // step before any group is written.
+  QList<StoredFault> faults;
+  for (int i = 0; i < rows.size(); ++i) {
+    const EntryRow& r = rows[i];
+    if (!r.event || !trimmed(r.event).endsWith(kTotalMark) || isPlainCell(r.qnPoints)) continue;
+    faults << StoredFault{entryWhere(r, QStringLiteral("全能分")), r.qnPoints.toString(), ValueKind::Points, i};
+  }
+  if (!faults.isEmpty()) {
+    out.message = storedFaultsMessage(faults, kStepUnchangedFixFirst);
+    out.stopIndex = faults.front().row;
+    return out;
+  }
   Work w(std::move(rows));
   auto fail = [&w](const QString& what, int at) { return w.stop(kFailurePrefix + what, at, true); };
   auto where = [](const EntryRow& r) {

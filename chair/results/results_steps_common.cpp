@@ -1,7 +1,11 @@
 // What the five results steps share: the finals and records they look up, the
 // conversions they read values with, and the dialogue through the prompter.
+#include <algorithm>
+
+#include "chair/results/records.h"
 #include "chair/results/results_steps.h"
 #include "chair/results/results_work.h"
+#include "common/plain_number.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
@@ -25,16 +29,59 @@ Finals::Finals(int heatRows, const QVector<FinalRow>& finals) : heatRows_(heatRo
     if (!sub && f.event.endsWith(totalMark)) continue;
     for (int j = 0; j < int(f.lanes.size()); ++j) {
       const FinalLane& lane = f.lanes[j];
-      if (lane.name.isEmpty() || !lane.result || common::isReadableResult(*lane.result)) continue;
+      if (lane.name.isEmpty()) continue;
+      if (sub && lane.place && !common::isEmptyOrPlainNumber(*lane.place))
+        unreadableSubPoints_ << StoredFault{common::heatLaneWhere(f.heat, j + 1) + QStringLiteral("名次栏的全能分"),
+                                            *lane.place, ValueKind::Points};
+      if (!lane.result || common::isReadableResult(*lane.result)) continue;
       (sub ? unreadableSub_ : unreadableOther_)
           << common::UnreadableResult{common::heatLaneWhere(f.heat, j + 1), *lane.result};
     }
   }
 }
 
+QString storedFaultsMessage(const QList<StoredFault>& found, const QString& consequence) {
+  auto one = [](const StoredFault& f) {
+    return f.where + QStringLiteral("“") + basic::Trim(f.value) + QStringLiteral("”");
+  };
+  QString text;
+  if (found.size() == 1) {
+    text = one(found.front()) + QStringLiteral("不是数字，") + consequence;
+  } else {
+    // Enough to find the fault; the rest would only hide the hints below them.
+    constexpr int kListed = 5;
+    text = QStringLiteral("有%1处数值不是数字，").arg(found.size()) + consequence;
+    for (int k = 0; k < found.size() && k < kListed; ++k) text += u'\n' + one(found[k]);
+    if (found.size() > kListed) text += QStringLiteral("\n……另有%1处").arg(found.size() - kListed);
+  }
+  const std::pair<ValueKind, const QString*> hints[] = {{ValueKind::Result, &common::kResultTypingHint},
+                                                        {ValueKind::Record, &kRecordTypingHint},
+                                                        {ValueKind::Points, &kPointsTypingHint}};
+  for (const auto& [kind, hint] : hints)
+    if (std::any_of(found.begin(), found.end(), [kind = kind](const StoredFault& f) { return f.kind == kind; }))
+      text += u'\n' + *hint;
+  return text;
+}
+
+QString entryWhere(const EntryRow& r, const QString& field) {
+  return entries::trimmed(r.name) + QStringLiteral("（") + entries::trimmed(r.event) + QLatin1Char(' ') +
+         entries::trimmed(r.group) + QStringLiteral("）的") + field;
+}
+
+bool isPlainCell(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      return true;
+    default:
+      return common::isEmptyOrPlainNumber(v.toString());
+  }
+}
+
 QString unreadableFinalsMessage(const QList<common::UnreadableResult>& found) {
-  return common::unreadableResultsMessage(
-      found, QStringLiteral("本步骤未作任何改动，请在主席台统计表中改正后再进行本步骤！"));
+  return common::unreadableResultsMessage(found, kFinalsUnchangedFixFirst);
 }
 
 const QVector<FinalRow>& Finals::of(const QString& event, const QString& group) const {
@@ -131,7 +178,7 @@ QString medalOf(const QString& place) {
 }
 
 namespace detail {
-double numberOf(const Value& v) { return v ? basic::Val(basic::Trim(*v)) : 0.0; }
+double numberOf(const Value& v) { return v ? common::readPlainNumber(*v).value_or(0.0) : 0.0; }
 double numberOf(const QVariant& v) {
   if (v.isNull()) return 0.0;
   switch (v.typeId()) {
@@ -140,7 +187,7 @@ double numberOf(const QVariant& v) {
     case QMetaType::LongLong:
       return v.toDouble();
     default:
-      return basic::Val(basic::Trim(v.toString()));
+      return common::readPlainNumber(v.toString()).value_or(0.0);
   }
 }
 }  // namespace detail

@@ -74,8 +74,9 @@ class Work {
   QVector<entries::ResultEdit> edits_;
 };
 
-// The numeric value of a text's trimmed text, or of a result field (its
-// number, or its text read as one); 0 for Null or no number.
+// The numeric value of a text, or of a result field (its number, or its text
+// read as a plain number); 0 for Null, blank text or text that is no plain
+// number, which the steps refuse before they read it.
 double numberOf(const Value& v);
 double numberOf(const QVariant& v);
 

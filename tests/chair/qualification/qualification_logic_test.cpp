@@ -151,6 +151,17 @@ TEST(RoundCompile, ResultMasks) {
   EXPECT_EQ(show(rows[1].result), "<null>");
 }
 
+TEST(RoundCompile, ResultsThatAreNoNumberAreNamedByHeatAndLane) {
+  const QVector<StatisticsRow> table = {
+      heat(QString("005"), "800m", "男甲", "初赛", {"a/128.4/u/1/1", "b/2:10.00/u/2/2", "-/-/-/-/-"}),
+      heat(QString("6"), "800m", "男甲", "初赛", {"c/ /u/3/1", "d/0/u/4/2", "e/130,5/u/5/3", "f/130.5秒/u/6/4"})};
+  const QList<common::UnreadableResult> found = unmaskableResults(compileRound(table, {"800m", "男甲", "初赛"}));
+  ASSERT_EQ(found.size(), 3);
+  EXPECT_EQ(found[0].where + found[0].value, "第005小组第2道2:10.00");
+  EXPECT_EQ(found[1].where + found[1].value, "第6小组第3道130,5");
+  EXPECT_EQ(found[2].where + found[2].value, "第6小组第4道130.5秒");
+}
+
 TEST(QualifierMarking, ByResultTakesTheFirstNResultsInTheShownOrder) {
   // Shown after "按成绩排升序": blank, zero and non-numbers first.
   const QVector<SummaryRow> rows = {row("1", "00.00", "0"), row("2", "", "0"),     row("1", "0.00", "0"),
@@ -326,6 +337,10 @@ TEST(NextRoundHeats, SettingsAndSizeRefusals) {
       {{"7", "21", "", LaneOrder::Random}, "请指定属性!"},
       {{"7", "", " ", LaneOrder::Random}, "给定序号不能为空！"},
       {{" ", " ", "决赛", LaneOrder::Random}, "小组人数不能为空！"},
+      {{"７", "21", "决赛", LaneOrder::Random}, "每小组人数“７”不是数字，请填3至8之间的数字！"},
+      {{" 7人 ", "21", "决赛", LaneOrder::Random}, "每小组人数“7人”不是数字，请填3至8之间的数字！"},
+      {{"7,5", "21", "决赛", LaneOrder::None}, "每小组人数“7,5”不是数字，请填3至8之间的数字！"},
+      {{" 7 ", "21", "决赛", LaneOrder::Random}, ""},
       {{"7", "21", "决赛", LaneOrder::None}, "请指定编组原则!"},
       {{"7", "21", "决赛", LaneOrder::Sequential}, ""},
   };

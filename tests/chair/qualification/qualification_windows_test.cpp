@@ -218,6 +218,45 @@ TEST_F(Qualification, CompileTakesTheRoundFromTheStatisticsTable) {
   EXPECT_TRUE(column(kSummary, "姓名").isEmpty());
 }
 
+TEST_F(Qualification, CompileUnderAFormatStopsOnAResultThatIsNoNumberAndWritesNothing) {
+  insertResultHeat("5", "800m", "男甲", "初赛", {"a/128.4/一中/11/1", "b/131/二中/12/2"});
+  FrmChair& statistics = loadForm<FrmChair>();
+  prompts().clear();
+  FrmSaici& w = loadForm<FrmSaici>();
+  w.CmbXiang->setEditText("800m");
+  w.CmbZu->setEditText("男甲");
+  w.Combo1->setEditText("初赛");
+  const QString hint = "\n成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。";
+  auto store = [&](const QString& result) {
+    ASSERT_TRUE(db::Database::execute(vz().connString, "update 比赛进程 set 成绩2 = ?", {result}));
+    statistics.AdcM.requery();
+    prompts().clear();
+  };
+  // Masked by its first digits, each would become a result nobody ran:
+  // 002.00, 130.50, 130.00.
+  for (const QString& bad : {"2:10.00", "130.5秒", "130,5", "１３０.５"}) {
+    SCOPED_TRACE(bad.toStdString());
+    store(bad);
+    w.Combo2->setEditText("000.00");
+    w.Command2_Click();
+    EXPECT_EQ(prompts().texts(), QStringList{"第5小组第2道成绩“" + bad +
+                                             "”不是有效的成绩，编汇未作任何改动，请在主席台统计表中改正后再编汇！" + hint});
+    EXPECT_TRUE(column(kSummary, "姓名").isEmpty());
+    EXPECT_EQ(w.Adodc1.recordCount(), 0);
+  }
+  // Without a format nothing is read: the result is copied as it stands.
+  w.Combo2->setEditText("");
+  w.Command2_Click();
+  EXPECT_EQ(column(kSummary, "成绩").mid(0, 2), (QStringList{"128.4", "１３０.５"}));
+  w.Command3_Click();
+
+  store(" 130.5 ");
+  w.Combo2->setEditText("000.00");
+  w.Command2_Click();
+  EXPECT_TRUE(prompts().texts().isEmpty());
+  EXPECT_EQ(column(kSummary, "成绩").mid(0, 3), (QStringList{"128.40", "130.50", "000.00"}));
+}
+
 TEST_F(Qualification, SortsAndMarkingRules) {
   firstRound();
   FrmSaici& w = compiled();
@@ -447,7 +486,9 @@ TEST_F(Builder, RefusedRunsWriteNothingAndStayOpen) {
       {"  ", "21", "决赛", 2, "小组人数不能为空！"},
       {"4", "21", "决赛", 0, "请指定编组原则!"},
       {"9", "21", "决赛", 1, random},
-      {"编组", "21", "决赛", 2, centre},
+      {"编组", "21", "决赛", 2, "每小组人数“编组”不是数字，请填3至8之间的数字！"},
+      {"８", "21", "决赛", 2, "每小组人数“８”不是数字，请填3至8之间的数字！"},
+      {"1", "21", "决赛", 2, centre},
       {"2", "21", "决赛", 3, random},
       {"9", "21", "决赛", 3, random},
   };

@@ -160,14 +160,30 @@ TEST(Records, ChecksOfTheConfirmationInOrder) {
   VozerModule m = smallMeet();
   m.unitCount = 2;
   m.unitNames = {QString(), "一中", "二中"};
+  auto rows = [](std::initializer_list<QVariant> records) {
+    QVector<StoredRecord> out;
+    for (const QVariant& r : records) out.append({"800米", " 男甲 ", r});
+    return out;
+  };
   int row = -1;
-  EXPECT_EQ(recordsFault(m, {"12.5", "1分58", QVariant()}, &row), "");
-  EXPECT_EQ(recordsFault(m, {"12.5", "11.3秒", "5米"}, &row), "表内记录值不能包含‘米’‘秒’等汉字！");
-  EXPECT_EQ(row, 1);
+  EXPECT_EQ(recordsFault(m, rows({"12.5", " 118.3 ", QVariant(), "", "8.20"}), &row), "");
+  EXPECT_EQ(row, -1);
+  // A unit word is told first, wherever it stands; then a record that is no
+  // number, which the record step could not compare.
+  EXPECT_EQ(recordsFault(m, rows({"12.5", "1分58", "11.3秒", "5米"}), &row), "表内记录值不能包含‘米’‘秒’等汉字！");
+  EXPECT_EQ(row, 2);
+  const QString hint = "\n记录只填数字，小数用小数点：径赛以秒计，如2:10.50填130.5；田赛以米计，如8.20；无记录留空。";
+  for (const QString& typed : {"2分10.5", "2:10.50", "130,5", "１３０.５", "1e2"}) {
+    EXPECT_EQ(recordsFault(m, rows({"12.5", typed}), &row), "800米 男甲的记录“" + typed + "”不是数字，请改正后再确定！" + hint);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(typedRecordRefusal("800米", "男甲", " " + typed),
+              "800米 男甲的记录“" + typed + "”不是数字，未写入历史记录表，请改正后再输入！" + hint);
+  }
+  for (const QString& typed : {"", " ", "130.5", "8.20", "0"}) EXPECT_EQ(typedRecordRefusal("800米", "男甲", typed), "");
   m.eventCodes[2] = " ";
-  EXPECT_EQ(recordsFault(m, {"11.3秒"}), "提示：尚有空白的项目码！");
+  EXPECT_EQ(recordsFault(m, rows({"11.3秒"})), "提示：尚有空白的项目码！");
   m.unitNames[1] = "  ";
-  EXPECT_EQ(recordsFault(m, {"11.3秒"}), "提示：尚有空白的单位名称！");
+  EXPECT_EQ(recordsFault(m, rows({"11.3秒"})), "提示：尚有空白的单位名称！");
   EXPECT_EQ(recordsCloseQuestion(0), "系统已接受 0个历史记录的设定，现在要关闭历史记录窗口吗？");
 }
 

@@ -3,6 +3,8 @@
 // with one batch write before its closing message.
 #include <QMap>
 
+#include <functional>
+
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
 #include "chair/meet/codes.h"
@@ -184,6 +186,98 @@ TEST_F(ResultsRunTest, AStoredResultThatIsNoNumberStopsTheStepThatReadsItBeforeA
   EXPECT_EQ(prompts().texts(), QStringList{"第1小组第1道成绩“12.5秒”" + stopped + hint});
   EXPECT_FALSE(entries().hasPendingChanges());
   EXPECT_EQ(stored("全能成绩", "赵六 男子三项%100米"), "12.5");
+}
+
+TEST_F(ResultsRunTest, AStoredValueThatIsNoNumberStopsEachStepThatReadsItAndWritesNothing) {
+  // Every field the steps fill holds what they wrote, as after a meet's
+  // results; then one value at a time is put back as a table kept from
+  // before, or changed outside the program, holds it.
+  prompts().answerYes().answerText("2").answerText("3").answerYes();
+  ASSERT_TRUE(runCombinedResults(context(), chair::vz()) && runCombinedRanking(context(), chair::vz()) &&
+              runFinalPlaces(context(), chair::vz()) && runRecords(context(), chair::vz(), events) &&
+              runTotals(context()))
+      << prompts().texts().join('|').toStdString();
+  const QStringList all{"ID", "姓名", "组码", "项目码", "全能成绩", "全能分", "最后成绩", "名次", "得分", "加分",
+                        "记录", "奖牌", "总分"};
+  const QString resultHint =
+      QStringLiteral("成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。");
+  const QString recordHint =
+      QStringLiteral("记录只填数字，小数用小数点：径赛以秒计，如2:10.50填130.5；田赛以米计，如8.20；无记录留空。");
+  const QString pointsHint = QStringLiteral("分值只填数字，小数用小数点，如7或2.5；无分值留空或填0。");
+  const QString unchanged = QStringLiteral("不是数字，本步骤未作任何改动，请改正后再进行本步骤！\n");
+  const QString unchangedFinals =
+      QStringLiteral("不是数字，本步骤未作任何改动，请在主席台统计表中改正后再进行本步骤！\n");
+  const QString zhang = QStringLiteral("姓名 = '张三' and 项目码 = '100米'");
+  const std::function<bool()> step1 = [&] { return runCombinedResults(context(), chair::vz()); },
+                              step2 = [&] { return runCombinedRanking(context(), chair::vz()); },
+                              step4 = [&] { return runRecords(context(), chair::vz(), events); },
+                              step5 = [&] { return runTotals(context()); };
+  // Scheme 1 reads no points; scheme 2 multiplies the breaker's.
+  const QStringList scheme1{"1", "3"}, scheme2{"2", "3"};
+  const struct {
+    QString table, column, where, bad;
+    std::function<bool()> step;
+    QStringList answers;  // after the first question, each confirmed
+    QString message;
+  } cases[] = {
+      // The place columns of a sub-event's final hold its combined points.
+      {"比赛进程", "名次1", "项目码 = '男子三项%100米'", "700分", step1, {},
+       "第1小组第1道名次栏的全能分“700分”" + unchangedFinals + pointsHint},
+      {"比赛进程", "名次2", "项目码 = '男子三项%跳远'", "６４０", step1, {},
+       "第1小组第2道名次栏的全能分“６４０”" + unchangedFinals + pointsHint},
+      {"运动员", "全能分", "姓名 = '赵六' and 项目码 = '男子三项'", "1,850", step2, {},
+       "赵六（男子三项 甲组）的全能分“1,850”" + unchanged + pointsHint},
+      {"运动员", "最后成绩", zhang, "2:10.00", step4, scheme1,
+       "张三（100米 甲组）的最后成绩“2:10.00”" + unchanged + resultHint},
+      {"运动员", "最后成绩", zhang, "128.4秒", step4, scheme1,
+       "张三（100米 甲组）的最后成绩“128.4秒”" + unchanged + resultHint},
+      {"运动员", "最后成绩", zhang, "128,4", step4, scheme1,
+       "张三（100米 甲组）的最后成绩“128,4”" + unchanged + resultHint},
+      {"运动员", "最后成绩", zhang, "１２８.４", step4, scheme1,
+       "张三（100米 甲组）的最后成绩“１２８.４”" + unchanged + resultHint},
+      {"历史记录", "记录", "项目码 = '100米'", "2:10.50", step4, scheme1,
+       "历史记录中100米 甲组的记录“2:10.50”" + unchanged + recordHint},
+      {"历史记录", "记录", "项目码 = '100米'", "2分10.5", step4, scheme1,
+       "历史记录中100米 甲组的记录“2分10.5”" + unchanged + recordHint},
+      {"历史记录", "记录", "项目码 = '100米'", "130.5秒", step4, scheme1,
+       "历史记录中100米 甲组的记录“130.5秒”" + unchanged + recordHint},
+      {"历史记录", "记录", "项目码 = '100米'", "130,5", step4, scheme1,
+       "历史记录中100米 甲组的记录“130,5”" + unchanged + recordHint},
+      {"运动员", "得分", zhang, "7分", step4, scheme2, "张三（100米 甲组）的得分“7分”" + unchanged + pointsHint},
+      {"运动员", "得分", zhang, "７", step5, {}, "张三（100米 甲组）的得分“７”" + unchanged + pointsHint},
+      {"运动员", "加分", zhang, "2,5", step5, {}, "张三（100米 甲组）的加分“2,5”" + unchanged + pointsHint},
+  };
+  const QString conn = chair::vz().connString;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bad.toStdString());
+    db::Database d;
+    ASSERT_TRUE(d.open(conn));
+    const QVariant before = d.select("select " + c.column + " from " + c.table + " where " + c.where).value(0).value(0);
+    ASSERT_TRUE(db::Database::execute(conn, "update " + c.table + " set " + c.column + " = ? where " + c.where, {c.bad}));
+    entries().requery();
+    const QList<QStringList> entriesBefore = rowTexts("运动员", all);
+    prompts().clear();
+    refreshes = 0;
+    prompts().answerYes();
+    for (const QString& a : c.answers) prompts().answerText(a);
+    if (!c.answers.isEmpty()) prompts().answerYes();
+    EXPECT_FALSE(c.step());
+    ASSERT_FALSE(prompts().texts().isEmpty());
+    EXPECT_EQ(prompts().texts().last(), c.message);
+    EXPECT_FALSE(entries().hasPendingChanges());
+    EXPECT_EQ(rowTexts("运动员", all), entriesBefore);
+    EXPECT_EQ(refreshes, 0);
+
+    // Put right, the step runs to its end again.
+    ASSERT_TRUE(db::Database::execute(conn, "update " + c.table + " set " + c.column + " = ? where " + c.where,
+                                      {before}));
+    entries().requery();
+    prompts().clear();
+    prompts().answerYes();
+    for (const QString& a : c.answers) prompts().answerText(a);
+    if (!c.answers.isEmpty()) prompts().answerYes();
+    EXPECT_TRUE(c.step()) << prompts().texts().join('|').toStdString();
+  }
 }
 
 TEST_F(ResultsRunTest, AFailedBatchWriteSaysSoAndKeepsTheChanges) {

@@ -608,6 +608,77 @@ TEST_F(StepsTest, Step4EndsEarly) {
   EXPECT_EQ(col(after(rows, o), &EntryRow::record), (QStringList{"破12.5", "", ""}));
 }
 
+TEST_F(StepsTest, Step4ReadsWholeTheRecordsResultsAndPointsItComparesOrMultiplies) {
+  const QString hint = "\n记录只填数字，小数用小数点：径赛以秒计，如2:10.50填130.5；田赛以米计，如8.20；无记录留空。";
+  const QString points = "\n分值只填数字，小数用小数点，如7或2.5；无分值留空或填0。";
+  const QString results =
+      "\n成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。";
+  const QString unchanged = "本步骤未作任何改动，请改正后再进行本步骤！";
+  // 100米 甲组 (track, record 130.5), 跳远 甲组 (field, no record): 800 m
+  // results as a spreadsheet or a stopwatch shows them.
+  auto rowsWith = [](const QString& result, const QString& winnersPoints) {
+    return QVector<EntryRow>{
+        entry("a", "甲组", "100米", {.finalResult = result, .place = "1", .points = winnersPoints}),
+        entry("b", "甲组", "100米", {.finalResult = "131", .place = "2", .points = "5"}),
+        entry("c", "甲组", "跳远", {.finalResult = "6,1", .place = "1", .points = "7分"}),
+        entry("d", "甲组", kQn100, {.finalResult = "12秒", .place = "1"})};
+  };
+  const struct {
+    QString record, result, points, scheme;
+    QString message;  // empty: the step runs to its end
+  } cases[] = {
+      {"130.5", "2:10.00", "7", "1", "a（100米 甲组）的最后成绩“2:10.00”不是数字，" + unchanged + results},
+      {"130.5", "１２８.４", "7", "1", "a（100米 甲组）的最后成绩“１２８.４”不是数字，" + unchanged + results},
+      {"2分10.5", "128.4", "7", "1", "历史记录中100米 甲组的记录“2分10.5”不是数字，" + unchanged + hint},
+      {" 130.5秒 ", "128.4", "7", "1", "历史记录中100米 甲组的记录“130.5秒”不是数字，" + unchanged + hint},
+      // Both told, each kind's hint after them.
+      {"130,5", "2:08.40", "7", "1",
+       "有2处数值不是数字，" + unchanged + "\n历史记录中100米 甲组的记录“130,5”\na（100米 甲组）的最后成绩“2:08.40”" +
+           results + hint},
+      // Scheme 2 multiplies the points of a winner who breaks the record.
+      {"130.5", "128.4", "7分", "2", "a（100米 甲组）的得分“7分”不是数字，" + unchanged + points},
+      // Read by nothing: points under scheme 1, points of a winner who does
+      // not break it, results where there is no record, a sub-entry's.
+      {"130.5", "128.4", "7分", "1", ""},
+      {"130.5", "130.6", "7分", "2", ""},
+      {"", "2:10.00", "7", "1", ""},
+      {"130.5", "128.4", "7", "2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    const QVector<EntryRow> rows = rowsWith(c.result, c.points);
+    const Records recs = records({{"100米", "甲组", c.record}});
+    sp->clear();
+    sp->answerYes().answerText(c.scheme).answerText("3").answerYes();
+    const StepOutcome o = recordsStep(rows, recs, [] { return true; }, meet(), d);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(o.completed) << o.message.toStdString();
+      continue;
+    }
+    EXPECT_FALSE(o.completed || o.sorted);
+    EXPECT_EQ(o.message, c.message);
+    EXPECT_TRUE(o.edits.isEmpty());
+    // The entry it names becomes current; a record names no entry.
+    EXPECT_EQ(o.stopIndex, c.message.startsWith("历史记录") ? -1 : 0);
+  }
+  // A record broken by 128.4 under 130.5 is marked with its own text.
+  sp->clear();
+  sp->answerYes().answerText("1").answerText("3").answerYes();
+  const QVector<EntryRow> rows = rowsWith("128.4", "7");
+  const StepOutcome o = recordsStep(rows, records({{"100米", "甲组", "130.50"}}), [] { return true; }, meet(), d);
+  ASSERT_TRUE(o.completed);
+  EXPECT_EQ(col(after(rows, o), &EntryRow::record), (QStringList{"破130.50", "", "", ""}));
+
+  // A fixed bonus typed with a unit or a comma is asked again.
+  sp->clear();
+  sp->answerYes().answerText("1").answerText("3分").answerText("2,5").answerText("2").answerYes();
+  const StepOutcome typed = recordsStep(rows, records({{"100米", "甲组", "130.5"}}), [] { return true; }, meet(), d);
+  ASSERT_TRUE(typed.completed);
+  EXPECT_EQ(texts().mid(2), (QStringList{kFixedBonusPrompt, kBonusRefused, kFixedBonusPrompt, kBonusRefused,
+                                         kFixedBonusPrompt, "将按照分值 2 进行加分，继续吗？"}));
+  EXPECT_EQ(col(after(rows, typed), &EntryRow::bonus), (QStringList{"2", "0", "0", "0"}));
+}
+
 // ---- step 5 -------------------------------------------------------------------------------
 
 TEST_F(StepsTest, Step5AddsPointsAndBonusHalfToEven) {
@@ -615,7 +686,7 @@ TEST_F(StepsTest, Step5AddsPointsAndBonusHalfToEven) {
     Value points, bonus;
     QString total;
   } cases[] = {{"", null, "0"},   {"0", null, "0"}, {null, null, "0"}, {" 7 ", "3", "10"},
-               {"7", "2.5", "10"}, {"7", "1.5", "8"}, {"x", "0", "0"},  {"-2", "1", "-1"}};
+               {"7", "2.5", "10"}, {"7", "1.5", "8"}, {" ", "0", "0"},  {"-2", "1", "-1"}};
   QVector<EntryRow> rows;
   QStringList want;
   for (const auto& c : cases) {
@@ -637,6 +708,54 @@ TEST_F(StepsTest, Step5AddsPointsAndBonusHalfToEven) {
   const StepOutcome none = totalsStep({});
   EXPECT_TRUE(none.message.isEmpty());
   EXPECT_FALSE(none.completed);
+}
+
+TEST_F(StepsTest, Steps1_2And5StopBeforeAnyWriteOnPointsThatAreNoNumber) {
+  const QString hint = "\n分值只填数字，小数用小数点，如7或2.5；无分值留空或填0。";
+  const QString unchanged = "不是数字，本步骤未作任何改动，请改正后再进行本步骤！";
+  const struct {
+    Value points, bonus;
+    QString message;
+  } step5[] = {{"7分", "0", "甲（100米 甲组）的得分“7分”" + unchanged + hint},
+               {"７", "0", "甲（100米 甲组）的得分“７”" + unchanged + hint},
+               {"7", "2,5", "甲（100米 甲组）的加分“2,5”" + unchanged + hint},
+               {"7", "1e1", "甲（100米 甲组）的加分“1e1”" + unchanged + hint}};
+  for (const auto& c : step5) {
+    const QVector<EntryRow> rows{entry("乙", "甲组", "100米", {.points = "5"}),
+                                 entry(" 甲 ", "甲组", "100米", {.points = c.points, .bonus = c.bonus})};
+    const StepOutcome o = totalsStep(rows);
+    EXPECT_FALSE(o.completed);
+    EXPECT_TRUE(o.edits.isEmpty());
+    EXPECT_EQ(o.message, c.message);
+    EXPECT_EQ(o.stopIndex, 1);
+  }
+
+  // Step 2 ranks by 全能分; the other rows' are not read.
+  const QVector<EntryRow> totals{entry("甲", "甲组", kQn, {.qnPoints = "1,850"}),
+                                 entry("乙", "甲组", kQn, {.qnPoints = "1790"}),
+                                 entry("丙", "甲组", kQn100, {.qnPoints = "７００"})};
+  StepOutcome o = combinedRankingStep(totals, meet());
+  EXPECT_FALSE(o.completed);
+  EXPECT_TRUE(o.edits.isEmpty());
+  EXPECT_EQ(o.message, "甲（男子三项 甲组）的全能分“1,850”" + unchanged + hint);
+  EXPECT_EQ(o.stopIndex, 0);
+
+  // Step 1 copies a sub-event final's place column, which holds the points.
+  sp->setDefaultAnswer(ui::Answer::Yes);
+  const QVector<EntryRow> rows{entry("甲", "甲组", kQn), entry("甲", "甲组", kQn100)};
+  auto sub = [](const Value& points) {
+    FinalRow f = final(kQn100, "甲组", {{"甲", "12.5", points}, {null, "1", "x"}});
+    f.heat = "006";
+    return Finals(1, {f});
+  };
+  o = combinedResultsStep(rows, sub("700分"), meet(), d);
+  EXPECT_FALSE(o.completed);
+  EXPECT_TRUE(o.edits.isEmpty());
+  EXPECT_EQ(o.message,
+            "第006小组第1道名次栏的全能分“700分”不是数字，本步骤未作任何改动，请在主席台统计表中改正后再进行本步骤！" + hint);
+  o = combinedResultsStep(rows, sub(" 700 "), meet(), d);
+  ASSERT_TRUE(o.completed);
+  EXPECT_EQ(col(after(rows, o), &EntryRow::qnPoints), (QStringList{"700", "700"}));
 }
 
 // ---- the fields each step is given --------------------------------------------------------

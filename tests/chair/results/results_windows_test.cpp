@@ -239,8 +239,15 @@ TEST_F(ResultsTest, RecordsConfirmationTestsThenAsksToClose) {
   EXPECT_EQ(w.Adodc1.absolutePosition(), 5);
   EXPECT_EQ(column("历史记录", "记录")[4], "11.3秒");  // stored as typed; only refused
 
+  // A record kept from before as typed: the record step could not compare it.
   prompts().clear();
   w.Adodc1.setValue("记录", "11.3");
+  w.CmdOK_Click();
+  EXPECT_EQ(texts(), (QStringList{"100米 男甲的记录“1分58”不是数字，请改正后再确定！\n"
+                                  "记录只填数字，小数用小数点：径赛以秒计，如2:10.50填130.5；田赛以米计，如8.20；无记录留空。"}));
+  EXPECT_EQ(w.Adodc1.absolutePosition(), 1);
+  prompts().clear();
+  w.Adodc1.setValue("记录", "118");
   vz().unitNames[2] = " ";
   w.CmdOK_Click();
   EXPECT_EQ(texts(), (QStringList{"提示：尚有空白的单位名称！"}));
@@ -259,6 +266,26 @@ TEST_F(ResultsTest, RecordsConfirmationTestsThenAsksToClose) {
   prompts().answerNo();
   loadForm<FrmHisJL>().CmdOK_Click();
   EXPECT_EQ(texts(), (QStringList{"提示：记录数为零！", "系统已接受 0个历史记录的设定，现在要关闭历史记录窗口吗？"}));
+}
+
+TEST_F(ResultsTest, RecordsTypedAsNoNumberAreRefusedWhereTyped) {
+  FrmHisJL& w = loadForm<FrmHisJL>();
+  const int record = w.Adodc1.fieldIndex("记录");
+  const QModelIndex cell = w.model->index(1, record);  // 100米 男甲
+  const QString hint = "\n记录只填数字，小数用小数点：径赛以秒计，如2:10.50填130.5；田赛以米计，如8.20；无记录留空。";
+  for (const QString& typed : {"2分10.5", "2:10.50", "130.5秒", "130,5", "１３０.５"}) {
+    prompts().clear();
+    EXPECT_FALSE(w.model->setData(cell, typed, Qt::EditRole));
+    EXPECT_EQ(texts(), QStringList{"100米 男甲的记录“" + typed + "”不是数字，未写入历史记录表，请改正后再输入！" + hint});
+    EXPECT_EQ(w.model->data(cell, Qt::EditRole).toString(), "");
+  }
+  prompts().clear();
+  EXPECT_TRUE(w.model->setData(cell, "130.5", Qt::EditRole));
+  w.Adodc1.moveLast();  // moving off the row stores it
+  EXPECT_EQ(column("历史记录", "记录")[0], "130.5");  // the first row stored
+  // Other columns are not records.
+  EXPECT_TRUE(w.model->setData(w.model->index(1, w.Adodc1.fieldIndex("组码")), "男甲,乙", Qt::EditRole));
+  EXPECT_TRUE(texts().isEmpty());
 }
 
 TEST_F(ResultsTest, RecordsExportHoldsTheRowsWithARecord) {
