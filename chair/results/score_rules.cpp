@@ -2,6 +2,7 @@
 
 #include "chair/meet/catalogue.h"
 #include "chair/results/table_writes.h"
+#include "common/plain_number.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
@@ -31,12 +32,15 @@ PointsReading readPointsString(const QString& text) {
   const QStringList values = text.split(QLatin1Char('/'));
   for (int k = 1; k <= places; ++k) {
     const QString& value = values[k - 1];
-    if (value.isEmpty()) {
+    // "3x" read as 3 would score a place by a typing slip: a value is a
+    // plain number or the string is wrong.
+    const std::optional<double> points = common::readPlainNumber(value);
+    if (!points) {
       r.faulty = true;
       return r;
     }
     if (k > kMaxScoredPlace) continue;
-    r.entry.points[k] = basic::CInt(basic::Val(value)).value_or(0);
+    r.entry.points[k] = basic::CInt(*points).value_or(0);
   }
   return r;
 }

@@ -40,8 +40,9 @@ inline const QString kScoringWriteFailed = QStringLiteral("计分值表写入失
 QStringList pointsPresets();
 
 // One points string read: `entry` holds the number of "/" and the points of
-// places 1..15. `faulty` when a value is empty (a leading "/" or "//"); the
-// entry then holds the values read before it.
+// places 1..15. `faulty` when a value is empty (a leading "/" or "//") or no
+// plain number ("3x", "３", "2,5"); the entry then holds the values read
+// before it.
 struct PointsReading {
   ScoreTableEntry entry;
   bool faulty = false;

@@ -47,7 +47,11 @@ TEST(PointsString, ReadsPlacesAndPoints) {
       {"8", 0, {}, false},
       {"", 0, {}, false},
       {"7.5/2.5/3.5/", 3, {8, 2, 4}, false},  // halves to even
-      {"ab/-2/ 3x/", 3, {0, -2, 3}, false},   // letters 0, negative kept, leading blanks skipped
+      {"-2/ 3 /", 2, {-2, 3}, false},          // negative kept, blanks around skipped
+      {"5/3x/1/", 3, {5}, true},               // read whole or refused, never by its first digits
+      {"ab/", 1, {}, true},
+      {"5/３/", 2, {5}, true},
+      {"5/2,5/", 2, {5}, true},
       {"40000/5/", 2, {0, 5}, false},          // out of 16 bits: no points
       {"/5/", 2, {}, true},
       {"5//3/", 3, {5}, true},
