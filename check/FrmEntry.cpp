@@ -1,5 +1,7 @@
 #include "check/FrmEntry.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -314,13 +316,24 @@ void FrmEntry::CmdDaoru_Click() {
     p.message(kImportNotEmpty);
     return;
   }
-  const common::CheckInListReading reading = common::readCheckInListFile(*file);
+  // The reader holds no more than its bound, but memory may still run out
+  // on a crowded computer: the import then ends with a message, the program
+  // goes on.
+  common::CheckInListReading reading;
+  ImportResult result;
+  try {
+    reading = common::readCheckInListFile(*file);
+    if (reading.ok()) result = importHeatRows(AdcM, reading.records);
+  } catch (const std::bad_alloc&) {
+    reading = common::CheckInListReading();
+    reading.error = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");
+    AdcM.requery();
+  }
   if (!reading.ok()) {
     QApplication::restoreOverrideCursor();
     p.message(reading.error, ui::MessageKind::Warning);
     return;
   }
-  const ImportResult result = importHeatRows(AdcM, reading.records);
   // The imported rows are in the grid as stored; otherwise it shows the
   // table as it is.
   if (!result.ok()) AdcM.requery();

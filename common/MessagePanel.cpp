@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -102,6 +104,9 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
     receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption);
     TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox);
     TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The box keeps no record of its changes: only its newest lines are
+    // worth keeping (see addLine()).
+    TexAccept->setUndoRedoEnabled(false);
     if (!p.receiveBoxTip.isEmpty()) TexAccept->setToolTip(p.receiveBoxTip);
     clearReceiveButton =
         make(new QPushButton(config.clearReceiveCaption, boxParent), p.clearReceiveButton);
@@ -247,11 +252,34 @@ void MessagePanel::Command4_Click() { TexSend->clear(); }
 void MessagePanel::clearReceiveButton_Click() { TexAccept->clear(); }
 
 void MessagePanel::addLine(const QString& line) {
-  QString box = TexAccept->toPlainText();
-  box.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  TexAccept->setPlainText(boxText(addReceivedLine(config_, box, line)));
+  // The line goes in where addReceivedLine() puts it, the rest of the box
+  // untouched: a box of a day's messages rewritten for every new one would
+  // keep the window busy.
+  using Placement = MessagePanelConfig::LinePlacement;
+  const QString text = boxText(line);
+  QTextDocument* doc = TexAccept->document();
+  // Appended lines push the oldest off the top, as the box's own limit does.
+  const int limit = config_.placement == Placement::Append ? receiveBoxLines : 0;
+  if (doc->maximumBlockCount() != limit) doc->setMaximumBlockCount(limit);
+  QTextCursor at(doc);
+  if (config_.placement != Placement::OnTop) {
+    at.movePosition(QTextCursor::End);
+    at.insertText(config_.placement == Placement::Append ? QLatin1Char('\n') + text : QStringLiteral("\n"));
+  }
+  if (config_.placement != Placement::Append) {
+    at.movePosition(QTextCursor::Start);
+    at.insertText(text + QLatin1Char('\n'));
+    // The oldest lines are those at the bottom; the box's own limit takes
+    // lines off the top, so these are taken here.
+    if (doc->blockCount() > receiveBoxLines) {
+      QTextCursor old(doc->findBlockByNumber(receiveBoxLines - 1));
+      old.movePosition(QTextCursor::EndOfBlock);
+      old.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+      old.removeSelectedText();
+    }
+  }
   // Where lines are appended, the newest is brought into view.
-  if (config_.placement == MessagePanelConfig::LinePlacement::Append) {
+  if (config_.placement == Placement::Append) {
     TexAccept->moveCursor(QTextCursor::End);
     TexAccept->ensureCursorVisible();
   }

@@ -54,6 +54,10 @@ struct MessagePanelPlaces {
   std::array<Part, 3> order{Part::Port, Part::Send, Part::Receive};
 };
 
+// Lines the receive box keeps, the newest: a meet day brings some 20,000
+// messages, and a box of this many still answers at once.
+constexpr int kReceiveBoxLines = 50000;
+
 class MessagePanel : public QWidget {
   Q_OBJECT
  public:
@@ -95,6 +99,10 @@ class MessagePanel : public QWidget {
   void Command4_Click();
   void clearReceiveButton_Click();
   void GSMControl1_HaveShortMessageIn();
+  // Puts a line into the receive box where the station's placement says,
+  // the box's newest receiveBoxLines lines kept.
+  void addLine(const QString& line);
+  int receiveBoxLines = kReceiveBoxLines;
 
   // The text selected in the receive box, as the box gives it (a line break
   // inside it as a paragraph separator); empty when nothing is selected. A
@@ -130,7 +138,6 @@ class MessagePanel : public QWidget {
 
  private:
   void showPortClosed();
-  void addLine(const QString& line);
   QWidget* parentFor(const PanelPlace& p, QWidget* frame);
 
   const MessagePanelConfig& config_;

@@ -74,71 +74,130 @@ bool writeCheckInListFile(const QString& path, const QByteArray& bytes, QString*
   return true;
 }
 
-CheckInListReading parseCheckInList(const QString& text) {
-  CheckInListReading r;
-  // Values go straight into their record.
-  QStringList values;
-  values.reserve(kCheckInListValues);
+namespace {
+
+// The values of a list taken piece by piece: a piece may end anywhere, even
+// inside a value or between the CR and LF of a line end; what it cannot
+// finish yet is kept for the next piece. Records past `maxRecords` stop the
+// reading: nothing more is held.
+class ListParser {
+ public:
+  explicit ListParser(qsizetype maxRecords) : max_(maxRecords) { values_.reserve(kCheckInListValues); }
+
+  // Takes `text`, the rest of the last piece followed by a new one; returns
+  // how much of it was taken. `last`: no piece follows.
+  qsizetype take(const QString& text, bool last);
+  bool overBound() const { return over_; }
+  QList<QStringList>& records() { return records_; }
+  qsizetype pendingValues() const { return values_.size(); }
+
+ private:
+  qsizetype max_;
+  bool over_ = false;
+  bool lineStart_ = true;
+  QStringList values_;
+  QList<QStringList> records_;
+};
+
+qsizetype ListParser::take(const QString& text, bool last) {
   const qsizetype n = text.size();
   auto isEnd = [](QChar c) { return c == u',' || c == u'\r' || c == u'\n'; };
   qsizetype i = 0;
-  bool lineStart = true;
-  while (i < n) {
+  while (i < n && !over_) {
+    const qsizetype item = i;  // where to start again when the piece ends too soon
     // A line of nothing but blanks carries no value: a blank line between
     // records or after the last one adds nothing.
-    if (lineStart) {
+    if (lineStart_) {
       qsizetype j = i;
       while (j < n && text[j] == u' ') ++j;
-      if (j >= n) break;
+      if (j >= n) return last ? n : item;
       if (text[j] == u'\r' || text[j] == u'\n') {
+        if (text[j] == u'\r' && j + 1 >= n && !last) return item;
         i = (text[j] == u'\r' && j + 1 < n && text[j + 1] == u'\n') ? j + 2 : j + 1;
         continue;
       }
     }
     // One value: blanks before it are skipped.
     while (i < n && text[i] == u' ') ++i;
-    if (i >= n) break;
+    if (i >= n) return last ? n : item;
     QString value;
     if (text[i] == u'"') {
       const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
+      if (close < 0 && !last) return item;
       const qsizetype stop = close < 0 ? n : close;
+      qsizetype k = close < 0 ? n : close + 1;
+      while (k < n && !isEnd(text[k])) ++k;  // what follows the quote up to the separator is dropped
+      if (k >= n && !last) return item;
       value = text.mid(i + 1, stop - i - 1);
-      i = close < 0 ? n : close + 1;
-      while (i < n && !isEnd(text[i])) ++i;  // what follows the quote up to the separator is dropped
+      i = k;
     } else {
       // The blanks before it are skipped already; those after it are dropped.
       const qsizetype start = i;
       while (i < n && !isEnd(text[i])) ++i;
+      if (i >= n && !last) return item;
       qsizetype end = i;
       while (end > start && text[end - 1] == u' ') --end;
       value = text.mid(start, end - start);
     }
-    values << std::move(value);
-    if (values.size() == kCheckInListValues) {
-      r.records << std::move(values);
-      values = QStringList();
-      values.reserve(kCheckInListValues);
-    }
     // The separator: a comma, or a line end (CR LF counts once).
-    lineStart = false;
+    if (i + 1 >= n && i < n && text[i] == u'\r' && !last) return item;
+    values_ << std::move(value);
+    if (values_.size() == kCheckInListValues) {
+      if (records_.size() >= max_) {
+        over_ = true;
+        break;
+      }
+      records_ << std::move(values_);
+      values_ = QStringList();
+      values_.reserve(kCheckInListValues);
+    }
+    lineStart_ = false;
     if (i < n) {
-      lineStart = text[i] != u',';
+      lineStart_ = text[i] != u',';
       if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
       ++i;
     }
   }
-  // A short last record means values went missing or slipped somewhere: the
-  // file is refused whole rather than imported shifted.
-  if (!values.isEmpty()) {
-    r.records.clear();
-    r.error = QStringLiteral("文件内容不完整：最后一条记录只有 %1 个数值，应为28个，未导入任何记录。")
-                  .arg(values.size());
+  return i;
+}
+
+QString overBoundText(qsizetype maxRecords) {
+  return QStringLiteral("文件超过 %1 条记录，超出一次运动会的检录表所能有的，未导入任何记录。").arg(maxRecords);
+}
+
+QString overSizeText() {
+  return QStringLiteral("文件大于 %1 MB，超出一次运动会的检录表所能有的，未导入任何记录。")
+      .arg(kCheckInListMaxBytes >> 20);
+}
+
+// What the parser ends with: its records, or the refusal of a short last
+// record or of too many records.
+CheckInListReading finish(ListParser& parser, qsizetype maxRecords) {
+  CheckInListReading r;
+  if (parser.overBound()) {
+    r.error = overBoundText(maxRecords);
     return r;
   }
+  // A short last record means values went missing or slipped somewhere: the
+  // file is refused whole rather than imported shifted.
+  if (parser.pendingValues() > 0) {
+    r.error = QStringLiteral("文件内容不完整：最后一条记录只有 %1 个数值，应为28个，未导入任何记录。")
+                  .arg(parser.pendingValues());
+    return r;
+  }
+  r.records = std::move(parser.records());
   return r;
 }
 
-CheckInListReading readCheckInListFile(const QString& path) {
+}  // namespace
+
+CheckInListReading parseCheckInList(const QString& text, qsizetype maxRecords) {
+  ListParser parser(maxRecords);
+  parser.take(text, true);
+  return finish(parser, maxRecords);
+}
+
+CheckInListReading readCheckInListFile(const QString& path, qsizetype maxRecords) {
   auto refused = [&](const QString& reason) {
     CheckInListReading r;
     r.error = QStringLiteral("无法读取检录文件：") + path + QStringLiteral("，") + reason;
@@ -146,12 +205,43 @@ CheckInListReading readCheckInListFile(const QString& path) {
   };
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return refused(file.errorString());
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return refused(file.errorString());
-  QString text;
-  gbk::Error error;
-  if (!gbk::decode(bytes, &text, &error)) return refused(error.message);
-  return parseCheckInList(text);
+  if (file.size() > kCheckInListMaxBytes) return refused(overSizeText());
+  // The file is read, decoded and parsed a piece at a time, so a file far
+  // past the bound costs no more memory than one at it. A piece is cut after
+  // a byte below 0x40, which GBK never uses inside a two-byte character.
+  constexpr qint64 kPiece = qint64(1) << 20;
+  ListParser parser(maxRecords);
+  QByteArray bytes;    // read, not yet decoded
+  QString text;        // decoded, not yet taken
+  qint64 decodedUpTo = 0;  // bytes of the file decoded so far
+  for (;;) {
+    const QByteArray more = file.read(kPiece);
+    if (file.error() != QFileDevice::NoError) return refused(file.errorString());
+    const bool atEnd = more.isEmpty();
+    // Counted as read too: a file may grow, or be no plain file at all.
+    if (decodedUpTo + bytes.size() + more.size() > kCheckInListMaxBytes) return refused(overSizeText());
+    bytes += more;
+    qsizetype cut = bytes.size();
+    if (!atEnd) {
+      while (cut > 0 && static_cast<unsigned char>(bytes[cut - 1]) >= 0x40) --cut;
+      if (cut == 0) continue;  // no place to cut yet: read on
+    }
+    QString piece;
+    gbk::Error error;
+    if (!gbk::decode(bytes.left(cut), &piece, &error)) {
+      const qsizetype at = std::max<qsizetype>(error.position, 0);
+      return refused(QStringLiteral("第 %1 字节处的内容（%2）不是有效的 GBK 编码")
+                         .arg(decodedUpTo + at + 1)
+                         .arg(QString::fromLatin1(bytes.mid(at, 2).toHex(' ').toUpper())));
+    }
+    decodedUpTo += cut;
+    bytes.remove(0, cut);
+    text += piece;
+    text.remove(0, parser.take(text, atEnd));
+    if (atEnd || parser.overBound()) break;
+  }
+  if (parser.overBound()) return refused(overBoundText(maxRecords));
+  return finish(parser, maxRecords);
 }
 
 }  // namespace common

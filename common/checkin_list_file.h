@@ -48,9 +48,19 @@ struct CheckInListReading {
 // Reads values as the stations' import does: commas and line ends separate,
 // blanks around a value are dropped, a value that starts with a double quote
 // runs to the next double quote, a blank line carries no value; every 28
-// values make a record. A file that cannot be read, is not GBK, or whose
-// values do not fill whole records is refused whole: error set, no records.
-CheckInListReading parseCheckInList(const QString& text);
-CheckInListReading readCheckInListFile(const QString& path);
+// values make a record. A file that cannot be read, is not GBK, whose
+// values do not fill whole records, that holds more than `maxRecords`
+// records or is larger than kCheckInListMaxBytes is refused whole: error set, no records. The file is read a piece
+// at a time and the reading stops at the bound, so a file of any size costs
+// no more than one at the bound.
+//
+// The bound: a meet of 200,000 entries has fewer first-round heats than
+// entries, as every heat holds one at least; a list of more is no meet's.
+constexpr qsizetype kCheckInListMaxRecords = 200000;
+// Nor does any list of a meet come near this many bytes: a record of real
+// names, units and numbers takes some 300, 60 MB at the bound of records.
+constexpr qint64 kCheckInListMaxBytes = qint64(64) << 20;
+CheckInListReading parseCheckInList(const QString& text, qsizetype maxRecords = kCheckInListMaxRecords);
+CheckInListReading readCheckInListFile(const QString& path, qsizetype maxRecords = kCheckInListMaxRecords);
 
 }  // namespace common

@@ -1,5 +1,7 @@
 #include "reravi/FrmAutoTimer.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -807,8 +809,16 @@ void FrmAutoTimer::CmdDaoru_Click() {
   CheckInImport outcome;
   {
     CommandsBusy busy(*this);
-    reading = common::readCheckInListFile(*path);
-    if (reading.ok()) outcome = importCheckInRecords(AdcM, reading.records);
+    // The reader holds no more than its bound, but memory may still run out
+    // on a crowded computer: the import then ends with a message, the
+    // program goes on.
+    try {
+      reading = common::readCheckInListFile(*path);
+      if (reading.ok()) outcome = importCheckInRecords(AdcM, reading.records);
+    } catch (const std::bad_alloc&) {
+      reading = common::CheckInListReading();
+      reading.error = QStringLiteral("内存不足，无法导入检录文件：") + *path + QStringLiteral("，未导入任何记录。");
+    }
     // The imported rows are in the grid as stored; otherwise it shows the
     // table as it is.
     if (!reading.ok() || !outcome.ok()) AdcM.requery();

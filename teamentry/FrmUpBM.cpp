@@ -651,20 +651,9 @@ void FrmUpBM::Command2_Click() {
       p.openFile(QStringLiteral("将文本文件内容输入到预备进程,请指定文本文件路径和文件名:"),
                  QStringLiteral("文本文件(*.txt)"), appPath());
   if (!path || path->isEmpty()) return;
-  QFile file(*path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    p.message(QStringLiteral("无法读取文件：") + *path + QLatin1Char('\n') + file.errorString());
-    return;
-  }
-  const QByteArray bytes = file.readAll();
-  QString text, error;
-  if (!common::decodeEntryFile(bytes, &text, &error)) {
-    p.message(QStringLiteral("无法读取文件：") + *path + QLatin1Char('\n') + error);
-    return;
-  }
   QStringList units;
   for (int i = 0; i < CmbUnit->count(); ++i) units << CmbUnit->itemText(i);
-  const LocalSheet sheet = readLocalSheet(text, units);
+  const LocalSheet sheet = readLocalSheetFile(*path, units);
   if (!sheet.refusal.isEmpty()) {
     p.message(sheet.refusal);
     return;

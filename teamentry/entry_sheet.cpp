@@ -1,5 +1,6 @@
 #include "teamentry/entry_sheet.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -191,13 +192,24 @@ QVector<SheetRow> serverSheetRows(const QString& reply, const QString& unit) {
   return rows;
 }
 
-LocalSheet readLocalSheet(const QString& text, const QStringList& units) {
-  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+LocalSheet readLocalSheet(const QString& text, const QStringList& units, qsizetype maxRows) {
   LocalSheet s;
-  QStringList lines = text.split(lineBreak);
+  // Lines are taken one at a time, never all split out at once: a file of
+  // nothing but line ends would make a list of millions of empty lines.
+  const qsizetype n = text.size();
+  qsizetype at = 0;
+  auto nextLine = [&](QStringView* line) {
+    if (at >= n) return false;
+    qsizetype end = at;
+    while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+    *line = QStringView(text).mid(at, end - at);
+    at = end;
+    if (at < n) at += (text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n') ? 2 : 1;
+    return true;
+  };
+  QStringView line;
   // A final line end closes the last line; it opens no empty one.
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  const QString first = lines.isEmpty() ? QString() : basic::Trim(lines[0].section(QLatin1Char(','), 0, 0));
+  const QString first = nextLine(&line) ? basic::Trim(line.toString().section(QLatin1Char(','), 0, 0)) : QString();
   bool known = false;
   for (const QString& unit : units) {
     if (QLatin1Char('[') + basic::Trim(unit) + QLatin1Char(']') == first) {
@@ -205,16 +217,42 @@ LocalSheet readLocalSheet(const QString& text, const QStringList& units) {
       break;
     }
   }
-  if (lines.isEmpty() || !known) {
+  if (n == 0 || !known) {
     s.refusal = kOpenFormatRefusal;
     return s;
   }
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const qsizetype semi = lines[i].indexOf(QLatin1Char(';'));
+  while (nextLine(&line)) {
+    const qsizetype semi = line.indexOf(QLatin1Char(';'));
     if (semi < 0) continue;
-    const QStringList f = lines[i].left(semi).split(QLatin1Char(','));
+    if (s.rows.size() >= maxRows) {
+      s.rows.clear();
+      s.refusal = QStringLiteral("文件超过 %1 行报名，超出一次运动会所能有的，未读入。").arg(maxRows);
+      return s;
+    }
+    const QStringList f = line.left(semi).toString().split(QLatin1Char(','));
     s.rows.push_back({f.value(0), f.value(1), f.value(2)});
   }
+  return s;
+}
+
+LocalSheet readLocalSheetFile(const QString& path, const QStringList& units, qsizetype maxRows) {
+  LocalSheet s;
+  auto refused = [&](const QString& why) {
+    s.refusal = QStringLiteral("无法读取文件：") + path + QLatin1Char('\n') + why;
+    return s;
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return refused(file.errorString());
+  // Read no further than the bound, whatever size the file gives itself.
+  const QByteArray bytes = file.read(kLocalSheetMaxBytes + 1);
+  if (file.error() != QFileDevice::NoError) return refused(file.errorString());
+  if (bytes.size() > kLocalSheetMaxBytes)
+    return refused(QStringLiteral("文件大于 %1 MB，超出一次运动会的报名文件所能有的，未读入。")
+                       .arg(kLocalSheetMaxBytes >> 20));
+  QString text, error;
+  if (!common::decodeEntryFile(bytes, &text, &error)) return refused(error);
+  s = readLocalSheet(text, units, maxRows);
+  if (!s.refusal.isEmpty() && s.refusal != kOpenFormatRefusal) return refused(s.refusal);
   return s;
 }
 

@@ -99,11 +99,19 @@ QVector<SheetRow> serverSheetRows(const QString& reply, const QString& unit);
 // trimmed, must be "[" + a unit of the list + "]"; every further line that
 // holds ";" is a row of the fields before its first ";" (missing fields
 // empty).
+// A file of more rows, or more bytes, than a whole meet of 200,000 entries
+// brings (a row takes some 30 bytes) is no unit's, and is refused unread.
 struct LocalSheet {
   QString refusal;
   QVector<SheetRow> rows;
 };
-LocalSheet readLocalSheet(const QString& text, const QStringList& units);
+constexpr qsizetype kLocalSheetMaxRows = 200000;
+constexpr qint64 kLocalSheetMaxBytes = qint64(16) << 20;
+LocalSheet readLocalSheet(const QString& text, const QStringList& units, qsizetype maxRows = kLocalSheetMaxRows);
+// The same of the file at `path` (GBK); a refusal but the format's names
+// the file.
+LocalSheet readLocalSheetFile(const QString& path, const QStringList& units,
+                              qsizetype maxRows = kLocalSheetMaxRows);
 
 inline const QString kOpenFormatRefusal = QStringLiteral("文件格式不符 或者 没有经过初始化操作。");
 

@@ -122,9 +122,16 @@ void FrmDaoRu::importEntrySheet() {
   workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
-  if (pickWorkbookSheet(QStringLiteral("打开报名文件"), reader, &sheet, &error) != PickOutcome::Picked) {
-    p.message(kOpenFailed);
-    return;
+  switch (pickWorkbookSheet(QStringLiteral("打开报名文件"), reader, &sheet, &error)) {
+    case PickOutcome::Cancelled:
+      p.message(kOpenFailed);
+      return;
+    case PickOutcome::Unreadable:
+      // What was wrong with the file, a bound it is past above all, is told.
+      p.message(kOpenFailed + QLatin1Char('\n') + error);
+      return;
+    case PickOutcome::Picked:
+      break;
   }
   if (p.question(QStringLiteral("接下来对报名文件的内容进行检查,并逐项提示需要改正的不合格内容,请耐心配合,按项修改后再重新导入!继续吗?")) !=
       ui::Answer::Yes) {

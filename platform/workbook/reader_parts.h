@@ -47,9 +47,35 @@ struct SheetData {
 // .xls alike); empty for the general format and ids it does not fix.
 QString builtInNumberFormat(unsigned id);
 
+// A part read whole into a document (the workbook, its relationships, its
+// styles) is never larger than this: a real one takes kilobytes.
+inline constexpr qint64 kWholePartCap = qint64(16) * 1024 * 1024;
+
+// What a .xlsx may hold before it is refused, by name and bound. A meet of
+// 200,000 entries gives an entry sheet of 200,000 rows of six columns, 1.2
+// million cells, and no other sheet read in is as large: a sheet may hold
+// 2 million cells (200,000 rows of ten columns), the workbook 2.5 million in
+// all; its texts, shared or in cells, 32 million characters (a name, a
+// unit, an event of the entry sheet take a few each). At these bounds the
+// reading holds some 400 MB at most (every cell a number with a format and
+// lines of its own); sheets and shared strings are read a piece at a time,
+// so a file far past them costs no more.
+struct XlsxBounds {
+  qint64 sheetCells = 2'000'000;
+  qint64 workbookCells = 2'500'000;
+  qint64 textChars = 32'000'000;
+  // One row, one merged range, one shared text: its XML, and its elements
+  // and attributes, as no sheet of a meet comes near (16,384 cells of a few
+  // elements each).
+  qint64 itemBytes = qint64(16) * 1024 * 1024;
+  qint64 itemNodes = 400'000;
+};
+
 // Reads a .xlsx held in memory; path only names the file in messages.
-bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error);
-bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error);
+bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                   const XlsxBounds& bounds = XlsxBounds());
+bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error,
+                  const XlsxBounds& bounds = XlsxBounds());
 
 // ---- .xls through the helper ----
 

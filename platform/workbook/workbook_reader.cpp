@@ -3,6 +3,10 @@
 #include <QHash>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <optional>
 #include <pugixml.hpp>
 #include <zip.h>
@@ -84,7 +88,9 @@ QString stringItem(const pugi::xml_node& si) {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 
-enum class PartRead { Ok, Missing, Broken };
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+enum class PartRead { Ok, Missing, Broken, TooLarge, Stopped };
 
 class Zip {
  public:
@@ -110,19 +116,21 @@ class Zip {
   Zip& operator=(const Zip&) = delete;
   bool ok() const { return z_ != nullptr; }
 
-  // Streams the part in, never past kPartCap bytes whatever the archive
-  // declares: a few hundred bytes may claim a terabyte.
-  PartRead read(const QString& name, QByteArray* out) const {
-    out->clear();
+  // Streams the part to `sink` a piece at a time, never past `cap` bytes
+  // whatever the archive declares: a few hundred bytes may claim a
+  // terabyte. A sink that returns false stops the reading (Stopped).
+  template <typename Sink>
+  PartRead stream(const QString& name, qint64 cap, Sink&& sink) const {
     const zip_int64_t index = zip_name_locate(z_, name.toUtf8().constData(), 0);
     if (index < 0) return PartRead::Missing;
     zip_stat_t st;
     if (zip_stat_index(z_, zip_uint64_t(index), 0, &st) != 0) return PartRead::Broken;
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kPartCap)) return PartRead::Broken;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(cap)) return PartRead::TooLarge;
     zip_file_t* f = zip_fopen_index(z_, zip_uint64_t(index), 0);
     if (!f) return PartRead::Broken;
     char chunk[64 * 1024];
     PartRead result = PartRead::Ok;
+    qint64 total = 0;
     for (;;) {
       const zip_int64_t n = zip_fread(f, chunk, sizeof chunk);
       if (n < 0) {
@@ -130,15 +138,28 @@ class Zip {
         break;
       }
       if (n == 0) break;
-      if (out->size() + n > kPartCap) {
-        result = PartRead::Broken;
+      if ((total += n) > cap) {
+        result = PartRead::TooLarge;
         break;
       }
-      out->append(chunk, qsizetype(n));
+      if (!sink(chunk, std::size_t(n))) {
+        result = PartRead::Stopped;
+        break;
+      }
     }
     zip_fclose(f);
-    if (result != PartRead::Ok) out->clear();
     return result;
+  }
+
+  // The whole part, for the small ones read into a document.
+  PartRead read(const QString& name, QByteArray* out) const {
+    out->clear();
+    const PartRead result = stream(name, kWholePartCap, [out](const char* data, std::size_t n) {
+      out->append(data, qsizetype(n));
+      return true;
+    });
+    if (result != PartRead::Ok) out->clear();
+    return result == PartRead::TooLarge ? PartRead::Broken : result;
   }
 
  private:
@@ -262,76 +283,459 @@ XfFormats readXfFormats(const Zip& zip, const QString& part) {
   return xfs;
 }
 
-bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared, const XfFormats& xfs,
-                  SheetData* sheet) {
-  QByteArray buffer;
-  pugi::xml_document doc;
-  if (parseXml(zip, part, &buffer, &doc) != PartRead::Ok) return false;
-  const pugi::xml_node worksheet = child(doc, "worksheet");
-  for (pugi::xml_node m : child(worksheet, "mergeCells").children())
-    if (is(m, "mergeCell"))
-      if (const auto range = CellRange::parse(QString::fromUtf8(m.attribute("ref").value())))
-        sheet->merges.push_back(*range);
-  const pugi::xml_node data = child(worksheet, "sheetData");
-  int rowNo = 0;
-  for (pugi::xml_node row : data.children()) {
-    if (!is(row, "row")) continue;
-    if (const pugi::xml_attribute r = row.attribute("r")) {
-      const std::optional<int> n = rowNumber(r.value());
-      if (!n) return false;
-      rowNo = *n;
+// Elements of a part taken a piece at a time as the archive gives them: the
+// children named `child` of the first element at `path` from the root (the
+// rows of a sheet's data, its merged ranges, the shared strings) are
+// gathered whole, many to a batch, and each batch handed over as XML of its
+// own to be read into a small document. Nothing else of the part is kept,
+// so a part costs a batch however large it is.
+//
+// The markup outside those elements is read only for its structure: a
+// comment, a processing instruction or character data is passed over, a
+// document type is refused (no spreadsheet writes one).
+class ElementStream {
+ public:
+  struct Target {
+    std::vector<std::string> path;  // local names from the root
+    std::string child;
+  };
+  enum class Fault { None, Broken, TooLarge, Stopped };
+  // Told each start tag within a gathered element: `depth` 0 for the
+  // element itself. False stops the reading (Stopped).
+  using TagHook = std::function<bool(int target, int depth, std::string_view localName)>;
+  // Told each batch of whole elements; false stops the reading (Stopped).
+  using BatchHook = std::function<bool(int target, std::string& xml)>;
+
+  ElementStream(std::vector<Target> targets, const XlsxBounds& bounds, TagHook tag, BatchHook batch)
+      : targets_(std::move(targets)), bounds_(bounds), tag_(std::move(tag)), batch_(std::move(batch)),
+        batches_(targets_.size()), seen_(targets_.size(), false) {}
+
+  bool feed(const char* data, std::size_t n) {
+    if (fault_ != Fault::None) return false;
+    // A part in UTF-16 starts with its byte order mark; no spreadsheet
+    // writes one, and the markup could not be found byte by byte.
+    if (!started_ && n >= 2) {
+      started_ = true;
+      const unsigned char a = static_cast<unsigned char>(data[0]), b = static_cast<unsigned char>(data[1]);
+      if ((a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE)) return fail(Fault::Broken);
+    }
+    buf_.append(data, n);
+    std::size_t pos = 0;
+    while (pos < buf_.size() && fault_ == Fault::None) {
+      if (buf_[pos] != '<') {
+        const void* lt = std::memchr(buf_.data() + pos, '<', buf_.size() - pos);
+        const std::size_t stop = lt ? std::size_t(static_cast<const char*>(lt) - buf_.data()) : buf_.size();
+        if (collecting_ >= 0) gather(pos, stop);
+        pos = stop;
+        continue;
+      }
+      const std::size_t next = markup(pos);
+      if (next == 0) break;  // the markup goes on in the next piece
+      pos = next;
+    }
+    buf_.erase(0, pos);
+    if (fault_ == Fault::None && buf_.size() > std::size_t(kMarkupCap)) fail(Fault::TooLarge);
+    return fault_ == Fault::None;
+  }
+
+  // The part has ended: what is gathered is handed over.
+  bool finish() {
+    if (fault_ != Fault::None) return false;
+    if (!buf_.empty() || collecting_ >= 0 || !stack_.empty()) return fail(Fault::Broken);
+    for (std::size_t t = 0; t < batches_.size(); ++t)
+      if (!flush(int(t))) return false;
+    return true;
+  }
+
+  Fault fault() const { return fault_; }
+
+ private:
+  // No markup of its own (a tag, a comment) goes past this.
+  static constexpr qint64 kMarkupCap = 4 * 1024 * 1024;
+  static constexpr std::size_t kBatch = 1024 * 1024;
+  static constexpr std::size_t kMaxDepth = 256;
+
+  bool fail(Fault f) {
+    if (fault_ == Fault::None) fault_ = f;
+    return false;
+  }
+
+  void gather(std::size_t from, std::size_t to) {
+    std::string& b = batches_[std::size_t(collecting_)];
+    b.append(buf_, from, to - from);
+    if (qint64(b.size() - itemStart_) > bounds_.itemBytes) fail(Fault::TooLarge);
+  }
+
+  bool flush(int t) {
+    std::string& b = batches_[std::size_t(t)];
+    if (b.empty()) return true;
+    const bool ok = batch_(t, b);
+    b.clear();
+    return ok || fail(Fault::Stopped);
+  }
+
+  std::size_t find(std::size_t from, const char* what) const {
+    const std::size_t at = buf_.find(what, from);
+    return at == std::string::npos ? 0 : at + std::strlen(what);
+  }
+
+  // Reads the markup at `pos`; the position after it, or 0 when it is not
+  // all here yet (or a fault was found).
+  std::size_t markup(std::size_t pos) {
+    const std::string_view rest(buf_.data() + pos, buf_.size() - pos);
+    auto startsWith = [&](std::string_view head, bool* partial) {
+      *partial = rest.size() < head.size() && head.substr(0, rest.size()) == rest;
+      return rest.substr(0, head.size()) == head;
+    };
+    if (rest.size() < 2) return 0;
+    bool partial = false;
+    if (rest[1] == '!') {
+      if (startsWith("<!--", &partial)) return passOver(pos, find(pos + 4, "-->"));
+      if (partial) return 0;
+      if (startsWith("<![CDATA[", &partial)) return passOver(pos, find(pos + 9, "]]>"));
+      if (partial) return 0;
+      fail(Fault::Broken);
+      return 0;
+    }
+    if (rest[1] == '?') return passOver(pos, find(pos + 2, "?>"));
+    if (rest[1] == '/') {
+      const std::size_t end = find(pos + 2, ">");
+      if (end == 0) return 0;
+      return endTag(pos, end);
+    }
+    // A start tag: its end is the first ">" outside a quoted value; every
+    // "=" outside one gives an attribute.
+    char quote = 0;
+    qint64 attributes = 0;
+    std::size_t i = pos + 1;
+    for (; i < buf_.size(); ++i) {
+      const char c = buf_[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '=') {
+        ++attributes;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (i >= buf_.size()) return 0;
+    return startTag(pos, i + 1, attributes);
+  }
+
+  std::size_t passOver(std::size_t pos, std::size_t end) {
+    if (end != 0 && collecting_ >= 0) gather(pos, end);
+    return fault_ == Fault::None ? end : 0;
+  }
+
+  static std::string_view nameAt(std::string_view tag) {
+    const std::size_t stop = tag.find_first_of(" \t\r\n/>");
+    std::string_view name = tag.substr(0, stop);
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  }
+
+  std::size_t startTag(std::size_t pos, std::size_t end, qint64 attributes) {
+    const bool empty = buf_[end - 2] == '/';
+    const std::string_view local = nameAt(std::string_view(buf_.data() + pos + 1, end - pos - 1));
+    if (collecting_ < 0) {
+      // A gathered element starts here?
+      for (std::size_t t = 0; t < targets_.size(); ++t) {
+        if (open_ == int(t) && stack_.size() == targets_[t].path.size() && local == targets_[t].child) {
+          collecting_ = int(t);
+          depth_ = 0;
+          nodes_ = 0;
+          itemStart_ = batches_[t].size();
+          break;
+        }
+      }
+    }
+    if (collecting_ >= 0) {
+      gather(pos, end);
+      nodes_ += 1 + attributes;
+      if (nodes_ > bounds_.itemNodes) fail(Fault::TooLarge);
+      if (fault_ != Fault::None) return 0;
+      if (!tag_(collecting_, depth_, local)) {
+        fail(Fault::Stopped);
+        return 0;
+      }
+      if (!empty) ++depth_;
+      else if (depth_ == 0) return itemEnded(end);
+      return end;
+    }
+    if (empty) return end;
+    if (stack_.size() >= kMaxDepth) {
+      fail(Fault::Broken);
+      return 0;
+    }
+    stack_.emplace_back(local);
+    // The first element at a target's path opens it.
+    for (std::size_t t = 0; t < targets_.size(); ++t) {
+      if (!seen_[t] && open_ < 0 && stack_ == targets_[t].path) {
+        open_ = int(t);
+        seen_[t] = true;
+      }
+    }
+    return end;
+  }
+
+  std::size_t endTag(std::size_t pos, std::size_t end) {
+    if (collecting_ >= 0) {
+      gather(pos, end);
+      if (fault_ != Fault::None) return 0;
+      if (--depth_ == 0) return itemEnded(end);
+      return end;
+    }
+    const std::string_view local = nameAt(std::string_view(buf_.data() + pos + 2, end - pos - 2));
+    if (stack_.empty() || stack_.back() != local) {
+      fail(Fault::Broken);
+      return 0;
+    }
+    if (open_ >= 0 && stack_.size() == targets_[std::size_t(open_)].path.size()) open_ = -1;
+    stack_.pop_back();
+    return end;
+  }
+
+  std::size_t itemEnded(std::size_t end) {
+    const int t = collecting_;
+    collecting_ = -1;
+    if (batches_[std::size_t(t)].size() >= kBatch && !flush(t)) return 0;
+    return end;
+  }
+
+  std::vector<Target> targets_;
+  const XlsxBounds& bounds_;
+  TagHook tag_;
+  BatchHook batch_;
+  std::vector<std::string> batches_;
+  std::vector<bool> seen_;
+  std::string buf_;
+  std::vector<std::string> stack_;  // local names of the open elements outside gathered ones
+  int open_ = -1;                   // the target whose path element is open
+  int collecting_ = -1;             // the target whose element is being gathered
+  int depth_ = 0;                   // within the gathered element
+  qint64 nodes_ = 0;                // elements and attributes of the gathered element
+  std::size_t itemStart_ = 0;       // where it starts in its batch
+  bool started_ = false;
+  Fault fault_ = Fault::None;
+};
+
+// Streams a part through `stream`; the read's outcome, the stream's fault
+// taking the place of a stop.
+ElementStream::Fault streamPart(const Zip& zip, const QString& part, ElementStream& stream, bool* missing) {
+  *missing = false;
+  const PartRead read =
+      zip.stream(part, kPartCap, [&stream](const char* data, std::size_t n) { return stream.feed(data, n); });
+  switch (read) {
+    case PartRead::Ok: return stream.finish() ? ElementStream::Fault::None : stream.fault();
+    case PartRead::Missing: *missing = true; return ElementStream::Fault::Broken;
+    case PartRead::Broken: return ElementStream::Fault::Broken;
+    // A part past the cap of every part is told as a file too large to
+    // read, as the parts read whole are.
+    case PartRead::TooLarge: return ElementStream::Fault::Broken;
+    case PartRead::Stopped: return stream.fault();
+  }
+  return ElementStream::Fault::Broken;
+}
+
+bool loadFragment(std::string& xml, pugi::xml_document* doc) {
+  return bool(doc->load_buffer_inplace(xml.data(), xml.size(),
+                                       pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
+                                       pugi::encoding_utf8));
+}
+
+// What the reading of a workbook counts against its bounds.
+struct Tally {
+  const XlsxBounds& bounds;
+  QString path;
+  qint64 cells = 0;  // of the workbook
+  qint64 chars = 0;  // of its texts held
+  QString error;     // the refusal, once one is found
+
+  bool refuse(const QString& text) {
+    if (error.isEmpty()) error = text;
+    return false;
+  }
+  QString past() const { return QStringLiteral("，超出一次运动会的工作簿所能有的，未读取。"); }
+  bool text(const QString& s) {
+    chars += s.size();
+    if (chars <= bounds.textChars) return true;
+    return refuse(QStringLiteral("工作簿“%1”的文字合计超过 %2 个字符").arg(native(path)).arg(bounds.textChars) + past());
+  }
+  QString tooLarge(const QString& where) const {
+    return QStringLiteral("工作簿“%1”%2有一项内容大于 %3 MB 或多于 %4 个元素和属性")
+               .arg(native(path), where)
+               .arg(bounds.itemBytes >> 20)
+               .arg(bounds.itemNodes) +
+           past();
+  }
+  QString broken(const QString& sheet, const QString& what) const {
+    return QStringLiteral("工作簿“%1”的工作表“%2”%3，文件已损坏，未读取。").arg(native(path), sheet, what);
+  }
+};
+
+// The refusal for a stream's fault; Stopped has its own already.
+bool streamFailed(ElementStream::Fault fault, Tally& tally, const QString& where) {
+  switch (fault) {
+    case ElementStream::Fault::None: return true;
+    case ElementStream::Fault::TooLarge: return tally.refuse(tally.tooLarge(where));
+    case ElementStream::Fault::Stopped: return tally.refuse(kBrokenWorkbook);
+    case ElementStream::Fault::Broken: break;
+  }
+  return tally.refuse(kBrokenWorkbook);
+}
+
+bool readSharedStrings(const Zip& zip, const QString& part, QStringList* shared, Tally& tally) {
+  qint64 items = 0;
+  ElementStream stream(
+      {{{"sst"}, "si"}}, tally.bounds,
+      [&](int, int depth, std::string_view) {
+        if (depth != 0 || ++items <= tally.bounds.workbookCells) return true;
+        return tally.refuse(QStringLiteral("工作簿“%1”的共享文字多于 %2 项")
+                                .arg(native(tally.path))
+                                .arg(tally.bounds.workbookCells) +
+                            tally.past());
+      },
+      [&](int, std::string& xml) {
+        pugi::xml_document doc;
+        if (!loadFragment(xml, &doc)) return tally.refuse(kBrokenWorkbook);
+        for (pugi::xml_node si : doc.children()) {
+          if (!is(si, "si")) continue;
+          QString text = stringItem(si);
+          if (!tally.text(text)) return false;
+          *shared << std::move(text);
+        }
+        return true;
+      });
+  bool missing = false;
+  return streamFailed(streamPart(zip, part, stream, &missing), tally, QStringLiteral("的共享文字中"));
+}
+
+// One row of a sheet's data; `rowNo` is the row before it, then its own.
+bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, const XfFormats& xfs,
+             SheetData* sheet, Tally& tally) {
+  if (const pugi::xml_attribute r = row.attribute("r")) {
+    const std::optional<int> n = rowNumber(r.value());
+    if (!n) return tally.refuse(kBrokenWorkbook);
+    *rowNo = *n;
+  } else {
+    if (*rowNo >= kMaxRows) return tally.refuse(kBrokenWorkbook);
+    ++*rowNo;
+  }
+  int colNo = 0;
+  for (pugi::xml_node c : row.children()) {
+    if (!is(c, "c")) continue;
+    const pugi::xml_attribute ref = c.attribute("r");
+    if (ref) {
+      const auto rc = parseCellName(QString::fromUtf8(ref.value()));
+      if (!rc) return tally.refuse(kBrokenWorkbook);
+      colNo = rc->second;
+      *rowNo = rc->first;
     } else {
-      if (rowNo >= kMaxRows) return false;
-      ++rowNo;
+      if (colNo >= kMaxCols) return tally.refuse(kBrokenWorkbook);
+      ++colNo;
     }
-    int colNo = 0;
-    for (pugi::xml_node c : row.children()) {
-      if (!is(c, "c")) continue;
-      const pugi::xml_attribute ref = c.attribute("r");
-      if (ref) {
-        const auto rc = parseCellName(QString::fromUtf8(ref.value()));
-        if (!rc) return false;
-        colNo = rc->second;
-        rowNo = rc->first;
-      } else {
-        if (colNo >= kMaxCols) return false;
-        ++colNo;
-      }
-      const pugi::xml_attribute st = c.attribute("s");
-      const unsigned xf = st ? st.as_uint() : ~0u;
-      if (xf < xfs.borders.size() && xfs.borders[xf] != 0)
-        sheet->borders.insert((qint64(rowNo) << 16) | colNo, xfs.borders[xf]);
-      const char* type = c.attribute("t").value();
-      const pugi::xml_node v = child(c, "v");
-      QVariant value;
-      if (std::strcmp(type, "s") == 0) {
-        if (!v) continue;
-        const int index = QByteArray(v.child_value()).trimmed().toInt();
-        if (index >= 0 && index < shared.size()) value = shared[index];
-      } else if (std::strcmp(type, "inlineStr") == 0) {
-        value = stringItem(child(c, "is"));
-      } else if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0 || std::strcmp(type, "d") == 0) {
-        if (!v) continue;
-        value = unescapeOoxml(textOf(v));
-      } else if (std::strcmp(type, "b") == 0) {
-        if (!v) continue;
-        value = QByteArray(v.child_value()).trimmed() != "0";
-      } else {
-        if (!v) continue;
-        bool ok = false;
-        const double d = QByteArray(v.child_value()).trimmed().toDouble(&ok);
-        if (!ok) continue;
-        value = d;
-        if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
-          sheet->numberFormats.insert((qint64(rowNo) << 16) | colNo, xfs.numberFormats[xf]);
-      }
-      sheet->put(rowNo, colNo, std::move(value));
+    const int rowAt = *rowNo;
+    const pugi::xml_attribute st = c.attribute("s");
+    const unsigned xf = st ? st.as_uint() : ~0u;
+    if (xf < xfs.borders.size() && xfs.borders[xf] != 0)
+      sheet->borders.insert((qint64(rowAt) << 16) | colNo, xfs.borders[xf]);
+    const char* type = c.attribute("t").value();
+    const pugi::xml_node v = child(c, "v");
+    QVariant value;
+    if (std::strcmp(type, "s") == 0) {
+      if (!v) continue;
+      // A number out of the table would read another cell's text.
+      const QByteArray raw = QByteArray(v.child_value()).trimmed();
+      bool ok = false;
+      const qlonglong index = raw.toLongLong(&ok);
+      if (!ok || index < 0 || index >= shared.size())
+        return tally.refuse(tally.broken(
+            sheet->name, QStringLiteral("的单元格 %1 引用的共享文字编号 %2 不存在（文件只有 %3 项，编号从 0 起）")
+                             .arg(cellName(rowAt, colNo), QString::fromUtf8(raw))
+                             .arg(shared.size())));
+      value = shared[qsizetype(index)];
+    } else if (std::strcmp(type, "inlineStr") == 0) {
+      QString text = stringItem(child(c, "is"));
+      if (!tally.text(text)) return false;
+      value = std::move(text);
+    } else if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0 || std::strcmp(type, "d") == 0) {
+      if (!v) continue;
+      QString text = unescapeOoxml(textOf(v));
+      if (!tally.text(text)) return false;
+      value = std::move(text);
+    } else if (std::strcmp(type, "b") == 0) {
+      if (!v) continue;
+      value = QByteArray(v.child_value()).trimmed() != "0";
+    } else {
+      if (!v) continue;
+      bool ok = false;
+      const QByteArray raw = QByteArray(v.child_value()).trimmed();
+      const double d = raw.toDouble(&ok);
+      // A number cell that holds no number is a damaged file, not an empty
+      // cell: the value it stood for would be lost without a word.
+      if (!ok)
+        return tally.refuse(tally.broken(sheet->name, QStringLiteral("的单元格 %1 是数值单元格，内容“%2”却不是数字")
+                                                          .arg(cellName(rowAt, colNo), QString::fromUtf8(raw))));
+      value = d;
+      if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
+        sheet->numberFormats.insert((qint64(rowAt) << 16) | colNo, xfs.numberFormats[xf]);
     }
+    sheet->put(rowAt, colNo, std::move(value));
   }
   return true;
 }
 
-bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheets, QString* error) {
+bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared, const XfFormats& xfs,
+                  SheetData* sheet, Tally& tally) {
+  enum { kRows, kMerges };
+  qint64 cells = 0;  // of this sheet
+  int rowNo = 0;
+  auto counted = [&] {
+    ++tally.cells;
+    if (++cells > tally.bounds.sheetCells)
+      return tally.refuse(QStringLiteral("工作簿“%1”的工作表“%2”多于 %3 个单元格")
+                              .arg(native(tally.path), sheet->name)
+                              .arg(tally.bounds.sheetCells) +
+                          tally.past());
+    if (tally.cells > tally.bounds.workbookCells)
+      return tally.refuse(QStringLiteral("工作簿“%1”的单元格合计多于 %2 个")
+                              .arg(native(tally.path))
+                              .arg(tally.bounds.workbookCells) +
+                          tally.past());
+    return true;
+  };
+  ElementStream stream(
+      {{{"worksheet", "sheetData"}, "row"}, {{"worksheet", "mergeCells"}, "mergeCell"}}, tally.bounds,
+      [&](int target, int depth, std::string_view name) {
+        // Cells and merged ranges are counted as their tags come, before
+        // anything of them is held.
+        if (target == kRows ? depth == 1 && name == "c" : depth == 0) return counted();
+        return true;
+      },
+      [&](int target, std::string& xml) {
+        pugi::xml_document doc;
+        if (!loadFragment(xml, &doc)) return tally.refuse(kBrokenWorkbook);
+        for (pugi::xml_node n : doc.children()) {
+          if (target == kMerges) {
+            if (is(n, "mergeCell"))
+              if (const auto range = CellRange::parse(QString::fromUtf8(n.attribute("ref").value())))
+                sheet->merges.push_back(*range);
+          } else if (is(n, "row") && !readRow(n, &rowNo, shared, xfs, sheet, tally)) {
+            return false;
+          }
+        }
+        return true;
+      });
+  bool missing = false;
+  return streamFailed(streamPart(zip, part, stream, &missing), tally,
+                      QStringLiteral("的工作表“%1”中").arg(sheet->name));
+}
+
+bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheets, QString* error,
+              const XlsxBounds& bounds) {
+  Tally tally{bounds, path};
   const QString bad = QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(QDir::toNativeSeparators(path));
   if (!zip.ok()) {
     setError(error, bad);
@@ -362,14 +766,10 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   QStringList shared;
   for (const Rel& rel : rels) {
     if (!rel.type.endsWith(QLatin1String("/sharedStrings"))) continue;
-    QByteArray buffer;
-    pugi::xml_document doc;
-    if (parseXml(zip, rel.target, &buffer, &doc) != PartRead::Ok) {
-      setError(error, kBrokenWorkbook);
+    if (!readSharedStrings(zip, rel.target, &shared, tally)) {
+      setError(error, tally.error);
       return false;
     }
-    for (pugi::xml_node si : child(doc, "sst").children())
-      if (is(si, "si")) shared << stringItem(si);
   }
 
   XfFormats xfs;
@@ -381,7 +781,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   switch (parseXml(zip, bookPart, &buffer, &book)) {
     case PartRead::Ok: break;
     case PartRead::Missing: setError(error, bad); return false;
-    case PartRead::Broken: setError(error, kBrokenWorkbook); return false;
+    default: setError(error, kBrokenWorkbook); return false;
   }
   const pugi::xml_node workbook = child(book, "workbook");
   const QByteArray date1904 = QByteArray(child(workbook, "workbookPr").attribute("date1904").value()).trimmed();
@@ -405,8 +805,8 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     sheet.hidden = state == "hidden" || state == "veryHidden";
     sheet.active = tab == activeTab;
     sheet.date1904 = dates1904;
-    if (!readSheetXml(zip, rel->target, shared, xfs, &sheet)) {
-      setError(error, kBrokenWorkbook);
+    if (!readSheetXml(zip, rel->target, shared, xfs, &sheet, tally)) {
+      setError(error, tally.error.isEmpty() ? kBrokenWorkbook : tally.error);
       return false;
     }
     sheets->push_back(std::move(sheet));
@@ -428,14 +828,15 @@ void SheetData::put(int row, int col, QVariant value) {
 
 QVariant SheetData::at(int row, int col) const { return cells.value((qint64(row) << 16) | col); }
 
-bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error) {
+bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                   const XlsxBounds& bounds) {
   const Zip zip(bytes);
-  return readXlsx(zip, path, sheets, error);
+  return readXlsx(zip, path, sheets, error, bounds);
 }
 
-bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error) {
+bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error, const XlsxBounds& bounds) {
   const Zip zip(path);
-  return readXlsx(zip, path, sheets, error);
+  return readXlsx(zip, path, sheets, error, bounds);
 }
 
 }  // namespace workbook::detail

@@ -155,6 +155,80 @@ TEST(CheckInListFile, ReaderSeparatorsQuotesAndShortRecords) {
   }
 }
 
+TEST(CheckInListFile, ReadPieceByPieceAsWhole) {
+  // A file of several pieces of the reader: values, quoted ones across line
+  // ends, two-byte characters, CR LF pairs and blank lines fall on every
+  // kind of place where a piece may end. The file reads as its whole text.
+  QString text;
+  for (int h = 0; h < 8000; ++h) {
+    const QString name = QStringLiteral("张三丰").repeated(12) + QString::number(h);
+    QStringList r = heatRow(QString::number(h), QStringList(8, name), {"第一中学"}, {"0101"});
+    if (h % 7 == 0) r[27] = "\"跨\r\n行," + QString::number(h) + "\"";
+    text += r.mid(0, 14).join(u',') + (h % 3 ? "," : "\r\n") + r.mid(14).join(u',') +
+            (h % 5 ? "\r\n" : "\r\n \r\n");
+  }
+  const QByteArray bytes = gbkOf(text);
+  ASSERT_GT(bytes.size(), 3 << 20);
+  const QString path = testenv::freshDir("checkin-pieces") + "/list.txt";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  const common::CheckInListReading whole = common::parseCheckInList(text);
+  ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+  ASSERT_EQ(whole.records.size(), 8000);
+  EXPECT_EQ(whole.records[7][27], "跨\r\n行,7");
+  const common::CheckInListReading read = common::readCheckInListFile(path);
+  ASSERT_TRUE(read.ok()) << read.error.toStdString();
+  EXPECT_EQ(read.records, whole.records);
+
+  // A byte that is not GBK far into the file is told where it stands.
+  QByteArray bad = bytes;
+  const qsizetype at = bad.indexOf("\r\n", 2 << 20) + 2;
+  bad.insert(at, "\x81\x20");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bad);
+  f.close();
+  const common::CheckInListReading refused = common::readCheckInListFile(path);
+  EXPECT_TRUE(refused.records.isEmpty());
+  EXPECT_EQ(refused.error, QStringLiteral("无法读取检录文件：%1，第 %2 字节处的内容（81 20）不是有效的 GBK 编码")
+                               .arg(path)
+                               .arg(at + 1));
+}
+
+TEST(CheckInListFile, PastItsBoundsNothingIsTaken) {
+  const QString dir = testenv::freshDir("checkin-bound");
+  const QString record = heatRow("1", {"张三"}, {"一中"}, {"01"}).join(u',') + "\r\n";
+  const QString path = dir + "/list.txt";
+  auto write = [&](const QString& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gbkOf(text));
+  };
+  // At the bound every record is taken; one more, and none is.
+  write(record.repeated(5));
+  EXPECT_EQ(common::readCheckInListFile(path, 5).records.size(), 5);
+  EXPECT_EQ(common::parseCheckInList(record.repeated(5), 5).records.size(), 5);
+  write(record.repeated(6) + "not even whole");
+  const QString past = QStringLiteral("文件超过 5 条记录，超出一次运动会的检录表所能有的，未导入任何记录。");
+  common::CheckInListReading r = common::readCheckInListFile(path, 5);
+  EXPECT_TRUE(r.records.isEmpty());
+  EXPECT_EQ(r.error, "无法读取检录文件：" + path + "，" + past);
+  r = common::parseCheckInList(record.repeated(6), 5);
+  EXPECT_TRUE(r.records.isEmpty());
+  EXPECT_EQ(r.error, past);
+
+  // A file larger than any meet's list is refused before it is read.
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(common::kCheckInListMaxBytes + 1));
+  }
+  r = common::readCheckInListFile(path);
+  EXPECT_TRUE(r.records.isEmpty());
+  EXPECT_EQ(r.error, "无法读取检录文件：" + path + "，文件大于 64 MB，超出一次运动会的检录表所能有的，未导入任何记录。");
+}
+
 TEST(ResultSheetWriter, TrimsRefusesAndEndsWithTwoLineBreaks) {
   common::HeatListValues heat;
   heat.heatNumber = " 012 ";

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include "common/entry_password_token.h"
 #include "common/network_entry_files.h"
 
@@ -255,6 +259,43 @@ TEST(SheetRows, LocalFileAndItsRefusals) {
   for (const auto& r : refused) {
     EXPECT_EQ(readLocalSheet(r.text, r.units).refusal, kOpenFormatRefusal) << r.what;
   }
+}
+
+TEST(SheetRows, LocalFilePastItsBoundsIsNotRead) {
+  const QStringList units{QStringLiteral("一中")};
+  const QString head = QStringLiteral("[一中]\r\n");
+  const QString line = QStringLiteral("100米,张三,男甲;\r\n");
+  // Lines without ";" are passed over, however many; rows count.
+  EXPECT_EQ(readLocalSheet(head + line.repeated(3) + QStringLiteral("\n").repeated(100000), units, 3).rows.size(), 3);
+  const QString past = QStringLiteral("文件超过 3 行报名，超出一次运动会所能有的，未读入。");
+  LocalSheet r = readLocalSheet(head + line.repeated(4), units, 3);
+  EXPECT_TRUE(r.rows.isEmpty());
+  EXPECT_EQ(r.refusal, past);
+
+  // From a file, the refusal names it; a file larger than any unit's is
+  // refused unread.
+  const QString path = QDir::temp().filePath(QStringLiteral("meet-local-sheet-%1.txt").arg(QCoreApplication::applicationPid()));
+  QByteArray bytes;
+  ASSERT_TRUE(common::encodeEntryFile(head + line.repeated(4), &bytes, nullptr));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  EXPECT_EQ(readLocalSheetFile(path, units).rows, readLocalSheet(head + line.repeated(4), units).rows);
+  r = readLocalSheetFile(path, units, 3);
+  EXPECT_TRUE(r.rows.isEmpty());
+  EXPECT_EQ(r.refusal, QStringLiteral("无法读取文件：") + path + QLatin1Char('\n') + past);
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kLocalSheetMaxBytes + 1));
+  }
+  r = readLocalSheetFile(path, units);
+  EXPECT_TRUE(r.rows.isEmpty());
+  EXPECT_EQ(r.refusal, QStringLiteral("无法读取文件：") + path +
+                           QStringLiteral("\n文件大于 16 MB，超出一次运动会的报名文件所能有的，未读入。"));
+  QFile::remove(path);
 }
 
 TEST(SheetRows, UnitNamesThatCannotNameAFile) {

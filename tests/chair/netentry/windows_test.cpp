@@ -604,7 +604,8 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
             (QStringList{QStringLiteral("打开名单文件"),
                          QStringLiteral("打开你选定的文件出错，可能不是Excel格式！\n工作簿文件损坏或过大，无法读取。"),
                          QStringLiteral("打开报名文件"),
-                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。")}));
+                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。\n"
+                                        "工作簿文件损坏或过大，无法读取。")}));
   EXPECT_EQ(names.Adodc1.recordCount(), 0);
 
   // Whatever an import throws after reading ends at the button.

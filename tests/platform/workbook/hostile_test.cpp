@@ -136,6 +136,158 @@ TEST(Hostile, XlsxRefusedAsBroken) {
   EXPECT_EQ(reader.cell(0, 1048576, 16384), QVariant(7.0));
 }
 
+// A workbook of the given sheets (name and sheetData rows) and, when there
+// are any, shared strings.
+QList<QPair<QString, QByteArray>> books(const QList<QPair<QByteArray, QByteArray>>& sheets,
+                                        const QByteArrayList& shared = {}) {
+  const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  QByteArray list, rels;
+  QList<QPair<QString, QByteArray>> members;
+  for (qsizetype i = 0; i < sheets.size(); ++i) {
+    const QByteArray n = QByteArray::number(i + 1);
+    list += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n +
+            ".xml\"/>";
+    members.append({"xl/worksheets/sheet" + n + ".xml", sheetXml(sheets[i].second)});
+  }
+  if (!shared.isEmpty()) {
+    rels += "<Relationship Id=\"rS\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    members.append({"xl/sharedStrings.xml", "<sst><si><t>" + shared.join("</t></si><si><t>") + "</t></si></sst>"});
+  }
+  members.append({"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
+                                     "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+  members.append({"xl/workbook.xml", "<workbook xmlns:r=\"" + rel + "\"><sheets>" + list + "</sheets></workbook>"});
+  members.append({"xl/_rels/workbook.xml.rels", "<Relationships>" + rels + "</Relationships>"});
+  return members;
+}
+
+QByteArray cells(int n, const QByteArray& cell = "<c><v>1</v></c>") {
+  QByteArray row = "<row>";
+  for (int i = 0; i < n; ++i) row += cell;
+  return row + "</row>";
+}
+
+TEST(Hostile, XlsxPastItsBoundsOrOfABrokenShapeIsRefusedByName) {
+  using workbook::detail::XlsxBounds;
+  const QString dir = testenv::freshDir("hostile-bounds");
+  const QString path = dir + "/报名.xlsx";
+  const QString file = "工作簿“" + QDir::toNativeSeparators(path) + "”";
+  const QString past = "，超出一次运动会的工作簿所能有的，未读取。";
+  XlsxBounds small;
+  small.sheetCells = 4;
+  small.workbookCells = 6;
+  small.textChars = 10;
+  XlsxBounds narrow;
+  narrow.itemNodes = 20;
+  struct Case {
+    const char* name;
+    QList<QPair<QString, QByteArray>> members;
+    XlsxBounds bounds;
+    QString error;  // empty: read
+  };
+  const QByteArray text11 = R"(<c t="inlineStr"><is><t>十一个字的一段文字啊！</t></is></c>)";
+  const std::vector<Case> cases{
+      {"cells at the bounds", books({{"表", cells(4)}, {"乙", cells(2)}}), small, {}},
+      {"a sheet past its bound", books({{"表", cells(2) + cells(3)}}), small,
+       file + "的工作表“表”多于 4 个单元格" + past},
+      {"the workbook past its bound", books({{"表", cells(4)}, {"乙", cells(3)}}), small,
+       file + "的单元格合计多于 6 个" + past},
+      {"a merged range counts", books({{"表", cells(4) + "</sheetData><mergeCells><mergeCell ref=\"A1:B1\"/>"
+                                              "</mergeCells><sheetData>"}}), small,
+       file + "的工作表“表”多于 4 个单元格" + past},
+      {"texts past their bound", books({{"表", cells(1, text11)}}), small,
+       file + "的文字合计超过 10 个字符" + past},
+      {"shared strings past their bound", books({{"表", cells(1)}}, QByteArrayList(7, "甲")), small,
+       file + "的共享文字多于 6 项" + past},
+      {"a row of too many elements", books({{"表", cells(10)}}), narrow,
+       file + "的工作表“表”中有一项内容大于 16 MB 或多于 20 个元素和属性" + past},
+      {"a number cell of no number", books({{"表", R"(<row><c><v>1</v></c><c t="n"><v>1,5</v></c></row>)"}}), {},
+       file + "的工作表“表”的单元格 B1 是数值单元格，内容“1,5”却不是数字，文件已损坏，未读取。"},
+      {"an empty number cell", books({{"表", R"(<row r="3"><c><v></v></c></row>)"}}), {},
+       file + "的工作表“表”的单元格 A3 是数值单元格，内容“”却不是数字，文件已损坏，未读取。"},
+      {"a shared string past the table", books({{"表", R"(<row><c t="s"><v>1</v></c></row>)"}}, {"甲"}), {},
+       file + "的工作表“表”的单元格 A1 引用的共享文字编号 1 不存在（文件只有 1 项，编号从 0 起），文件已损坏，未读取。"},
+      {"a shared string of no number", books({{"表", R"(<row><c t="s"><v>x</v></c></row>)"}}, {"甲"}), {},
+       file + "的工作表“表”的单元格 A1 引用的共享文字编号 x 不存在（文件只有 1 项，编号从 0 起），文件已损坏，未读取。"},
+      {"numbers and strings as they stand",
+       books({{"表", R"(<row><c t="s"><v> 0 </v></c><c><v> 1.5 </v></c><c t="n"><v>-2</v></c><c t="s"/></row>)"}},
+             {"甲"}),
+       {}, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ziputil::write(path, c.members)) << c.name;
+    std::vector<workbook::detail::SheetData> sheets;
+    QString error;
+    const bool read = workbook::detail::readXlsxBytes(readFile(path), path, &sheets, &error, c.bounds);
+    EXPECT_EQ(read, c.error.isEmpty()) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  std::vector<workbook::detail::SheetData> sheets;
+  ASSERT_TRUE(workbook::detail::readXlsxBytes(readFile(path), path, &sheets, nullptr));
+  EXPECT_EQ(sheets[0].at(1, 1), QVariant(QStringLiteral("甲")));
+  EXPECT_EQ(sheets[0].at(1, 2), QVariant(1.5));
+  EXPECT_EQ(sheets[0].at(1, 3), QVariant(-2.0));
+
+  // At its real bounds: a small file that unpacks to a sheet of more cells
+  // than any meet's is refused, nothing of it kept; empty cells count too.
+  const QByteArray full = cells(16384, "<c/>");
+  QByteArray rows;
+  for (qint64 n = 0; n <= XlsxBounds().sheetCells; n += 16384) rows += full;
+  ASSERT_TRUE(ziputil::write(path, book(rows)));
+  EXPECT_LT(QFile(path).size(), 1 << 20);
+  WorkbookReader reader;
+  QString error;
+  EXPECT_FALSE(reader.open(path, &error));
+  EXPECT_EQ(error, file + "的工作表“表”多于 2000000 个单元格" + past);
+  EXPECT_EQ(reader.sheetCount(), 0);
+}
+
+TEST(Hostile, XlsxMarkupOfEveryKindReadInPieces) {
+  // Name space prefixes, comments, instructions, character data, and rows
+  // enough for many pieces of the reading, the later ones numbered from the
+  // one before.
+  const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const QByteArray long30(30, 'x');
+  QByteArray rows = R"(<x:row><!-- <x:c> --><x:c t="inlineStr"><x:is><x:t><![CDATA[a<b]]></x:t></x:is></x:c>)"
+                    R"(<?meet x?><x:c t="inlineStr"><x:is><x:r><x:t xml:space="preserve"> 1 </x:t></x:r>)"
+                    R"(<x:r><x:t>&amp;2</x:t></x:r></x:is></x:c></x:row>)";
+  for (int r = 2; r <= 3001; ++r) {
+    rows += "<x:row>";
+    for (int c = 1; c <= 20; ++c) rows += "<x:c t='inlineStr'><x:is><x:t>" + long30 + "</x:t></x:is></x:c>";
+    rows += "</x:row>";
+  }
+  rows += R"(<x:row r="3003"><x:c r="B3003"><x:v>7</x:v></x:c></x:row>)";
+  QList<QPair<QString, QByteArray>> members = book({});
+  members[3].second = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      "\n<x:worksheet xmlns:x=\"" + ns + "\"><!-- a sheet --><x:dimension ref=\"A1\"/>"
+                      "<x:sheetData>" + rows + "</x:sheetData><x:mergeCells count=\"1\">"
+                      "<x:mergeCell ref=\"A1:B2\"/></x:mergeCells></x:worksheet>";
+  ASSERT_GT(members[3].second.size(), 3 << 20);
+  const QString path = testenv::freshDir("hostile-pieces") + "/pieces.xlsx";
+  ASSERT_TRUE(ziputil::write(path, members));
+  WorkbookReader reader;
+  QString error;
+  ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+  EXPECT_EQ(reader.cell(0, 1, 1), QVariant(QStringLiteral("a<b")));
+  EXPECT_EQ(reader.cell(0, 1, 2), QVariant(QStringLiteral(" 1 &2")));
+  EXPECT_EQ(reader.cell(0, 3001, 20), QVariant(QString::fromLatin1(long30)));
+  EXPECT_EQ(reader.cell(0, 3003, 2), QVariant(7.0));
+  EXPECT_EQ(reader.rowCount(0), 3003);
+  EXPECT_EQ(reader.merges(0), (std::vector<workbook::CellRange>{{1, 1, 2, 2}}));
+
+  // Markup that does not close, or closes what it did not open, is a
+  // broken file however it is cut.
+  for (const QByteArray& bad : {QByteArray("<x:worksheet><x:sheetData><x:row>"),
+                                QByteArray("<x:worksheet><x:sheetData></x:row></x:sheetData></x:worksheet>"),
+                                QByteArray("<x:worksheet><x:sheetData><x:row><x:c></x:row></x:sheetData></x:worksheet>"),
+                                QByteArray("<!DOCTYPE x><x:worksheet/>")}) {
+    members[3].second = bad;
+    ASSERT_TRUE(ziputil::write(path, members));
+    EXPECT_FALSE(reader.open(path, &error)) << bad.toStdString();
+    EXPECT_EQ(error, kBroken) << bad.toStdString();
+  }
+}
+
 // ---- .xls ----
 
 QString xlwtBook(const QString& path) {

@@ -101,7 +101,9 @@ TEST(Reader, BuiltInFormatsReadAsShown) {
         {"xl/_rels/workbook.xml.rels",
          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
 <Relationship Id="R1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="s.xml"/>
-<Relationship Id="R2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
+<Relationship Id="R2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+<Relationship Id="R3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/></Relationships>)"},
+        {"xl/strings.xml", R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>45413</t></si></sst>)"},
         {"xl/styles.xml",
          R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs>
 <xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="31"/><xf numFmtId="46"/><xf numFmtId="10"/><xf numFmtId="12"/><xf numFmtId="22"/><xf numFmtId="2"/>
@@ -123,6 +125,7 @@ TEST(Reader, BuiltInFormatsReadAsShown) {
   const char* shown[] = {"2024-05-01", "2024年5月1日", "30:00:00", "12.50%", "1 1/2", "2024-05-01 18:00", "12.20", "45413"};
   for (int c = 0; c < 8; ++c) EXPECT_EQ(workbook::cellText(r, 0, 1, c + 1).toStdString(), shown[c]) << c;
   EXPECT_EQ(r.cell(0, 1, 1), QVariant(45413.0));  // the stored number stays at hand
+  EXPECT_EQ(workbook::cellText(r, 0, 1, 9), QStringLiteral("45413"));  // a text stays text in a date format
   ASSERT_TRUE(r.open(dir + "/1904.xlsx", &error)) << error.toStdString();
   EXPECT_TRUE(r.date1904());
   EXPECT_EQ(workbook::cellText(r, 0, 1, 1), QStringLiteral("2028-05-02"));
