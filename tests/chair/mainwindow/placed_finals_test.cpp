@@ -210,7 +210,7 @@ TEST_F(EventOrderInThePanel, AnEventWhoseCapacityIsNoNumberPlacesNoLane) {
   FrmChair& w = loadChair();
   w.Command6_Click();
   for (int k = 0; k < 2; ++k) type(w.TexScode[k], QStringList{"55.1", "54.2"}[k]);
-  EXPECT_EQ(shownPlaces(w, 2), (QStringList{"2", "1"}));
+  EXPECT_EQ(shownPlaces(w, 2), (QStringList{" 2", " 1"}));
   prompts().clear();
   w.TexXiang->setText("400米");
   w.TexXiang_Change();
