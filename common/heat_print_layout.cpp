@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "common/plain_number.h"
 #include "platform/text/basic.h"
 
 namespace common {
@@ -24,6 +25,29 @@ void fillHeatPrintGrid(HeatPrintGrid& grid, const QStringList& fields, bool with
     setHeatCell(grid, 5, lane, results ? field(35 + lane) : QString());
   }
   for (int col = 1; col <= 4; ++col) setHeatCell(grid, 0, col, field(col - 1));
+}
+
+RemarkLanes remarkLanes(const HeatPrintGrid& grid, const std::array<QString, 8>& stored) {
+  RemarkLanes lanes;
+  for (int n = 1; n <= 8; ++n) {
+    if (!isEmptyOrPlainNumber(stored[n - 1])) {
+      lanes.leftOut << n;
+      continue;
+    }
+    // The cell holds the stored number, cut to the cell's width at most.
+    const std::optional<double> value = readPlainNumber(grid[4][n]);
+    if (!value) continue;
+    ++lanes.count;
+    lanes.sum += float(*value);
+  }
+  return lanes;
+}
+
+QString leftOutNote(const QList<int>& lanes) {
+  if (lanes.isEmpty()) return {};
+  QStringList numbers;
+  for (int n : lanes) numbers << QString::number(n);
+  return QStringLiteral("（第%1道成绩不是数字，未计入）").arg(numbers.join(u'、'));
 }
 
 platform::Orientation heatListOrientation(HeatListKind kind) {

@@ -4,9 +4,12 @@
 // list (six tables to a landscape page, the field's heat sheets use it too)
 // and the later-round list (five tables to a portrait page, the check-in desk
 // prints it too). Plain functions: the printing loop stays with each window.
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 #include "common/printb.h"
 #include "platform/print/print_surface.h"
@@ -26,6 +29,22 @@ QString resultNumberForm(const QString& stored);
 // shows. Results (number form) and places fill rows 4 and 5 only when
 // withResults is set and the row carries them; otherwise those rows stay empty.
 void fillHeatPrintGrid(HeatPrintGrid& grid, const QStringList& fields, bool withResults);
+
+// The lanes a printed heat's average or total is made of. A lane whose
+// stored result (`stored`, lanes 1..8 at 0..7, empty when results are not
+// printed) is no plain number is left out and named, never read by its first
+// digits; any other lane counts when its printed results cell (grid row 4) is
+// not empty, with the cell's value.
+struct RemarkLanes {
+  int count = 0;
+  float sum = 0;  // single precision, as the remark writes it
+  QList<int> leftOut;
+};
+RemarkLanes remarkLanes(const HeatPrintGrid& grid, const std::array<QString, 8>& stored);
+
+// What a remark adds when lanes were left out: "（第2、5道成绩不是数字，未计入）";
+// empty when none was.
+QString leftOutNote(const QList<int>& lanes);
 
 enum class HeatListKind { FirstRound, LaterRound };
 

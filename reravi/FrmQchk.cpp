@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
+#include "common/plain_number.h"
 #include "common/window_util.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
@@ -20,11 +20,14 @@ using common::control;
 QString coefficientText(float corrFactor) { return basic::PlainDecimal(corrFactor, 7); }
 
 std::optional<float> takenCoefficient(const QString& text1, const QString& text2) {
-  const QString second = text2.trimmed();
-  const QString taken = (second.isEmpty() || basic::Val(second) == 0) ? text1.trimmed() : second;
-  static const QRegularExpression decimal(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-  if (!decimal.match(taken).hasMatch()) return std::nullopt;
-  return float(basic::Val(taken));
+  // A second value that is no number is refused, never passed over for the
+  // first: the operator typed a coefficient and would believe it set.
+  const QString second = basic::Trim(text2);
+  std::optional<double> value = common::readPlainNumber(second);
+  if (!second.isEmpty() && !value) return std::nullopt;
+  if (second.isEmpty() || *value == 0) value = common::readPlainNumber(text1);
+  if (!value || *value < 0) return std::nullopt;
+  return float(*value);
 }
 
 FrmQchk::FrmQchk(QLabel* label15) : label15_(label15) {
@@ -80,7 +83,7 @@ bool FrmQchk::eventFilter(QObject* watched, QEvent* event) {
 void FrmQchk::Command1_Click() {
   const std::optional<float> value = takenCoefficient(Text1->text(), Text2->text());
   if (!value) {
-    ui::prompter().message(QStringLiteral("校正系数必须是不小于零的数字，请重新输入！"));
+    ui::prompter().message(QStringLiteral("校正系数必须是不小于零的数字，请重新输入！\n只填数字和小数点，如0.0032。"));
     return;
   }
   rv().corrFactor = *value;

@@ -17,7 +17,8 @@ namespace reravi {
 QString coefficientText(float corrFactor);
 
 // The coefficient 确定 takes: Text2 unless it is empty or zero, else Text1.
-// nullopt when the taken text is not one decimal number of zero or more.
+// nullopt when Text2 is neither empty nor a plain number, or when the taken
+// text is not a plain number of zero or more.
 std::optional<float> takenCoefficient(const QString& text1, const QString& text2);
 
 class FrmQchk : public QWidget {

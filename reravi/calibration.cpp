@@ -1,5 +1,6 @@
 #include "reravi/calibration.h"
 
+#include "common/plain_number.h"
 #include "platform/text/basic.h"
 #include "reravi/FrmQchk.h"
 
@@ -24,7 +25,14 @@ CalibrationAnswer Calibration::confirm(const QString& typed) {
   if (heatUnderWay(timing_)) return {kHeatRunning, {}};
   const QString noSeconds = QStringLiteral("检校不能完成，请在时间框中输入校正时间的秒数！");
   if (QString(typed).remove(QLatin1Char(' ')).isEmpty()) return {noSeconds, {}};
-  const float seconds = float(basic::Val(typed));
+  // Read by its first digits, "1:05.30" would be 1 second and every later
+  // time wrong by the same factor.
+  const std::optional<double> read = common::readPlainNumber(typed);
+  if (!read)
+    return {QStringLiteral("检校不能完成，时间框中的“") + basic::Trim(typed) +
+                QStringLiteral("”不是秒数！请只填数字和小数点，以秒计，如1:05.30填65.30。"),
+            {}};
+  const float seconds = float(*read);
   // A negative coefficient would turn every later time negative.
   if (seconds < 0) return {noSeconds, {}};
   // Without a lane 1 finish since 启动 there is no run to divide by.

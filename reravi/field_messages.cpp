@@ -4,6 +4,7 @@
 
 #include "common/bib_lookup.h"
 #include "common/heat_row.h"
+#include "common/place_rule.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
@@ -146,6 +147,14 @@ QString resultSheetRefusal(const QString& heatNo, const ResultSheetFrame& frame)
   if (basic::Trim(heatNo).isEmpty()) return QStringLiteral("小组号内容不能为空!");
   if (basic::Trim(frame.event).isEmpty()) return QStringLiteral("项目编码内容不能为空!");
   if (basic::Trim(frame.group).isEmpty()) return QStringLiteral("分组内容不能为空!");
+  // The chair refuses such a sheet on arrival; told here, the lane can be
+  // corrected before anything is sent.
+  QList<common::UnreadableResult> unreadable;
+  for (int lane = 0; lane < 8; ++lane)
+    if (!common::isReadableResult(frame.results[lane]))
+      unreadable << common::UnreadableResult{common::heatLaneWhere(heatNo, lane + 1), frame.results[lane]};
+  if (!unreadable.isEmpty())
+    return common::unreadableResultsMessage(unreadable, QStringLiteral("成绩单未写到发送区，请改正后再发送！"));
   return {};
 }
 

@@ -71,8 +71,9 @@ int findHeatRow(const db::Recordset& heats, const QString& heatNo);
 // leaves its box as it was.
 void fillResultSheetFrame(const db::Recordset& heats, int position, ResultSheetFrame* frame);
 
-// The refusal of "准备发送当前小组" for empty boxes, in order; empty when
-// the message may be built.
+// The refusal of "准备发送当前小组" for empty boxes, in order, then for
+// results that are no number, naming their lanes; empty when the message may
+// be built.
 QString resultSheetRefusal(const QString& heatNo, const ResultSheetFrame& frame);
 // The message, every value trimmed; a value that cannot travel is refused.
 common::HeatListWrite resultSheetMessage(const QString& heatNo, const ResultSheetFrame& frame);

@@ -1,9 +1,8 @@
 #include "reravi/field_print.h"
 
-#include <QRegularExpression>
-
 #include "common/heat_print_layout.h"
 #include "common/heat_row.h"
+#include "common/plain_number.h"
 #include "platform/print/print_surface.h"
 #include "platform/text/basic.h"
 
@@ -16,12 +15,11 @@ namespace {
 QString trimmedAt(const QVariantList& row, int k) { return basic::Trim(row.value(k).toString()); }
 
 // A stored result as the sheet shows it: its number without the sign's
-// blank, or nothing when the whole text is not a number.
+// blank, or nothing when the whole text is no plain number.
 QString resultCell(const QString& stored) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-  const QString t = basic::Trim(stored);
-  if (!number.match(t).hasMatch()) return {};
-  const QString text = basic::CStr(basic::Val(t));
+  const std::optional<double> value = common::readPlainNumber(stored);
+  if (!value) return {};
+  const QString text = basic::CStr(*value);
   return text == QLatin1String("0") ? QString() : text;
 }
 
@@ -40,24 +38,18 @@ void fillFieldPrintGrid(common::HeatPrintGrid& grid, const QVariantList& row, bo
   for (int c = 0; c < 4; ++c) common::setHeatCell(grid, 0, c + 1, trimmedAt(row, c));
 }
 
-QString fieldPrintRemark(const common::HeatPrintGrid& grid, bool withResults, const QString& typed) {
-  int count = 0;
-  float total = 0;
-  if (withResults) {
-    for (int n = 1; n <= hr::kLanes; ++n) {
-      const QString cell = QString(grid[4][n]).remove(QLatin1Char(' '));
-      if (cell.isEmpty()) continue;
-      ++count;
-      total += float(basic::Val(cell));
-    }
-  }
-  if (typed == kAverageRemark) {
-    // A heat without any result has no average.
-    if (!withResults || count == 0) return {};
-    return QStringLiteral("本小组平均成绩为:") + basic::Str(total / float(count));
-  }
-  if (typed == kTotalRemark) return withResults ? QStringLiteral("本小组总成绩为:") + basic::Str(total) : QString();
-  return typed;
+QString fieldPrintRemark(const common::HeatPrintGrid& grid, const QVariantList& row, bool withResults,
+                         const QString& typed) {
+  if (typed != kAverageRemark && typed != kTotalRemark) return typed;
+  if (!withResults) return {};
+  std::array<QString, 8> stored;
+  for (int n = 1; n <= hr::kLanes; ++n) stored[n - 1] = row.value(hr::result(n)).toString();
+  const common::RemarkLanes lanes = common::remarkLanes(grid, stored);
+  const QString note = common::leftOutNote(lanes.leftOut);
+  if (typed == kTotalRemark) return QStringLiteral("本小组总成绩为:") + basic::Str(lanes.sum) + note;
+  // A heat without any result has no average.
+  if (lanes.count == 0) return note;
+  return QStringLiteral("本小组平均成绩为:") + basic::Str(lanes.sum / float(lanes.count)) + note;
 }
 
 void printFieldHeats(platform::PrintSurface& surface, const QList<QVariantList>& rows, bool withResults,
@@ -73,7 +65,7 @@ void printFieldHeats(platform::PrintSurface& surface, const QList<QVariantList>&
   int n = 0;
   for (const QVariantList& row : rows) {
     fillFieldPrintGrid(grid, row, withResults);
-    remark = fieldPrintRemark(grid, withResults, typed);
+    remark = fieldPrintRemark(grid, row, withResults, typed);
     ++n;
     if (page.startsNewPage(n)) surface.newPage();
     const QPointF at = page.place(n);

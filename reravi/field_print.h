@@ -24,9 +24,12 @@ inline const QString kTotalRemark = QStringLiteral("总成绩");
 // 12.3), a result that is not a number or is zero and a place "0" print blank.
 void fillFieldPrintGrid(common::HeatPrintGrid& grid, const QVariantList& row, bool withResults);
 
-// The remark under a heat: the average or the total of the result cells for
-// the two remarks above (nothing without results), else `typed` as it is.
-QString fieldPrintRemark(const common::HeatPrintGrid& grid, bool withResults, const QString& typed);
+// The remark under the heat of `row`, its grid filled: the average or the
+// total of the result cells for the two remarks above (nothing without
+// results), a lane whose result is no number left out and named; else
+// `typed` as it is.
+QString fieldPrintRemark(const common::HeatPrintGrid& grid, const QVariantList& row, bool withResults,
+                         const QString& typed);
 
 // Prints `rows` in order on the surface, landscape: fills `grid` and `remark`
 // for each and has `draw(x0, y0, wb, hb)` draw the table. Starts a page after

@@ -212,8 +212,8 @@ void FrmCE::Command2_Click() {
     ui::prompter().message(kNoEntries);
     return;
   }
-  if (!rebuildCapacityList(loadForm<FrmXiang>().Adodc1, m)) {
-    ui::prompter().message(kNoEvents);
+  if (const QString stop = rebuildCapacityList(loadForm<FrmXiang>().Adodc1, m, kNoEvents); !stop.isEmpty()) {
+    ui::prompter().message(stop);
     return;
   }
   GridTexts texts = MSgd1->texts();
@@ -341,9 +341,9 @@ void FrmCE::CmdExcelCE_Click() {
   GridTexts texts = MSgd1->texts();
   const QVector<OrderEntry> order = bookletOrder(texts);
   showTexts(texts);
-  if (!rebuildCapacityList(loadForm<FrmXiang>().Adodc1, m)) {
+  if (const QString stop = rebuildCapacityList(loadForm<FrmXiang>().Adodc1, m, kNoEvents); !stop.isEmpty()) {
     setBusy(false);
-    ui::prompter().message(kNoEvents);
+    ui::prompter().message(stop);
     return;
   }
   const BookletCover cover{Text1->text(), Text2->text(), Text3->text(), Text4->text()};

@@ -121,9 +121,9 @@ void FrmSaiXu::Command2_Click() {
     p.message(kNoEntries);
     return;
   }
-  if (!rebuildCapacityList(loadForm<FrmXiang>().Adodc1, m)) {
+  if (const QString stop = rebuildCapacityList(loadForm<FrmXiang>().Adodc1, m, kNoEvents); !stop.isEmpty()) {
     setBusy(false);
-    p.message(kNoEvents);
+    p.message(stop);
     return;
   }
   fillEntryCounts(texts, EntryCounts(entryRows), m);

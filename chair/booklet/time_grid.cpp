@@ -161,15 +161,15 @@ void fillEntryCounts(GridTexts& grid, const EntryCounts& entries, const VozerMod
   }
 }
 
-bool rebuildCapacityList(db::Recordset& events, VozerModule& m) {
+QString rebuildCapacityList(db::Recordset& events, VozerModule& m, const QString& noEvents) {
   const int size = qMax(0, m.eventCount) + 1;
   if (events.recordCount() == 0) {
     m.HeatSizeList = QVector<int>(size, 0);
-    return false;
+    return noEvents;
   }
-  rebuildHeatSizeList(events, m);
+  if (QString stop = rebuildHeatSizeList(events, m); !stop.isEmpty()) return stop;
   m.HeatSizeList.resize(size);  // surplus rows dropped, missing ones 0
-  return true;
+  return {};
 }
 
 std::optional<QVector<heats::HeatRow>> readFirstRoundHeats(const QString& connString, QString* error) {

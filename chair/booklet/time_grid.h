@@ -94,8 +94,10 @@ int capacityOfCode(const QString& code, const VozerModule& m);
 
 // HeatSizeList rebuilt from the events data control: positions 0..eventCount,
 // position k the 小组容量 of its k-th row; rows past eventCount are ignored.
-// With no event rows the list is all zero and false is returned.
-bool rebuildCapacityList(db::Recordset& events, VozerModule& m);
+// With no event rows the list is all zero and `noEvents` is returned; a
+// capacity that is no number leaves the list as it was and returns the stop
+// that names its event. Empty when the list was built.
+QString rebuildCapacityList(db::Recordset& events, VozerModule& m, const QString& noEvents);
 
 // Every first-round heat of 预备进程, in table order.
 std::optional<QVector<heats::HeatRow>> readFirstRoundHeats(const QString& connString, QString* error);

@@ -81,7 +81,7 @@ void FrmTSaiBiao::CmdShowTS_Click() {
   if (rows.isEmpty()) return stop(kNoEntries);
   db::Recordset& events = loadForm<FrmXiang>().Adodc1;
   if (events.recordCount() == 0) return stop(kNoEvents);
-  rebuildHeatSizeList(events, m);
+  if (const QString unread = rebuildHeatSizeList(events, m); !unread.isEmpty()) return stop(unread);
   if (m.eventCount == 0) return stop(kZeroEvents);
   if (m.groupCount == 0) return stop(kZeroGroups);
 

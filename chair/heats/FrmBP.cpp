@@ -13,6 +13,7 @@
 #include "chair/heats/heat_composition.h"
 #include "chair/heats/heat_table.h"
 #include "chair/meet/catalogue.h"
+#include "chair/meet/events_grid.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
 #include "platform/db/recordset_model.h"
@@ -52,7 +53,7 @@ FrmBP::~FrmBP() = default;
 void FrmBP::Form_Load() {
   centreOnScreen(this);
   if (!Adodc1.open(vz().connString, QStringLiteral("项目"))) ui::prompter().message(Adodc1.lastError());
-  model = new db::RecordsetModel(&Adodc1, this);
+  model = new EventsGridModel(&Adodc1, this);
   model->attach(DataGrid1);
   for (int c = 1; c <= 3; ++c) model->setColumnHidden(c, true);
 }
@@ -95,9 +96,18 @@ void FrmBP::CmdBP0_Click() {
     p.message(QStringLiteral("项目表为空！"));
     return;
   }
+  const int codeColumn = Adodc1.fieldIndex(QStringLiteral("项目码"));
   const int capacityColumn = Adodc1.fieldIndex(QStringLiteral("小组容量"));
-  for (int i = 1; i <= m.eventCount && i <= Adodc1.recordCount(); ++i)
-    m.HeatSizeList[i] = std::max(0, heatCapacityOf(Adodc1.valueAt(i - 1, capacityColumn)));
+  for (int i = 1; i <= m.eventCount && i <= Adodc1.recordCount(); ++i) {
+    const QVariant value = Adodc1.valueAt(i - 1, capacityColumn);
+    const std::optional<int> capacity = readHeatCapacity(value);
+    if (!capacity) {
+      p.message(unreadableCapacityMessage(Adodc1.valueAt(i - 1, codeColumn), value,
+                                          QStringLiteral("未进行编排，请在右表中改正后再编排！")));
+      return;
+    }
+    m.HeatSizeList[i] = std::max(0, *capacity);
+  }
 
   setBusy(true);
   entryCopy.setSort(QStringLiteral("项目码,组码"));

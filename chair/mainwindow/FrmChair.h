@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 
 #include "chair/mainwindow/lane_panel.h"
 #include "common/place_rule.h"
@@ -96,8 +97,10 @@ class FrmChair : public QMainWindow {
   // The event typed into its box, or picked from its list.
   void TexXiang_Change();
   // Which results of a heat of `event` place first, by the events table as
-  // the events window holds it now.
-  common::PlaceOrder placeOrder(const QString& event);
+  // the events window holds it now; nullopt, with the stop in *stop, when its
+  // capacity is no number.
+  std::optional<common::PlaceOrder> placeOrder(const QString& event, QString* stop = nullptr,
+                                               const QString& consequence = {});
 
   // ---- statistics-table commands (FrmChair_table.cpp) ----
   void CmdDel_Click();

@@ -15,6 +15,7 @@
 #include "chair/messaging/result_sheet_lanes.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
+#include "common/plain_number.h"
 #include "platform/text/basic.h"
 #include "platform/db/recordset_model.h"
 #include "platform/ui/prompter.h"
@@ -190,8 +191,9 @@ void FrmChair::CmdView_Click() {
   setLanePanel(lanePanelFromRow(row));
 }
 
-common::PlaceOrder FrmChair::placeOrder(const QString& event) {
-  return placeOrderOf(loadForm<FrmXiang>().Adodc1, event);
+std::optional<common::PlaceOrder> FrmChair::placeOrder(const QString& event, QString* stop,
+                                                      const QString& consequence) {
+  return placeOrderOf(loadForm<FrmXiang>().Adodc1, event, stop, consequence);
 }
 
 // Places are those of the results beside them, as the place rule gives
@@ -199,11 +201,14 @@ common::PlaceOrder FrmChair::placeOrder(const QString& event) {
 // photo decision splitting a tie) is the official's and stays as typed.
 void FrmChair::TexScode_Change(int) { placeLanes(); }
 
+// An event whose capacity is no number has no order: its lanes get no place
+// (told when the event is typed or picked).
 void FrmChair::placeLanes() {
   placedEvent_ = TexXiang->text();
   std::array<QString, 8> results;
   for (int k = 0; k < 8; ++k) results[k] = TexScode[k]->text();
-  const std::array<QString, 8> places = messaging::lanePlaces(results, placeOrder(placedEvent_));
+  const std::optional<common::PlaceOrder> order = placeOrder(placedEvent_);
+  const std::array<QString, 8> places = order ? messaging::lanePlaces(results, *order) : std::array<QString, 8>{};
   for (int k = 0; k < 8; ++k) TexSort[k]->setText(places[k]);
 }
 
@@ -211,10 +216,14 @@ void FrmChair::placeLanes() {
 // they are placed again when the event turns the order round. An event of
 // the same order leaves the places, the official's among them, as they are.
 void FrmChair::TexXiang_Change() {
-  const bool turned = placeOrder(TexXiang->text()) != placeOrder(placedEvent_);
+  QString stop;
+  const std::optional<common::PlaceOrder> order =
+      placeOrder(TexXiang->text(), &stop, QStringLiteral("本组成绩不能排名次，请在项目窗口中改正！"));
+  if (!order) ui::prompter().message(stop);
+  const bool turned = order != placeOrder(placedEvent_);
   placedEvent_ = TexXiang->text();
   bool anyResult = false;
-  for (QLineEdit* box : TexScode) anyResult = anyResult || !common::isNoResult(box->text());
+  for (QLineEdit* box : TexScode) anyResult = anyResult || common::readPlainNumber(box->text()).value_or(0) > 0;
   if (turned && anyResult) placeLanes();
 }
 

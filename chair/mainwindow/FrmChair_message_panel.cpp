@@ -159,7 +159,9 @@ void FrmChair::CmdPas_Click() {
   const messaging::ResultSheetFill fill = messaging::readResultSheet(
       *selected, [this](const QString& bib) { return spIDtoName(bib); },
       [this](const QString& bib) { return spIDtoUnit(bib); },
-      [this](const QString& event) { return placeOrder(event); });
+      [this](const QString& event, QString* stop) {
+        return placeOrder(event, stop, QStringLiteral("成绩单未接收，请在项目窗口中改正后再接收！"));
+      });
   if (!fill.ok()) {
     p.message(fill.refusal);
     return;

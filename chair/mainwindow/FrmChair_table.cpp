@@ -331,6 +331,13 @@ void FrmChair::mnuMerge_Click() {
     p.message(refusal);
     return;
   }
+  QString stop;
+  const std::optional<common::PlaceOrder> order = placeOrder(
+      heat1.value(heatrow::kEvent).toString(), &stop, QStringLiteral("未合并，请在项目窗口中改正后再合并！"));
+  if (!order) {
+    p.message(stop);
+    return;
+  }
   if (p.question(mergeQuestion(heat1, heat2)) != ui::Answer::Yes) return;
   const QString heat = p.input(QStringLiteral("请输入合并新小组的小组号：")).value_or(QString());
   if (heat.isEmpty()) {
@@ -353,7 +360,7 @@ void FrmChair::mnuMerge_Click() {
     return;
   }
   const QVariantList row =
-      mergedHeatRow(heat1, heat2, heat, round, placeOrder(heat1.value(heatrow::kEvent).toString()));
+      mergedHeatRow(heat1, heat2, heat, round, *order);
   bool ok = AdcM.addNew();
   for (int c = 0; ok && c < row.size(); ++c)
     if (!row[c].isNull()) ok = AdcM.setValue(c, row[c]);

@@ -1,6 +1,7 @@
 #include "chair/mainwindow/heat_print.h"
 
 #include "chair/mainwindow/heat_row.h"
+#include "common/heat_print_layout.h"
 #include "platform/print/print_surface.h"
 #include "platform/text/basic.h"
 
@@ -26,23 +27,18 @@ void fillHeatPrintGrid(common::HeatPrintGrid& grid, const QVariantList& row, boo
   for (int c = 0; c < 4; ++c) common::setHeatCell(grid, 0, c + 1, cut(row, c));
 }
 
-QString heatRemark(const common::HeatPrintGrid& grid, bool results, const QString& choice) {
-  int count = 0;
-  float sum = 0;
-  for (int n = 1; n <= 8; ++n) {
-    const QString cell = basic::Trim(grid[4][n]);
-    if (cell.isEmpty()) continue;
-    ++count;
-    sum += float(basic::Val(cell));
-  }
-  if (choice == QStringLiteral("平均成绩")) {
-    // A heat without any lane result has no average to show.
-    if (!results || count == 0) return QString();
-    return QStringLiteral("本小组平均成绩为:") + basic::CStr(sum / float(count));
-  }
-  if (choice == QStringLiteral("总成绩"))
-    return results ? QStringLiteral("本小组总成绩为:") + basic::CStr(sum) : QString();
-  return choice;
+QString heatRemark(const common::HeatPrintGrid& grid, const QVariantList& row, bool results, const QString& choice) {
+  const bool average = choice == QStringLiteral("平均成绩");
+  if (!average && choice != QStringLiteral("总成绩")) return choice;
+  if (!results) return QString();
+  std::array<QString, 8> stored;
+  for (int n = 1; n <= heatrow::kLanes; ++n) stored[n - 1] = cut(row, heatrow::result(n));
+  const common::RemarkLanes lanes = common::remarkLanes(grid, stored);
+  const QString note = common::leftOutNote(lanes.leftOut);
+  if (!average) return QStringLiteral("本小组总成绩为:") + basic::CStr(lanes.sum) + note;
+  // A heat without any lane result has no average to show.
+  if (lanes.count == 0) return note;
+  return QStringLiteral("本小组平均成绩为:") + basic::CStr(lanes.sum / float(lanes.count)) + note;
 }
 
 void printHeatTables(platform::PrintSurface& surface, const QList<QVariantList>& rows, bool results,
@@ -54,7 +50,7 @@ void printHeatTables(platform::PrintSurface& surface, const QList<QVariantList>&
   int n = 0;
   for (const QVariantList& row : rows) {
     fillHeatPrintGrid(grid, row, results);
-    const QString remark = heatRemark(grid, results, choice);
+    const QString remark = heatRemark(grid, row, results, choice);
     ++n;
     if (n % 5 == 1 && !first) surface.newPage();
     const float width = float(surface.scaleWidth());

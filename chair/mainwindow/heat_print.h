@@ -20,8 +20,10 @@ namespace chair {
 void fillHeatPrintGrid(common::HeatPrintGrid& grid, const QVariantList& row, bool results);
 
 // The remark for the choice typed into the input box ("平均成绩", "总成绩",
-// or any text, printed as typed).
-QString heatRemark(const common::HeatPrintGrid& grid, bool results, const QString& choice);
+// or any text, printed as typed) under the heat of `row`, its grid filled.
+// The average and the total leave out a lane whose result is no number and
+// say which.
+QString heatRemark(const common::HeatPrintGrid& grid, const QVariantList& row, bool results, const QString& choice);
 
 // Prints the rows as one job's tables (the caller ends the document).
 void printHeatTables(platform::PrintSurface& surface, const QList<QVariantList>& rows, bool results,

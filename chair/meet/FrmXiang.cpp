@@ -8,6 +8,7 @@
 
 #include "chair/meet/catalogue.h"
 #include "chair/meet/codes.h"
+#include "chair/meet/events_grid.h"
 #include "chair/meet/master_exports.h"
 #include "chair/meet/master_rules.h"
 #include "chair/vozer_module.h"
@@ -94,7 +95,7 @@ int FrmXiang::xiangS(const QString& strjx) { return chair::xiangS(strjx); }
 void FrmXiang::Form_Load() {
   // A table that cannot be opened is reported by the main window, which ends the program.
   Adodc1.open(vz().connString, QStringLiteral("项目"));
-  model = new db::RecordsetModel(&Adodc1, this);
+  model = new EventsGridModel(&Adodc1, this);
   model->attach(DataGrid1);
   for (int c = 1; c <= 3; ++c) model->setColumnHidden(c, true);
   fillEventCodes();

@@ -4,6 +4,7 @@
 
 #include "chair/forms.h"
 #include "chair/meet/FrmUnit.h"
+#include "common/plain_number.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
@@ -49,15 +50,31 @@ QStringList tableCodes(db::Recordset& rs, const QString& field) {
   return codes;
 }
 
-int heatCapacityOf(const QVariant& value) {
+std::optional<int> readHeatCapacity(const QVariant& value) {
   if (value.isNull()) return 0;
-  const QString text = basic::Trim(value.toString());
-  if (text.isEmpty()) return 0;
-  const auto n = basic::CInt(basic::Val(text));
+  const QString text = value.toString();
+  if (basic::Trim(text).isEmpty()) return 0;
+  const std::optional<double> number = common::readPlainNumber(text);
+  if (!number) return std::nullopt;
+  const auto n = basic::CInt(*number);
   return n ? *n : 0;
 }
 
-common::PlaceOrder placeOrderOf(const db::Recordset& events, const QString& event) {
+QString typedCapacityRefusal(const QVariant& typed) {
+  const QString text = basic::Trim(typed.toString());
+  bool digits = !text.isEmpty() && text.size() <= 5;
+  for (const QChar c : text) digits = digits && c >= u'0' && c <= u'9';
+  if (text.isEmpty() || (digits && text.toInt() <= 32767)) return {};
+  return QStringLiteral("小组容量“") + text + QStringLiteral("”不是有效的数字，未写入！\n") + kCapacityTypingHint;
+}
+
+QString unreadableCapacityMessage(const QVariant& code, const QVariant& value, const QString& consequence) {
+  return QStringLiteral("项目“") + basic::Trim(code.toString()) + QStringLiteral("”的小组容量“") +
+         basic::Trim(value.toString()) + QStringLiteral("”不是数字，") + consequence + u'\n' + kCapacityTypingHint;
+}
+
+std::optional<common::PlaceOrder> placeOrderOf(const db::Recordset& events, const QString& event, QString* stop,
+                                               const QString& consequence) {
   QString code = basic::Trim(event);
   if (const qsizetype pct = code.indexOf(QLatin1Char('%')); pct >= 0) code = basic::Trim(code.mid(pct + 1));
   const int codeColumn = events.fieldIndex(QStringLiteral("项目码"));
@@ -65,8 +82,13 @@ common::PlaceOrder placeOrderOf(const db::Recordset& events, const QString& even
   if (code.isEmpty() || codeColumn < 0 || capacityColumn < 0) return common::PlaceOrder::SmallerFirst;
   for (int p = 0; p < events.recordCount(); ++p) {
     if (basic::Trim(events.valueAt(p, codeColumn).toString()) != code) continue;
-    return heatCapacityOf(events.valueAt(p, capacityColumn)) == 0 ? common::PlaceOrder::BiggerFirst
-                                                                   : common::PlaceOrder::SmallerFirst;
+    const QVariant value = events.valueAt(p, capacityColumn);
+    const std::optional<int> capacity = readHeatCapacity(value);
+    if (!capacity) {
+      if (stop) *stop = unreadableCapacityMessage(code, value, consequence);
+      return std::nullopt;
+    }
+    return *capacity == 0 ? common::PlaceOrder::BiggerFirst : common::PlaceOrder::SmallerFirst;
   }
   return common::PlaceOrder::SmallerFirst;
 }
@@ -78,12 +100,20 @@ void sizeModuleTables(VozerModule& m, int events, int groups) {
   m.entryCountTable = QVector<QVector<double>>(events + 1, QVector<double>(groups + 1, 0.0));
 }
 
-void rebuildHeatSizeList(db::Recordset& events, VozerModule& m) {
-  m.HeatSizeList = QVector<int>(events.recordCount() + 1, 0);
+QString rebuildHeatSizeList(db::Recordset& events, VozerModule& m, const QString& consequence) {
+  QVector<int> sizes(events.recordCount() + 1, 0);
+  QString stop;
   int i = 1;
-  for (bool on = events.moveFirst(); on && i < m.HeatSizeList.size(); on = events.moveNext(), ++i)
-    m.HeatSizeList[i] = heatCapacityOf(events.value(QStringLiteral("小组容量")));
+  for (bool on = events.moveFirst(); on && i < sizes.size() && stop.isEmpty(); on = events.moveNext(), ++i) {
+    const QVariant value = events.value(QStringLiteral("小组容量"));
+    if (const std::optional<int> capacity = readHeatCapacity(value))
+      sizes[i] = *capacity;
+    else
+      stop = unreadableCapacityMessage(events.value(QStringLiteral("项目码")), value, consequence);
+  }
   while (!events.eof()) events.moveNext();
+  if (stop.isEmpty()) m.HeatSizeList = sizes;
+  return stop;
 }
 
 namespace {

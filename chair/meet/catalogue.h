@@ -36,9 +36,24 @@ int allRoundIndex(const QString& name, const VozerModule& m = vz());
 // its position empty), position 0 is unused.
 QStringList tableCodes(db::Recordset& rs, const QString& field);
 
-// Heat capacity stored in a 小组容量 value: Null or blank text is 0, anything
-// else its numeric value as a 16-bit whole number (0 when out of range).
-int heatCapacityOf(const QVariant& value);
+// Heat capacity stored in a 小组容量 value: Null or blank text is 0, a plain
+// number its value as a 16-bit whole number (0 when out of range). Anything
+// else ("８", "8人", "8,0") is nullopt: read as 0 it would make a track
+// event a field event, placed and scored longest first.
+std::optional<int> readHeatCapacity(const QVariant& value);
+
+// How a capacity is typed, told after every refusal of one.
+inline const QString kCapacityTypingHint =
+    QStringLiteral("小组容量只填数字：径赛项目填赛道数，如8；其他项目填分组人数；0或留空表示不分组。");
+
+// The refusal of a capacity typed into a grid of 项目: anything but empty
+// text or a whole number from 0 to 32767 in plain digits. Empty when it may
+// be written.
+QString typedCapacityRefusal(const QVariant& typed);
+
+// The stop of a step that finds a stored capacity that is no number:
+// "项目“<code>”的小组容量“<value>”不是数字，<consequence>" and the hint.
+QString unreadableCapacityMessage(const QVariant& code, const QVariant& value, const QString& consequence);
 
 // Which results of a heat of `event` place first, from the 小组容量 the
 // events recordset holds now (walked by position, its current row left
@@ -46,8 +61,11 @@ int heatCapacityOf(const QVariant& value);
 // 0), a field event as the results steps rank it; smaller first for any
 // other capacity. A combined event's sub-event ("十项%跳高") is placed as
 // its sub-event. An event the table does not list keeps the track rule, so
-// results typed before the event are placed as they always were.
-common::PlaceOrder placeOrderOf(const db::Recordset& events, const QString& event);
+// results typed before the event are placed as they always were. nullopt
+// when the event's capacity is no number: no order can be told, and *stop
+// (when given) says so, naming the event, with `consequence`.
+std::optional<common::PlaceOrder> placeOrderOf(const db::Recordset& events, const QString& event,
+                                               QString* stop = nullptr, const QString& consequence = {});
 
 // Creates ScoreTable and entryCountTable for events 0..events by groups
 // 0..groups, every value 0.
@@ -55,8 +73,11 @@ void sizeModuleTables(VozerModule& m, int events, int groups);
 
 // Rebuilds HeatSizeList (positions 0..rows, 0 unused) from the 小组容量 of
 // every row of the events recordset, walked from its first row; leaves the
-// recordset past its last row.
-void rebuildHeatSizeList(db::Recordset& events, VozerModule& m = vz());
+// recordset past its last row. When a capacity is no number, HeatSizeList
+// stays as it was and the stop is returned (unreadableCapacityMessage with
+// `consequence`); empty when the list was rebuilt.
+QString rebuildHeatSizeList(db::Recordset& events, VozerModule& m = vz(),
+                            const QString& consequence = QStringLiteral("请在项目窗口中改正后再进行！"));
 
 // Record filters: field = value terms joined by "and", replacing any earlier
 // filter; the recordset then stands on its first matching row. A value is

@@ -74,8 +74,17 @@ Confirmation confirmEventRows(const QList<EventRowValues>& rows, VozerModule& m)
   if (firstCodeFault(codes, QStringLiteral("提示：尚有空白的项目码！"), QStringLiteral("提示:有同名项目!"), c))
     return c;
 
-  m.HeatSizeList = QVector<int>(n + 1, 0);
-  for (int i = 0; i < n; ++i) m.HeatSizeList[i + 1] = heatCapacityOf(rows[i].capacity);
+  QVector<int> sizes(n + 1, 0);
+  for (int i = 0; i < n; ++i) {
+    const std::optional<int> capacity = readHeatCapacity(rows[i].capacity);
+    if (!capacity) {
+      c.messages << unreadableCapacityMessage(rows[i].code, rows[i].capacity, QStringLiteral("请改正后再确定！"));
+      c.stopped = true;
+      return c;
+    }
+    sizes[i + 1] = *capacity;
+  }
+  m.HeatSizeList = sizes;
 
   int combined = 0;
   for (const QString& code : codes)

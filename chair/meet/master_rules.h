@@ -31,7 +31,9 @@ struct EventRowValues {
 QString newEventCode(const QList<QVariant>& codes);
 
 // Checks the event rows and rebuilds eventCount, eventCodes and, when the
-// codes pass, HeatSizeList, allRoundCount and AllRoundDef.
+// codes pass, HeatSizeList, allRoundCount and AllRoundDef. A capacity that is
+// no number stops it after the codes, naming its event, with HeatSizeList and
+// the combined events left as they were.
 Confirmation confirmEventRows(const QList<EventRowValues>& rows, VozerModule& m);
 // allRoundCount and AllRoundDef as a confirmation of these rows leaves them,
 // taken without its messages; nothing else of the catalogue changes.

@@ -12,8 +12,10 @@ std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results, common:
   QStringList heat(9);
   bool anyNoResult = false;
   for (int lane = 0; lane < 8; ++lane) {
-    heat[lane + 1] = results[lane];
-    anyNoResult = anyNoResult || common::isNoResult(results[lane]);
+    // A mark that is no number is no result: read by its first digits,
+    // "2:10.00" would be placed first as 2.
+    heat[lane + 1] = common::isReadableResult(results[lane]) ? results[lane] : QString();
+    anyNoResult = anyNoResult || common::isNoResult(heat[lane + 1]);
   }
   const QStringList placed = common::placeHeat(heat, order);
   std::array<QString, 8> places;
@@ -58,8 +60,14 @@ ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameO
     fill.refusal = common::unreadableResultsMessage(unreadable, QStringLiteral("成绩单未接收，请与赛场核对！"));
     return fill;
   }
-  const std::array<QString, 8> places =
-      lanePlaces(results, orderOf ? orderOf(fill.event) : common::PlaceOrder::SmallerFirst);
+  QString stop;
+  const std::optional<common::PlaceOrder> order =
+      orderOf ? orderOf(fill.event, &stop) : common::PlaceOrder::SmallerFirst;
+  if (!order) {
+    fill.refusal = stop;
+    return fill;
+  }
+  const std::array<QString, 8> places = lanePlaces(results, *order);
   const bool pooled = fill.heatNumber.contains(QStringLiteral("SP"));
   for (int lane = 0; lane < 8; ++lane) {
     LaneValues& l = fill.lanes[lane];

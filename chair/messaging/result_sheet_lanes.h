@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "common/place_rule.h"
 
@@ -27,13 +28,14 @@ struct ResultSheetFill {
 };
 
 using BibLookup = std::function<QString(const QString& bib)>;
-// Which results place first in a heat of this event.
-using PlaceOrderLookup = std::function<common::PlaceOrder(const QString& event)>;
+// Which results place first in a heat of this event; nullopt, with the stop
+// in *stop, when that cannot be told (its capacity is no number).
+using PlaceOrderLookup = std::function<std::optional<common::PlaceOrder>(const QString& event, QString* stop)>;
 
 // The places the lane panel shows for the results of lanes 1..8 (index 0..7):
 // the heat placing in the event's order, each place written with one leading
 // blank when some lane has no result (as the zero correction wrote them), no
-// place for a lane without a result. A read sheet gets them, and the panel
+// place for a lane without a result; a result that is no number is none. A read sheet gets them, and the panel
 // again whenever a result is typed in it.
 std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results,
                                   common::PlaceOrder order = common::PlaceOrder::SmallerFirst);
@@ -42,7 +44,7 @@ std::array<QString, 8> lanePlaces(const std::array<QString, 8>& results,
 // (U+2029) is read as CR LF. The refusals are the chair reader's, and a
 // result the place rule cannot read, naming the heat and lane. The lanes
 // are placed in the order `orderOf` gives for the sheet's event (smaller
-// first without it).
+// first without it); the sheet is refused with its stop when it gives none.
 ResultSheetFill readResultSheet(const QString& selection, const BibLookup& nameOf, const BibLookup& unitOf,
                                 const PlaceOrderLookup& orderOf = {});
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/plain_number.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
 
@@ -49,10 +50,18 @@ bool isQuantityField(const QString& field) {
   return quantities.contains(field);
 }
 
-bool isNumberText(const QString& text) {
-  bool ok = false;
-  const double v = basic::Trim(text).toDouble(&ok);
-  return ok && std::isfinite(v);
+bool isNumberText(const QString& text) { return common::readPlainNumber(text).has_value(); }
+
+QString plainNumberSql(const QString& f) {
+  // The plain-number reader's rule in SQL, for values stored as text: spaces
+  // trimmed, a sign in front at most, then only digits and one point at most,
+  // and a digit. A number the column stores as one takes part as it is.
+  const QString t = QStringLiteral("trim(%1)").arg(f);
+  const QString rest =
+      QStringLiteral("(CASE WHEN substr(%1, 1, 1) IN ('+', '-') THEN substr(%1, 2) ELSE %1 END)").arg(t);
+  return QStringLiteral("(CASE typeof(%1) WHEN 'integer' THEN 1 WHEN 'real' THEN 1 WHEN 'text' THEN "
+                        "(%2 GLOB '*[0-9]*' AND %2 NOT GLOB '*[^0-9.]*' AND %2 NOT GLOB '*.*.*') ELSE 0 END)")
+      .arg(f, rest);
 }
 
 QString queryText(const QStringList& columns, const QList<QueryCondition>& conditions) {
@@ -89,8 +98,8 @@ std::optional<QueryStatement> queryStatement(const QStringList& columns, const Q
         st.binds << u'%' + likeLiteral(c.value) + u'%';
         break;
       case ConditionKind::Between:
-        where << QStringLiteral("(trim(%1) <> '' AND CAST(%1 AS REAL) BETWEEN ? AND ?)").arg(f);
-        st.binds << basic::Trim(c.value).toDouble() << basic::Trim(c.upper).toDouble();
+        where << QStringLiteral("(%1 AND CAST(%2 AS REAL) BETWEEN ? AND ?)").arg(plainNumberSql(f), f);
+        st.binds << common::readPlainNumber(c.value).value_or(0) << common::readPlainNumber(c.upper).value_or(0);
         break;
     }
   }

@@ -35,8 +35,13 @@ QString conditionText(const QueryCondition& c);
 // The fields whose values are quantities, the only ones Between is offered for.
 bool isQuantityField(const QString& field);
 
-// A Between bound: a number once trimmed.
+// A Between bound: a plain number once trimmed.
 bool isNumberText(const QString& text);
+
+// An SQL condition true for a value of field `f` (a quoted name) that is a
+// number: stored as one, or text that is a plain number. Between compares
+// only such values, so "2:10.00" is never 2 nor "4.5米" 4.5.
+QString plainNumberSql(const QString& f);
 
 // "select <columns joined by ','> from 运动员 where <condition texts joined
 // by ' and '>", as the window shows and remembers its query.
@@ -52,9 +57,9 @@ struct QueryStatement {
 // The statement for the columns and conditions; nullopt when a column or a
 // condition's field is not one of `tableFields`. Equals compares text
 // ignoring ASCII case; Contains matches the text literally (% and _ too);
-// Between compares the field's value as a number and leaves out blank
-// values. When `sortField` is given and not among the columns it is selected
-// last, for the sort.
+// Between compares the field's value as a number and leaves out every
+// value that is no plain number (blank ones among them). When `sortField`
+// is given and not among the columns it is selected last, for the sort.
 std::optional<QueryStatement> queryStatement(const QStringList& columns, const QList<QueryCondition>& conditions,
                                              const QStringList& tableFields, const QString& sortField = {});
 

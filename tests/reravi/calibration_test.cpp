@@ -17,6 +17,10 @@ const QString kNoSeconds = QStringLiteral("检校不能完成，请在时间框�
 const QString kNoFinish = QStringLiteral("检校不能完成，启动后没有收到1号计时信号，请重新检校！");
 const QString kDone = QStringLiteral("计时校正已完成！可以关闭本校正窗口。");
 const QString kHeatRunning = QStringLiteral("比赛进行中，不能进行计时检校！");
+QString notSeconds(const char* shown) {
+  return QStringLiteral("检校不能完成，时间框中的“") + QString::fromUtf8(shown) +
+         QStringLiteral("”不是秒数！请只填数字和小数点，以秒计，如1:05.30填65.30。");
+}
 
 struct Rig {
   ReraviModule m;
@@ -66,7 +70,11 @@ TEST(Calibration, RefusalsChangeNothing) {
   };
   const Case cases[] = {
       {"", true, kNoSeconds},     {"   ", true, kNoSeconds},  {"-1.6", true, kNoSeconds},
-      {" - 2", true, kNoSeconds}, {"1.6", false, kNoFinish},
+      {"1.6", false, kNoFinish},
+      // Never read by its first digits: "1:05.30" is not 1 second.
+      {"1:05.30", true, notSeconds("1:05.30")}, {" 65.3秒 ", true, notSeconds("65.3秒")},
+      {"６５.３", true, notSeconds("６５.３")},   {"65,3", true, notSeconds("65,3")},
+      {" - 2", true, notSeconds("- 2")},         {"abc", true, notSeconds("abc")},
   };
   for (const Case& c : cases) {
     Rig r;
@@ -97,7 +105,7 @@ TEST(Calibration, ZeroSecondsGiveNoCoefficient) {
   Rig r;
   r.cal.begin(0);
   r.timing.code('1', 500 * 10000);
-  EXPECT_EQ(r.cal.confirm(QStringLiteral("abc")).text, kDone);
+  EXPECT_EQ(r.cal.confirm(QStringLiteral("0")).text, kDone);
   EXPECT_EQ(r.m.corrFactor, 0.0f);
   EXPECT_EQ(r.cal.close().text, "计时检校尚未完成，请重新进行。");
   EXPECT_TRUE(r.cal.close().title.isEmpty());

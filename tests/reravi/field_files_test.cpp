@@ -246,10 +246,20 @@ TEST(FieldPrint, GridRemarkAndPages) {
   EXPECT_EQ(g[4][5], "123.45");  // cut, and counted as cut
   EXPECT_EQ(g[5][1], "2     ");
   EXPECT_EQ(g[5][3], "      ");
-  EXPECT_EQ(reravi::fieldPrintRemark(g, true, "总成绩"), "本小组总成绩为: 148.25");
+  // DNF is no number: left out of the total, and the remark says so.
+  EXPECT_EQ(reravi::fieldPrintRemark(g, row, true, "总成绩"), "本小组总成绩为: 148.25（第4道成绩不是数字，未计入）");
   row[hr::result(5)] = QVariant();
+  row[hr::result(4)] = QVariant();
   reravi::fillFieldPrintGrid(g, row, true);
-  EXPECT_EQ(reravi::fieldPrintRemark(g, true, "平均成绩"), "本小组平均成绩为: 12.4");
+  EXPECT_EQ(reravi::fieldPrintRemark(g, row, true, "平均成绩"), "本小组平均成绩为: 12.4");
+  // Never read by its first digits, nor by an exponent.
+  row[hr::result(4)] = "2:10.00";
+  row[hr::result(6)] = "1e3";
+  reravi::fillFieldPrintGrid(g, row, true);
+  EXPECT_EQ(g[4][4] + g[4][6], QString(12, ' '));
+  EXPECT_EQ(reravi::fieldPrintRemark(g, row, true, "平均成绩"), "本小组平均成绩为: 12.4（第4、6道成绩不是数字，未计入）");
+  row[hr::result(4)] = QVariant();
+  row[hr::result(6)] = QVariant();
 
   struct Case {
     bool results;
@@ -260,13 +270,13 @@ TEST(FieldPrint, GridRemarkAndPages) {
                         {true, " 总成绩", " 总成绩"}, {true, " ", " "}, {true, "", ""}};
   for (const Case& c : cases) {
     reravi::fillFieldPrintGrid(g, row, c.results);
-    EXPECT_EQ(reravi::fieldPrintRemark(g, c.results, QString::fromUtf8(c.typed)), QString::fromUtf8(c.remark))
+    EXPECT_EQ(reravi::fieldPrintRemark(g, row, c.results, QString::fromUtf8(c.typed)), QString::fromUtf8(c.remark))
         << c.typed;
     if (!c.results) EXPECT_EQ(g[4][1] + g[5][1], QString(12, ' '));
   }
   // No result at all: no average.
   reravi::fillFieldPrintGrid(g, heatRow("9", "a", "b", "c"), true);
-  EXPECT_EQ(reravi::fieldPrintRemark(g, true, "平均成绩"), "");
+  EXPECT_EQ(reravi::fieldPrintRemark(g, heatRow("9", "a", "b", "c"), true, "平均成绩"), "");
 
   platform::RecordingSurface surface;
   QList<QVariantList> rows;

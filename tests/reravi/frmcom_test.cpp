@@ -24,6 +24,7 @@
 #include "common/heat_list_message.h"
 #include "common/heat_row.h"
 #include "common/message_panel_texts.h"
+#include "common/place_rule.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
@@ -499,10 +500,20 @@ TEST_F(FieldMessages, ResultSheetIsPickedAndPreparedByteForByte) {
   c2.CmbXiaoZu->setEditText("001");
   c2.TexXiang->setText("100米");
   c2.TexZu->setText("男子甲组");
-  c2.TexScode[1]->setText("12,10");
+  c2.TexNumb[1]->setText("202,02");
   sp->clear();
   c2.CmdPass_Click();
-  EXPECT_EQ(sp->texts(), QStringList{common::cannotTravelMessage("12,10")});
+  EXPECT_EQ(sp->texts(), QStringList{common::cannotTravelMessage("202,02")});
+  EXPECT_EQ(c2.msgPanel->sendText(), "Z,001,100米,男子甲组,决赛,0101,20202,0303,10303,,,,,12.50,12.10,13.01,,,,,,E\r\n\r\n");
+  // A result that is no number is refused naming its lane; nothing is sent.
+  c2.TexNumb[1]->setText("20202");
+  c2.TexScode[1]->setText("1:02.35");
+  c2.TexScode[3]->setText("12,10");
+  sp->clear();
+  c2.CmdPass_Click();
+  EXPECT_EQ(sp->texts(), QStringList{common::unreadableResultsMessage(
+                             {{"第001小组第2道", "1:02.35"}, {"第001小组第4道", "12,10"}},
+                             "成绩单未写到发送区，请改正后再发送！")});
   EXPECT_EQ(c2.msgPanel->sendText(), "Z,001,100米,男子甲组,决赛,0101,20202,0303,10303,,,,,12.50,12.10,13.01,,,,,,E\r\n\r\n");
 
   c2.CmdCls_Click();

@@ -160,7 +160,10 @@ TEST(WeightedCoefficient, TakenTextAndItsRefusals) {
     std::optional<float> taken;
   } cases[] = {{"0.0032", " 0.0031 ", 0.0031f}, {"0.0032", "", 0.0032f},  {"0.0032", "0.0", 0.0032f},
                {"0.0032", ".0", 0.0032f},       {"0", "0", 0.0f},          {"abc", "", std::nullopt},
-               {"-1", "0", std::nullopt},       {".", ".", std::nullopt}, {"0.0032", "1.2.3", std::nullopt}};
+               {"-1", "0", std::nullopt},       {".", ".", std::nullopt}, {"0.0032", "1.2.3", std::nullopt},
+               // A second value that is no number is refused, not passed over for the first.
+               {"0.0032", "１.０２", std::nullopt}, {"0.0032", "1,02", std::nullopt},
+               {"0.0032", "0.003x", std::nullopt}, {"0.0032", " ", 0.0032f}};
   for (const Case& c : cases) EXPECT_EQ(reravi::takenCoefficient(c.text1, c.text2), c.taken) << c.text1 << "|" << c.text2;
 }
 

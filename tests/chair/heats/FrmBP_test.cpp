@@ -8,6 +8,7 @@
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
+#include "chair/meet/catalogue.h"
 #include "chair/vozer_module.h"
 #include "heats_fixture.h"
 #include "platform/db/recordset_model.h"
@@ -79,6 +80,14 @@ TEST_F(FrmBPTest, EarlyStopsKeepTheWindowOpen) {
   prompts().answerYes();
   w.CmdBP0_Click();
   EXPECT_EQ(prompts().last().text, "项目表为空！");
+  // A stored capacity that is no number stops before anything is written:
+  // read as 0, 100米 would not be run in heats at all.
+  events({{"跳远", 0}, {"100米", "８"}});
+  w.Adodc1.requery();
+  prompts().answerYes();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().last().text,
+            chair::unreadableCapacityMessage("100米", "８", "未进行编排，请在右表中改正后再编排！"));
   settle();
   EXPECT_EQ(chair::loadedForm<FrmBP>(), &w);
   EXPECT_TRUE(w.CmdBP0->isEnabled());

@@ -129,14 +129,36 @@ TEST(HeatPrintGrid, CellsAndRemarks) {
   for (const auto& c : cases) {
     common::HeatPrintGrid h;
     fillHeatPrintGrid(h, row, c.results);
-    EXPECT_EQ(heatRemark(h, c.results, c.choice), c.remark) << c.choice.toStdString();
+    EXPECT_EQ(heatRemark(h, row, c.results, c.choice), c.remark) << c.choice.toStdString();
+  }
+  // A lane that is no number is never read by its first digits, is left out
+  // and named; with no other lane, the average is the note alone.
+  const struct {
+    QStringList lanes;
+    QString average, total;
+  } unreadable[] = {
+      {{"2:10.00", "131.2"}, "本小组平均成绩为:131.2（第1道成绩不是数字，未计入）",
+       "本小组总成绩为:131.2（第1道成绩不是数字，未计入）"},
+      {{"128.4秒", "128,4", "１２８.４", "130"}, "本小组平均成绩为:130（第1、2、3道成绩不是数字，未计入）",
+       "本小组总成绩为:130（第1、2、3道成绩不是数字，未计入）"},
+      {{"1234567秒", "12"}, "本小组平均成绩为:12（第1道成绩不是数字，未计入）",
+       "本小组总成绩为:12（第1道成绩不是数字，未计入）"},
+      {{"DNF", ""}, "（第1道成绩不是数字，未计入）", "本小组总成绩为:0（第1道成绩不是数字，未计入）"},
+  };
+  for (const auto& u : unreadable) {
+    QVariantList r(44);
+    for (int n = 1; n <= 8; ++n) r[11 + n] = u.lanes.value(n - 1);
+    common::HeatPrintGrid h;
+    fillHeatPrintGrid(h, r, true);
+    EXPECT_EQ(heatRemark(h, r, true, "平均成绩"), u.average) << u.lanes.join('|').toStdString();
+    EXPECT_EQ(heatRemark(h, r, true, "总成绩"), u.total) << u.lanes.join('|').toStdString();
   }
   // No lane result at all: no average.
   QVariantList empty(44);
   empty[0] = "008";
   common::HeatPrintGrid e;
   fillHeatPrintGrid(e, empty, true);
-  EXPECT_EQ(heatRemark(e, true, "平均成绩"), "");
+  EXPECT_EQ(heatRemark(e, empty, true, "平均成绩"), "");
 }
 
 TEST_F(ExportPrintTest, PrintsFiveTablesToAPage) {

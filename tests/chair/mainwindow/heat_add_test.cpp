@@ -280,10 +280,10 @@ TEST_F(HeatAddTest, ACorrectedResultIsPlacedAgainBeforeTheHeatIsStored) {
   prompts().clear();
   prompts().answerYes();
   w.CmdPas_Click();
-  // Typed over in the panel, 9.9.9 is placed as 9.9, ahead of both 11.02,
-  // and refused at the add.
+  // Typed over in the panel, 9.9.9 is no number: it gets no place (never
+  // 9.9, ahead of both 11.02) and is refused at the add.
   type(w.TexScode[0], "9.9.9");
-  EXPECT_EQ(shownPlaces(w), (QStringList{" 1", " 4", " 2", " 5", " 2", " 6", " 3", ""}));
+  EXPECT_EQ(shownPlaces(w), (QStringList{"", " 3", " 1", " 4", " 1", " 5", " 2", ""}));
   EXPECT_EQ(add(w, w.lanePanel(), {"Yes"}),
             QStringList{"第1道成绩“9.9.9”不是有效的成绩，请改正后再添加！" + kResultHint});
 

@@ -475,6 +475,15 @@ TEST(ResultSheetLanes, PlacesLookupsAndShortMessages) {
   f = messaging::readResultSheet(QString(kSheet).replace(",0,12.05", ",14.1,12.05"), nameOf, unitOf);
   EXPECT_EQ(places(f), (QStringList{"3", "2", "1", "4", "6", "5", "7", "2"}));
 
+  // An event whose order cannot be told (its capacity is no number): refused
+  // with the stop the lookup gives.
+  f = messaging::readResultSheet(kSheet, nameOf, unitOf,
+                                 [](const QString& event, QString* stop) -> std::optional<common::PlaceOrder> {
+                                   *stop = event + "无法排名次";
+                                   return std::nullopt;
+                                 });
+  EXPECT_EQ(f.refusal, "100米无法排名次");
+
   // A heat list: bibs, names and units; no result and no place anywhere.
   f = messaging::readResultSheet("Z,003,100米,男子甲组,初赛,0101,0102,,,,,,,E", nameOf, unitOf);
   ASSERT_TRUE(f.ok());
@@ -505,6 +514,27 @@ TEST(ResultSheetLanes, PlacesLookupsAndShortMessages) {
             "小组号，项目码，组码，属性四项内容不可缺少！");
   EXPECT_EQ(messaging::readResultSheet("Z,012,E组,男,决赛,E", nameOf, unitOf).refusal,
             "所选小组数据字符串只能包含一个E！");
+}
+
+// The panel's places for typed marks: a mark that is no number gets no place
+// and counts as no result, in either order.
+TEST(ResultSheetLanes, AMarkThatIsNoNumberGetsNoPlace) {
+  using O = common::PlaceOrder;
+  const struct {
+    std::array<QString, 8> results;
+    O order;
+    std::array<QString, 8> places;
+  } cases[] = {
+      {{"2:10.00", "131.2", "130.5", "132", "133", "134", "135", "136"}, O::SmallerFirst,
+       {"", " 2", " 1", " 3", " 4", " 5", " 6", " 7"}},
+      {{"12.5秒", "12,4", "１２.３", "12.6", "12.7", "12.8", "12.9", "13.0"}, O::SmallerFirst,
+       {"", "", "", " 1", " 2", " 3", " 4", " 5"}},
+      {{"5.85米", "5.20", "5.50", "9.9.9", "4.90", "", "", ""}, O::BiggerFirst,
+       {"", " 2", " 1", "", " 3", "", "", ""}},
+      {{"12.5", " 12.4 ", "12.6", "12.7", "12.8", "12.9", "13.0", "13.1"}, O::SmallerFirst,
+       {"2", "1", "3", "4", "5", "6", "7", "8"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(messaging::lanePlaces(c.results, c.order), c.places) << c.results[0].toStdString();
 }
 
 TEST_F(MessagePanelTest, ReceivedResultSheetIntoTheLanePanel) {

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "chair/forms.h"
+#include "chair/meet/catalogue.h"
 #include "chair/results/FrmJFset.h"
 #include "chair/results/frmBaoming.h"
 #include "chair/vozer_module.h"
@@ -200,4 +201,31 @@ TEST_F(EventOrderInThePanel, PlacesFollowTheEventTypedAfterTheResults) {
   w.TexXiang->setText("跳远");
   w.TexXiang_Change();
   EXPECT_EQ(shownPlaces(w, 2), (QStringList{"1", ""}));
+}
+
+// An event whose stored capacity is no number has no order: its lanes get no
+// place, it is told when the event is typed, and a sheet of it is refused.
+TEST_F(EventOrderInThePanel, AnEventWhoseCapacityIsNoNumberPlacesNoLane) {
+  insert("项目", {"项目码", "小组容量"}, {"400米", "８"});
+  FrmChair& w = loadChair();
+  w.Command6_Click();
+  for (int k = 0; k < 2; ++k) type(w.TexScode[k], QStringList{"55.1", "54.2"}[k]);
+  EXPECT_EQ(shownPlaces(w, 2), (QStringList{" 2", " 1"}));
+  prompts().clear();
+  w.TexXiang->setText("400米");
+  w.TexXiang_Change();
+  EXPECT_EQ(prompts().texts(),
+            QStringList{unreadableCapacityMessage("400米", "８", "本组成绩不能排名次，请在项目窗口中改正！")});
+  type(w.TexScode[0], "53.9");
+  EXPECT_EQ(shownPlaces(w, 2), (QStringList{"", ""}));
+
+  prompts().clear();
+  w.Command6_Click();
+  w.msgPanel->TexAccept->setPlainText("Z,005,400米,少年男子,决赛," + kBibs.join(',') + ",,,,,55.1,54.2,,,,,,,E");
+  w.msgPanel->TexAccept->selectAll();
+  prompts().answerYes();
+  w.CmdPas_Click();
+  EXPECT_EQ(prompts().texts().last(),
+            unreadableCapacityMessage("400米", "８", "成绩单未接收，请在项目窗口中改正后再接收！"));
+  EXPECT_TRUE(w.TexScode[0]->text().isEmpty());
 }

@@ -51,13 +51,29 @@ TEST(Catalogue, Lookups) {
   EXPECT_EQ(heatSizeOf("100米", fresh), 0);
 }
 
+// A stored capacity is read whole or not at all: "８" read as 0 would make a
+// track event a field event.
 TEST(Catalogue, HeatCapacityValues) {
-  EXPECT_EQ(heatCapacityOf(QVariant()), 0);
-  EXPECT_EQ(heatCapacityOf(QString()), 0);
-  EXPECT_EQ(heatCapacityOf(QStringLiteral("   ")), 0);
-  EXPECT_EQ(heatCapacityOf(8), 8);
-  EXPECT_EQ(heatCapacityOf(QStringLiteral("12")), 12);
-  EXPECT_EQ(heatCapacityOf(QStringLiteral("99999")), 0);  // beyond 16 bits
+  const std::vector<std::pair<QVariant, std::optional<int>>> stored{
+      {QVariant(), 0},         {QString(), 0},         {"   ", 0},           {8, 8},
+      {"12", 12},              {" 6 ", 6},             {"99999", 0},  // beyond 16 bits
+      {"８", std::nullopt},    {"8人", std::nullopt},  {"8,0", std::nullopt}, {"1e1", std::nullopt},
+      {"8.0.0", std::nullopt},
+  };
+  for (const auto& [value, capacity] : stored)
+    EXPECT_EQ(readHeatCapacity(value), capacity) << value.toString().toStdString();
+
+  // Typed: plain digits of a 16-bit whole number, or nothing.
+  const std::vector<std::pair<QVariant, bool>> typed{
+      {"8", true},   {" 12 ", true},  {"", true},      {"0", true},    {"32767", true}, {"32768", false},
+      {"８", false}, {"8人", false}, {"8.5", false},  {"-1", false},  {"+8", false},   {"1e1", false},
+      {"008", true}, {QVariant(), true},
+  };
+  for (const auto& [value, accepted] : typed)
+    EXPECT_EQ(typedCapacityRefusal(value).isEmpty(), accepted) << value.toString().toStdString();
+  EXPECT_EQ(typedCapacityRefusal("８"), "小组容量“８”不是有效的数字，未写入！\n" + kCapacityTypingHint);
+  EXPECT_EQ(unreadableCapacityMessage(" 100米 ", "８", "请改正！"),
+            "项目“100米”的小组容量“８”不是数字，请改正！\n" + kCapacityTypingHint);
 }
 
 TEST(Catalogue, ModuleTablesSizedByCounts) {
@@ -128,8 +144,17 @@ TEST_F(CatalogueDb, HeatSizeListRebuiltFromEvents) {
   db::Recordset rs;
   ASSERT_TRUE(rs.open(vz().connString, "项目"));
   VozerModule m;
-  rebuildHeatSizeList(rs, m);
+  EXPECT_EQ(rebuildHeatSizeList(rs, m), "");
   EXPECT_EQ(m.HeatSizeList, (QVector<int>{0, 8, 0, 12}));
+  EXPECT_TRUE(rs.eof());
+
+  // A capacity that is no number stops the rebuild, naming its event; the
+  // list stays as it was.
+  insert("项目", {"项目码", "小组容量"}, {"400米", "８"});
+  ASSERT_TRUE(rs.requery());
+  m.HeatSizeList = {0, 5};
+  EXPECT_EQ(rebuildHeatSizeList(rs, m, "请改正！"), unreadableCapacityMessage("400米", "８", "请改正！"));
+  EXPECT_EQ(m.HeatSizeList, (QVector<int>{0, 5}));
   EXPECT_TRUE(rs.eof());
 }
 
@@ -141,6 +166,7 @@ TEST_F(CatalogueDb, PlaceOrderFollowsTheEventsCapacity) {
   insert("项目", {"项目码", "小组容量"}, {"铅球", "  "});
   insert("项目", {"项目码", "小组容量"}, {"1500米", "12"});
   insert("项目", {"项目码", "小组容量"}, {"十项全能", "0"});
+  insert("项目", {"项目码", "小组容量"}, {"400米", "８"});
   db::Recordset rs;
   ASSERT_TRUE(rs.open(vz().connString, "项目"));
   rs.setAbsolutePosition(2);
@@ -159,4 +185,10 @@ TEST_F(CatalogueDb, PlaceOrderFollowsTheEventsCapacity) {
   };
   for (const auto& c : cases) EXPECT_EQ(placeOrderOf(rs, c.event), c.order) << c.event.toStdString();
   EXPECT_EQ(rs.absolutePosition(), 2);
+  // A capacity that is no number tells no order.
+  for (const QString event : {"400米", "十项全能%400米"}) {
+    QString stop;
+    EXPECT_EQ(placeOrderOf(rs, event, &stop, "请改正！"), std::nullopt) << event.toStdString();
+    EXPECT_EQ(stop, unreadableCapacityMessage("400米", "８", "请改正！"));
+  }
 }

@@ -13,6 +13,7 @@
 #include "chair/meet/FrmUnit.h"
 #include "chair/meet/FrmXiang.h"
 #include "chair/meet/FrmZu.h"
+#include "chair/meet/catalogue.h"
 #include "chair/meet/master_rules.h"
 #include "meet_fixture.h"
 #include "platform/db/recordset_model.h"
@@ -235,6 +236,20 @@ TEST_F(EventsWindow, ConfirmStopsAtTheFirstFault) {
     EXPECT_EQ(m.eventCount, c.codes.size());
   }
 
+  // A stored capacity that is no number stops it after the codes, naming its
+  // event; HeatSizeList and the combined events stay.
+  {
+    VozerModule m;
+    m.allRoundCount = 4;
+    m.HeatSizeList = {0, 5};
+    const Confirmation conf =
+        confirmEventRows({{"100米", 8, QVariant()}, {"400米", "８", QVariant()}, {"男子五项", 0, "%a%"}}, m);
+    EXPECT_TRUE(conf.stopped);
+    EXPECT_EQ(conf.messages, QStringList{unreadableCapacityMessage("400米", "８", "请改正后再确定！")});
+    EXPECT_EQ(m.HeatSizeList, (QVector<int>{0, 5}));
+    EXPECT_EQ(m.allRoundCount, 4);
+  }
+
   // Through the window: no closing question after a stop, nothing rebuilt
   // beyond the codes.
   addEvent("跳远");
@@ -244,6 +259,26 @@ TEST_F(EventsWindow, ConfirmStopsAtTheFirstFault) {
   w.CmdOK_Click();
   EXPECT_EQ(prompts().texts(), (QStringList{"提示:有同名项目!跳远"}));
   EXPECT_EQ(vz().HeatSizeList, (QVector<int>{0, 5}));
+}
+
+// A capacity typed into the grid is refused unless plain digits: "８" from a
+// full-width input method would read 0 and make 100米 a field event.
+TEST_F(EventsWindow, TypedCapacityIsRefusedUnlessPlainDigits) {
+  addEvent("100米", 8);
+  FrmXiang& w = loadForm<FrmXiang>();
+  const QModelIndex capacity = w.model->index(0, w.Adodc1.fieldIndex("小组容量"));
+  for (const char* typed : {"８", "8人", "8.5", "-8"}) {
+    prompts().clear();
+    EXPECT_FALSE(w.model->setData(capacity, QString::fromUtf8(typed))) << typed;
+    EXPECT_EQ(prompts().texts(), QStringList{typedCapacityRefusal(QString::fromUtf8(typed))}) << typed;
+  }
+  ASSERT_TRUE(w.Adodc1.update());
+  EXPECT_EQ(column("项目", "小组容量"), QStringList{"8"});
+  prompts().clear();
+  EXPECT_TRUE(w.model->setData(capacity, "6"));
+  EXPECT_TRUE(prompts().texts().isEmpty());
+  ASSERT_TRUE(w.Adodc1.update());
+  EXPECT_EQ(column("项目", "小组容量"), QStringList{"6"});
 }
 
 TEST_F(EventsWindow, ConfirmOfAnEmptyTable) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableView>
 
 #include "chair/forms.h"
@@ -14,6 +15,7 @@
 #include "chair/vozer_module.h"
 #include "chair_fixture.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/workbook/workbook.h"
 
@@ -37,8 +39,8 @@ TEST(QueryConditions, TextsAndTheBoundStatement) {
   ASSERT_TRUE(st);
   EXPECT_EQ(st->sql,
             "select \"姓名\",\"单位\",\"ID\" from 运动员 where \"单位\" = ? COLLATE NOCASE and \"姓名\" LIKE ? "
-            "ESCAPE '\\' and (trim(\"得分\") <> '' AND CAST(\"得分\" AS REAL) BETWEEN ? AND ?) and \"项目码\" = ? "
-            "COLLATE NOCASE");
+            "ESCAPE '\\' and (" + plainNumberSql("\"得分\"") + " AND CAST(\"得分\" AS REAL) BETWEEN ? AND ?) and "
+            "\"项目码\" = ? COLLATE NOCASE");
   EXPECT_EQ(st->binds, (QVariantList{" O'Neil", "%5\\%\\_x%", 1.5, 10.0, "x' or '1'='1"}));
   EXPECT_TRUE(st->sortColumnAdded);
   EXPECT_FALSE(queryStatement({"姓名\" from x --"}, conditions, fields));
@@ -47,7 +49,7 @@ TEST(QueryConditions, TextsAndTheBoundStatement) {
   EXPECT_TRUE(isQuantityField("得分"));
   EXPECT_FALSE(isQuantityField("姓名"));
   EXPECT_TRUE(isNumberText(" -2.5 "));
-  EXPECT_FALSE(isNumberText("1 or 1=1"));
+  for (const char* bound : {"1 or 1=1", "１", "1e3", "2,5", "inf"}) EXPECT_FALSE(isNumberText(bound)) << bound;
 }
 
 TEST(QueryExport, RowLimitFromTheBox) {
@@ -200,6 +202,32 @@ TEST_F(QueryWindowTest, ConditionsQuerySortsAndExports) {
   EXPECT_EQ(w.List2->count(), 0);
   EXPECT_EQ(prompts().texts().mid(3), (QStringList{"没有指定要删除的组合项！", "真的要请空当前拟定查询组合吗？",
                                                    "真的要请空当前拟定查询组合吗？"}));
+}
+
+// Between takes part only for values that are plain numbers, whether the
+// column stores them as numbers (最后成绩) or as text (得分): "2:10.00" is
+// not 2, nor "4.5米" 4.5.
+TEST_F(QueryWindowTest, BetweenTakesOnlyPlainNumbers) {
+  ASSERT_TRUE(db::Database::execute(chair::vz().connString, "delete from 运动员"));
+  const std::vector<std::pair<QString, bool>> cases{
+      {"2:10.00", false}, {"3.5", true},   {"4.5米", false}, {"2,5", false},  {"12", false},
+      {" 3 ", true},      {"+1", true},    {"5.", true},     {".5", false},   {"１２", false},
+      {"３", false},      {"1.2.3", false}, {"2-3", false},  {"", false},     {"-", false},
+      {"0x3", false},     {"+-3", false},  {"4.99", true}};
+  for (int k = 0; k < int(cases.size()); ++k)
+    insert("运动员", {"ID", "得分", "最后成绩"}, {QString::number(k), cases[k].first, cases[k].first});
+  const QStringList fields{"ID", "得分", "最后成绩"};
+  for (const QString& field : {QStringLiteral("得分"), QStringLiteral("最后成绩")}) {
+    const std::optional<QueryStatement> st =
+        queryStatement({"ID"}, {{field, ConditionKind::Between, "1", "5"}}, fields);
+    ASSERT_TRUE(st);
+    db::Recordset rs;
+    ASSERT_TRUE(rs.openQuery(chair::vz().connString, st->sql, st->binds)) << rs.lastError().toStdString();
+    QSet<int> found;
+    for (int p = 0; p < rs.recordCount(); ++p) found << rs.valueAt(p, 0).toInt();
+    for (int k = 0; k < int(cases.size()); ++k)
+      EXPECT_EQ(found.contains(k), cases[k].second) << field.toStdString() << " " << cases[k].first.toStdString();
+  }
 }
 
 TEST_F(QueryWindowTest, LiteralContainsNoRowsAndARefusedStatement) {
