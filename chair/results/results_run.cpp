@@ -159,13 +159,14 @@ bool runRecords(const StepContext& c, VozerModule& m, db::Recordset& events) {
   const Dialogue d = dialogueOf(c.prompter);
   // The capacities as the events window holds them now, confirmed or not:
   // a capacity just corrected there counts for the record direction.
-  auto refill = [&]() {
+  // A capacity that is no number would turn a track event's record the
+  // wrong way round: the step stops there, naming the event.
+  auto refill = [&]() -> QString {
     if (events.recordCount() == 0) {
       m.HeatSizeList = QVector<int>(qMax(0, m.eventCount) + 1, 0);
-      return false;
+      return kNoEvents;
     }
-    rebuildHeatSizeList(events, m);
-    return true;
+    return rebuildHeatSizeList(events, m, kStepUnchangedFixFirst);
   };
   return runStep(c, kByEventAndGroup, kRecordsFields, [&](QVector<EntryRow> rows) {
     return recordsStep(std::move(rows), records, refill, m, d);

@@ -258,13 +258,14 @@ StepOutcome finalPlacesStep(QVector<EntryRow> rows, const Finals& finals,
 
 // Step 4: record marks, bonuses, medals; every total cleared. Rows in
 // 项目码,组码 order. `refillHeatSizes` refills the module's heat capacities
-// from the events table once the records are known to exist; false when that
-// table has no rows. Capacities are then read from `m`. Stops before any
+// from the events table once the records are known to exist and gives the
+// message to stop with when it cannot (the table has no rows, a capacity is
+// no number), empty when filled. Capacities are then read from `m`. Stops before any
 // write when a value it compares is no number: the record of an event and
 // group that has one, or a 最后成绩 there; under scheme 2, once the factor is
 // confirmed, also the 得分 of a winner who breaks the record.
 StepOutcome recordsStep(QVector<EntryRow> rows, const Records& records,
-                        const std::function<bool()>& refillHeatSizes, const VozerModule& m,
+                        const std::function<QString()>& refillHeatSizes, const VozerModule& m,
                         const Dialogue& d);
 
 // Step 5: 总分 = 得分 + 加分 on every row, in the current order. Stops before

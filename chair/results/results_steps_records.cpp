@@ -115,7 +115,7 @@ StepOutcome refused(const QList<StoredFault>& faults) {
 }  // namespace
 
 StepOutcome recordsStep(QVector<EntryRow> rows, const Records& records,
-                        const std::function<bool()>& refillHeatSizes, const VozerModule& m,
+                        const std::function<QString()>& refillHeatSizes, const VozerModule& m,
                         const Dialogue& d) {
   StepOutcome out;
   if (!d.ask(kRecordQuestion)) return out;
@@ -123,8 +123,8 @@ StepOutcome recordsStep(QVector<EntryRow> rows, const Records& records,
     out.message = kNoRecords;
     return out;
   }
-  if (!refillHeatSizes()) {
-    out.message = kNoEvents;
+  if (const QString stop = refillHeatSizes(); !stop.isEmpty()) {
+    out.message = stop;
     return out;
   }
   if (const QList<StoredFault> faults = recordsStepFaults(rows, records, m, false); !faults.isEmpty())

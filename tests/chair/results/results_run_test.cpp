@@ -243,6 +243,11 @@ TEST_F(ResultsRunTest, AStoredValueThatIsNoNumberStopsEachStepThatReadsItAndWrit
        "历史记录中100米 甲组的记录“130.5秒”" + unchanged + recordHint},
       {"历史记录", "记录", "项目码 = '100米'", "130,5", step4, scheme1,
        "历史记录中100米 甲组的记录“130,5”" + unchanged + recordHint},
+      // A capacity read as 0 would take 100米 for a field event: its record
+      // broken by the longest time.
+      {"项目", "小组容量", "项目码 = '100米'", "８", step4, scheme1,
+       "项目“100米”的小组容量“８”" + unchanged +
+           "小组容量只填数字：径赛项目填赛道数，如8；其他项目填分组人数；0或留空表示不分组。"},
       {"运动员", "得分", zhang, "7分", step4, scheme2, "张三（100米 甲组）的得分“7分”" + unchanged + pointsHint},
       {"运动员", "得分", zhang, "７", step5, {}, "张三（100米 甲组）的得分“７”" + unchanged + pointsHint},
       {"运动员", "加分", zhang, "2,5", step5, {}, "张三（100米 甲组）的加分“2,5”" + unchanged + pointsHint},
@@ -255,6 +260,7 @@ TEST_F(ResultsRunTest, AStoredValueThatIsNoNumberStopsEachStepThatReadsItAndWrit
     const QVariant before = d.select("select " + c.column + " from " + c.table + " where " + c.where).value(0).value(0);
     ASSERT_TRUE(db::Database::execute(conn, "update " + c.table + " set " + c.column + " = ? where " + c.where, {c.bad}));
     entries().requery();
+    events.requery();
     const QList<QStringList> entriesBefore = rowTexts("运动员", all);
     prompts().clear();
     refreshes = 0;
@@ -272,6 +278,7 @@ TEST_F(ResultsRunTest, AStoredValueThatIsNoNumberStopsEachStepThatReadsItAndWrit
     ASSERT_TRUE(db::Database::execute(conn, "update " + c.table + " set " + c.column + " = ? where " + c.where,
                                       {before}));
     entries().requery();
+    events.requery();
     prompts().clear();
     prompts().answerYes();
     for (const QString& a : c.answers) prompts().answerText(a);

@@ -507,7 +507,7 @@ TEST_F(StepsTest, Step4MarksRecordsByDirectionAndGivesMedals) {
       entry("k", "乙组", "100米", {.finalResult = "3", .place = ""})};
   int refills = 0;
   sp->answerYes().answerText("1").answerText("5").answerYes();
-  const StepOutcome o = recordsStep(rows, recs, [&] { return ++refills > 0; }, meet(), d);
+  const StepOutcome o = recordsStep(rows, recs, [&] { ++refills; return QString(); }, meet(), d);
   ASSERT_TRUE(o.completed) << o.message.toStdString();
   EXPECT_TRUE(o.sorted);
   EXPECT_EQ(refills, 1);
@@ -531,7 +531,7 @@ TEST_F(StepsTest, Step4BonusSchemes) {
       entry("c", "甲组", "100米", {.finalResult = "12.6", .place = "1", .points = "x"}),
       entry("d", "甲组", "100米", {.finalResult = "12.3", .place = "2", .points = "5"})};
   const auto bonuses = [&](const StepOutcome& o) { return col(after(rows, o), &EntryRow::bonus); };
-  auto run = [&] { return recordsStep(rows, recs, [] { return true; }, meet(), d); };
+  auto run = [&] { return recordsStep(rows, recs, [] { return QString(); }, meet(), d); };
 
   // Scheme 1: a blank value is 0; a value beyond 16 bits is asked again.
   sp->clear();
@@ -571,7 +571,7 @@ TEST_F(StepsTest, Step4EndsEarly) {
                                entry("b", "甲组", "100米", {.finalResult = "13", .place = " "}),
                                entry("c", "甲组", "100米", {.finalResult = "14", .place = "3"})};
   int refills = 0;
-  auto refill = [&] { ++refills; return true; };
+  auto refill = [&] { ++refills; return QString(); };
   const struct {
     std::function<void()> script;
     Records recs;
@@ -591,7 +591,7 @@ TEST_F(StepsTest, Step4EndsEarly) {
     sp->clear();
     refills = 0;
     c.script();
-    const StepOutcome o = recordsStep(rows, c.recs, [&] { refill(); return !c.eventsEmpty; }, meet(), d);
+    const StepOutcome o = recordsStep(rows, c.recs, [&] { refill(); return c.eventsEmpty ? kNoEvents : QString(); }, meet(), d);
     EXPECT_EQ(o.message, c.message);
     EXPECT_TRUE(o.edits.isEmpty());
     EXPECT_FALSE(o.completed || o.sorted);
@@ -650,7 +650,7 @@ TEST_F(StepsTest, Step4ReadsWholeTheRecordsResultsAndPointsItComparesOrMultiplie
     const Records recs = records({{"100米", "甲组", c.record}});
     sp->clear();
     sp->answerYes().answerText(c.scheme).answerText("3").answerYes();
-    const StepOutcome o = recordsStep(rows, recs, [] { return true; }, meet(), d);
+    const StepOutcome o = recordsStep(rows, recs, [] { return QString(); }, meet(), d);
     if (c.message.isEmpty()) {
       EXPECT_TRUE(o.completed) << o.message.toStdString();
       continue;
@@ -665,14 +665,14 @@ TEST_F(StepsTest, Step4ReadsWholeTheRecordsResultsAndPointsItComparesOrMultiplie
   sp->clear();
   sp->answerYes().answerText("1").answerText("3").answerYes();
   const QVector<EntryRow> rows = rowsWith("128.4", "7");
-  const StepOutcome o = recordsStep(rows, records({{"100米", "甲组", "130.50"}}), [] { return true; }, meet(), d);
+  const StepOutcome o = recordsStep(rows, records({{"100米", "甲组", "130.50"}}), [] { return QString(); }, meet(), d);
   ASSERT_TRUE(o.completed);
   EXPECT_EQ(col(after(rows, o), &EntryRow::record), (QStringList{"破130.50", "", "", ""}));
 
   // A fixed bonus typed with a unit or a comma is asked again.
   sp->clear();
   sp->answerYes().answerText("1").answerText("3分").answerText("2,5").answerText("2").answerYes();
-  const StepOutcome typed = recordsStep(rows, records({{"100米", "甲组", "130.5"}}), [] { return true; }, meet(), d);
+  const StepOutcome typed = recordsStep(rows, records({{"100米", "甲组", "130.5"}}), [] { return QString(); }, meet(), d);
   ASSERT_TRUE(typed.completed);
   EXPECT_EQ(texts().mid(2), (QStringList{kFixedBonusPrompt, kBonusRefused, kFixedBonusPrompt, kBonusRefused,
                                          kFixedBonusPrompt, "将按照分值 2 进行加分，继续吗？"}));
@@ -824,9 +824,9 @@ TEST_F(StepsTest, EachStepNeedsOnlyTheFieldsItNames) {
       {kCombinedRankingFields, combined, {}, [&](const QVector<EntryRow>& rows) { return combinedRankingStep(rows, m); }},
       {kFinalPlacesFields, ordinary, {}, [&](const QVector<EntryRow>& rows) { return finalPlacesStep(rows, finals, m); }},
       {kRecordsFields, ordinary, [&] { sp->answerYes().answerText("2").answerText("3").answerYes(); },
-       [&](const QVector<EntryRow>& rows) { return recordsStep(rows, recs, [] { return true; }, m, d); }},
+       [&](const QVector<EntryRow>& rows) { return recordsStep(rows, recs, [] { return QString(); }, m, d); }},
       {kRecordsFields, ordinary, [&] { sp->answerYes().answerText("3").answerText("4").answerText("5"); },
-       [&](const QVector<EntryRow>& rows) { return recordsStep(rows, recs, [] { return true; }, m, d); }},
+       [&](const QVector<EntryRow>& rows) { return recordsStep(rows, recs, [] { return QString(); }, m, d); }},
       {kTotalsFields, ordinary, {}, [&](const QVector<EntryRow>& rows) { return totalsStep(rows); }},
   };
   auto edits = [](const StepOutcome& o) {
