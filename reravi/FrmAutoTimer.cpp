@@ -130,6 +130,18 @@ class LineShape : public QWidget {
   QPoint from_, to_;
 };
 
+// The notices of the red line under the heat table.
+QString priorityNotice(const QString& refusal) {
+  return QStringLiteral("计时端口未能使用实时优先级（%1），电脑繁忙时计时可能晚几十毫秒。"
+                        "请用有此权限的用户运行本程序（见说明），或比赛时关闭其他程序。")
+      .arg(refusal);
+}
+QString floodNotice(const QTime& at) {
+  return at.toString(QStringLiteral("HH:mm:ss")) +
+         QStringLiteral(" 计时端口收到的数据过多，已丢弃一部分，其中的计时信号可能丢失。"
+                        "请检查计时设备及其连线，必要时用手工计时。");
+}
+
 }  // namespace
 
 QString corrFactorLabelText(float corrFactor) { return basic::Str(corrFactor); }
@@ -326,6 +338,13 @@ void FrmAutoTimer::buildButtons(QWidget* body) {
   CmdDel = side("CmdDel", QStringLiteral("删除"), 5);
   LabPort = common::label(body, "LabPort", QString(), {kCaptionLeft, kGridTop + kGridHeight + 60, 11640, 480},
                           common::kNotice | common::kTopLeft);
+  // The red line is as tall as every notice shown at once needs with the
+  // program's font (a refusal for want of the right the longest), so none is
+  // cut at the window's opening size; the window opens with room for it.
+  LabPort->setText(QStringList{priorityNotice(platform::SerialPort::noRealTimeRight()), floodNotice(QTime(0, 0))}
+                       .join(QLatin1Char('\n')));
+  LabPort->resize(LabPort->width(), qMax(LabPort->height(), LabPort->heightForWidth(LabPort->width())));
+  LabPort->clear();
   connect(CmdLoad, &QPushButton::clicked, this, [this] { CmdLoad_Click(); });
   connect(CmdSet0, &QPushButton::clicked, this, [this] { CmdSet0_Click(); });
   connect(CmdStart, &QPushButton::clicked, this, [this] { CmdStart_Click(); });
@@ -399,11 +418,7 @@ void FrmAutoTimer::connectPort(platform::SerialPort* port) {
 bool FrmAutoTimer::openTimingPort(platform::SerialPort* port) {
   port->setRealTimeReader(true);
   if (!port->setPortOpen(true)) return false;
-  priorityNotice_ = port->realTimeGranted()
-                        ? QString()
-                        : QStringLiteral("计时端口未能使用实时优先级（%1），电脑繁忙时计时可能晚几十毫秒。"
-                                         "请用有此权限的用户运行本程序（见说明），或比赛时关闭其他程序。")
-                              .arg(port->realTimeRefusal());
+  priorityNotice_ = port->realTimeGranted() ? QString() : priorityNotice(port->realTimeRefusal());
   floodNotice_.clear();
   showPortNotice();
   return true;
@@ -489,9 +504,7 @@ void FrmAutoTimer::MSComm1_OnComm(const QByteArray& bytes, const QVector<qint64>
 void FrmAutoTimer::MSComm1_Flooded() {
   // Timing goes on: no message box, the notice stays until the port is
   // opened again.
-  floodNotice_ = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-                 QStringLiteral(" 计时端口收到的数据过多，已丢弃一部分，其中的计时信号可能丢失。"
-                                "请检查计时设备及其连线，必要时用手工计时。");
+  floodNotice_ = floodNotice(QTime::currentTime());
   showPortNotice();
 }
 

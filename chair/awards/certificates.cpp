@@ -61,11 +61,11 @@ void write(Sheet& s, int row, int col, const QString& text, const QString& font,
 void fillCertificate(Sheet& s, const EntryRow& e, const QString& phrase, const CertificateWording& w) {
   s.setFontSize(CellRange(1, 1, 4, 1), 20);
   write(s, 5, 9, w.title, w.font, 60);
-  // The certificate's rows carry the chosen font over the printed columns.
-  const CellRange body(9, 1, 20, 11);
-  if (!w.font.isEmpty()) s.setFontName(body, w.font);
-  s.setFontSize(body, 24);
-  // The texts lie in the body, which has their font and size already.
+  // The certificate's rows carry the chosen font as whole rows, so a text
+  // the official adds in any of their cells has it too.
+  if (!w.font.isEmpty()) s.setRowsFontName(9, 20, w.font);
+  s.setRowsFontSize(9, 20, 24);
+  // The texts lie in those rows, which give them their font and size.
   if (e.name) s.setText(9, 4, basic::Trim(*e.name) + QLatin1Char(':'));
   s.setText(11, 5,
             QStringLiteral("在") + w.meetName + QStringLiteral(" 获得  ") + e.event.value_or(QString()) +

@@ -29,9 +29,11 @@ struct BlockTexts {
   }
 };
 
-// Centred both ways, every cell boxed with thin lines.
+// Centred both ways, every cell boxed with thin lines. The range is formatted
+// as selected, so the sheet opens on the last range formatted.
 void tableFormat(Sheet& sheet, const CellRange& range) {
   sheet.setCentredBorders(range, workbook::Line::Thin, workbook::Line::Thin, workbook::Line::Thin);
+  sheet.setSelection(range);
 }
 
 // The cell takes the text over: a big table spares a count up and down on

@@ -158,7 +158,10 @@ workbook::Workbook pooledHeatWorkbook(int kind, const QVector<PooledSlot>& slotL
     for (int c = 0; c < 7; ++c) sheet.setText(p, c + 1, QString::fromUtf8(labels[c]));
   }
   for (int n = 1; n <= 8; ++n) sheet.setText(p + n, 1, serial(n));
-  box(sheet, CellRange(p, 1, placeLastRow, k.placeLastCol));
+  // The place box is the range the officials fill in: the sheet opens on it.
+  const CellRange places(p, 1, placeLastRow, k.placeLastCol);
+  box(sheet, places);
+  sheet.setSelection(places);
   return book;
 }
 

@@ -28,6 +28,7 @@ workbook::Workbook heatTableWorkbook(const db::Recordset& table) {
   }
   const workbook::CellRange block(1, 1, rows + 1, columns);
   sheet.setCentredBorders(block, workbook::Line::Thin, workbook::Line::Thin, workbook::Line::Thin);
+  sheet.setSelection(block);
   return book;
 }
 

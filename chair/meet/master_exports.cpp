@@ -65,7 +65,9 @@ workbook::Workbook passwordTableWorkbook(db::Recordset& units) {
     if (!name.isNull()) sheet.setText(r + 1, 2, name.toString());
     if (!password.isNull()) sheet.setText(r + 1, 3, password.toString());
   }
-  centreAndRule(sheet, CellRange(1, 1, r + 1, 3));
+  const CellRange block(1, 1, r + 1, 3);
+  centreAndRule(sheet, block);
+  sheet.setSelection(block);
   return book;
 }
 

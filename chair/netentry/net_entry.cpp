@@ -162,6 +162,8 @@ QString addedMessage(int count, int skipped) {
 
 void fillNetEntrySheet(workbook::Workbook& book, const QVector<NewEntry>& entries) {
   workbook::Sheet& sheet = book.addSheet(QStringLiteral("网络报名表"));
+  // Every cell of the sheet centred, those the official fills in later too.
+  sheet.setDefaultHAlign(workbook::HAlign::Center);
   const QStringList header{QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("单位"),
                            QStringLiteral("分组"), QStringLiteral("项目")};
   for (int c = 0; c < header.size(); ++c) sheet.setText(1, c + 1, header[c]);
@@ -171,7 +173,6 @@ void fillNetEntrySheet(workbook::Workbook& book, const QVector<NewEntry>& entrie
     for (int c = 0; c < 5; ++c) sheet.setTextOrNumber(row, c + 1, values[c]);
     ++row;
   }
-  sheet.setHAlign(workbook::CellRange(1, 1, row - 1, 5), workbook::HAlign::Center);
 }
 
 }  // namespace chair::netentry

@@ -409,7 +409,7 @@ bool SerialPort::setPortOpen(bool open) {
   realTimeRefusal_.clear();
   if (askRealTime_ && !realTimeGranted_) {
     realTimeRefusal_ = reader->realTimeError() == EPERM
-                           ? QStringLiteral("没有使用实时优先级的权限")
+                           ? noRealTimeRight()
                            : sysError(reader->realTimeError());
   }
   reader_ = std::move(reader);

@@ -116,6 +116,8 @@ class SerialPort : public QObject {
   // system refused it.
   bool realTimeGranted() const { return realTimeGranted_; }
   QString realTimeRefusal() const { return realTimeRefusal_; }
+  // The refusal of a user without the right to real-time priority.
+  static QString noRealTimeRight() { return QStringLiteral("没有使用实时优先级的权限"); }
 
   // Since the port was opened: bytes dropped for a full pending batch, and
   // the largest the pending batch has been. Readable from any thread.

@@ -123,10 +123,10 @@ std::vector<Sheet::RowCells>::iterator Sheet::rowsFrom(int row1, int row2) {
 
 Sheet::Cell& Sheet::at(int row, int col) {
   std::vector<Slot>& cells = rowAt(row)->cells;
-  if (cells.empty() || cells.back().col < col) return cells.emplace_back(Slot{col, Cell()}).cell;
+  if (cells.empty() || cells.back().col < col) return cells.emplace_back(Slot{col, newCell(row)}).cell;
   auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const Slot& s, int n) { return s.col < n; });
   if (it != cells.end() && it->col == col) return it->cell;
-  return cells.insert(it, Slot{col, Cell()})->cell;
+  return cells.insert(it, Slot{col, newCell(row)})->cell;
 }
 
 const Sheet::Cell* Sheet::find(int row, int col) const {
@@ -162,9 +162,10 @@ void Sheet::restyle(const CellRange& range, KindOf&& kindOf, Edit&& edit) {
       filled.reserve(cells.size() + std::size_t(range.cols()) - std::size_t(rangeEnd - slot));
       std::move(cells.begin(), slot, std::back_inserter(filled));
       auto own = slot;
+      const Cell blank = newCell(r);
       for (int c = range.col1; c <= range.col2; ++c) {
         if (own != rangeEnd && own->col == c) filled.push_back(std::move(*own++));
-        else filled.push_back(Slot{c, Cell()});
+        else filled.push_back(Slot{c, blank});
       }
       std::move(rangeEnd, cells.end(), std::back_inserter(filled));
       cells = std::move(filled);
@@ -447,14 +448,41 @@ void Sheet::setCentredBorders(const CellRange& range, Line outline, Line insideV
       });
 }
 
+template <typename Edit>
+void Sheet::restyleRows(int firstRow, int lastRow, Edit&& edit) {
+  if (firstRow > lastRow) std::swap(firstRow, lastRow);
+  auto restyled = [&](std::uint32_t id) {
+    Style s = styles_[id];
+    edit(s);
+    return intern(s);
+  };
+  auto row = std::lower_bound(rows_.begin(), rows_.end(), firstRow,
+                              [](const RowCells& x, int n) { return x.row < n; });
+  for (int r = firstRow; r <= lastRow; ++r) {
+    std::uint32_t& own = rowStyles_[r];
+    own = restyled(own);
+    // The cells the row holds already take the change as well.
+    if (row != rows_.end() && row->row == r) {
+      for (Slot& slot : row->cells) slot.cell.style = restyled(slot.cell.style);
+      ++row;
+    }
+  }
+}
+
+void Sheet::setRowsFontName(int firstRow, int lastRow, const QString& name) {
+  restyleRows(firstRow, lastRow, [&](Style& s) { s.fontName = name; });
+}
+void Sheet::setRowsFontSize(int firstRow, int lastRow, double points) {
+  restyleRows(firstRow, lastRow, [&](Style& s) { s.fontSize = points; });
+}
+
 Style Sheet::style(int row, int col) const {
-  const Cell* cell = find(row, col);
-  return cell ? styles_[cell->style] : Style();
+  return styles_[styleId(row, col)];
 }
 
 std::uint32_t Sheet::styleId(int row, int col) const {
   const Cell* cell = find(row, col);
-  return cell ? cell->style : 0;
+  return cell ? cell->style : rowStyleId(row);
 }
 
 bool Sheet::merge(const CellRange& range) {

@@ -109,7 +109,15 @@ class Sheet {
   // Centred both ways and bordered as setBorders does, in one pass over the
   // cells: the big tables are all formatted this way.
   void setCentredBorders(const CellRange& range, Line outline, Line insideVertical, Line insideHorizontal);
-  // Style of one cell (default Style when none set).
+  // Formats of whole rows, as the spreadsheet keeps a row's own format: every
+  // cell of rows firstRow to lastRow takes it, those written later and the
+  // empty ones in every column too. A cell's own setting made afterwards wins.
+  void setRowsFontName(int firstRow, int lastRow, const QString& name);
+  void setRowsFontSize(int firstRow, int lastRow, double points);
+  // The rows with a format of their own, each with the number of its style
+  // (as Cell::style gives it).
+  const std::map<int, std::uint32_t>& rowStyles() const { return rowStyles_; }
+  // Style of one cell (its row's when the cell has none, else the default).
   Style style(int row, int col) const;
   // The number of that style, as Cell::style gives it (0 for the default).
   std::uint32_t styleId(int row, int col) const;
@@ -204,6 +212,18 @@ class Sheet {
   };
 
   Cell& at(int row, int col);
+  // A new cell of the row: it starts with the row's own format.
+  Cell newCell(int row) const {
+    Cell cell;
+    if (!rowStyles_.empty()) cell.style = rowStyleId(row);
+    return cell;
+  }
+  std::uint32_t rowStyleId(int row) const {
+    const auto it = rowStyles_.find(row);
+    return it == rowStyles_.end() ? 0 : it->second;
+  }
+  template <typename Edit>
+  void restyleRows(int firstRow, int lastRow, Edit&& edit);
   const Cell* find(int row, int col) const;
   std::vector<RowCells>::iterator rowAt(int row);
   // Rows row1 to row2, those missing added in one pass: added one by one in
@@ -239,6 +259,7 @@ class Sheet {
   std::vector<std::size_t> tallMerges_;
   std::map<int, double> columnWidths_;
   std::map<int, double> rowHeights_;
+  std::map<int, std::uint32_t> rowStyles_;
   std::optional<VAlign> defaultVAlign_;
   std::optional<HAlign> defaultHAlign_;
   bool landscape_ = false;

@@ -6,7 +6,7 @@ namespace {
 
 // Room for a row's own markup, and for each cell's: the longest column name
 // and row number, a format number and a value.
-constexpr std::size_t kRowRoom = 128 + kNumberRoom;
+constexpr std::size_t kRowRoom = 160 + kNumberRoom;
 constexpr std::size_t kCellRoom = 64 + kNumberRoom;
 
 }  // namespace
@@ -27,6 +27,11 @@ void renderRows(std::string& o, const RowJob& job, ColumnNames& cols, std::vecto
       w.put(':');
       w.integer(row.spanMax);
       w.put('"');
+    }
+    if (row.xf) {
+      w.put(" s=\"");
+      w.integer(row.xf);
+      w.put("\" customFormat=\"1\"");
     }
     if (auto h = job.heights->find(r); h != job.heights->end()) {
       // A height of 0 hides the row.

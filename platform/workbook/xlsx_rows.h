@@ -95,10 +95,14 @@ struct RowJob {
     int row;
     std::uint32_t begin, end;  // its cells
     int spanMin, spanMax;      // of its block of 16 rows
+    int xf = 0;                // the row's own format, 0 for none
   };
   std::vector<Row> rows;
   std::vector<Cell> cells;
   const std::map<int, double>* heights = nullptr;
+  // The rows with a format of their own (none when null), for rows gathered
+  // with their formats numbered as they come.
+  const std::map<int, StyleInfo*>* rowStyles = nullptr;
   // The rows from `fromRow` to `toRow` of a sheet without merged blocks,
   // whose formats are numbered already: its held rows firstHeld .. endHeld - 1,
   // whose first text has the number textIds[0], and those with a height.
@@ -119,7 +123,8 @@ struct RowJob {
 
 // Gathers into `job` the rows fromRow .. toRow of a sheet: the held rows
 // firstHeld .. endHeld - 1, which are all the sheet holds in that stretch,
-// the rows with a height and those with merged cells to fill. `textIds`
+// the rows with a height or a format of their own and those with merged
+// cells to fill. A row's own format is numbered before its cells'. `textIds`
 // gives the shared-string number of each text cell in order, -1 for a text
 // that is no value; xf(style) gives a cell's format number. The stretch
 // starts and ends with a block of 16 rows, each of whose rows names the
@@ -135,6 +140,9 @@ void gatherRows(const Sheet& sheet, std::vector<StyleInfo>& styles, const int* t
     int sst;
   };
   const std::map<int, double>& heights = *job.heights;
+  static const std::map<int, StyleInfo*> kNoRowStyles;
+  const std::map<int, StyleInfo*>& rowStyles = job.rowStyles ? *job.rowStyles : kNoRowStyles;
+  auto sIt = rowStyles.lower_bound(fromRow);
   std::size_t blockStart = job.rows.size();  // the first row of the current block of 16 in `job`
   int blockNumber = -1;
   std::vector<Cell> cells;  // of the row being gathered
@@ -181,10 +189,12 @@ void gatherRows(const Sheet& sheet, std::vector<StyleInfo>& styles, const int* t
       ++mIt;
     }
     if (hIt != heights.end() && hIt->first == current) ++hIt;
-    // Formats are numbered in the order the cells are written.
+    // Formats are numbered in the order the rows and cells are written.
+    int rowXf = 0;
+    if (sIt != rowStyles.end() && sIt->first == current) rowXf = xf(*(sIt++)->second);
     const std::uint32_t begin = std::uint32_t(job.cells.size());
     for (const Cell& c : cells) job.cells.push_back({c.col, c.kind, xf(*c.style), c.number, c.sst});
-    job.rows.push_back({current, begin, std::uint32_t(job.cells.size()), 0, 0});
+    job.rows.push_back({current, begin, std::uint32_t(job.cells.size()), 0, 0, rowXf});
     current = 0;
   };
   // Rows before `r` that have only a height or merged cells.
@@ -193,6 +203,7 @@ void gatherRows(const Sheet& sheet, std::vector<StyleInfo>& styles, const int* t
     for (;;) {
       int next = r;
       if (hIt != heights.end()) next = std::min(next, hIt->first);
+      if (sIt != rowStyles.end()) next = std::min(next, sIt->first);
       if (mIt != mEnd) next = std::min(next, fills.rowNumber(mIt));
       if (next >= r) return;
       beginRow(next);

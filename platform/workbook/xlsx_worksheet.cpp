@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -44,6 +45,12 @@ bool checkLayout(const Sheet& sheet, QString* error) {
     }
   }
   for (const auto& [row, height] : sheet.rowHeights()) {
+    if (row < 1 || row > kMaxRows) {
+      setError(error, QStringLiteral("%1的第 %2 行超出工作表范围").arg(where).arg(row));
+      return false;
+    }
+  }
+  for (const auto& [row, style] : sheet.rowStyles()) {
     if (row < 1 || row > kMaxRows) {
       setError(error, QStringLiteral("%1的第 %2 行超出工作表范围").arg(where).arg(row));
       return false;
@@ -233,6 +240,17 @@ bool writeWorksheet(const Sheet& sheet, int index, bool selected, SheetPlan& pla
   // Rows with a height of their own.
   const auto& heights = sheet.rowHeights();
   for (const auto& [row, height] : heights) dims.cell(row - 1, 0);
+  // Rows with a format of their own, which the empty cells of the row show.
+  std::map<int, StyleInfo*> rowStyles;
+  for (const auto& [row, id] : sheet.rowStyles()) {
+    StyleInfo& f = plan.styles[id];
+    const Style e = effectiveStyle(sheet, sheet.styleAt(id));
+    f.formatted = !(e == Style());
+    f.xf = xfOf(e);
+    if (!f.formatted) continue;
+    rowStyles.emplace(row, &f);
+    dims.cell(row - 1, 0);
+  }
 
   // The cells of a merged block that hold no value of their own carry the
   // format of the block's first cell.
@@ -306,12 +324,13 @@ bool writeWorksheet(const Sheet& sheet, int index, bool selected, SheetPlan& pla
   }
 
   // The rows, in row order, handed over in stretches of whole blocks of 16
-  // rows. A sheet without merged blocks has its formats numbered here in the
-  // order its cells first use them, and its rows gathered from its cells by
-  // the deflating threads; the rows of one with merged blocks are gathered
-  // here, the formats numbered as the cells come.
-  const bool anyRow = plan.cells.rowMax >= 0 || !heights.empty() || !mergeFills.empty();
-  const bool elsewhere = sheet.merges().empty();
+  // rows. A sheet without merged blocks or rows of their own format has its
+  // formats numbered here in the order its cells first use them, and its
+  // rows gathered from its cells by the deflating threads; the rows of one
+  // with either are gathered here, the formats numbered as the rows and cells
+  // come.
+  const bool anyRow = plan.cells.rowMax >= 0 || !heights.empty() || !mergeFills.empty() || !rowStyles.empty();
+  const bool elsewhere = sheet.merges().empty() && rowStyles.empty();
   if (elsewhere)
     for (std::uint32_t style : plan.formatsInOrder) formats.number(plan.styles[style]);
   if (anyRow) o += "<sheetData>";
@@ -324,14 +343,17 @@ bool writeWorksheet(const Sheet& sheet, int index, bool selected, SheetPlan& pla
     while (end > first && end < held && block(end) == block(end - 1)) cells += sheet.heldRowCells(end++);
     RowJob job;
     job.heights = &heights;
+
     const int fromRow = first == 0 ? 1 : block(first) * 16 + 1;
     const int toRow = end < held ? block(end) * 16 : kMaxRows;
     if (elsewhere) {
       job.source = {&sheet, &plan.styles, textIds + (first < held ? plan.textsBefore[first] : 0),
                     first, end, fromRow, toRow, RowJob::estimate(end - first, cells)};
     } else {
+      job.rowStyles = &rowStyles;
       gatherRows(sheet, plan.styles, textIds + (first < held ? plan.textsBefore[first] : 0), first, end, fromRow,
                  toRow, mergeFills, [&formats](StyleInfo& style) { return formats.number(style); }, job);
+      job.rowStyles = nullptr;  // gathered: the rows carry their formats' numbers
     }
     part.addRows(std::move(job));
     part.flushIfLarge();

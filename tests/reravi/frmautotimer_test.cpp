@@ -30,6 +30,7 @@
 #include "field_folder.h"
 #include "no_realtime_right.h"
 #include "test_env.h"
+#include "text_fit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -406,6 +407,28 @@ TEST_F(FieldWindow, RefusedRealTimePriorityIsToldInTheWindow) {
   w.mnuCOMset_Click();
   ASSERT_EQ(w.MSComm1->commPort(), 3);
   EXPECT_EQ(w.LabPort->text().isEmpty(), w.MSComm1->realTimeGranted()) << w.LabPort->text().toStdString();
+}
+
+// Both notices of the red line at once, refused real-time priority and a
+// flood, show whole at the window's opening size and after a resize and
+// back, whichever Chinese family the program picks.
+TEST_F(FieldWindow, EveryPortNoticeShowsWholeAtOnce) {
+  Pty timer(1);
+  ui::ScopedPrompter sp;
+  EXPECT_EQ(testenv::underEachChineseFamily([] {
+              FrmAutoTimer w;
+              {
+                const testenv::NoRealTimeRight without;
+                w.Form_Load();
+              }
+              w.MSComm1_Flooded();
+              const QStringList notices = w.LabPort->text().split(QLatin1Char('\n'));
+              if (notices.size() != 2 || !notices[0].startsWith(QStringLiteral("计时端口未能使用实时优先级")) ||
+                  !notices[1].contains(QStringLiteral("计时端口收到的数据过多")))
+                return "not both notices: " + w.LabPort->text().toStdString() + "\n";
+              return testenv::textsFitFaults(&w, {w.LabPort});
+            }),
+            "");
 }
 
 TEST_F(FieldWindow, FailedSaveKeepsTheTimesAndCanBeRepeated) {

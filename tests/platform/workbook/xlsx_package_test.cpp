@@ -236,6 +236,25 @@ const std::vector<Case>& cases() {
          g.setColumnWidth(3, 11);
          g.setText(4, 2, "r");
        }},
+      {"whole rows' formats",
+       [](Workbook& b) {
+         Sheet& s = b.addSheet("rows");
+         s.setFontSize(CellRange(1, 1, 4, 1), 20);
+         s.setText(5, 9, "title");
+         s.setRowsFontName(9, 12, QStringLiteral("宋体"));
+         s.setRowsFontSize(9, 20, 24);
+         s.setText(9, 4, "name");
+         s.setBold(CellRange(11, 5));
+         s.setRowHeight(10, 30);
+         s.setRowHeight(30, 20);
+         s.setNumber(40, 2, 1);
+         Sheet& a = b.addSheet("rows aligned and merged");
+         a.setDefaultVAlign(VAlign::Center);
+         a.setText(2, 2, "x");
+         a.setRowsFontSize(3, 4, 14);
+         a.merge(*CellRange::parse("B4:C5"));
+         a.setText(4, 2, "merged");
+       }},
       {"merges",
        [](Workbook& b) {
          Sheet& s = b.addSheet("merged");

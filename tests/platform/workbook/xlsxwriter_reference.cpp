@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <cmath>
+#include <map>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -181,12 +182,20 @@ bool Writer::writeSheet(const Sheet& sheet, lxw_worksheet* ws, QString* error) {
              where + QStringLiteral("设置列格式"), error))
     return false;
 
-  for (const auto& [row, height] : sheet.rowHeights()) {
+  // Rows with a height or a format of their own, each set once with both.
+  std::map<int, std::pair<double, lxw_format*>> rows;
+  for (const auto& [row, height] : sheet.rowHeights()) rows[row].first = height;
+  for (const auto& [row, id] : sheet.rowStyles()) {
+    auto [it, added] = rows.try_emplace(row, LXW_DEF_ROW_HEIGHT, nullptr);
+    it->second.second = format(effective(sheet.styleAt(id)));
+  }
+  for (const auto& [row, set] : rows) {
     if (row < 1 || row > kMaxRows) {
       setError(error, QStringLiteral("%1的第 %2 行超出工作表范围").arg(where).arg(row));
       return false;
     }
-    if (!check(worksheet_set_row(ws, lxw_row_t(row - 1), height, nullptr), where + QStringLiteral("设置行高"), error))
+    if (!check(worksheet_set_row(ws, lxw_row_t(row - 1), set.first, set.second), where + QStringLiteral("设置行高"),
+               error))
       return false;
   }
 
