@@ -251,8 +251,12 @@ TEST(NumberText, LargeFractions) {
 TEST(NumberText, SurvivesAnyFormat) {
   const char* formats[] = {"\"", "\\", "[", "[h", "yyyy\"", "# ?/", "/", "0/0/0", "[$", "[$-", "*", "_",
                            "0%%%%%%%", "# ?/9999999999", "#,", ",0%", ".0%", "s.000000000000000000",
-                           "[hhhhhhhhhhhhhhhhhhhhhhhhh]", "上午/下午", "AM/PM", ";;;;;", "[<]0%", "[=x]0%"};
-  const double values[] = {0, -1, 1e300, -1e300, 1e-300, 0.5, 2958465.99999, 123456789.123};
+                           "[hhhhhhhhhhhhhhhhhhhhhhhhh]", "上午/下午", "AM/PM", ";;;;;", "[<]0%", "[=x]0%",
+                           "0%%%%%%%%%%%%", "0,,,,,,,,,,,,,,,,,,,,,,,,", "#,##0.000000000000000000000000000000",
+                           "0E+", "E+00", "0.0E+0E+0", "##0.0E-0%", "0/666666666", "?/100000000", "# 0/9999999",
+                           "General;General;General", "@;@", "0.00;\"-\"0.00;0.00", ".0", "%,", "#,#,#,#"};
+  const double values[] = {0, -1, 1e300, -1e300, 1e-300, 5e-324, 1.7976931348623157e308, 0.5, 2958465.99999,
+                           123456789.123};
   for (const char* f : formats)
     for (double v : values) (void)numberText(QString::fromUtf8(f), v);
 }
