@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -162,8 +164,11 @@ bool noughts(const QString& digits) {
 // significant digits, very large and very small ones with an exponent
 // ("1E+20").
 QString bareValue(double d) {
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
-  return QString::number(d, 'g', 15).replace(u'e', u'E');
+  const double a = std::fabs(d);
+  if (std::isfinite(d) && d == std::floor(d) && a < 1e15) return QString::number(static_cast<qint64>(d));
+  QString text = QString::number(d, 'g', 15);
+  if (!(a >= 1e-4 && a < 1e15)) text.replace(u'e', u'E');
+  return text;
 }
 
 // ------------------------------------------------------------ dates and times
@@ -460,47 +465,93 @@ QString dateText(const DateSection& s, double value, bool date1904) {
 // The number's decimal form as the spreadsheet keeps it: 15 significant
 // digits and the power of ten of the first one.
 struct Decimal {
-  QString digits;  // 15 digits, the first not 0; empty for nought
+  char digits[15] = {};  // the first not 0
+  bool nought = true;
   int exponent = 0;
 };
 
 Decimal decimalOf(double a) {
-  if (!(a > 0) || !std::isfinite(a)) return {};
-  const QString e = QString::number(a, 'e', 14);  // d.dddddddddddddde±x
-  const qsizetype ePos = e.indexOf(u'e');
-  return {e.left(1) + e.mid(2, ePos - 2), e.mid(ePos + 1).toInt()};
+  Decimal d;
+  if (!(a > 0) || !std::isfinite(a)) return d;
+  char text[32];  // d.dddddddddddddde±x
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 14);
+  d.digits[0] = text[0];
+  std::memcpy(d.digits + 1, text + 2, 14);
+  const char* e = text + 16;
+  std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, d.exponent);
+  d.nought = false;
+  return d;
 }
 
 // |value| times 10^shift, rounded half away from zero to `decimals` places on
-// its 15 significant digits: the whole part's digits ("" for none) and
-// exactly `decimals` digits after the point. Digits past the fifteenth are
-// zeros, as the spreadsheet shows them.
-std::pair<QString, QString> roundedDigits(double value, int decimals, int shift = 0) {
+// its 15 significant digits: the digits of the whole part ("" for none) and
+// exactly `decimals` digits after the point, in `whole` and `fraction`.
+// Digits past the fifteenth are zeros, as the spreadsheet shows them.
+void roundDigits(double value, int decimals, int shift, std::string* whole, std::string* fraction) {
+  // Most numbers are far from a half of the last place shown: rounding the
+  // number times 10^places to the nearest whole is then the same, and much
+  // quicker than writing out its 15 digits. The 15 digits and the product
+  // move it by less than 10^-14 of itself.
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int scale = shift + decimals;
+  if (scale >= 0 && scale <= 22 && decimals <= 22) {
+    const double scaled = std::fabs(value) * kPowers[scale];
+    const double floor = std::floor(scaled);
+    if (scaled < 1e14 && std::fabs(scaled - floor - 0.5) > scaled * 1e-14) {
+      char text[24];
+      const quint64 n = quint64(floor) + (scaled - floor > 0.5 ? 1 : 0);
+      const size_t length = size_t(std::to_chars(text, text + sizeof text, n).ptr - text);
+      const size_t places = size_t(decimals);
+      if (length > places) {
+        whole->assign(text, length - places);
+        fraction->assign(text + length - places, places);
+      } else {
+        whole->clear();
+        fraction->assign(places - length, '0');
+        fraction->append(text, length);
+      }
+      if (*whole == "0") whole->clear();
+      return;
+    }
+  }
   const Decimal d = decimalOf(std::fabs(value));
-  if (d.digits.isEmpty()) return {QString(), QString(decimals, u'0')};
-  const int whole = d.exponent + shift + 1;  // digits before the point, may be <= 0
-  const int keep = whole + decimals;         // digits kept of d.digits
-  if (keep < 0) return {QString(), QString(decimals, u'0')};
-  QString kept;
-  if (keep >= d.digits.size()) {
-    kept = d.digits + QString(keep - d.digits.size(), u'0');
+  const int before = d.exponent + shift + 1;  // digits before the point, may be <= 0
+  const int keep = before + decimals;          // digits kept of d.digits
+  if (d.nought || keep < 0) {
+    whole->clear();
+    fraction->assign(size_t(decimals), '0');
+    return;
+  }
+  std::string kept;
+  kept.reserve(size_t(std::max(keep, 0)) + size_t(decimals) + 2);
+  if (keep >= 15) {
+    kept.assign(d.digits, 15);
+    kept.append(size_t(keep - 15), '0');
   } else {
-    kept = d.digits.left(keep);
-    if (d.digits[keep] >= u'5') {
-      qsizetype i = kept.size() - 1;
-      for (; i >= 0 && kept[i] == u'9'; --i) kept[i] = u'0';
+    kept.assign(d.digits, size_t(keep));
+    if (d.digits[keep] >= '5') {
+      int i = keep - 1;
+      for (; i >= 0 && kept[size_t(i)] == '9'; --i) kept[size_t(i)] = '0';
       if (i >= 0)
-        kept[i] = QChar(kept[i].unicode() + 1);
+        ++kept[size_t(i)];
       else
-        kept.prepend(u'1');
+        kept.insert(kept.begin(), '1');
     }
   }
   // kept holds the digits of round(a * 10^(shift + decimals)); split it.
-  if (kept.size() < decimals + 1) kept = kept.rightJustified(decimals + 1, u'0');
-  QString intPart = kept.left(kept.size() - decimals);
-  qsizetype zeros = 0;
-  while (zeros < intPart.size() && intPart[zeros] == u'0') ++zeros;
-  return {intPart.mid(zeros), kept.right(decimals)};
+  if (kept.size() < size_t(decimals) + 1) kept.insert(0, size_t(decimals) + 1 - kept.size(), '0');
+  const size_t wholeEnd = kept.size() - size_t(decimals);
+  size_t zeros = 0;
+  while (zeros < wholeEnd && kept[zeros] == '0') ++zeros;
+  whole->assign(kept, zeros, wholeEnd - zeros);
+  fraction->assign(kept, wholeEnd, std::string::npos);
+}
+
+std::pair<QString, QString> roundedDigits(double value, int decimals, int shift = 0) {
+  std::string whole, fraction;
+  roundDigits(value, decimals, shift, &whole, &fraction);
+  return {QString::fromLatin1(whole), QString::fromLatin1(fraction)};
 }
 
 // A whole number as the spreadsheet shows it: its 15 significant digits, then
@@ -530,6 +581,7 @@ struct NumberSection {
   bool general = false;
   bool literalMinus = false;  // a "-" of its text before the number's first place
   int wholes = 0, decimals = 0, fixedDecimals = 0, exponentPlaces = 0;
+  QString decimalPlaces;  // the places after the point, in order
   // The one place where the number's digits are read as they stand.
   bool plainFixedDecimals() const {
     return fixedDecimals > 0 && percents == 0 && thousands == 0 && !exponent && !general;
@@ -576,6 +628,7 @@ std::optional<NumberSection> numberSection(const QString& section) {
         out.tokens.push_back({DigitToken::Kind::ExponentDigit, c, QString()});
       } else if (point) {
         ++out.decimals;
+        out.decimalPlaces += c;
         if (c == u'0') ++out.fixedDecimals;
         out.tokens.push_back({DigitToken::Kind::Decimal, c, QString()});
       } else {
@@ -674,7 +727,7 @@ QString digitsText(const NumberSection& s, double a, bool* allNought) {
     const int step = std::max(s.wholes, 1);
     const Decimal d = decimalOf(a);
     int exponent = 0;
-    if (!d.digits.isEmpty()) {
+    if (!d.nought) {
       const int e10 = d.exponent + shift;
       exponent = (e10 >= 0 ? e10 / step : -((-e10 + step - 1) / step)) * step;
       if (s.wholes == 0) exponent = e10 + 1;
@@ -682,7 +735,7 @@ QString digitsText(const NumberSection& s, double a, bool* allNought) {
     std::tie(whole, fraction) = roundedDigits(a, s.decimals, shift - exponent);
     // Nought under an exponent shows one 0 where no other place would.
     if (whole.isEmpty() && s.wholes > 0 && s.decimals == 0) whole = QStringLiteral("0");
-    if (whole.size() > step && !d.digits.isEmpty()) {
+    if (whole.size() > step && !d.nought) {
       // Rounding carried into another place: 9.99 under 0.0E+0 is 1.0E+1.
       exponent += s.wholes == 0 ? 1 : step;
       std::tie(whole, fraction) = roundedDigits(a, s.decimals, shift - exponent);
@@ -740,15 +793,19 @@ QString digitsText(const NumberSection& s, double a, bool* allNought) {
 // decimals gives its digits alone ("1234.50" under #,##0.00, "12.20" under
 // 0.00"秒"), after the minus its section writes.
 QString fixedDecimalsText(const NumberSection& s, double a, bool* allNought) {
-  const auto [whole, fraction] = roundedDigits(a, s.decimals, 0);
-  std::vector<QChar> decimalPlaces;
-  for (const DigitToken& t : s.tokens)
-    if (t.kind == DigitToken::Kind::Decimal) decimalPlaces.push_back(t.place);
-  qsizetype lastShown = -1;
-  for (qsizetype k = 0; k < qsizetype(decimalPlaces.size()); ++k)
-    if (fraction[k] != u'0' || decimalPlaces[size_t(k)] == u'0') lastShown = k;
-  *allNought = whole.isEmpty() && noughts(fraction);
-  return (whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + fraction.left(lastShown + 1);
+  thread_local std::string whole, fraction;
+  roundDigits(a, s.decimals, 0, &whole, &fraction);
+  size_t shown = 0;  // decimals shown: trailing zeros of # and ? places are not
+  for (size_t k = 0; k < fraction.size(); ++k)
+    if (fraction[k] != '0' || s.decimalPlaces[qsizetype(k)] == u'0') shown = k + 1;
+  *allNought = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
+  QString out(qsizetype(std::max<size_t>(whole.size(), 1) + 1 + shown), Qt::Uninitialized);
+  QChar* o = out.data();
+  if (whole.empty()) *o++ = u'0';
+  for (char c : whole) *o++ = QLatin1Char(c);
+  *o++ = u'.';
+  for (size_t k = 0; k < shown; ++k) *o++ = QLatin1Char(fraction[k]);
+  return out;
 }
 
 // ------------------------------------------------------------ fractions

@@ -25,12 +25,22 @@ int main(int argc, char** argv) {
   }
   QTextStream out(stdout);
   if (timed) {
-    const qint64 opened = clock.elapsed();
-    qint64 chars = 0;
-    for (int col = 1; col <= reader.colCount(0); ++col)
-      for (int row = 1; row <= reader.rowCount(0); ++row) chars += workbook::cellText(reader, 0, row, col).size();
-    out << "open " << opened << " ms, texts " << clock.elapsed() - opened << " ms, total " << clock.elapsed()
-        << " ms (" << chars << " characters)\n";
+    // The read, then each column's texts: the best of five passes, which a
+    // busy machine disturbs least.
+    out << "open " << clock.elapsed() << " ms";
+    for (int col = 1; col <= reader.colCount(0); ++col) {
+      qint64 best = -1, chars = 0;
+      for (int pass = 0; pass < 5; ++pass) {
+        QElapsedTimer t;
+        t.start();
+        chars = 0;
+        for (int row = 1; row <= reader.rowCount(0); ++row) chars += workbook::cellText(reader, 0, row, col).size();
+        const qint64 ns = t.nsecsElapsed();
+        if (best < 0 || ns < best) best = ns;
+      }
+      out << ", column " << col << " (" << reader.numberFormat(0, 1, col) << ") " << best / 1000000.0 << " ms";
+    }
+    out << "\n";
     return 0;
   }
   for (int row = 1; row <= reader.rowCount(0); ++row)
