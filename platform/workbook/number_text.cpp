@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -116,7 +118,9 @@ struct Condition {
   }
   // A range of negative numbers only, whose section shows them without
   // their minus as the negative section does.
-  bool negativeOnly() const { return (op == Op::Lt && bound <= 0) || (op == Op::Le && bound < 0); }
+  bool negativeOnly() const {
+    return (op == Op::Lt && bound <= 0) || ((op == Op::Le || op == Op::Eq) && bound < 0);
+  }
 };
 
 std::optional<Condition> conditionOf(const QString& section) {
@@ -148,53 +152,23 @@ bool hasConditions(const QStringList& sections) {
   return false;
 }
 
-// ------------------------------------------------------------ fixed decimals
+// ------------------------------------------------------------ General
 
-// How many decimals a number format shows: at least `fixed` (its 0s after the
-// point), at most `most` (with its # and ? there).
-struct ShownDecimals {
-  int fixed = 0;
-  int most = 0;
-};
-
-// The decimals one section shows, or nullopt when the section shows the
-// number otherwise than as its digits with a point: a date or time, a
-// percentage (scaled by 100), an exponent, a fraction, a scaling comma, text,
-// "General", or digits of another numeral system.
-std::optional<ShownDecimals> sectionDecimals(const QString& section) {
-  QStringList brackets;
-  const QString bare = bareSigns(section, &brackets);
-  for (const QString& b : brackets)
-    if (!harmlessBracket(b)) return std::nullopt;
-  ShownDecimals shown;
-  bool point = false, digits = false;
-  for (qsizetype i = 0; i < bare.size(); ++i) {
-    const QChar c = bare[i];
-    if (isPlaceholder(c)) {
-      digits = true;
-      if (point) {
-        ++shown.most;
-        if (c == u'0') ++shown.fixed;
-      }
-    } else if (c == u'.') {
-      if (point) return std::nullopt;
-      point = true;
-    } else if (c == u',') {
-      // Between two digits of the whole part it only groups thousands;
-      // anywhere else it divides by a thousand.
-      if (point || i == 0 || i + 1 >= bare.size() || !isPlaceholder(bare[i - 1]) || !isPlaceholder(bare[i + 1]))
-        return std::nullopt;
-    } else if (c == u'%' || c == u'/' || c == u'@' || (c.unicode() < 128 && c.isLetter())) {
-      return std::nullopt;
-    }
-  }
-  if (!digits) return std::nullopt;
-  return shown;
+bool noughts(const QString& digits) {
+  for (QChar c : digits)
+    if (c != u'0') return false;
+  return true;
 }
 
+// A number under General: a whole number without a point, else up to 15
+// significant digits, very large and very small ones with an exponent
+// ("1E+20").
 QString bareValue(double d) {
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
-  return QString::number(d, 'g', 15);
+  const double a = std::fabs(d);
+  if (std::isfinite(d) && d == std::floor(d) && a < 1e15) return QString::number(static_cast<qint64>(d));
+  QString text = QString::number(d, 'g', 15);
+  if (!(a >= 1e-4 && a < 1e15)) text.replace(u'e', u'E');
+  return text;
 }
 
 // ------------------------------------------------------------ dates and times
@@ -488,73 +462,152 @@ QString dateText(const DateSection& s, double value, bool date1904) {
 
 // ------------------------------------------------------------ digits
 
-// |value| rounded half away from zero to `decimals` places on its 15
-// significant digits: the whole part's digits ("" for none) and exactly
-// `decimals` digits after the point. nullopt past 10^15.
-std::optional<std::pair<QString, QString>> roundedDigits(double value, int decimals) {
-  const double a = std::fabs(value);
-  if (!std::isfinite(a) || a >= 1e15) return std::nullopt;
-  if (a == 0) return std::make_pair(QString(), QString(decimals, u'0'));
-  // d.dddddddddddddde±x
-  const QString e = QString::number(a, 'e', 14);
-  const qsizetype ePos = e.indexOf(u'e');
-  QString digits = e.left(1) + e.mid(2, ePos - 2);  // 15 digits
-  const int exponent = e.mid(ePos + 1).toInt();
-  // Digits before the point: exponent + 1 (may be <= 0).
-  const int whole = exponent + 1;
-  const int keep = whole + decimals;  // digits kept of `digits`
-  if (keep < 0) return std::make_pair(QString(), QString(decimals, u'0'));
-  QString kept;
-  if (keep >= digits.size()) {
-    kept = digits + QString(keep - digits.size(), u'0');
-  } else {
-    kept = digits.left(keep);
-    if (digits[keep] >= u'5') {
-      qsizetype i = kept.size() - 1;
-      for (; i >= 0 && kept[i] == u'9'; --i) kept[i] = u'0';
-      if (i >= 0)
-        kept[i] = QChar(kept[i].unicode() + 1);
-      else
-        kept.prepend(u'1');
+// The number's decimal form as the spreadsheet keeps it: 15 significant
+// digits and the power of ten of the first one.
+struct Decimal {
+  char digits[15] = {};  // the first not 0
+  bool nought = true;
+  int exponent = 0;
+};
+
+Decimal decimalOf(double a) {
+  Decimal d;
+  if (!(a > 0) || !std::isfinite(a)) return d;
+  char text[32];  // d.dddddddddddddde±x
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 14);
+  d.digits[0] = text[0];
+  std::memcpy(d.digits + 1, text + 2, 14);
+  const char* e = text + 16;
+  std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, d.exponent);
+  d.nought = false;
+  return d;
+}
+
+// |value| times 10^shift, rounded half away from zero to `decimals` places on
+// its 15 significant digits: the digits of the whole part ("" for none) and
+// exactly `decimals` digits after the point, in `whole` and `fraction`.
+// Digits past the fifteenth are zeros, as the spreadsheet shows them.
+void roundDigits(double value, int decimals, int shift, std::string* whole, std::string* fraction) {
+  // Most numbers are far from a half of the last place shown: rounding the
+  // number times 10^places to the nearest whole is then the same, and much
+  // quicker than writing out its 15 digits. The 15 digits and the product
+  // move it by less than 10^-14 of itself.
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int scale = shift + decimals;
+  if (scale >= 0 && scale <= 22 && decimals <= 22) {
+    const double scaled = std::fabs(value) * kPowers[scale];
+    const double floor = std::floor(scaled);
+    if (scaled < 1e14 && std::fabs(scaled - floor - 0.5) > scaled * 1e-14) {
+      char text[24];
+      const quint64 n = quint64(floor) + (scaled - floor > 0.5 ? 1 : 0);
+      const size_t length = size_t(std::to_chars(text, text + sizeof text, n).ptr - text);
+      const size_t places = size_t(decimals);
+      if (length > places) {
+        whole->assign(text, length - places);
+        fraction->assign(text + length - places, places);
+      } else {
+        whole->clear();
+        fraction->assign(places - length, '0');
+        fraction->append(text, length);
+      }
+      if (*whole == "0") whole->clear();
+      return;
     }
   }
-  // kept holds the digits of round(a * 10^decimals); split it.
-  if (kept.size() < decimals + 1) kept = kept.rightJustified(decimals + 1, u'0');
-  QString intPart = kept.left(kept.size() - decimals);
-  while (intPart.size() > 0 && intPart[0] == u'0') intPart.remove(0, 1);
-  return std::make_pair(intPart, kept.right(decimals));
+  const Decimal d = decimalOf(std::fabs(value));
+  const int before = d.exponent + shift + 1;  // digits before the point, may be <= 0
+  const int keep = before + decimals;          // digits kept of d.digits
+  if (d.nought || keep < 0) {
+    whole->clear();
+    fraction->assign(size_t(decimals), '0');
+    return;
+  }
+  std::string kept;
+  kept.reserve(size_t(std::max(keep, 0)) + size_t(decimals) + 2);
+  if (keep >= 15) {
+    kept.assign(d.digits, 15);
+    kept.append(size_t(keep - 15), '0');
+  } else {
+    kept.assign(d.digits, size_t(keep));
+    if (d.digits[keep] >= '5') {
+      int i = keep - 1;
+      for (; i >= 0 && kept[size_t(i)] == '9'; --i) kept[size_t(i)] = '0';
+      if (i >= 0)
+        ++kept[size_t(i)];
+      else
+        kept.insert(kept.begin(), '1');
+    }
+  }
+  // kept holds the digits of round(a * 10^(shift + decimals)); split it.
+  if (kept.size() < size_t(decimals) + 1) kept.insert(0, size_t(decimals) + 1 - kept.size(), '0');
+  const size_t wholeEnd = kept.size() - size_t(decimals);
+  size_t zeros = 0;
+  while (zeros < wholeEnd && kept[zeros] == '0') ++zeros;
+  whole->assign(kept, zeros, wholeEnd - zeros);
+  fraction->assign(kept, wholeEnd, std::string::npos);
+}
+
+std::pair<QString, QString> roundedDigits(double value, int decimals, int shift = 0) {
+  std::string whole, fraction;
+  roundDigits(value, decimals, shift, &whole, &fraction);
+  return {QString::fromLatin1(whole), QString::fromLatin1(fraction)};
+}
+
+// A whole number as the spreadsheet shows it: its 15 significant digits, then
+// zeros.
+QString wholeDigits(double a) {
+  const QString whole = roundedDigits(a, 0).first;
+  return whole.isEmpty() ? QStringLiteral("0") : whole;
 }
 
 // A section of digits read as its signs: literal text, places of the whole
-// part and of the decimals, the point.
+// part, of the decimals and of the exponent, the point, the exponent's
+// letter and the General keyword.
 struct DigitToken {
-  enum class Kind { Text, Whole, Point, Decimal } kind;
+  enum class Kind { Text, Whole, Point, Decimal, Exponent, ExponentDigit, General } kind;
   QChar place;   // 0, # or ?
-  QString text;  // Text
+  QString text;  // Text; the letter for Exponent
 };
 
-// Percent sections: their signs, how many % they hold and whether they
-// group thousands. nullopt when the section shows no percentage or shows
-// it otherwise (exponent, fraction, scaling, another place of its digits).
-struct PercentSection {
+// A section that shows the number by its digits.
+struct NumberSection {
   std::vector<DigitToken> tokens;
-  int percents = 0;
-  bool grouped = false;
+  int percents = 0;        // each % multiplies by 100
+  int thousands = 0;       // each comma after the last place divides by 1000
+  bool grouped = false;    // a comma between places of the whole part
+  bool exponent = false;
+  bool exponentPlus = false;  // E+ shows the sign of a positive exponent
+  bool general = false;
+  bool literalMinus = false;  // a "-" of its text before the number's first place
+  int wholes = 0, decimals = 0, fixedDecimals = 0, exponentPlaces = 0;
+  QString decimalPlaces;  // the places after the point, in order
+  // The one place where the number's digits are read as they stand.
+  bool plainFixedDecimals() const {
+    return fixedDecimals > 0 && percents == 0 && thousands == 0 && !exponent && !general;
+  }
 };
 
-std::optional<PercentSection> percentSection(const QString& section) {
-  PercentSection out;
-  bool point = false;
+// The section read as the signs of a number; nullopt for a fraction.
+std::optional<NumberSection> numberSection(const QString& section) {
+  NumberSection out;
+  bool point = false, inExponent = false, anyPlace = false;
   auto text = [&](const QString& t) {
+    if (t.isEmpty()) return;
+    if (!anyPlace && t.contains(u'-')) out.literalMinus = true;
     if (!out.tokens.empty() && out.tokens.back().kind == DigitToken::Kind::Text)
       out.tokens.back().text += t;
     else
       out.tokens.push_back({DigitToken::Kind::Text, QChar(), t});
   };
-  bool digits = false;
+  // The character before `i` and after `end` that are signs of the format.
+  auto placeAt = [&](qsizetype k) { return k >= 0 && k < section.size() && isPlaceholder(section[k]); };
+  bool scaling = false;  // within a run of commas after a place
   for (qsizetype i = 0; i < section.size(); ++i) {
     const QChar c = section[i];
     const qsizetype end = pieceEnd(section, i);
+    const bool afterScaling = scaling;
+    scaling = false;
     if (c == u'"') {
       text(section.mid(i + 1, end - i - (section[end] == u'"' && end > i ? 1 : 0)));
     } else if (c == u'\\' || c == u'!') {
@@ -569,29 +622,58 @@ std::optional<PercentSection> percentSection(const QString& section) {
         text(inside.mid(1, dash < 0 ? -1 : dash - 1));
       }
     } else if (isPlaceholder(c)) {
-      digits = true;
-      out.tokens.push_back({point ? DigitToken::Kind::Decimal : DigitToken::Kind::Whole, c, QString()});
-    } else if (c == u'.' && !point) {
+      anyPlace = true;
+      if (inExponent) {
+        ++out.exponentPlaces;
+        out.tokens.push_back({DigitToken::Kind::ExponentDigit, c, QString()});
+      } else if (point) {
+        ++out.decimals;
+        out.decimalPlaces += c;
+        if (c == u'0') ++out.fixedDecimals;
+        out.tokens.push_back({DigitToken::Kind::Decimal, c, QString()});
+      } else {
+        ++out.wholes;
+        out.tokens.push_back({DigitToken::Kind::Whole, c, QString()});
+      }
+    } else if (c == u'.' && !point && !inExponent) {
       point = true;
       out.tokens.push_back({DigitToken::Kind::Point, QChar(), QString()});
-    } else if (c == u',') {
-      // Only between two places of the whole part: a comma that scales the
-      // number is left to the bare value.
-      const bool between = !point && i > 0 && i + 1 < section.size() && isPlaceholder(section[i - 1]) &&
-                           isPlaceholder(section[i + 1]);
-      if (!between) return std::nullopt;
-      out.grouped = true;
+    } else if (c == u',' && !inExponent && (placeAt(i - 1) || afterScaling)) {
+      // Between two places of the whole part it groups thousands; after the
+      // last place it divides by a thousand.
+      if (!point && !afterScaling && placeAt(i + 1)) {
+        out.grouped = true;
+      } else if (!placeAt(i + 1)) {
+        ++out.thousands;
+        scaling = true;
+      }
     } else if (c == u'%') {
       ++out.percents;
       text(QStringLiteral("%"));
-    } else if (c == u'/' || c == u'@' || c == u'E' || c == u'e' || (c.unicode() < 128 && c.isLetter())) {
+    } else if ((c == u'E' || c == u'e') && !inExponent && anyPlace && i + 1 < section.size() &&
+               (section[i + 1] == u'+' || section[i + 1] == u'-')) {
+      out.exponent = inExponent = true;
+      out.exponentPlus = section[i + 1] == u'+';
+      out.tokens.push_back({DigitToken::Kind::Exponent, QChar(), QString(c)});
+      ++i;
+      continue;
+    } else if (startsAt(section, i, "General")) {
+      out.general = true;
+      anyPlace = true;
+      out.tokens.push_back({DigitToken::Kind::General, QChar(), QString()});
+      i += 6;
+      continue;
+    } else if (c == u'@') {
+      out.general = true;
+      anyPlace = true;
+      out.tokens.push_back({DigitToken::Kind::General, QChar(), QString()});
+    } else if (c == u'/') {
       return std::nullopt;
     } else {
       text(QString(c));
     }
     i = end;
   }
-  if (out.percents == 0 || !digits || out.percents > 4) return std::nullopt;
   return out;
 }
 
@@ -604,47 +686,71 @@ QString grouped(const QString& digits) {
   return out;
 }
 
-std::optional<QString> percentText(const PercentSection& s, double value) {
-  double v = std::fabs(value);
-  for (int i = 0; i < s.percents; ++i) v *= 100;
-  int decimals = 0, wholes = 0;
-  for (const DigitToken& t : s.tokens) {
-    if (t.kind == DigitToken::Kind::Decimal) ++decimals;
-    if (t.kind == DigitToken::Kind::Whole) ++wholes;
+// What the places of a whole part show of `whole` (its digits, "" for
+// none): digits fill the places from the right, the first place taking any
+// left over; an empty place shows 0 for a 0, a blank for a ?, nothing for a #.
+std::vector<QString> placedWhole(const NumberSection& s, const QString& whole) {
+  std::vector<QChar> places;
+  for (const DigitToken& t : s.tokens)
+    if (t.kind == DigitToken::Kind::Whole) places.push_back(t.place);
+  std::vector<QString> texts(places.size());
+  qsizetype next = whole.size();
+  for (size_t k = places.size(); k-- > 0;) {
+    if (next > 0) {
+      texts[k] = k == 0 ? whole.left(next) : QString(whole[next - 1]);
+      next = k == 0 ? 0 : next - 1;
+    } else {
+      texts[k] = places[k] == u'0' ? QStringLiteral("0") : places[k] == u'?' ? QStringLiteral(" ") : QString();
+    }
   }
-  if (decimals > 15) return std::nullopt;
-  const std::optional<std::pair<QString, QString>> rounded = roundedDigits(v, decimals);
-  if (!rounded) return std::nullopt;
-  const QString& whole = rounded->first;
-  const QString& fraction = rounded->second;
-  // The whole part: its digits fill the places from the right, the first
-  // place taking any digits left over; an empty place shows 0 for a 0, a
-  // blank for a ?, nothing for a #.
-  std::vector<QString> wholeTexts;
-  {
-    std::vector<QChar> places;
+  // An exponent's digits are not grouped.
+  if (s.grouped && !s.exponent && !texts.empty()) {
+    // Grouping reads the whole part as one run of digits at its first place.
+    QString run;
+    for (const QString& w : texts) run += w;
+    qsizetype lead = 0;
+    while (lead < run.size() && run[lead] == u' ') ++lead;
+    texts.assign(texts.size(), QString());
+    texts[0] = QString(lead, u' ') + grouped(run.mid(lead));
+  }
+  return texts;
+}
+
+// The section's text for `a` (not negative), without the minus the section
+// puts in front; `allNought` says that every digit shown is 0.
+QString digitsText(const NumberSection& s, double a, bool* allNought) {
+  QString whole, fraction, exponentText;
+  const int shift = 2 * s.percents - 3 * s.thousands;
+  if (s.exponent) {
+    // The exponent is a multiple of the whole part's places (engineering
+    // notation for ##0.0E+0), leaving up to that many digits before the point.
+    const int step = std::max(s.wholes, 1);
+    const Decimal d = decimalOf(a);
+    int exponent = 0;
+    if (!d.nought) {
+      const int e10 = d.exponent + shift;
+      exponent = (e10 >= 0 ? e10 / step : -((-e10 + step - 1) / step)) * step;
+      if (s.wholes == 0) exponent = e10 + 1;
+    }
+    std::tie(whole, fraction) = roundedDigits(a, s.decimals, shift - exponent);
+    // Nought under an exponent shows one 0 where no other place would.
+    if (whole.isEmpty() && s.wholes > 0 && s.decimals == 0) whole = QStringLiteral("0");
+    if (whole.size() > step && !d.nought) {
+      // Rounding carried into another place: 9.99 under 0.0E+0 is 1.0E+1.
+      exponent += s.wholes == 0 ? 1 : step;
+      std::tie(whole, fraction) = roundedDigits(a, s.decimals, shift - exponent);
+    }
+    exponentText = (exponent < 0 ? QStringLiteral("-") : s.exponentPlus ? QStringLiteral("+") : QString());
+    QString e = QString::number(std::abs(exponent));
+    int zeros = 0;
     for (const DigitToken& t : s.tokens)
-      if (t.kind == DigitToken::Kind::Whole) places.push_back(t.place);
-    wholeTexts.assign(places.size(), QString());
-    qsizetype next = whole.size();
-    for (size_t k = places.size(); k-- > 0;) {
-      if (next > 0) {
-        wholeTexts[k] = k == 0 ? whole.left(next) : QString(whole[next - 1]);
-        next = k == 0 ? 0 : next - 1;
-      } else {
-        wholeTexts[k] = places[k] == u'0' ? QStringLiteral("0") : places[k] == u'?' ? QStringLiteral(" ") : QString();
-      }
-    }
-    if (s.grouped && !wholeTexts.empty()) {
-      // Grouping reads the whole part as one run of digits at its first place.
-      QString run;
-      for (const QString& w : wholeTexts) run += w;
-      qsizetype lead = 0;
-      while (lead < run.size() && run[lead] == u' ') ++lead;
-      wholeTexts.assign(wholeTexts.size(), QString());
-      wholeTexts[0] = QString(lead, u' ') + grouped(run.mid(lead));
-    }
+      if (t.kind == DigitToken::Kind::ExponentDigit && t.place == u'0') ++zeros;
+    exponentText += e.rightJustified(zeros, u'0');
+  } else {
+    std::tie(whole, fraction) = roundedDigits(a, s.decimals, shift);
   }
+  *allNought = whole.isEmpty() && noughts(fraction);
+  const std::vector<QString> wholeTexts = placedWhole(s, whole);
   // Decimals: trailing zeros of # and ? places are not shown.
   std::vector<QChar> decimalPlaces;
   for (const DigitToken& t : s.tokens)
@@ -652,20 +758,53 @@ std::optional<QString> percentText(const PercentSection& s, double value) {
   qsizetype lastShown = -1;
   for (qsizetype k = 0; k < qsizetype(decimalPlaces.size()); ++k)
     if (fraction[k] != u'0' || decimalPlaces[size_t(k)] == u'0') lastShown = k;
-  QString out = value < 0 ? QStringLiteral("-") : QString();
+  QString out;
   size_t w = 0, d = 0;
+  bool exponentShown = false;
   for (const DigitToken& t : s.tokens) {
     switch (t.kind) {
       case DigitToken::Kind::Text: out += t.text; break;
-      case DigitToken::Kind::Point: out += u'.'; break;
+      case DigitToken::Kind::Point:
+        // A format without places before its point still shows the whole part.
+        if (s.wholes == 0) out += whole;
+        out += u'.';
+        break;
       case DigitToken::Kind::Whole: out += wholeTexts[w++]; break;
       case DigitToken::Kind::Decimal: {
         const qsizetype k = qsizetype(d++);
         out += k <= lastShown ? QString(fraction[k]) : decimalPlaces[size_t(k)] == u'?' ? QStringLiteral(" ") : QString();
         break;
       }
+      case DigitToken::Kind::Exponent: out += t.text; break;
+      case DigitToken::Kind::ExponentDigit:
+        if (!exponentShown) out += exponentText;
+        exponentShown = true;
+        break;
+      case DigitToken::Kind::General:
+        out += bareValue(a);
+        *allNought = a == 0;
+        break;
     }
   }
+  return out;
+}
+
+// The exception to showing the number as the sheet does: a number of fixed
+// decimals gives its digits alone ("1234.50" under #,##0.00, "12.20" under
+// 0.00"秒"), after the minus its section writes.
+QString fixedDecimalsText(const NumberSection& s, double a, bool* allNought) {
+  thread_local std::string whole, fraction;
+  roundDigits(a, s.decimals, 0, &whole, &fraction);
+  size_t shown = 0;  // decimals shown: trailing zeros of # and ? places are not
+  for (size_t k = 0; k < fraction.size(); ++k)
+    if (fraction[k] != '0' || s.decimalPlaces[qsizetype(k)] == u'0') shown = k + 1;
+  *allNought = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
+  QString out(qsizetype(std::max<size_t>(whole.size(), 1) + 1 + shown), Qt::Uninitialized);
+  QChar* o = out.data();
+  if (whole.empty()) *o++ = u'0';
+  for (char c : whole) *o++ = QLatin1Char(c);
+  *o++ = u'.';
+  for (size_t k = 0; k < shown; ++k) *o++ = QLatin1Char(fraction[k]);
   return out;
 }
 
@@ -757,16 +896,20 @@ std::optional<FractionSection> fractionSection(const QString& section) {
   return out;
 }
 
-// The fraction p/q closest to x with q at most `most` (x >= 0).
-std::pair<qint64, qint64> closestFraction(double x, qint64 most) {
-  qint64 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+// The fraction p/q closest to x with q at most `most` (x >= 0). The
+// numerator is kept as a double: with no whole part it may pass 2^63.
+std::pair<double, qint64> closestFraction(double x, qint64 most) {
+  // Past 15 digits the sheet keeps no fraction of the number.
+  if (x >= 1e15) return {std::floor(x + 0.5), 1};
+  double p0 = 0, p1 = 1;
+  qint64 q0 = 1, q1 = 0;
   double rest = x;
   for (int step = 0; step < 64; ++step) {
     const double a = std::floor(rest);
-    if (a > 1e15) break;
+    if (q1 != 0 && a > double((most - q0) / q1)) break;
     const qint64 ai = qint64(a);
-    if (q1 != 0 && ai > (most - q0) / q1) break;
-    const qint64 p2 = p0 + ai * p1, q2 = q0 + ai * q1;
+    const double p2 = p0 + a * p1;
+    const qint64 q2 = q0 + ai * q1;
     p0 = p1;
     q0 = q1;
     p1 = p2;
@@ -775,11 +918,12 @@ std::pair<qint64, qint64> closestFraction(double x, qint64 most) {
     if (frac < 1e-12) break;
     rest = 1 / frac;
   }
-  if (q1 == 0) return {qint64(std::llround(x)), 1};
+  if (q1 == 0) return {std::floor(x + 0.5), 1};
   const qint64 k = (most - q0) / q1;
-  const qint64 pb = p0 + k * p1, qb = q0 + k * q1;
-  const double e1 = std::fabs(double(p1) / double(q1) - x);
-  const double eb = std::fabs(double(pb) / double(qb) - x);
+  const double pb = p0 + double(k) * p1;
+  const qint64 qb = q0 + k * q1;
+  const double e1 = std::fabs(p1 / double(q1) - x);
+  const double eb = std::fabs(pb / double(qb) - x);
   return eb < e1 ? std::make_pair(pb, qb) : std::make_pair(p1, q1);
 }
 
@@ -796,40 +940,44 @@ QString placed(const QString& digits, const QString& places, bool right) {
   return right ? pad + digits : digits + pad;
 }
 
-std::optional<QString> fractionText(const FractionSection& s, double value) {
+// `value` is negative when the section puts a minus in front.
+QString fractionText(const FractionSection& s, double value) {
   const double a = std::fabs(value);
-  if (a >= 1e15) return std::nullopt;
   double whole = s.whole.isEmpty() ? 0 : std::floor(a);
-  const double rest = a - whole;
-  qint64 p = 0, q = 1;
+  double p = 0;
+  qint64 q = 1;
   if (s.fixedDenominator > 0) {
+    // So many parts of the denominator, rounded on 15 digits as the sheet
+    // rounds (62.345 is 62 35/100, though its double falls short of it).
     q = s.fixedDenominator;
-    p = qint64(std::floor(rest * double(q) + 0.5));
+    const double parts = roundedDigits(a * double(q), 0).first.toDouble();
+    whole = s.whole.isEmpty() ? 0 : std::floor(parts / double(q));
+    p = std::max(parts - whole * double(q), 0.0);
   } else {
+    const double rest = a - whole;
     qint64 most = 1;
     for (qsizetype k = 0; k < s.denominator.size(); ++k) most *= 10;
     std::tie(p, q) = closestFraction(rest, most - 1);
   }
-  if (!s.whole.isEmpty() && p >= q && s.fixedDenominator == 0) {
-    whole += 1;
-    p = 0;
-  } else if (!s.whole.isEmpty() && p >= q) {
-    whole += double(p / q);
-    p %= q;
+  if (!s.whole.isEmpty() && p >= double(q)) {
+    whole += std::floor(p / double(q));
+    p = std::fmod(p, double(q));
   }
-  QString out = value < 0 ? QStringLiteral("-") : QString();
+  // A fraction that shows as nought shows no minus.
+  QString out = value < 0 && (whole >= 1 || p > 0) ? QStringLiteral("-") : QString();
   out += s.before;
-  const QString wholeDigits = whole > 0 ? QString::number(qint64(whole)) : QString();
+  const QString shownWhole = whole >= 1 ? wholeDigits(whole) : QString();
   if (!s.whole.isEmpty()) {
-    // A whole number shows without its fraction; nought shows as 0.
-    if (p == 0) {
-      out += wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits;
+    // A whole number shows without its fraction, unless the numerator's
+    // places show a 0 ("1 0/1" under "0 0/0"); nought shows as 0.
+    if (p == 0 && !s.numerator.contains(u'0')) {
+      out += shownWhole.isEmpty() ? QStringLiteral("0") : shownWhole;
       return out + s.after;
     }
-    out += placed(wholeDigits, s.whole, true);
+    out += placed(shownWhole, s.whole, true);
     out += s.between;
   }
-  out += placed(QString::number(p), s.numerator, true);
+  out += placed(wholeDigits(p), s.numerator, true);
   out += u'/';
   out += s.fixedDenominator > 0 ? s.denominator : placed(QString::number(q), s.denominator, false);
   return out + s.after;
@@ -839,9 +987,8 @@ std::optional<QString> fractionText(const FractionSection& s, double value) {
 struct SectionPlan {
   std::optional<Condition> condition;
   std::optional<DateSection> date;
-  std::optional<PercentSection> percent;
   std::optional<FractionSection> fraction;
-  std::optional<ShownDecimals> decimals;  // fixing at least one, at most 15
+  std::optional<NumberSection> number;
 };
 
 struct FormatPlan {
@@ -857,10 +1004,9 @@ FormatPlan planOf(const QString& format) {
     SectionPlan s;
     s.condition = conditionOf(text);
     if ((s.date = dateSection(text))) {
-    } else if ((s.percent = percentSection(text))) {
     } else if ((s.fraction = fractionSection(text))) {
-    } else if (const std::optional<ShownDecimals> shown = sectionDecimals(text)) {
-      if (shown->fixed > 0 && shown->most <= 15) s.decimals = shown;
+    } else {
+      s.number = numberSection(text);
     }
     plan.sections.push_back(std::move(s));
   }
@@ -886,33 +1032,103 @@ const FormatPlan& cachedPlan(const QString& format) {
   return *last;
 }
 
-// The section the spreadsheet shows `value` with, and whether a minus goes
-// in front of what it shows; nullptr when no section takes the value.
+// The section the spreadsheet shows `value` with, and whether it puts a
+// minus in front; nullptr when no section takes the value. Only the first
+// section writes a minus of its own, and not when its condition takes
+// negative numbers only: the others show the value's size.
 const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus) {
   const auto& sections = plan.sections;
   const size_t n = sections.size();
+  *minus = false;
   if (!plan.conditions) {
-    *minus = n < 2 && value < 0;
     if (n >= 3 && value == 0) return &sections[2];
     if (n >= 2 && value < 0) return &sections[1];
+    *minus = value < 0;
     return &sections[0];
   }
-  // Each section with a condition takes the values it holds for; the first
-  // without one takes the rest.
-  for (const SectionPlan& s : sections) {
-    if (!s.condition) {
-      *minus = value < 0;
-      return &s;
-    }
-    if (s.condition->holds(value)) {
-      *minus = value < 0 && !s.condition->negativeOnly();
-      return &s;
-    }
+  // A section without a condition takes, first, the numbers the sign gives
+  // it (the first those above nought, the second those below), or else all
+  // that are left.
+  for (size_t k = 0; k < n; ++k) {
+    const SectionPlan& s = sections[k];
+    std::optional<Condition> condition = s.condition;
+    if (!condition && k == 0 && n >= 2) condition = Condition{n == 2 ? Condition::Op::Ge : Condition::Op::Gt, 0};
+    if (!condition && k == 1 && n >= 3) condition = Condition{Condition::Op::Lt, 0};
+    if (condition && !condition->holds(value)) continue;
+    *minus = k == 0 && value < 0 && !(condition && condition->negativeOnly());
+    return &s;
   }
   return nullptr;
 }
 
 }  // namespace
+
+QString builtInNumberFormat(unsigned id) {
+  // The currency and accounting ones (5-8, 41-44) as the spreadsheet writes
+  // them in dollars; the short date (14) and date with time (22), which
+  // follow the computer's settings, in the form the meet's own sheets use;
+  // 27-36 and 50-58 as the Chinese (PRC) spreadsheet shows them. The gaps are
+  // formats of other locales.
+  static const std::pair<unsigned, const char*> known[] = {
+      {1, "0"},
+      {2, "0.00"},
+      {3, "#,##0"},
+      {4, "#,##0.00"},
+      {5, "\"$\"#,##0_);\\(\"$\"#,##0\\)"},
+      {6, "\"$\"#,##0_);[Red]\\(\"$\"#,##0\\)"},
+      {7, "\"$\"#,##0.00_);\\(\"$\"#,##0.00\\)"},
+      {8, "\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)"},
+      {9, "0%"},
+      {10, "0.00%"},
+      {11, "0.00E+00"},
+      {12, "# ?/?"},
+      {13, "# ?\?/??"},
+      {14, "yyyy-mm-dd"},
+      {15, "d-mmm-yy"},
+      {16, "d-mmm"},
+      {17, "mmm-yy"},
+      {18, "h:mm AM/PM"},
+      {19, "h:mm:ss AM/PM"},
+      {20, "h:mm"},
+      {21, "h:mm:ss"},
+      {22, "yyyy-mm-dd h:mm"},
+      {27, "yyyy\"年\"m\"月\""},
+      {28, "m\"月\"d\"日\""},
+      {29, "m\"月\"d\"日\""},
+      {30, "m-d-yy"},
+      {31, "yyyy\"年\"m\"月\"d\"日\""},
+      {32, "h\"时\"mm\"分\""},
+      {33, "h\"时\"mm\"分\"ss\"秒\""},
+      {34, "上午/下午h\"时\"mm\"分\""},
+      {35, "上午/下午h\"时\"mm\"分\"ss\"秒\""},
+      {36, "yyyy\"年\"m\"月\""},
+      {37, "#,##0 ;(#,##0)"},
+      {38, "#,##0 ;[Red](#,##0)"},
+      {39, "#,##0.00;(#,##0.00)"},
+      {40, "#,##0.00;[Red](#,##0.00)"},
+      {41, "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"},
+      {42, "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)"},
+      {43, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"},
+      {44, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
+      {45, "mm:ss"},
+      {46, "[h]:mm:ss"},
+      {47, "mmss.0"},
+      {48, "##0.0E+0"},
+      {49, "@"},
+      {50, "yyyy\"年\"m\"月\""},
+      {51, "m\"月\"d\"日\""},
+      {52, "yyyy\"年\"m\"月\""},
+      {53, "m\"月\"d\"日\""},
+      {54, "m\"月\"d\"日\""},
+      {55, "上午/下午h\"时\"mm\"分\""},
+      {56, "上午/下午h\"时\"mm\"分\"ss\"秒\""},
+      {57, "yyyy\"年\"m\"月\""},
+      {58, "m\"月\"d\"日\""},
+  };
+  for (const auto& [n, code] : known)
+    if (n == id) return QString::fromUtf8(code);
+  return QString();
+}
 
 QString numberText(const QString& format, double value, bool date1904) {
   // Most number cells of an import have no format of their own.
@@ -923,26 +1139,22 @@ QString numberText(const QString& format, double value, bool date1904) {
   bool minus = false;
   const SectionPlan* section = pickSection(plan, value, &minus);
   if (!section) return bareValue(value);
-  // A section shown without the minus shows the value's size.
-  const double shownValue = minus ? value : std::fabs(value);
-  std::optional<QString> text;
   if (section->date)
-    text = dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904);
-  else if (section->percent)
-    text = percentText(*section->percent, shownValue);
-  else if (section->fraction)
-    text = fractionText(*section->fraction, shownValue);
-  if (text) return text->trimmed();
-  if (section->decimals && !plan.conditions) {
-    // The digits the sheet shows with the decimals its format fixes ("12.20"
-    // under 0.00, #,##0.00 or 0.00"s"), without the format's other signs;
-    // the sign is the value's, whatever the negative section shows.
-    QString digits = QString::number(value, 'f', section->decimals->most);
-    for (int extra = section->decimals->most - section->decimals->fixed; extra > 0 && digits.endsWith(u'0'); --extra)
-      digits.chop(1);
-    return digits;
+    return dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904).trimmed();
+  // A fraction's parts of a number near the largest double would be no number.
+  if (section->fraction && !std::isfinite(std::fabs(value) * 1e10)) return bareValue(value);
+  if (section->fraction) return fractionText(*section->fraction, minus ? value : std::fabs(value)).trimmed();
+  if (!section->number) return bareValue(value);
+  const NumberSection& number = *section->number;
+  bool nought = false;
+  if (number.plainFixedDecimals()) {
+    const QString digits = fixedDecimalsText(number, value, &nought);
+    return (minus && !nought ? QStringLiteral("-") : QString()) + (number.literalMinus ? QStringLiteral("-") : QString()) +
+           digits;
   }
-  return bareValue(value);
+  const QString text = digitsText(number, std::fabs(value), &nought);
+  // A number that shows as nought shows without its minus.
+  return ((minus && !nought ? QStringLiteral("-") : QString()) + text).trimmed();
 }
 
 }  // namespace workbook

@@ -21,30 +21,44 @@ namespace workbook {
 //   the 1900 system, or past 9999) gives "########". Here numerals of
 //   another system ([DBNum1]) show as Arabic digits; a Chinese locale ([$-804])
 //   names months, days and AM/PM in Chinese.
-// - A percentage gives the number times 100 with the digits and decimals the
-//   format places ("50%", "12.50%"), half rounded away from zero on the
-//   number's 15 significant digits.
+// - A format of digits gives them as the spreadsheet shows them, rounded half
+//   away from zero on the number's 15 significant digits (62.345 under "0.00"
+//   is 62.35, 130.5 under "0" is 131; past 15 digits come zeros): grouping,
+//   scaling by thousands, percentages ("50%", 999999999999999 under "0%" is
+//   "99999999999999900%"), exponents ("1.31E+02" for 130.5 under
+//   "0.00E+00", engineering steps under "##0.0E+0"), General within a
+//   section, and the text around the digits.
 // - A fraction gives the whole part and the closest fraction whose
 //   denominator fits the format's places, or its fixed denominator
 //   ("1 1/2" for 1.5 under "# ?/?", "3/2" under "?/?", "1 4/8" under
-//   "# ?/8"); a whole number shows without a fraction.
-// - A format whose digits fix decimals gives the number's digits alone with
-//   those decimals, without grouping or the format's other signs ("1234.50"
-//   under "#,##0.00", "12.20" under 0.00"秒").
-// - Any other format (General, text, exponent, scaling, fixed decimals under
-//   conditions, digits of another numeral system), a format longer than the 255 characters a spreadsheet
-//   allows, and a value that is not finite, give the bare value:
-//   a whole number without a point, else up to 15 significant digits.
+//   "# ?/8"); a whole number shows without a fraction. With no whole part the
+//   numerator may run past 19 digits (its 15 significant ones, then zeros).
+// - The one exception: a format whose digits fix decimals (one 0 after the
+//   point at least, no percent, exponent or scaling) gives the number's
+//   digits alone with those decimals, without grouping or the section's
+//   other text, after the minus the section writes ("1234.50" under
+//   "#,##0.00", "12.20" under 0.00"秒", "-23.31" for 23.31 under
+//   [>=100]#,##0.00;-#,##0.00, "3.50" for -3.5 under 0.00;0.00).
+// - General, a format longer than the 255 characters a spreadsheet allows, a
+//   value that is not finite and one no section takes give the bare value: a
+//   whole number without a point, else up to 15 significant digits, with an
+//   exponent when very large or small ("1E+20").
 //
 // Quoted text and escaped characters show as written; colours, locales,
 // fills and the spaces of "_x" are left out or shown as one space; the
 // section is picked as the spreadsheet picks it: by the sections'
-// conditions where they have them, else by the value's sign (positive;
-// negative, shown without its minus; zero; text). A negative value shown by
-// the format's only section, or by one whose condition takes more than
-// negative numbers, has a minus in front. The blanks that pad the text at
-// either end (the places of ? and the like) are left off. Fixed decimals
-// keep the value's own sign in any section.
+// conditions where they have them (a section without one takes first what
+// its sign gives it: the first numbers above nought, the second those
+// below; else all that are left), otherwise by the value's sign (positive;
+// negative; zero; text). Only the first section writes a minus of its own,
+// in front of its text, and not when its condition takes negative numbers
+// only or when every digit it shows is 0; a "-" of a section's text is
+// written as any text. The blanks that pad the text at either end (the
+// places of ? and the like) are left off.
 QString numberText(const QString& format, double value, bool date1904 = false);
+
+// The code of a built-in number format of .xlsx and .xls files (numbers 1 to
+// 58), empty for General and for one this reader does not know.
+QString builtInNumberFormat(unsigned id);
 
 }  // namespace workbook

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "platform/workbook/number_text.h"
 #include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"
 
@@ -218,31 +219,6 @@ Line lineOf(const pugi::xml_node& side) {
   return Line::Thin;
 }
 
-// The built-in number formats by their numbers, as the file format fixes
-// them. The short date (14) and date with time (22) follow the computer's
-// settings: they read in the form the meet's own sheets use. The gaps are
-// formats of other locales; 27-36 and 50-58 are read as the Chinese
-// (PRC) spreadsheet shows them.
-QString builtInFormat(unsigned id) {
-  static const std::pair<unsigned, const char*> known[] = {
-      {1, "0"},           {2, "0.00"},          {3, "#,##0"},         {4, "#,##0.00"},
-      {9, "0%"},          {10, "0.00%"},        {11, "0.00E+00"},     {12, "# ?/?"},
-      {13, "# ?\?/??"},   {14, "yyyy-mm-dd"},   {15, "d-mmm-yy"},     {16, "d-mmm"},
-      {17, "mmm-yy"},     {18, "h:mm AM/PM"},   {19, "h:mm:ss AM/PM"}, {20, "h:mm"},
-      {21, "h:mm:ss"},    {22, "yyyy-mm-dd h:mm"}, {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"},
-      {39, "#,##0.00;(#,##0.00)"}, {40, "#,##0.00;[Red](#,##0.00)"}, {45, "mm:ss"}, {46, "[h]:mm:ss"},
-      {47, "mmss.0"},     {48, "##0.0E+0"},     {49, "@"},
-      {27, "yyyy\"年\"m\"月\""}, {28, "m\"月\"d\"日\""}, {29, "m\"月\"d\"日\""}, {30, "m-d-yy"},
-      {31, "yyyy\"年\"m\"月\"d\"日\""}, {32, "h\"时\"mm\"分\""}, {33, "h\"时\"mm\"分\"ss\"秒\""},
-      {34, "上午/下午h\"时\"mm\"分\""}, {35, "上午/下午h\"时\"mm\"分\"ss\"秒\""}, {36, "yyyy\"年\"m\"月\""},
-      {50, "yyyy\"年\"m\"月\""}, {51, "m\"月\"d\"日\""}, {52, "yyyy\"年\"m\"月\""}, {53, "m\"月\"d\"日\""},
-      {54, "m\"月\"d\"日\""}, {55, "上午/下午h\"时\"mm\"分\""}, {56, "上午/下午h\"时\"mm\"分\"ss\"秒\""},
-      {57, "yyyy\"年\"m\"月\""}, {58, "m\"月\"d\"日\""}};
-  for (const auto& [n, code] : known)
-    if (n == id) return QString::fromUtf8(code);
-  return QString();
-}
-
 // What the reader keeps of each cell format (cellXfs) of the styles part:
 // its packed lines, and its number format code, empty for the general one.
 struct XfFormats {
@@ -276,7 +252,7 @@ XfFormats readXfFormats(const Zip& zip, const QString& part) {
     const unsigned id = xf.attribute("borderId").as_uint();
     xfs.borders.push_back(id < borders.size() ? borders[id] : 0);
     const unsigned fmt = xf.attribute("numFmtId").as_uint();
-    QString code = ownFormats.value(fmt, builtInFormat(fmt));
+    QString code = ownFormats.value(fmt, builtInNumberFormat(fmt));
     if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) code.clear();
     xfs.numberFormats.push_back(code);
   }

@@ -124,26 +124,125 @@ TEST(NumberText, PercentagesAndFractions) {
   expectShown(std::begin(cases), std::end(cases));
 }
 
-// Fixed decimals read as before: digits alone with those decimals; every
-// other format gives the bare value.
-TEST(NumberText, OtherFormatsKeepTheirReading) {
+// Cells as Gnumeric shows them, drawn from a comparison over many formats
+// and values: rounding half away from zero on 15 significant digits, whole
+// numbers, grouping, scaling, exponents, text sections and the sections'
+// own signs.
+TEST(NumberText, DigitsShowAsTheSheetShowsThem) {
   const Case cases[] = {
-      {"General", 12.2, "12.2"},
-      {"", 45413, "45413"},
+      {"0", 12.2, "12"},
+      {"0", 130.5, "131"},
+      {"0", 1.999999999, "2"},
+      {"0", -0.0004, "0"},  // what shows as nought shows no minus
+      {"#,##0", 1234.5, "1,235"},
+      {"#,##0", -1234.5, "-1,235"},
+      {"00000", 12.5, "00013"},
+      {"0,", 28123, "28"},
+      {"#,##0,,", 1e15, "1,000,000,000"},
+      {"#.##", 0.5, ".5"},
+      {"#.##", 12, "12."},
+      {"?.??", 12.2, "12.2"},
+      {"0\"米\"00", 1234.5, "12米35"},
+      {"\\$#,##0;(\\$#,##0)", -1234.5, "($1,235)"},
+      {"0.00%", 0.125, "12.50%"},
+      {"0%", 999999999999999, "99999999999999900%"},
+      {"0%", 1.2345678901234568e17, "12345678901234600000%"},  // 15 digits, then zeros
+      {"0%%", 0.0004, "4%%"},
+      {"0.00E+00", 130.5, "1.31E+02"},
+      {"0.00E+00", 0.045, "4.50E-02"},
+      {"0.00E-00", 1234.5, "1.23E03"},
+      {"0.00E+00", 9.999, "1.00E+01"},
+      {"##0.0E+0", 0.5, "500.0E-3"},
+      {"##0.0E+0", 1234.5, "1.2E+3"},
+      {"00.0E+0", 0.045, "04.5E-2"},
+      {"#.##E+00", 0, ".E+00"},
+      {"0.00;\"犯规\"", -1, "犯规"},
+      {"[>=0]0.00;\"-\"", -3.5, "-"},
+      {"0.00;-0.00;\"零\"", 0, "零"},
+      {"0.00;;", -1, ""},
+      {";;;", 5, ""},
+      {"0;\"负\"0", -12.5, "负13"},
+      {"[=0]# ?/4;-# ?/4;\"n/a\"", 28123, "n/a"},
+      {"[=0]# ?/4;-# ?/4;\"n/a\"", -28123, "-28123"},
+      {"[=1]\"一\";[=2]\"二\";0", 2, "二"},
+      {"[<0]\"负\"0%;0%", -0.5, "负50%"},
+      {"[>100]0;[<-100]0.0;0", -1234.5, "1234.5"},
+      {"\"合计\"General", 12.5, "合计12.5"},
+      {"General", 1e20, "1E+20"},
+      {"@", 12.2, "12.2"},
+      {"[>1]0%", 0.5, "0.5"},  // no section takes the value: shown as General
+  };
+  expectShown(std::begin(cases), std::end(cases));
+}
+
+// The one exception: fixed decimals read as the number's digits alone, with
+// the minus the section writes, whichever section and condition shows them.
+TEST(NumberText, FixedDecimalsGiveTheirDigits) {
+  const Case cases[] = {
+      {"0.00", 62.345, "62.35"},
+      {"0.00", 0.045, "0.05"},
+      {"0.00", 1.005, "1.01"},  // on 15 digits, though the double falls short
       {"#,##0.00", 1234.5, "1234.50"},
       {"0.00\"s\"", 12.2, "12.20"},
       {"0.00 \"秒\"", 12.2, "12.20"},
-      {"0.00_);[Red](0.00)", -12.2, "-12.20"},
-      {"0.00E+00", 1234.5, "1234.5"},
-      {"#,##0.00,", 1234.5, "1234.5"},
-      {"[>=100]0.0;0.00", 12.2, "12.2"},
-      {"[DBNum1]0.00", 12.2, "12.2"},
-      {"@", 12.2, "12.2"},
-      {"0", 0.1 + 0.2, "0.3"},
-      {"General", 1e20, "1e+20"},
+      {"\"用时\"0.00", -12.5, "-12.50"},
+      {"0.0#", 12.25, "12.25"},
+      {"0.0#", 12.2, "12.2"},
+      {"#.00", 0.5, "0.50"},
+      {"0.00", 1e20, "100000000000000000000.00"},
+      {"0.00", -0.0004, "0.00"},
+      {"[DBNum1]0.00", 12.2, "12.20"},
+      {"\"-\"0.00", 12.5, "-12.50"},                   // a minus of the text
+      {"[>=100]#,##0.00;-#,##0.00", 23.31, "-23.31"},  // the second section's
+      {"[>=100]#,##0.00;-#,##0.00", -23.31, "-23.31"},
+      {"0.00;0.00", -3.5, "3.50"},                     // a section but the first writes none
+      {"0.00_);[Red](0.00)", -12.2, "12.20"},
+      {"[<1]0.000;0.00", 0.00144791666666667, "0.001"},
+      {"[<1]0.000;0.00", -5, "-5.000"},
+      {"[>=100]0.0;0.00", 12.2, "12.20"},
+      {"[<=-1]0.00;0.000", -2.5, "2.50"},  // a condition of negatives only writes none
       {"[>=100]yyyy-mm-dd;0.00", 45413, "2024-05-01"},  // a condition picks the date
-      {"[<0]\"负\"0%;0%", -0.5, "负50%"},
-      {"[>1]0%", 0.5, "0.5"},  // no section takes the value
+  };
+  expectShown(std::begin(cases), std::end(cases));
+}
+
+// The built-in formats a file names by number only, currency and accounting
+// ones among them.
+TEST(NumberText, BuiltInFormatsByNumber) {
+  struct Builtin {
+    unsigned id;
+    double value;
+    const char* shown;
+  };
+  const Builtin cases[] = {
+      {1, 12.5, "13"},         {2, 62.345, "62.35"},   {3, 1234.5, "1,235"},      {4, 1234.5, "1234.50"},
+      {5, 12.5, "$13"},        {5, -12.5, "($13)"},    {6, -1234.5, "($1,235)"},  {7, 12.5, "12.50"},
+      {8, -12.5, "12.50"},     {9, 0.125, "13%"},      {10, 0.125, "12.50%"},     {11, 130.5, "1.31E+02"},
+      {12, 1.5, "1 1/2"},      {13, 3.14159, "3 14/99"}, {14, 45413, "2024-05-01"}, {20, 0.75, "18:00"},
+      {37, -1234.5, "(1,235)"}, {39, -12.5, "12.50"},  {41, 1234.5, "1,235"},     {41, -12.5, "(13)"},
+      {41, 0, "-"},            {42, 12.5, "$13"},     {42, 0, "$-"},            {43, -12.5, "12.50"},
+      {43, 0, "-"},            {44, 1234.5, "1234.50"}, {45, 0.00144791666666667, "02:05"},
+      {46, 1.25, "30:00:00"},  {48, 1234.5, "1.2E+3"}, {49, 12.5, "12.5"},        {31, 45413, "2024年5月1日"},
+  };
+  for (const Builtin& c : cases)
+    EXPECT_EQ(numberText(workbook::builtInNumberFormat(c.id), c.value).toStdString(), c.shown) << c.id << " " << c.value;
+  EXPECT_EQ(workbook::builtInNumberFormat(0), "");
+  EXPECT_EQ(workbook::builtInNumberFormat(24), "");  // another locale's
+}
+
+// Fractions with a fixed denominator and no whole part: a large value's
+// numerator runs past 64 bits, shown with its 15 digits and zeros.
+TEST(NumberText, LargeFractions) {
+  const Case cases[] = {
+      {"0/666666666", 2e13, "13333333320000000000000/666666666"},
+      {"?/100000000", 2e14, "20000000000000000000000/100000000"},
+      {"?/100000000", -2e14, "-20000000000000000000000/100000000"},
+      {"?/?", 1e20, "100000000000000000000/1"},
+      {"# ?/?", -1e20, "-100000000000000000000"},
+      {"# ?\?/100", 62.345, "62 35/100"},  // rounded on 15 digits
+      {"0 0/0", 1, "1 0/1"},
+      {"# 0/?", 0, "0/1"},
+      {"?/?", 1e300, "1E+300"},
   };
   expectShown(std::begin(cases), std::end(cases));
 }
@@ -152,8 +251,12 @@ TEST(NumberText, OtherFormatsKeepTheirReading) {
 TEST(NumberText, SurvivesAnyFormat) {
   const char* formats[] = {"\"", "\\", "[", "[h", "yyyy\"", "# ?/", "/", "0/0/0", "[$", "[$-", "*", "_",
                            "0%%%%%%%", "# ?/9999999999", "#,", ",0%", ".0%", "s.000000000000000000",
-                           "[hhhhhhhhhhhhhhhhhhhhhhhhh]", "上午/下午", "AM/PM", ";;;;;", "[<]0%", "[=x]0%"};
-  const double values[] = {0, -1, 1e300, -1e300, 1e-300, 0.5, 2958465.99999, 123456789.123};
+                           "[hhhhhhhhhhhhhhhhhhhhhhhhh]", "上午/下午", "AM/PM", ";;;;;", "[<]0%", "[=x]0%",
+                           "0%%%%%%%%%%%%", "0,,,,,,,,,,,,,,,,,,,,,,,,", "#,##0.000000000000000000000000000000",
+                           "0E+", "E+00", "0.0E+0E+0", "##0.0E-0%", "0/666666666", "?/100000000", "# 0/9999999",
+                           "General;General;General", "@;@", "0.00;\"-\"0.00;0.00", ".0", "%,", "#,#,#,#"};
+  const double values[] = {0, -1, 1e300, -1e300, 1e-300, 5e-324, 1.7976931348623157e308, 0.5, 2958465.99999,
+                           123456789.123};
   for (const char* f : formats)
     for (double v : values) (void)numberText(QString::fromUtf8(f), v);
 }

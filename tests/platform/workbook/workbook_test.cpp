@@ -412,9 +412,8 @@ TEST(Save, ResultsReadBackAsNumbersWithTheirDecimals) {
 }
 
 // A number whose format fixes its decimals among other signs comes in with
-// those decimals and its digits alone; a time, date, percentage or fraction
-// comes in as the sheet shows it; any other format (exponent, scaling,
-// conditions on digits, another numeral system) reads as the bare value.
+// those decimals and its digits alone, after the minus its section writes;
+// every other number comes in as the sheet shows it.
 TEST(Save, NumbersReadAsTheirFormatShowsThem) {
   const struct {
     double value;
@@ -431,24 +430,24 @@ TEST(Save, NumbersReadAsTheirFormatShowsThem) {
       {1234.5, "[$¥-804]#,##0.00", "1234.50"},
       {12.2, "[$-804]0.0", "12.2"},
       {12.2, "0.00_);[Red](0.00)", "12.20"},
-      {-12.2, "0.00_);[Red](0.00)", "-12.20"},  // the value's sign, not the brackets
-      {-12.2, "0.00;-0.000", "-12.200"},        // the negative section's decimals
-      {0, "0.00;-0.00;\"-\"", "0"},             // the zero section fixes none
+      {-12.2, "0.00_);[Red](0.00)", "12.20"},   // the section writes no minus
+      {-12.2, "0.00;-0.000", "-12.200"},        // the negative section's decimals and minus
+      {0, "0.00;-0.00;\"-\"", "-"},             // the zero section's text
       {0, "0.00;-0.00", "0.00"},
       {12.2, "0.00;@", "12.20"},
       {12.2, "0.0#", "12.2"},
       {12.256, "0.0#", "12.26"},
       {12, "0.0#", "12.0"},
       {12.2, "0.00", "12.20"},
-      {12.2, "\"0.0\"0", "12.2"},  // quoted signs are text
-      {12.2, "0\\.00", "12.2"},    // an escaped point is text: no decimals
-      {1234.5, "#,##0", "1234.5"},
-      {1234.5, "#,##0.00,", "1234.5"},
+      {12.2, "\"0.0\"0", "0.012"},  // quoted signs are text
+      {12.2, "0\\.00", "0.12"},    // an escaped point is text: no decimals
+      {1234.5, "#,##0", "1,235"},
+      {1234.5, "#,##0.00,", "1.23"},
       {0.125, "0.00%", "12.50%"},
       {0.5, "0%", "50%"},
-      {1234.5, "0.00E+00", "1234.5"},
-      {12.2, "[>=100]0.0;0.00", "12.2"},
-      {12.2, "[DBNum1]0.00", "12.2"},
+      {1234.5, "0.00E+00", "1.23E+03"},
+      {12.2, "[>=100]0.0;0.00", "12.20"},
+      {12.2, "[DBNum1]0.00", "12.20"},
       {45000.5, "yyyy-mm-dd", "2023-03-15"},
       {45413, "yyyy\"年\"m\"月\"d\"日\"", "2024年5月1日"},
       {45413.75, "yyyy-mm-dd hh:mm", "2024-05-01 18:00"},
