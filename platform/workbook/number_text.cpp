@@ -580,11 +580,14 @@ struct NumberSection {
   bool exponentPlus = false;  // E+ shows the sign of a positive exponent
   bool general = false;
   bool literalMinus = false;  // a "-" of its text before the number's first place
+  bool bracketed = false;     // a "(" of its text before the number's first place
   int wholes = 0, decimals = 0, fixedDecimals = 0, exponentPlaces = 0;
   QString decimalPlaces;  // the places after the point, in order
   // The one place where the number's digits are read as they stand.
   bool plainFixedDecimals() const {
-    return fixedDecimals > 0 && percents == 0 && thousands == 0 && !exponent && !general;
+    // A number in brackets is the accountant's negative: its digits alone
+    // would read as the positive number, so it is read as shown instead.
+    return fixedDecimals > 0 && percents == 0 && thousands == 0 && !exponent && !general && !bracketed;
   }
 };
 
@@ -595,6 +598,7 @@ std::optional<NumberSection> numberSection(const QString& section) {
   auto text = [&](const QString& t) {
     if (t.isEmpty()) return;
     if (!anyPlace && t.contains(u'-')) out.literalMinus = true;
+    if (!anyPlace && t.contains(u'(')) out.bracketed = true;
     if (!out.tokens.empty() && out.tokens.back().kind == DigitToken::Kind::Text)
       out.tokens.back().text += t;
     else

@@ -38,7 +38,9 @@ namespace workbook {
 //   digits alone with those decimals, without grouping or the section's
 //   other text, after the minus the section writes ("1234.50" under
 //   "#,##0.00", "12.20" under 0.00"秒", "-23.31" for 23.31 under
-//   [>=100]#,##0.00;-#,##0.00, "3.50" for -3.5 under 0.00;0.00).
+//   [>=100]#,##0.00;-#,##0.00, "3.50" for -3.5 under 0.00;0.00). A section
+//   that puts the number in brackets is read as shown ("(12.50)" for -12.5
+//   under 0.00;(0.00)): its digits alone would be the positive number.
 // - General, a format longer than the 255 characters a spreadsheet allows, a
 //   value that is not finite and one no section takes give the bare value: a
 //   whole number without a point, else up to 15 significant digits, with an

@@ -43,10 +43,6 @@ struct SheetData {
   QVariant at(int row, int col) const;
 };
 
-// The code of a number format the file format fixes by its id (.xlsx and
-// .xls alike); empty for the general format and ids it does not fix.
-QString builtInNumberFormat(unsigned id);
-
 // A part read whole into a document (the workbook, its relationships, its
 // styles) is never larger than this: a real one takes kilobytes.
 inline constexpr qint64 kWholePartCap = qint64(16) * 1024 * 1024;

@@ -792,8 +792,6 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
 
 }  // namespace
 
-QString builtInNumberFormat(unsigned id) { return builtInFormat(id); }
-
 void SheetData::put(int row, int col, QVariant value) {
   if (row < 1 || col < 1) return;
   if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty()) return;

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/workbook/number_text.h"
 #include "platform/workbook/reader_parts.h"
 
 namespace workbook::detail {

@@ -430,7 +430,7 @@ TEST(Save, NumbersReadAsTheirFormatShowsThem) {
       {1234.5, "[$¥-804]#,##0.00", "1234.50"},
       {12.2, "[$-804]0.0", "12.2"},
       {12.2, "0.00_);[Red](0.00)", "12.20"},
-      {-12.2, "0.00_);[Red](0.00)", "12.20"},   // the section writes no minus
+      {-12.2, "0.00_);[Red](0.00)", "(12.20)"},  // in brackets: read as shown
       {-12.2, "0.00;-0.000", "-12.200"},        // the negative section's decimals and minus
       {0, "0.00;-0.00;\"-\"", "-"},             // the zero section's text
       {0, "0.00;-0.00", "0.00"},
