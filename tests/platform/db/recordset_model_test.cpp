@@ -346,11 +346,11 @@ TEST(RecordsetModel, ARowTakenOutUnderTheGridLeavesTheRecordsetOnIt) {
     ASSERT_EQ(g.viewRow(), c.at);
     g.told.clear();
     ASSERT_TRUE(g.rs.updateBatch()) << g.rs.lastError().toStdString();
-    EXPECT_EQ(g.told, (QStringList{QString("about to remove %1").arg(c.at), QString("removed %1").arg(c.at), "current -1"}));
+    EXPECT_EQ(g.told.join(", ").toStdString(), QString("about to remove %1, removed %1, current -1").arg(c.at).toStdString());
     EXPECT_EQ(g.rs.absolutePosition(), -1);
     EXPECT_EQ(g.viewRow(), -1);
     ASSERT_TRUE(g.rs.moveNext());
-    EXPECT_EQ(g.current(), c.follows);
+    EXPECT_EQ(g.current().toStdString(), c.follows);
     EXPECT_EQ(g.viewRow(), g.rs.absolutePosition());
   }
 }
@@ -362,13 +362,13 @@ TEST(RecordsetModel, DeletingTheCurrentRowOfAShownGridTellsTheRowFirst) {
     SCOPED_TRACE(mode == LockMode::Batch ? "Batch" : "Immediate");
     ShownRows g(mode, "行号");
     g.view.setCurrentIndex(g.model.index(2, 1));
-    ASSERT_EQ(g.current(), "c");
+    ASSERT_EQ(g.current().toStdString(), "c");
     g.told.clear();
     ASSERT_TRUE(g.rs.deleteCurrent());
-    EXPECT_EQ(g.told, (QStringList{"about to remove 2", "removed 2", "current -1"}));
+    EXPECT_EQ(g.told.join(", ").toStdString(), "about to remove 2, removed 2, current -1");
     EXPECT_EQ(g.viewRow(), -1);
     ASSERT_TRUE(g.rs.movePrevious());
-    EXPECT_EQ(g.current(), "b");
+    EXPECT_EQ(g.current().toStdString(), "b");
     EXPECT_EQ(g.viewRow(), 1);
   }
 }
@@ -388,7 +388,7 @@ TEST(RecordsetModel, AClickWhoseWriteTakesARowOutLandsWhereTheRecordsetDoes) {
     ASSERT_EQ(g.viewRow(), 5);
     g.view.setCurrentIndex(g.model.index(onTheRowTakenOut ? 0 : 2, 1));
     EXPECT_EQ(g.model.rowCount(), 5);
-    EXPECT_EQ(g.current(), onTheRowTakenOut ? "new" : "c");
+    EXPECT_EQ(g.current().toStdString(), onTheRowTakenOut ? "new" : "c");
     EXPECT_EQ(g.viewRow(), g.rs.absolutePosition());
   }
 }

@@ -1148,6 +1148,11 @@ class Run {
   std::array<QString, kCols> captions_;
   std::array<bool, kCols> hidden_{};
   std::array<int, kCols> widths_{-1, -1, -1, -1, -1, -1};
+  std::vector<int> editable_;  // the columns editable, all when empty
+  bool readOnly_ = false;
+  bool editable(int c) const {
+    return !readOnly_ && c != kAlias && (editable_.empty() || std::count(editable_.begin(), editable_.end(), c) > 0);
+  }
   int removals_ = 0;  // rows taken out of the view since the recordset was opened
   void showGrid();
   QString gridStep(QString& operation);
@@ -1432,7 +1437,7 @@ QString Run::gridStep(QString& op) {
     const bool got = g.setData(g.index(p, c), pool()[size_t(v)].value);
     bool want = false;
     const QVariant& held = m_.rows[size_t(m_.view[size_t(p)])].values[c];
-    if (c == kAlias) want = false;
+    if (!editable(c)) want = false;
     else if (held.isNull() && pool()[size_t(v)].value.toString().isEmpty()) want = true;
     else want = (p == m_.curPosition() || m_.setAbsolutePosition(p)) && m_.setValue(c, v);
     if (got != want) return QStringLiteral("setData gave %1, model %2 (%3)").arg(yesNo(got), yesNo(want), rs_.lastError());
@@ -1462,9 +1467,10 @@ QString Run::gridStep(QString& op) {
     }
     return {};
   }
-  // The columns: a caption, hidden or shown, a width, all back.
+  // The columns: a caption, hidden or shown, a width, all back; which are
+  // editable, or none.
   const int c = pick(kCols);
-  const int which = pick(4);
+  const int which = pick(6);
   if (which == 0) {
     const QString caption = chance(0.7) ? QStringLiteral("列%1").arg(pick(100)) : QString();
     op = QStringLiteral("grid: setColumnCaption(%1, \"%2\")").arg(c).arg(caption);
@@ -1481,11 +1487,23 @@ QString Run::gridStep(QString& op) {
     op = QStringLiteral("grid: setColumnWidth(%1, %2)").arg(c).arg(w);
     g.setColumnWidth(c, w);
     widths_[size_t(c)] = w;
-  } else {
+  } else if (which == 3) {
     op = "grid: resetColumnWidths()";
     g.resetColumnWidths();
     hidden_.fill(false);
     widths_.fill(-1);
+  } else if (which == 4) {
+    editable_.clear();
+    for (int k = 0; k < kCols; ++k)
+      if (chance(0.3)) editable_.push_back(k);
+    QStringList shown;
+    for (int k : editable_) shown << QString::number(k);
+    op = QStringLiteral("grid: setEditableColumns({%1})").arg(shown.join(", "));
+    g.setEditableColumns(QList<int>(editable_.begin(), editable_.end()));
+  } else {
+    readOnly_ = chance(0.3);
+    op = QStringLiteral("grid: setReadOnly(%1)").arg(yesNo(readOnly_));
+    g.setReadOnly(readOnly_);
   }
   return {};
 }
@@ -1532,6 +1550,8 @@ QString Run::viewAgrees() {
           .arg(name(c), yesNo(view_->isColumnHidden(c)), yesNo(g.isColumnHidden(c)), yesNo(hide));
     if (!hide && widths_[size_t(c)] > 0 && view_->columnWidth(c) != widths_[size_t(c)])
       return QStringLiteral("column %1 is %2 wide, set %3").arg(name(c)).arg(view_->columnWidth(c)).arg(widths_[size_t(c)]);
+    if (m_.size() > 0 && bool(g.flags(g.index(0, c)) & Qt::ItemIsEditable) != editable(c))
+      return QStringLiteral("column %1 editable %2, set %3").arg(name(c), yesNo(!editable(c)), yesNo(editable(c)));
     const QString header = captions_[size_t(c)].isEmpty() ? name(c) : captions_[size_t(c)];
     if (g.headerData(c, Qt::Horizontal).toString() != header)
       return QStringLiteral("column %1 headed \"%2\"").arg(c).arg(g.headerData(c, Qt::Horizontal).toString());
@@ -1912,26 +1932,28 @@ QString Run::freedRowid(QString& op) {
   // Left by a move: to the row whose rowid it takes, to the first row, a
   // few places on or back (counted in the view its write leaves), or by a
   // click in the grid.
-  const int leave = how >= 2 && immediate ? pick(4) : -1;
+  // A move back is what a count from before the write gets wrong: the new
+  // row is the last, and forward there is only eof().
+  const int leave = how >= 2 && immediate ? pick(6) : -1;
   if (leave == 0 && stale >= 0 && m_.positionOf(staleMark) >= 0) {
     op += QStringLiteral("; setBookmark(%1)").arg(staleMark);
     return same("setBookmark", rs_.setBookmark(staleMark), m_.setBookmark(staleMark));
   }
-  if (leave == 2) {
-    const int which = pick(3);
+  if (leave >= 2 && leave <= 4) {
+    const int which = pick(5);
     if (which == 0) {
       op += "; moveNext()";
       return same("moveNext", rs_.moveNext(), m_.moveNext());
     }
-    if (which == 1) {
+    if (which <= 2) {
       op += "; movePrevious()";
       return same("movePrevious", rs_.movePrevious(), m_.movePrevious());
     }
-    const int offset = chance(0.7) ? between(-4, -2) : between(1, 2);
+    const int offset = chance(0.8) ? between(-4, -2) : between(1, 2);
     op += QStringLiteral("; move(%1)").arg(offset);
     return same("move", rs_.move(offset), m_.move(offset));
   }
-  if (leave == 3 && m_.size() > 0) {
+  if (leave == 5 && m_.size() > 0) {
     op += "; ";
     clickCell(pick(m_.size()), op);
     return {};
@@ -2055,6 +2077,9 @@ QString Run::step(QString& op) {
     GoneRowsRowid, Grid, kOps
   };
   int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1, 4, 2, 14};
+  // Immediate: a row freed under a new row is taken out by the write of
+  // every move off the new row, of which there are many kinds.
+  if (immediate) weight[FreedRowid] = 7;
   if (inTransaction)
     for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen, FreedRowid,
                  GoneRowsRowid})
