@@ -1530,7 +1530,7 @@ QString Run::viewAgrees() {
     if (m_.positionOf(bm) >= 0) want << m_.positionOf(bm);
   for (const Bookmark bm : g.selectedBookmarks()) named << m_.positionOf(bm);
   const QList<int> got = g.selectedPositions();
-  if (got != want || named != want) {
+  if (got != want || named != want || g.selectedCount() != want.size()) {
     const auto list = [](const QList<int>& l) {
       QStringList t;
       for (int p : l) t << QString::number(p);
@@ -1548,6 +1548,8 @@ QString Run::viewAgrees() {
     if (view_->isColumnHidden(c) != hide || g.isColumnHidden(c) != hide)
       return QStringLiteral("column %1 hidden %2 in the view, %3 in the grid model; set %4")
           .arg(name(c), yesNo(view_->isColumnHidden(c)), yesNo(g.isColumnHidden(c)), yesNo(hide));
+    if (g.columnWidth(c) != widths_[size_t(c)])
+      return QStringLiteral("column %1's width kept as %2, set %3").arg(name(c)).arg(g.columnWidth(c)).arg(widths_[size_t(c)]);
     if (!hide && widths_[size_t(c)] > 0 && view_->columnWidth(c) != widths_[size_t(c)])
       return QStringLiteral("column %1 is %2 wide, set %3").arg(name(c)).arg(view_->columnWidth(c)).arg(widths_[size_t(c)]);
     if (m_.size() > 0 && bool(g.flags(g.index(0, c)) & Qt::ItemIsEditable) != editable(c))
