@@ -7,8 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "bench/bench_support.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/db/recordset_model.h"
 
 namespace {
 
@@ -234,6 +238,72 @@ void BatchUpdate_Sql(benchmark::State& state) {
   }
 }
 
+// ---- a grid scrolled through every row ----
+// The entries in a grid as every window shows them, the recordset following
+// the grid's current row and the grid the recordset's: the user pages down
+// the scroll bar's thumb from top to bottom, and pages down from the first
+// row, each page shown before the next, the recordset following; a command
+// walks the recordset from the last row up to the first, the grid following.
+// No plain query does any of these: the lines stand alone.
+struct ShownGrid {
+  db::Recordset rs;
+  db::RecordsetModel model{&rs};
+  QTableView view;
+  ShownGrid() {
+    rs.open(meetFile(), "运动员", db::LockMode::Batch);
+    model.attach(&view);
+    view.resize(1000, 700);
+    view.show();
+    QCoreApplication::processEvents();
+  }
+};
+// Steps enough to cross every depth of the view and few enough that a page
+// shown, not the count of rows, sets the time.
+constexpr int kGridSteps = 500;
+void ScrollBar_Grid(benchmark::State& state) {
+  ShownGrid g;
+  QScrollBar* bar = g.view.verticalScrollBar();
+  bench::Timer t(state, __func__);
+  for (auto _ : state) {
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    t.start();
+    for (int i = 1; i <= kGridSteps; ++i) {
+      bar->setValue(int(qint64(bar->maximum()) * i / kGridSteps));
+      QCoreApplication::processEvents();
+    }
+    t.stop();
+  }
+}
+void PageDown_Grid(benchmark::State& state) {
+  ShownGrid g;
+  bench::Timer t(state, __func__);
+  for (auto _ : state) {
+    g.rs.moveFirst();
+    QCoreApplication::processEvents();
+    t.start();
+    for (int i = 0; i < kGridSteps; ++i) {
+      QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+      QCoreApplication::sendEvent(&g.view, &page);
+      QCoreApplication::processEvents();
+    }
+    t.stop();
+  }
+}
+void WalkUp_Grid(benchmark::State& state) {
+  ShownGrid g;
+  bench::Timer t(state, __func__);
+  for (auto _ : state) {
+    g.rs.moveLast();
+    QCoreApplication::processEvents();
+    t.start();
+    while (g.rs.movePrevious()) {
+    }
+    QCoreApplication::processEvents();
+    t.stop();
+  }
+}
+
 BENCHMARK(Load_Recordset)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Load_Sql)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(Load_SqlKept)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
@@ -245,6 +315,9 @@ BENCHMARK(Find_Recordset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Find_Sql)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BatchUpdate_Recordset)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(BatchUpdate_Sql)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ScrollBar_Grid)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(PageDown_Grid)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(WalkUp_Grid)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 void printRatios() {
   const auto& m = bench::means();
@@ -260,6 +333,8 @@ void printRatios() {
   line("Load (rows kept)", "Load_Recordset", "Load_SqlKept");
   for (const char* op : {"Sort2", "Filter", "Find", "BatchUpdate"})
     line(op, std::string(op) + "_Recordset", std::string(op) + "_Sql");
+  for (const char* grid : {"ScrollBar_Grid", "PageDown_Grid", "WalkUp_Grid"})
+    if (const auto g = m.find(grid); g != m.end()) std::printf("  %-22s %14.3f\n", grid, g->second);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTableView>
 
 #include <algorithm>
@@ -40,13 +41,35 @@ const QString RecordsetModel::kCurrentRowMark = QStringLiteral("▶");
 RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs) {
   connect(rs, &Recordset::aboutToReset, this, &RecordsetModel::onAboutToReset);
   connect(rs, &Recordset::reset, this, &RecordsetModel::onReset);
-  connect(rs, &Recordset::rowAboutToBeAppended, this, [this](int p) { beginInsertRows({}, p, p); });
-  connect(rs, &Recordset::rowAppended, this, [this](int) { endInsertRows(); });
+  // While a row comes or goes the grid's selection model moves its current
+  // index and selection off the rows that shift, of its own accord: none of
+  // that is the user's, and the recordset, in the middle of its own change,
+  // is not moved by it. The mark stays on its row, and the grid's current
+  // index is put back there once the change is made; the recordset then
+  // tells where it stands.
+  connect(rs, &Recordset::rowAboutToBeAppended, this, [this](int p) {
+    ++changing_;
+    if (markedRow_ >= p) ++markedRow_;
+    beginInsertRows({}, p, p);
+  });
+  connect(rs, &Recordset::rowAppended, this, [this](int) {
+    endInsertRows();
+    --changing_;
+    // Inside a move the grid asked for, the grid is set where it ends.
+    if (!syncing_) showInView(markedRow_);
+  });
   connect(rs, &Recordset::rowAboutToBeRemoved, this, [this](int p) {
     selection_.removeAll(rs_->bookmarkAt(p));
+    ++changing_;
+    if (markedRow_ == p) markedRow_ = -1;
+    else if (markedRow_ > p) --markedRow_;
     beginRemoveRows({}, p, p);
   });
-  connect(rs, &Recordset::rowRemoved, this, [this](int) { endRemoveRows(); });
+  connect(rs, &Recordset::rowRemoved, this, [this](int) {
+    endRemoveRows();
+    --changing_;
+    if (!syncing_) showInView(markedRow_);
+  });
   connect(rs, &Recordset::valueChanged, this, [this](int p, int c) {
     const QModelIndex i = index(p, c);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
@@ -191,12 +214,16 @@ void RecordsetModel::addToSelection(Bookmark bm) { addToSelection(QList<Bookmark
 
 void RecordsetModel::addToSelection(const QList<Bookmark>& bookmarks) {
   if (!rs_) return;
-  QSet<Bookmark> listed(selection_.cbegin(), selection_.cend());
+  // Rows are told apart by their places: a row may be named by two
+  // bookmarks (a new row's temporary one and its rowid's).
+  std::vector<char> listed(std::size_t(rowCount()), 0);
+  for (Bookmark bm : selection_)
+    if (const int p = rs_->positionOf(bm); p >= 0) listed[std::size_t(p)] = 1;
   std::vector<int> rows;
   for (Bookmark bm : bookmarks) {
     const int p = rs_->positionOf(bm);
-    if (p < 0 || listed.contains(bm)) continue;
-    listed.insert(bm);
+    if (p < 0 || listed[std::size_t(p)]) continue;
+    listed[std::size_t(p)] = 1;
     selection_.append(bm);
     rows.push_back(p);
   }
@@ -226,18 +253,16 @@ void RecordsetModel::addToSelection(const QList<Bookmark>& bookmarks) {
   }
   QItemSelection sel = wholeRows(*this, std::move(rows));
   sel.append(cells);
-  syncing_ = true;
+  const QScopedValueRollback<bool> quiet(syncing_, true);
   sm->clearSelection();
   sm->select(sel, QItemSelectionModel::Select);
-  syncing_ = false;
 }
 
 void RecordsetModel::clearSelection() {
   selection_.clear();
   if (view_) {
-    syncing_ = true;
+    const QScopedValueRollback<bool> quiet(syncing_, true);
     view_->selectionModel()->clearSelection();
-    syncing_ = false;
   }
 }
 
@@ -249,13 +274,11 @@ void RecordsetModel::showCurrentRow() {
   addToSelection(rs_->bookmarkAt(p));
   if (!view_) return;
   QItemSelectionModel* sm = view_->selectionModel();
-  // The current cell goes to a column the user can see.
-  int col = std::max(0, sm->currentIndex().column());
-  while (col < columnCount() - 1 && isColumnHidden(col)) ++col;
-  const QModelIndex target = index(p, col);
-  syncing_ = true;
-  sm->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-  syncing_ = false;
+  const QModelIndex target = index(p, shownColumn(sm->currentIndex().column()));
+  {
+    const QScopedValueRollback<bool> quiet(syncing_, true);
+    sm->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+  }
   view_->scrollTo(target);
 }
 
@@ -284,10 +307,14 @@ bool RecordsetModel::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void RecordsetModel::onAboutToReset() { beginResetModel(); }
+void RecordsetModel::onAboutToReset() {
+  ++changing_;
+  beginResetModel();
+}
 
 void RecordsetModel::onReset() {
   endResetModel();
+  --changing_;
   if (!view_ || !rs_) return;
   applyLayout();
   // Bookmarks outlive a re-sort or re-read: show the rows still present as
@@ -301,9 +328,10 @@ void RecordsetModel::onReset() {
     rows.push_back(p);
   }
   selection_ = kept;
-  syncing_ = true;
-  view_->selectionModel()->select(wholeRows(*this, std::move(rows)), QItemSelectionModel::ClearAndSelect);
-  syncing_ = false;
+  {
+    const QScopedValueRollback<bool> quiet(syncing_, true);
+    view_->selectionModel()->select(wholeRows(*this, std::move(rows)), QItemSelectionModel::ClearAndSelect);
+  }
   onCurrentChanged(rs_->absolutePosition());
 }
 
@@ -331,26 +359,41 @@ void RecordsetModel::onCurrentChanged(int position) {
     markedRow_ = position;
     repaintMarks(old, position);
   }
-  if (!view_ || syncing_) return;
+  if (!syncing_) showInView(position);
+}
+
+void RecordsetModel::showInView(int position) {
+  if (!view_ || view_->model() != this) return;
   QItemSelectionModel* sm = view_->selectionModel();
   if (!sm) return;
-  const int col = std::max(0, sm->currentIndex().column());
-  const QModelIndex target = position >= 0 ? index(position, col) : QModelIndex();
-  if (sm->currentIndex().row() == target.row() && target.isValid() == sm->currentIndex().isValid()) return;
-  syncing_ = true;
+  const QModelIndex now = sm->currentIndex();
+  const QModelIndex target = position >= 0 && position < rowCount() ? index(position, shownColumn(now.column())) : QModelIndex();
+  if (now.row() == target.row() && target.isValid() == now.isValid()) return;
+  const QScopedValueRollback<bool> quiet(syncing_, true);
   sm->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-  syncing_ = false;
+}
+
+int RecordsetModel::shownColumn(int column) const {
+  // The current cell goes to a column the user can see: from a hidden one
+  // the arrows would not move the grid's current row.
+  int col = std::max(0, column);
+  while (col < columnCount() - 1 && isColumnHidden(col)) ++col;
+  return col;
 }
 
 void RecordsetModel::onViewCurrentRowChanged(const QModelIndex& current) {
-  if (syncing_ || !rs_ || !current.isValid()) return;
-  syncing_ = true;
-  rs_->setAbsolutePosition(current.row());
-  syncing_ = false;
+  if (syncing_ || changing_ > 0 || !rs_ || !current.isValid()) return;
+  {
+    const QScopedValueRollback<bool> quiet(syncing_, true);
+    rs_->setAbsolutePosition(current.row());
+  }
+  // Where the recordset would not go (the write of the row it left took the
+  // row asked for out of the view), the grid goes back to where it stands.
+  showInView(rs_->absolutePosition());
 }
 
 void RecordsetModel::onSelectionChanged() {
-  if (syncing_ || !view_ || !rs_) return;
+  if (syncing_ || changing_ > 0 || !view_ || !rs_) return;
   QItemSelectionModel* sm = view_->selectionModel();
   // Which rows are selected whole, read from the ranges once: a range across
   // every column selects its rows, and only a row that a narrower range
@@ -373,21 +416,19 @@ void RecordsetModel::onSelectionChanged() {
     if (s == Unknown) s = sm->isRowSelected(p, QModelIndex()) ? Whole : NotWhole;
   }
   // Keep the order in which rows became selected: rows already listed keep
-  // their place, newly whole-selected rows go to the end.
+  // their place, newly whole-selected rows go to the end. A row is listed by
+  // its place: a new row picked before it was written is listed under its
+  // temporary bookmark, and bookmarkAt() gives it another.
   QList<Bookmark> kept;
-  QSet<Bookmark> listed;
   for (Bookmark bm : selection_) {
     const int p = rs_->positionOf(bm);
     if (p >= 0 && state[std::size_t(p)] == Whole) {
       kept.append(bm);
-      listed.insert(bm);
+      state[std::size_t(p)] = NotWhole;
     }
   }
-  for (int p = 0; p < rows; ++p) {
-    if (state[std::size_t(p)] != Whole) continue;
-    const Bookmark bm = rs_->bookmarkAt(p);
-    if (!listed.contains(bm)) kept.append(bm);
-  }
+  for (int p = 0; p < rows; ++p)
+    if (state[std::size_t(p)] == Whole) kept.append(rs_->bookmarkAt(p));
   selection_ = kept;
 }
 

@@ -1,7 +1,14 @@
 #pragma once
 // Shows a Recordset in a grid. Cells are edited in place and written into the
 // recordset (which writes the row when the grid leaves it, in Immediate mode).
-// The grid's current row and the recordset's current row follow each other.
+// The grid's current row and the recordset's current row follow each other:
+// the user's move of the grid moves the recordset (where the recordset will
+// not go, the grid goes back to where it stands), and every move of the
+// recordset moves the grid. What the grid does of its own accord while rows
+// come or go, or the view is rebuilt, never moves the recordset: on a row
+// just deleted the grid shows no current row. An edit of a cell makes its
+// row current first; empty text for a Null cell (an editor hands an
+// untouched Null cell back so) leaves it Null.
 // Several models may show one recordset; each model serves one view.
 #include <QAbstractTableModel>
 #include <QHash>
@@ -85,6 +92,11 @@ private:
   void onCurrentChanged(int position);
   // Repaints the current-row mark where it was (`old`) and where it is.
   void repaintMarks(int old, int position);
+  // Sets the grid's current row at `position` (none at -1) without moving
+  // the recordset.
+  void showInView(int position);
+  // `column`, or the first column shown after it when it is hidden.
+  int shownColumn(int column) const;
   void onViewCurrentRowChanged(const QModelIndex& current);
   void onSelectionChanged();
 
@@ -98,6 +110,7 @@ private:
   int markedRow_ = -1;  // the row whose selector shows the mark
   QList<Bookmark> selection_;  // in selection order
   bool syncing_ = false;
+  int changing_ = 0;  // rows coming or going, or the view rebuilt, right now
 };
 
 }  // namespace db

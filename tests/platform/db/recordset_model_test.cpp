@@ -298,3 +298,97 @@ TEST(RecordsetModel, TensOfThousandsOfScatteredRowsAreSelectedInMoments) {
   if (testenv::kTimeBoundsHold) EXPECT_LT(t.elapsed(), 10000);
   EXPECT_EQ(model.selectedCount(), 25001);
 }
+
+namespace {
+// Rows a..e (rowids 1..5) in a grid shown in a table view; every signal of
+// the recordset as a line, in the order sent.
+struct ShownRows {
+  QString path = makeDb({"create table t (行号 INTEGER PRIMARY KEY, 名称 TEXT)",
+                         "insert into t (名称) values ('a'), ('b'), ('c'), ('d'), ('e')"});
+  Recordset rs;
+  RecordsetModel model{&rs};
+  QTableView view;
+  QStringList told;
+  ShownRows(LockMode mode, const QString& sort) {
+    EXPECT_TRUE(rs.open(path, "t", mode));
+    EXPECT_TRUE(rs.setSort(sort));
+    model.attach(&view);
+    view.show();
+    QCoreApplication::processEvents();
+    QObject::connect(&rs, &Recordset::currentChanged, &view, [this](int p) { told << QString("current %1").arg(p); });
+    QObject::connect(&rs, &Recordset::rowAboutToBeRemoved, &view, [this](int p) { told << QString("about to remove %1").arg(p); });
+    QObject::connect(&rs, &Recordset::rowRemoved, &view, [this](int p) { told << QString("removed %1").arg(p); });
+  }
+  QString current() const { return rs.value("名称").toString(); }
+  int viewRow() const { return view.currentIndex().isValid() ? view.currentIndex().row() : -1; }
+};
+}  // namespace
+
+// The grid's selection model moves its current index off a row being taken
+// out; the recordset stays where the removal leaves it (on the row just
+// gone, as on a row deleted), and its signals come in the order of the
+// changes: the row goes, then the position. The grid then shows no current
+// row, and the next move lands on the row that followed.
+TEST(RecordsetModel, ARowTakenOutUnderTheGridLeavesTheRecordsetOnIt) {
+  struct Case {
+    const char* sort;
+    int at;              // the place of the old row 5 in the view
+    const char* follows; // the row that followed it
+  };
+  for (const Case& c : {Case{"行号", 4, "new"}, Case{"名称 DESC", 0, "d"}}) {
+    SCOPED_TRACE(c.sort);
+    ShownRows g(LockMode::Batch, c.sort);
+    db::Database other;
+    ASSERT_TRUE(other.open(g.path));
+    ASSERT_TRUE(other.exec("delete from t where 行号 = 5"));
+    ASSERT_TRUE(g.rs.addNew({"名称"}, {"new"}));
+    ASSERT_TRUE(g.rs.setBookmark(5));
+    ASSERT_EQ(g.viewRow(), c.at);
+    g.told.clear();
+    ASSERT_TRUE(g.rs.updateBatch()) << g.rs.lastError().toStdString();
+    EXPECT_EQ(g.told.join(", ").toStdString(), QString("about to remove %1, removed %1, current -1").arg(c.at).toStdString());
+    EXPECT_EQ(g.rs.absolutePosition(), -1);
+    EXPECT_EQ(g.viewRow(), -1);
+    ASSERT_TRUE(g.rs.moveNext());
+    EXPECT_EQ(g.current().toStdString(), c.follows);
+    EXPECT_EQ(g.viewRow(), g.rs.absolutePosition());
+  }
+}
+
+// deleteCurrent() in a shown grid: the row goes before the position changes,
+// in either mode, and the recordset stands on the row deleted.
+TEST(RecordsetModel, DeletingTheCurrentRowOfAShownGridTellsTheRowFirst) {
+  for (LockMode mode : {LockMode::Batch, LockMode::Immediate}) {
+    SCOPED_TRACE(mode == LockMode::Batch ? "Batch" : "Immediate");
+    ShownRows g(mode, "行号");
+    g.view.setCurrentIndex(g.model.index(2, 1));
+    ASSERT_EQ(g.current().toStdString(), "c");
+    g.told.clear();
+    ASSERT_TRUE(g.rs.deleteCurrent());
+    EXPECT_EQ(g.told.join(", ").toStdString(), "about to remove 2, removed 2, current -1");
+    EXPECT_EQ(g.viewRow(), -1);
+    ASSERT_TRUE(g.rs.movePrevious());
+    EXPECT_EQ(g.current().toStdString(), "b");
+    EXPECT_EQ(g.viewRow(), 1);
+  }
+}
+
+// In Immediate mode a click that leaves a new row writes it; where that
+// write takes out the row clicked (its rowid given again), the recordset
+// stays on the new row and so does the grid; a row clicked past the one
+// taken out is the row the recordset goes to.
+TEST(RecordsetModel, AClickWhoseWriteTakesARowOutLandsWhereTheRecordsetDoes) {
+  for (const bool onTheRowTakenOut : {true, false}) {
+    SCOPED_TRACE(onTheRowTakenOut ? "the row taken out" : "a row after it");
+    ShownRows g(LockMode::Immediate, "名称 DESC");  // e, d, c, b, a
+    db::Database other;
+    ASSERT_TRUE(other.open(g.path));
+    ASSERT_TRUE(other.exec("delete from t where 行号 = 5"));
+    ASSERT_TRUE(g.rs.addNew({"名称"}, {"new"}));
+    ASSERT_EQ(g.viewRow(), 5);
+    g.view.setCurrentIndex(g.model.index(onTheRowTakenOut ? 0 : 2, 1));
+    EXPECT_EQ(g.model.rowCount(), 5);
+    EXPECT_EQ(g.current().toStdString(), onTheRowTakenOut ? "new" : "c");
+    EXPECT_EQ(g.viewRow(), g.rs.absolutePosition());
+  }
+}

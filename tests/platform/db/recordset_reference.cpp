@@ -2,12 +2,17 @@
 
 #include <QAbstractItemModelTester>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -45,6 +50,7 @@ const bool kNumeric[kCols] = {true, false, true, true, true, false};
 constexpr qint64 kFar = qint64(1) << 40;
 
 QString name(int c) { return QString::fromUtf8(kNames[c]); }
+QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // What Qt's tester of item models reported since the seed began: it tells
 // through warnings of its own category, which a seed's run takes here.
@@ -1131,6 +1137,27 @@ class Run {
     else if (!small)
       modelTester_.reset();
   }
+  // The grid model shown in a table view, whose current cell and selection
+  // a person moves between the steps: by clicks on cells and on the record
+  // selectors, arrows, Shift+Space and Ctrl+Space, edits of cells. After
+  // every step the view's current row is where the recordset stands, its
+  // selector alone marked, the rows selected whole are those picked, in the
+  // order picked, and the columns are laid out as set.
+  std::unique_ptr<QTableView> view_;
+  std::vector<qint64> picked_;  // rows selected whole, in the order picked
+  std::array<QString, kCols> captions_;
+  std::array<bool, kCols> hidden_{};
+  std::array<int, kCols> widths_{-1, -1, -1, -1, -1, -1};
+  std::vector<int> editable_;  // the columns editable, all when empty
+  bool readOnly_ = false;
+  bool editable(int c) const {
+    return !readOnly_ && c != kAlias && (editable_.empty() || std::count(editable_.begin(), editable_.end(), c) > 0);
+  }
+  int removals_ = 0;  // rows taken out of the view since the recordset was opened
+  void showGrid();
+  QString gridStep(QString& operation);
+  void clickCell(int p, QString& operation);
+  QString viewAgrees();
   QObject watching_;  // the grid's connections end before the recordset goes
   int rowCount_ = 0;
   bool far_ = false;  // the table holds the row at kFar; others may delete rows below it
@@ -1266,6 +1293,271 @@ QString Run::modelAgrees() {
   const int r = m_.cur();
   if (r >= 0 && !identical(gridModel_->data(gridModel_->index(m_.curPosition(), kName)), m_.rows[size_t(r)].values[kName]))
     return QStringLiteral("grid model's current row shows another 名称");
+  return {};
+}
+
+// The grid model in a table view on the screen, as a window shows it. Rows
+// leave the selection as they leave the view, whatever takes them out.
+void Run::showGrid() {
+  view_ = std::make_unique<QTableView>();
+  gridModel_->attach(view_.get());
+  view_->resize(520, 360);
+  view_->show();
+  QCoreApplication::processEvents();
+  const auto prune = [this] {
+    std::erase_if(picked_, [this](qint64 bm) { return rs_.positionOf(bm) < 0; });
+  };
+  QObject::connect(&rs_, &Recordset::reset, &watching_, prune);
+  QObject::connect(&rs_, &Recordset::rowAboutToBeRemoved, &watching_, [this](int p) {
+    ++removals_;
+    // Its bookmark may name a new row already, the row given its rowid.
+    const qint64 going = rs_.bookmarkAt(p);
+    std::erase_if(picked_, [this, p, going](qint64 bm) { return bm == going || rs_.positionOf(bm) == p; });
+  });
+}
+
+// A click on a cell of row p, in a column shown: the recordset follows the
+// grid's current row, and no row is left selected whole (see gridStep).
+void Run::clickCell(int p, QString& op) {
+  std::vector<int> shown;
+  for (int c = 0; c < kCols; ++c)
+    if (!hidden_[size_t(c)] && widths_[size_t(c)] != 0) shown.push_back(c);
+  if (shown.empty()) return;
+  const int c = shown[size_t(pick(int(shown.size())))];
+  const int removedBefore = removals_;
+  const QModelIndex at = gridModel_->index(p, c);
+  QCoreApplication::processEvents();
+  view_->scrollTo(at);
+  const QRect cell = view_->visualRect(at);
+  op += QStringLiteral("grid: click on cell (%1, %2)").arg(p).arg(name(c));
+  if (view_->viewport()->rect().contains(cell.center())) {
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  } else {
+    op += " (set as a click sets it)";
+    view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+  }
+  if (p != m_.curPosition()) m_.setAbsolutePosition(p);
+  picked_.clear();
+  if (removals_ != removedBefore) {
+    const QList<Bookmark> now = gridModel_->selectedBookmarks();
+    picked_.assign(now.begin(), now.end());
+  }
+}
+
+// What a person does in the grid: the recordset follows the grid's current
+// row (to a row the grid's move took out of the view it does not go), a cell
+// picked or an arrow without Ctrl leaves no row selected whole, a selector
+// clicked selects its row alone (with Ctrl adds it or takes it out), an
+// edit makes its row current first and leaves a Null cell given empty text
+// Null. Where the grid's move wrote a new row that took a row out of the view
+// under the grid's hand, which row Qt then selects is Qt's: the selection is
+// then taken as the grid shows it.
+QString Run::gridStep(QString& op) {
+  db::RecordsetModel& g = *gridModel_;
+  const int cur = m_.curPosition();
+  const auto markAt = [this](int p) { return m_.rows[size_t(m_.view[size_t(p)])].mark; };
+  const auto toggle = [this](qint64 bm) {
+    const auto it = std::find_if(picked_.begin(), picked_.end(), [&](qint64 o) { return m_.positionOf(o) == m_.positionOf(bm); });
+    if (it == picked_.end()) picked_.push_back(bm);
+    else picked_.erase(it);
+  };
+  // The recordset goes where the grid's current row went, unless it is there.
+  const auto follow = [this](int p) {
+    if (p != m_.curPosition()) m_.setAbsolutePosition(p);
+  };
+  const auto visibleColumn = [this] {
+    std::vector<int> shown;
+    for (int c = 0; c < kCols; ++c)
+      if (!hidden_[size_t(c)] && widths_[size_t(c)] != 0) shown.push_back(c);
+    return shown.empty() ? -1 : shown[size_t(pick(int(shown.size())))];
+  };
+  const int removedBefore = removals_;
+  const auto adoptIfRowsWent = [&] {
+    if (removals_ == removedBefore) return;
+    const QList<Bookmark> now = g.selectedBookmarks();
+    picked_.assign(now.begin(), now.end());
+  };
+  const int n = m_.size();
+  const int what = pick(12);
+  if (what <= 2 && n > 0) {  // a click on a cell
+    clickCell(pick(n), op);
+    return {};
+  }
+  if (what <= 4 && n > 0) {  // a click on a record selector, with Ctrl or not
+    const int p = pick(n);
+    const bool ctrl = chance(0.4);
+    QCoreApplication::processEvents();
+    view_->scrollTo(g.index(p, std::max(0, visibleColumn())));
+    QHeaderView* selectors = view_->verticalHeader();
+    const int y = selectors->sectionViewportPosition(p) + selectors->sectionSize(p) / 2;
+    if (visibleColumn() < 0 || y < 0 || y >= selectors->viewport()->height()) return {};
+    op = QStringLiteral("grid: %1click on the selector of row %2").arg(ctrl ? "Ctrl+" : "").arg(p);
+    const qint64 bm = markAt(p);
+    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                      QPoint(selectors->viewport()->width() / 2, y));
+    follow(p);
+    if (ctrl) {
+      toggle(bm);
+    } else {
+      picked_.clear();
+      picked_.push_back(bm);
+    }
+    adoptIfRowsWent();
+    return {};
+  }
+  // An arrow, Ctrl+Home or Ctrl+End, with Ctrl or not, from a cell the
+  // person sees (a column hidden since is clicked out of first).
+  if (what <= 6 && cur >= 0 && !view_->isColumnHidden(view_->currentIndex().column())) {
+    const int key = pick(4);
+    const bool ctrl = key >= 2 || chance(0.5);
+    const Qt::Key k = key == 0 ? Qt::Key_Down : key == 1 ? Qt::Key_Up : key == 2 ? Qt::Key_Home : Qt::Key_End;
+    const int to = key == 0 ? std::min(cur + 1, n - 1) : key == 1 ? std::max(cur - 1, 0) : key == 2 ? 0 : n - 1;
+    op = QStringLiteral("grid: %1%2").arg(ctrl ? "Ctrl+" : "").arg(key == 0 ? "Down" : key == 1 ? "Up" : key == 2 ? "Home" : "End");
+    QTest::keyClick(view_.get(), k, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    if (to != cur) {
+      follow(to);
+      if (!ctrl) picked_.clear();
+    }
+    adoptIfRowsWent();
+    return {};
+  }
+  if (what == 7) {  // Shift+Space or Ctrl+Space on the current row
+    const bool shift = chance(0.5);
+    op = shift ? "grid: Shift+Space" : "grid: Ctrl+Space";
+    QTest::keyClick(view_.get(), Qt::Key_Space, shift ? Qt::ShiftModifier : Qt::ControlModifier);
+    if (cur >= 0 && shift) picked_ = {markAt(cur)};
+    else if (cur >= 0) toggle(markAt(cur));
+    return {};
+  }
+  if (what == 8 && n > 0) {  // a cell edited: mostly in the current row
+    const int p = cur >= 0 && chance(0.7) ? cur : pick(n);
+    const int c = chance(0.1) ? kAlias : writableColumn();
+    const int v = chance(0.3) ? nullValue() : anyValue();
+    op = QStringLiteral("grid: setData(%1, %2, %3)").arg(p).arg(name(c), pool()[size_t(v)].label);
+    const bool got = g.setData(g.index(p, c), pool()[size_t(v)].value);
+    bool want = false;
+    const QVariant& held = m_.rows[size_t(m_.view[size_t(p)])].values[c];
+    if (!editable(c)) want = false;
+    else if (held.isNull() && pool()[size_t(v)].value.toString().isEmpty()) want = true;
+    else want = (p == m_.curPosition() || m_.setAbsolutePosition(p)) && m_.setValue(c, v);
+    if (got != want) return QStringLiteral("setData gave %1, model %2 (%3)").arg(yesNo(got), yesNo(want), rs_.lastError());
+    return {};
+  }
+  if (what == 9) {  // a command shows the current row, or selects rows, or none
+    const int which = pick(3);
+    if (which == 0) {
+      op = "grid: showCurrentRow()";
+      g.showCurrentRow();
+      picked_.clear();
+      if (cur >= 0) picked_.push_back(markAt(cur));
+    } else if (which == 1) {
+      std::vector<qint64> marks;
+      for (int k = chance(0.8) ? between(1, 4) : between(1, std::max(1, n / 2)); k > 0; --k) marks.push_back(anyBookmark());
+      op = QStringLiteral("grid: addToSelection(%1 bookmarks: %2%3)").arg(marks.size()).arg(marks.front()).arg(marks.size() > 1 ? ", ..." : "");
+      g.addToSelection(QList<Bookmark>(marks.begin(), marks.end()));
+      for (const qint64 bm : marks) {
+        if (m_.positionOf(bm) < 0) continue;
+        if (std::none_of(picked_.begin(), picked_.end(), [&](qint64 o) { return m_.positionOf(o) == m_.positionOf(bm); }))
+          picked_.push_back(bm);
+      }
+    } else {
+      op = "grid: clearSelection()";
+      g.clearSelection();
+      picked_.clear();
+    }
+    return {};
+  }
+  // The columns: a caption, hidden or shown, a width, all back; which are
+  // editable, or none.
+  const int c = pick(kCols);
+  const int which = pick(6);
+  if (which == 0) {
+    const QString caption = chance(0.7) ? QStringLiteral("列%1").arg(pick(100)) : QString();
+    op = QStringLiteral("grid: setColumnCaption(%1, \"%2\")").arg(c).arg(caption);
+    g.setColumnCaption(c, caption);
+    captions_[size_t(c)] = caption;
+  } else if (which == 1) {
+    const bool hide = chance(0.5);
+    op = QStringLiteral("grid: setColumnHidden(%1, %2)").arg(c).arg(yesNo(hide));
+    g.setColumnHidden(c, hide);
+    hidden_[size_t(c)] = hide;
+  } else if (which == 2) {
+    // Past the least width a header gives a column.
+    const int w = chance(0.3) ? 0 : chance(0.5) ? -1 : between(40, 120);
+    op = QStringLiteral("grid: setColumnWidth(%1, %2)").arg(c).arg(w);
+    g.setColumnWidth(c, w);
+    widths_[size_t(c)] = w;
+  } else if (which == 3) {
+    op = "grid: resetColumnWidths()";
+    g.resetColumnWidths();
+    hidden_.fill(false);
+    widths_.fill(-1);
+  } else if (which == 4) {
+    editable_.clear();
+    for (int k = 0; k < kCols; ++k)
+      if (chance(0.3)) editable_.push_back(k);
+    QStringList shown;
+    for (int k : editable_) shown << QString::number(k);
+    op = QStringLiteral("grid: setEditableColumns({%1})").arg(shown.join(", "));
+    g.setEditableColumns(QList<int>(editable_.begin(), editable_.end()));
+  } else {
+    readOnly_ = chance(0.3);
+    op = QStringLiteral("grid: setReadOnly(%1)").arg(yesNo(readOnly_));
+    g.setReadOnly(readOnly_);
+  }
+  return {};
+}
+
+// The view's current row where the recordset stands (none off a row), the
+// selector of that row alone marked, the rows picked selected whole in the
+// view and listed in the order picked, the columns as laid out and captioned.
+QString Run::viewAgrees() {
+  db::RecordsetModel& g = *gridModel_;
+  const int cur = m_.curPosition();
+  const QModelIndex at = view_->currentIndex();
+  if ((cur < 0) == at.isValid() || (cur >= 0 && at.row() != cur))
+    return QStringLiteral("the view's current row is %1, the recordset's %2").arg(at.isValid() ? at.row() : -1).arg(cur);
+  const QString mark = db::RecordsetModel::kCurrentRowMark;
+  if (cur >= 0 && g.headerData(cur, Qt::Vertical).toString() != mark) return QStringLiteral("the current row's selector has no mark");
+  if (m_.size() > 0) {
+    const int other = pick(m_.size());
+    if (other != cur && !g.headerData(other, Qt::Vertical).toString().isEmpty())
+      return QStringLiteral("the selector of row %1 is marked, the current row is %2").arg(other).arg(cur);
+  }
+  // Rows, not bookmarks: a new row picked before it was written has two.
+  QList<int> want, named;
+  for (const qint64 bm : picked_)
+    if (m_.positionOf(bm) >= 0) want << m_.positionOf(bm);
+  for (const Bookmark bm : g.selectedBookmarks()) named << m_.positionOf(bm);
+  const QList<int> got = g.selectedPositions();
+  if (got != want || named != want || g.selectedCount() != want.size()) {
+    const auto list = [](const QList<int>& l) {
+      QStringList t;
+      for (int p : l) t << QString::number(p);
+      return t.join(' ');
+    };
+    return QStringLiteral("rows selected at %1 (by their bookmarks %2), model %3").arg(list(got), list(named), list(want));
+  }
+  if (want.size() <= 64) {
+    QItemSelectionModel* sm = view_->selectionModel();
+    for (const int p : want)
+      if (!sm->isRowSelected(p, {})) return QStringLiteral("row %1 is not shown selected").arg(p);
+  }
+  for (int c = 0; c < kCols; ++c) {
+    const bool hide = hidden_[size_t(c)] || widths_[size_t(c)] == 0;
+    if (view_->isColumnHidden(c) != hide || g.isColumnHidden(c) != hide)
+      return QStringLiteral("column %1 hidden %2 in the view, %3 in the grid model; set %4")
+          .arg(name(c), yesNo(view_->isColumnHidden(c)), yesNo(g.isColumnHidden(c)), yesNo(hide));
+    if (g.columnWidth(c) != widths_[size_t(c)])
+      return QStringLiteral("column %1's width kept as %2, set %3").arg(name(c)).arg(g.columnWidth(c)).arg(widths_[size_t(c)]);
+    if (!hide && widths_[size_t(c)] > 0 && view_->columnWidth(c) != widths_[size_t(c)])
+      return QStringLiteral("column %1 is %2 wide, set %3").arg(name(c)).arg(view_->columnWidth(c)).arg(widths_[size_t(c)]);
+    if (m_.size() > 0 && bool(g.flags(g.index(0, c)) & Qt::ItemIsEditable) != editable(c))
+      return QStringLiteral("column %1 editable %2, set %3").arg(name(c), yesNo(!editable(c)), yesNo(editable(c)));
+    const QString header = captions_[size_t(c)].isEmpty() ? name(c) : captions_[size_t(c)];
+    if (g.headerData(c, Qt::Horizontal).toString() != header)
+      return QStringLiteral("column %1 headed \"%2\"").arg(c).arg(g.headerData(c, Qt::Horizontal).toString());
+  }
   return {};
 }
 
@@ -1572,8 +1864,6 @@ QString Run::editDown(QString& operation) {
   return {};
 }
 
-QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-
 // Another connection deletes the table's last row, which this copy may
 // still show, and this copy then adds a row: SQLite gives it the freed
 // rowid. Before that, now and then, the row is changed or deleted here; the
@@ -1611,7 +1901,8 @@ QString Run::freedRowid(QString& op) {
       if (QString e = same("deleteCurrent", rs_.deleteCurrent(), m_.deleteCurrent()); !e.isEmpty()) return e;
     }
   }
-  const int how = pick(3);
+  // Immediate: mostly the new row is left for another, by every kind of move.
+  const int how = pick(immediate ? 6 : 3);
   if (how == 0) {
     std::vector<std::vector<int>> given;
     QList<QVariantList> values;
@@ -1640,11 +1931,36 @@ QString Run::freedRowid(QString& op) {
   const int v = acceptedValue(c);
   op += QStringLiteral("; setValue(%1, %2)").arg(name(c), pool()[size_t(v)].label);
   if (QString e = same("setValue", rs_.setValue(c, pool()[size_t(v)].value), m_.setValue(c, v)); !e.isEmpty()) return e;
-  if (how == 2 && immediate && stale >= 0 && m_.positionOf(staleMark) >= 0) {
+  // Left by a move: to the row whose rowid it takes, to the first row, a
+  // few places on or back (counted in the view its write leaves), or by a
+  // click in the grid.
+  // A move back is what a count from before the write gets wrong: the new
+  // row is the last, and forward there is only eof().
+  const int leave = how >= 2 && immediate ? pick(6) : -1;
+  if (leave == 0 && stale >= 0 && m_.positionOf(staleMark) >= 0) {
     op += QStringLiteral("; setBookmark(%1)").arg(staleMark);
     return same("setBookmark", rs_.setBookmark(staleMark), m_.setBookmark(staleMark));
   }
-  if (how == 2 && immediate) {
+  if (leave >= 2 && leave <= 4) {
+    const int which = pick(5);
+    if (which == 0) {
+      op += "; moveNext()";
+      return same("moveNext", rs_.moveNext(), m_.moveNext());
+    }
+    if (which <= 2) {
+      op += "; movePrevious()";
+      return same("movePrevious", rs_.movePrevious(), m_.movePrevious());
+    }
+    const int offset = chance(0.8) ? between(-4, -2) : between(1, 2);
+    op += QStringLiteral("; move(%1)").arg(offset);
+    return same("move", rs_.move(offset), m_.move(offset));
+  }
+  if (leave == 5 && m_.size() > 0) {
+    op += "; ";
+    clickCell(pick(m_.size()), op);
+    return {};
+  }
+  if (leave >= 0) {
     op += "; moveFirst()";
     return same("moveFirst", rs_.moveFirst(), m_.moveFirst());
   }
@@ -1760,9 +2076,12 @@ QString Run::step(QString& op) {
   enum Op {
     Move, Position, ToBookmark, SetValue, Update, AddNew, DeleteCurrent, DeleteRows, UpdateBatch, CancelBatch,
     WriteValues, AddRows, Filter, Sort, Find, Requery, Resync, Transaction, External, Reopen, EditDown, FreedRowid,
-    GoneRowsRowid, kOps
+    GoneRowsRowid, Grid, kOps
   };
-  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1, 4, 2};
+  int weight[kOps] = {14, 4, 3, 16, 5, 4, 4, 2, 4, 2, 6, 3, 6, 5, 4, 2, 2, 1, 3, 1, 1, 4, 2, 14};
+  // Immediate: a row freed under a new row is taken out by the write of
+  // every move off the new row, of which there are many kinds.
+  if (immediate) weight[FreedRowid] = 7;
   if (inTransaction)
     for (Op o : {UpdateBatch, CancelBatch, WriteValues, AddRows, Requery, Resync, Transaction, External, Reopen, FreedRowid,
                  GoneRowsRowid})
@@ -2165,6 +2484,8 @@ QString Run::step(QString& op) {
       return freedRowid(op);
     case GoneRowsRowid:
       return goneRowsRowid(op);
+    case Grid:
+      return gridStep(op);
     case kOps:
       break;
   }
@@ -2184,6 +2505,7 @@ std::optional<Divergence> Run::go() {
   watchSignals();
   gridModel_ = std::make_unique<db::RecordsetModel>(&rs_);
   testModelWhileSmall();
+  showGrid();
   d.operation = QStringLiteral("open(%1, %2 rows%3%4)")
                     .arg(m_.mode == LockMode::Immediate ? "Immediate" : "Batch")
                     .arg(rowCount_)
@@ -2213,6 +2535,7 @@ std::optional<Divergence> Run::go() {
     if (d.what.isEmpty()) d.what = compare();
     if (d.what.isEmpty()) d.what = gridAgrees();
     if (d.what.isEmpty()) d.what = modelAgrees();
+    if (d.what.isEmpty()) d.what = viewAgrees();
     if (d.what.isEmpty() && s % 20 == 0) d.what = compareReadOnly();
   }
   if (d.what.isEmpty()) return std::nullopt;
