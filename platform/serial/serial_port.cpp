@@ -170,7 +170,11 @@ struct SerialPort::Reader {
     char buf[4096];
     for (;;) {
       pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-      const int r = ::poll(fds, 2, -1);
+      // During a flood the wait ends when the flood would: the priority comes
+      // back then, so the first code after it (often the next heat's start)
+      // is stamped at real-time priority, not after it.
+      const int r = ::poll(fds, 2, waitForFloodEnd());
+      if (r == 0) continue;
       if (r < 0) {
         if (errno == EINTR) continue;
         return fail(sysError(errno));
@@ -191,11 +195,25 @@ struct SerialPort::Reader {
     }
   }
 
+  // Ends a flood that has been quiet for kFloodQuietNs, back at real-time
+  // priority; -1 when no flood is on, else the milliseconds until it ends.
+  int waitForFloodEnd() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!flooding_) return -1;
+      const qint64 left = lastDropNs_ + kFloodQuietNs - SerialPort::nowNs();
+      if (left > 0) return int((left + 999'999) / 1'000'000);
+      flooding_ = false;
+    }
+    if (realTime_) (void)setPriority(pthread_self(), true);
+    return -1;
+  }
+
   // Adds what fits of one read to the pending batch; the rest is dropped.
   // The port's thread is woken only when no wake-up is on its way already.
   void keep(const char* bytes, qsizetype n, qint64 stamp) {
     bool wake = false;
-    bool floodBegan = false, floodEnded = false;
+    bool floodBegan = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const qsizetype kept = std::min(n, kPendingLimit - pending_.bytes.size());
@@ -210,15 +228,12 @@ struct SerialPort::Reader {
         port_->dropped_.fetch_add(n - kept, std::memory_order_relaxed);
         if (!flooding_) floodBegan = flooding_ = pending_.tellDrop = true;
         lastDropNs_ = stamp;
-      } else if (flooding_ && stamp - lastDropNs_ > kFloodQuietNs) {
-        flooding_ = false;
-        floodEnded = true;
       }
       if (!wakeQueued_ && (kept > 0 || pending_.tellDrop)) wake = wakeQueued_ = true;
     }
     // A device that babbles gets no real-time priority: the reader would
     // take a whole processor from the window and everything else.
-    if (realTime_ && (floodBegan || floodEnded)) (void)setPriority(pthread_self(), floodEnded);
+    if (realTime_ && floodBegan) (void)setPriority(pthread_self(), false);
     if (wake) {
       QPointer<SerialPort> port = port_;
       const quint64 gen = generation_;

@@ -17,7 +17,8 @@
 // Only a port asked to with setRealTimeReader() (the timing port) has its
 // thread ask for real-time priority; whether the system granted it is known
 // as soon as the port is open. During a flood the thread runs at the usual
-// priority.
+// priority; it is back at real-time priority as soon as the flood has ended
+// (kFloodQuietNs without a byte dropped), whether or not more bytes came.
 //
 // COM numbers map to devices in this order:
 //   1. the resolver set with setDeviceResolver(), when it gives a non-empty

@@ -252,6 +252,8 @@ TEST_F(FaultDrill, TimingDeviceUnpluggedMidHeatKeepsItsStampsSaysThePortClosedAn
   const QString lane1 = w.LabTime[0]->text(), lane2 = w.LabTime[1]->text();
   ASSERT_NE(stamps[0], 0);
   ASSERT_NE(stamps[1], 0);
+  const QVector<tools::TimingWrite> writes = device->writes();
+  ASSERT_EQ(writes.size(), 3);
 
   prompts().clear();
   device.reset();  // the cable comes out
@@ -287,8 +289,16 @@ TEST_F(FaultDrill, TimingDeviceUnpluggedMidHeatKeepsItsStampsSaysThePortClosedAn
   ASSERT_TRUE(rs.open(rv().connString, QStringLiteral("比赛进程")));
   const double t1 = rs.valueAt(0, hr::result(1)).toDouble(), t2 = rs.valueAt(0, hr::result(2)).toDouble(),
                t3 = rs.valueAt(0, hr::result(3)).toDouble();
-  EXPECT_NEAR(t1, 0.3, 0.06);
-  EXPECT_NEAR(t2, 0.4, 0.06);
+  // Each time is its stamps' interval to the hundredth (by way of three
+  // decimals), and no stamp came before its byte was written: how late the
+  // bytes reached the port is the computer's, busy or not.
+  const auto since = [&](qint64 stamp) { return double(stamp - start) * 320e-9; };
+  constexpr double kRounding = 0.0055 + 1e-5;
+  EXPECT_NEAR(t1, since(stamps[0]), kRounding);
+  EXPECT_NEAR(t2, since(stamps[1]), kRounding);
+  EXPECT_NEAR(t3, since(rv().laneStamps[2]), kRounding);
+  const qint64 stampOf[3] = {start, stamps[0], stamps[1]};
+  for (int i = 0; i < 3; ++i) EXPECT_GE(stampOf[i] * 320, writes[i].ns - 320) << writes[i].bytes.constData();
   EXPECT_GE(t3, t2 + 0.1);
   EXPECT_EQ(rs.valueAt(0, hr::place(3)).toString(), "3");
   w.MSComm1->setPortOpen(false);

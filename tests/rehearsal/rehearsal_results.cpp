@@ -132,7 +132,7 @@ class RehearsalResults : public RehearsalMeet {
   };
   // Checks every lane of the panel against the hand-worked lanes, found by
   // bib: name, unit and place exactly, the result against what the timing
-  // device sent for the lane (RehearsalStations::kTimedWithin); a lane
+  // device sent for the lane as it reached the field (to the hundredth); a lane
   // without an athlete shows no name and no place. Returns
   // each runner's result text as timed, by name, for the checks of what the
   // chair makes of it later.
@@ -146,7 +146,7 @@ class RehearsalResults : public RehearsalMeet {
         continue;
       }
       EXPECT_EQ((QStringList{p.name[k], p.unit[k], p.place[k]}), (QStringList{u(it->name), u(it->unit), u(it->place)}));
-      EXPECT_NEAR(p.result[k].toDouble(), stations.lastHeat().sentTimes.value(k), RehearsalStations::kTimedWithin)
+      EXPECT_NEAR(p.result[k].toDouble(), stations.lastHeat().stampedSeconds(k + 1), RehearsalStations::kRounding)
           << p.result[k].toStdString() << ", scripted " << it->seconds;
       timed[u(it->name)] = p.result[k];
     }

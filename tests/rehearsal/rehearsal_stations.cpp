@@ -26,6 +26,8 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
@@ -690,90 +692,86 @@ QStringList RehearsalStations::runHeat(chair::FrmChair& chair, const QString& he
   QVector<tools::TimingStep> steps;
   if (!tools::TimingDevice::parseScript(script, &steps, &why)) return fail(QStringLiteral("timing script: ") + why);
 
-  // Timed, and timed again (清 零 first) when a byte was held up on its way
-  // to the field: the terminal layer hands bytes on from a kernel worker at
-  // the usual priority, which on a loaded computer now and then waits tens
-  // of milliseconds for its turn. A time off its stamps fails at once; so
-  // does a stamp late in every timing.
-  for (int timing = 1;; ++timing) {
-    r = command(QStringLiteral("reravi"),
-                {{QStringLiteral("do"), QStringLiteral("arm")},
-                 {QStringLiteral("heat"), heatNo},
-                 {QStringLiteral("excluded"), excludedLane}},
-                &why);
-    if (r.isEmpty()) return fail(why);
-    h.armPrompts = listOf(r.value(QStringLiteral("prompts")));
-    if (!r.value(QStringLiteral("armed")).toBool())
-      return fail(QStringLiteral("the field is not ready to time: ") + h.armPrompts.join('\n'));
+  // Timed once, by what the field promises whatever the load. A byte's way
+  // from the device to the field's reader runs through the terminal layer's
+  // kernel worker at the usual priority: on a quiet computer a tenth of a
+  // millisecond, on a busy one now and then several, and the field can time
+  // only what has reached it. So each time shown is checked against the
+  // field's own stamps (their interval to the hundredth), and each stamp
+  // against the device's record of its write: never before it, and in the
+  // order of the writes. Not against the script either: a device thread
+  // woken late sends late, and the field rightly times that.
+  r = command(QStringLiteral("reravi"),
+              {{QStringLiteral("do"), QStringLiteral("arm")},
+               {QStringLiteral("heat"), heatNo},
+               {QStringLiteral("excluded"), excludedLane}},
+              &why);
+  if (r.isEmpty()) return fail(why);
+  h.armPrompts = listOf(r.value(QStringLiteral("prompts")));
+  if (!r.value(QStringLiteral("armed")).toBool())
+    return fail(QStringLiteral("the field is not ready to time: ") + h.armPrompts.join('\n'));
 
-    timing_->clearWrites();
-    timing_->play(steps);
-    if (!timing_->waitPlayed(30000)) return fail(QStringLiteral("the timing device did not play its script"));
-    // What the device really sent: each code's write, by the device's own record.
-    qint64 startNs = -1;
-    std::array<qint64, 8> finishNs;
-    finishNs.fill(-1);
-    for (const tools::TimingWrite& w : timing_->writes())
-      for (const char c : w.bytes) {
-        if (c == '9') startNs = w.ns;
-        else if (c >= '1' && c <= '8') finishNs[c - '1'] = w.ns;
-      }
-    if (startNs < 0) return fail(QStringLiteral("the timing device wrote no start"));
+  timing_->clearWrites();
+  timing_->play(steps);
+  if (!timing_->waitPlayed(30000)) return fail(QStringLiteral("the timing device did not play its script"));
+  // What the device really sent: each code's write, by the device's own record.
+  qint64 startNs = -1;
+  std::array<qint64, 8> finishNs;
+  finishNs.fill(-1);
+  for (const tools::TimingWrite& w : timing_->writes())
+    for (const char c : w.bytes) {
+      if (c == '9') startNs = w.ns;
+      else if (c >= '1' && c <= '8') finishNs[c - '1'] = w.ns;
+    }
+  if (startNs < 0) return fail(QStringLiteral("the timing device wrote no start"));
 
-    r = command(QStringLiteral("reravi"),
-                {{QStringLiteral("do"), QStringLiteral("finish")},
-                 {QStringLiteral("heat"), heatNo},
-                 {QStringLiteral("lanes"), timed}},
-                &why);
-    if (r.isEmpty()) return fail(why);
-    h.laneTimes = listOf(r.value(QStringLiteral("times")));
-    h.places = listOf(r.value(QStringLiteral("places")));
-    h.fieldRow = listOf(r.value(QStringLiteral("row")));
-    const QJsonArray stamps = r.value(QStringLiteral("stampsNs")).toArray();
-    h.sentTimes.fill(0, 8);
-    h.stampLagMs.fill(0, 9);
-    h.stampLagMs[0] = (stamps.at(0).toDouble() - double(startNs)) / 1e6;
-    for (int k = 0; k < 8; ++k) {
-      if (finishNs[k] < 0) continue;
-      h.sentTimes[k] = double(finishNs[k] - startNs) / 1e9;
-      if (k + 1 != excludedLane) h.stampLagMs[k + 1] = (stamps.at(k + 1).toDouble() - double(finishNs[k])) / 1e6;
-    }
-    // The field's times against what the device sent, not against the
-    // script (a device thread woken late sends late, and the field rightly
-    // times that), in two parts: each time is the field's stamps' interval to
-    // the hundredth, and each stamp came within kDeliveryMs of its write.
-    // A stamp before its byte was written is the field's own fault too.
-    const auto early = [&](int i, const QString& what) {
-      return fail(QStringLiteral("heat %1: the field stamped %2 %3 ms before the device wrote it")
-                      .arg(heatNo, what)
-                      .arg(-h.stampLagMs[i], 0, 'f', 2));
-    };
-    if (h.stampLagMs[0] < -kEarliestMs) return early(0, QStringLiteral("the start"));
-    QString lags = QStringLiteral("the start %1 ms").arg(h.stampLagMs[0], 0, 'f', 2);
-    bool heldUp = h.stampLagMs[0] > kDeliveryMs;
-    for (const ScriptedFinish& f : finishes) {
-      if (f.lane == excludedLane) continue;
-      if (h.stampLagMs[f.lane] < -kEarliestMs) return early(f.lane, QStringLiteral("lane %1's finish").arg(f.lane));
-      const double shown = h.laneTimes.value(f.lane - 1).toDouble();
-      const double stamped = (stamps.at(f.lane).toDouble() - stamps.at(0).toDouble()) / 1e9;
-      if (std::abs(shown - stamped) > kRounding)
-        return fail(QStringLiteral("heat %1: lane %2 timed %3 s; the field stamped its finish %4 s after the start "
-                                   "(the device sent it %5 s after, scripted %6 s)")
-                        .arg(heatNo)
-                        .arg(f.lane)
-                        .arg(h.laneTimes.value(f.lane - 1))
-                        .arg(stamped, 0, 'f', 4)
-                        .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
-                        .arg(f.seconds));
-      lags += QStringLiteral(", lane %1 %2 ms").arg(f.lane).arg(h.stampLagMs[f.lane], 0, 'f', 2);
-      heldUp = heldUp || h.stampLagMs[f.lane] > kDeliveryMs;
-    }
-    if (!heldUp) break;
-    lags = QStringLiteral("heat %1, timing %2 of %3: the field stamped ").arg(heatNo).arg(timing).arg(kTimings) + lags +
-           QStringLiteral(" after their writes");
-    if (timing == kTimings) return fail(lags);
-    std::fprintf(stderr, "%s; timed again\n", qPrintable(lags));
+  r = command(QStringLiteral("reravi"),
+              {{QStringLiteral("do"), QStringLiteral("finish")},
+               {QStringLiteral("heat"), heatNo},
+               {QStringLiteral("lanes"), timed}},
+              &why);
+  if (r.isEmpty()) return fail(why);
+  h.laneTimes = listOf(r.value(QStringLiteral("times")));
+  h.places = listOf(r.value(QStringLiteral("places")));
+  h.fieldRow = listOf(r.value(QStringLiteral("row")));
+  const QJsonArray stamps = r.value(QStringLiteral("stampsNs")).toArray();
+  h.excludedLane = excludedLane;
+  h.sentTimes.fill(0, 8);
+  h.stampLagMs.fill(0, 9);
+  h.stampLagMs[0] = (stamps.at(0).toDouble() - double(startNs)) / 1e6;
+  for (int k = 0; k < 8; ++k) {
+    if (finishNs[k] < 0) continue;
+    h.sentTimes[k] = double(finishNs[k] - startNs) / 1e9;
+    if (k + 1 != excludedLane) h.stampLagMs[k + 1] = (stamps.at(k + 1).toDouble() - double(finishNs[k])) / 1e6;
   }
+  const auto early = [&](int i, const QString& what) {
+    return fail(QStringLiteral("heat %1: the field stamped %2 %3 ms before the device wrote it")
+                    .arg(heatNo, what)
+                    .arg(-h.stampLagMs[i], 0, 'f', 2));
+  };
+  if (h.stampLagMs[0] < -kEarliestMs) return early(0, QStringLiteral("the start"));
+  // Each timed code's write and stamp (ns), the start first.
+  std::vector<std::pair<qint64, double>> written{{startNs, stamps.at(0).toDouble()}};
+  for (const ScriptedFinish& f : finishes) {
+    if (f.lane == excludedLane) continue;
+    if (h.stampLagMs[f.lane] < -kEarliestMs) return early(f.lane, QStringLiteral("lane %1's finish").arg(f.lane));
+    const double shown = h.laneTimes.value(f.lane - 1).toDouble();
+    const double stamped = (stamps.at(f.lane).toDouble() - stamps.at(0).toDouble()) / 1e9;
+    if (std::abs(shown - stamped) > kRounding)
+      return fail(QStringLiteral("heat %1: lane %2 timed %3 s; the field stamped its finish %4 s after the start "
+                                 "(the device sent it %5 s after, scripted %6 s)")
+                      .arg(heatNo)
+                      .arg(f.lane)
+                      .arg(h.laneTimes.value(f.lane - 1))
+                      .arg(stamped, 0, 'f', 4)
+                      .arg(h.sentTimes[f.lane - 1], 0, 'f', 4)
+                      .arg(f.seconds));
+    written.push_back({finishNs[f.lane - 1], stamps.at(f.lane).toDouble()});
+  }
+  std::stable_sort(written.begin(), written.end());
+  for (std::size_t i = 1; i < written.size(); ++i)
+    if (written[i].second < written[i - 1].second)
+      return fail(QStringLiteral("heat %1: the field's stamps are not in the order the device wrote the codes").arg(heatNo));
 
   // Bibs and IDs are the same at every station.
   QStringList deskBibs, fieldRowBibs;

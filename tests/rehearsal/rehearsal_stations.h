@@ -61,6 +61,14 @@ struct HeatAtStations {
   QVector<double> stampLagMs;     // the start, then lanes 1 to 8: the field's stamp less the time of the
                                   // write its byte came in (ms); 0 for a lane without a finish or excluded
   QStringList places;             // the eight places
+  int excludedLane = 0;           // as runHeat was given it
+  // Lane 1 to 8: the interval the field stamped from the start to the lane's
+  // finish (s): what the device sent, each code as late as it reached the
+  // field. 0 without a finish or excluded.
+  double stampedSeconds(int lane) const {
+    if (lane == excludedLane || sentTimes.value(lane - 1) == 0) return 0;
+    return sentTimes.value(lane - 1) + (stampLagMs.value(lane) - stampLagMs.value(0)) / 1000;
+  }
   QString fieldSent;              // the result sheet as the field's send box held it
   QStringList fieldSendPrompts;
   QStringList chairReceived;      // the texts as the chair's device received them, in order
@@ -68,21 +76,12 @@ struct HeatAtStations {
 
 class RehearsalStations {
  public:
-  // A byte's way from the device's write to the field's stamp, through the
-  // terminal layer and the field's reader: a tenth of a millisecond on a
-  // quiet computer, up to a scheduler tick (4 ms) on a loaded one. Later
-  // than this it was held up (the terminal layer's kernel worker waiting for
-  // its turn), and runHeat times the heat again, up to kTimings times.
-  static constexpr double kDeliveryMs = 4.5;
   // The field's counter steps by 320 ns; the device takes its time just
   // before the write: a stamp more than this before it came too early.
   static constexpr double kEarliestMs = 0.05;
   // The field shows the interval between its stamps rounded to the
   // hundredth by way of three decimals: up to 0.0055 s off it.
   static constexpr double kRounding = 0.0055 + 1e-5;
-  // How far a lane time the field shows may be from what the device sent.
-  static constexpr double kTimedWithin = kRounding + kDeliveryMs / 1000;
-  static constexpr int kTimings = 3;
 
   // The stations' phone numbers on the simulated network.
   static const QString kChairNumber;
@@ -110,8 +109,8 @@ class RehearsalStations {
   // calls and forwards it, the field receives it, times it with `finishes` (and `excludedLane`,
   // 0 for none), saves, and sends its result sheet; returns the result sheet text(s) exactly as
   // the chair's message box received them (empty on failure, `error` says why). Fails when
-  // a lane time the field shows is off its stamps by more than kRounding, or a stamp is
-  // more than kDeliveryMs after its write in every timing.
+  // a lane time the field shows is off its stamps by more than kRounding, or a stamp came
+  // before its write or out of the order of the writes.
   // The heat is copied from the chair's check-in table window (first round or later rounds).
   QStringList runHeat(chair::FrmChair& chair, const QString& heatNo, const QVector<ScriptedFinish>& finishes,
                       int excludedLane, QString* error);

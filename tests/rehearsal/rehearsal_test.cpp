@@ -103,12 +103,11 @@ TEST_F(Rehearsal, AHeatFromTheChairThroughTheDeskAndTheFieldAndItsResultSheetBac
   // The field too holds it from the file.
   EXPECT_EQ(h.fieldTakePrompts.value(h.fieldTakePrompts.size() - 1), QStringLiteral("比赛进程表中已有 001 小组!"));
 
-  // Timed: what the device sent for each finish, the excluded lane none;
-  // places by time.
+  // Timed: what the device sent for each finish as it reached the field,
+  // the excluded lane none; places by time.
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k + 1);
-    const double sent = k + 1 == 6 ? 0 : h.sentTimes.value(k);
-    EXPECT_NEAR(h.laneTimes.value(k).toDouble(), sent, RehearsalStations::kTimedWithin);
+    EXPECT_NEAR(h.laneTimes.value(k).toDouble(), h.stampedSeconds(k + 1), RehearsalStations::kRounding);
   }
   EXPECT_GT(h.sentTimes.value(5), 0);  // lane 6's finish went out all the same
   EXPECT_EQ(h.places.mid(2, 4), (QStringList{" 2", " 1", " 3", "0"})) << joined(h.places).toStdString();

@@ -355,6 +355,8 @@ TEST_F(FieldWindow, TimingPortFloodIsToldInTheWindowAndTimingGoesOn) {
   w.Form_Load();
   ASSERT_TRUE(w.MSComm1->portOpen());
   ui::ScopedPrompter sp;
+  qint64 floodWritten = 0, delivered = 0;
+  QObject::connect(w.MSComm1, &platform::SerialPort::received, [&](const QByteArray& bytes) { delivered += bytes.size(); });
   {
     // The window thread takes nothing meanwhile.
     std::atomic<bool> stop{false};
@@ -362,7 +364,9 @@ TEST_F(FieldWindow, TimingPortFloodIsToldInTheWindowAndTimingGoesOn) {
       const QByteArray noise(4096, '1');
       while (!stop) {
         pollfd p{timer.master(), POLLOUT, 0};
-        if (::poll(&p, 1, 50) > 0) (void)::write(timer.master(), noise.constData(), size_t(noise.size()));
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = ::write(timer.master(), noise.constData(), size_t(noise.size()));
+        if (n > 0) floodWritten += n;
       }
     });
     QElapsedTimer t;
@@ -373,6 +377,9 @@ TEST_F(FieldWindow, TimingPortFloodIsToldInTheWindowAndTimingGoesOn) {
     babbler.join();
   }
   ASSERT_TRUE(waitFor([&] { return w.LabPort->text().contains("计时端口收到的数据过多"); }));
+  // Every byte of the flood handed over or dropped, so the start code below
+  // comes to an empty batch however far the babbler ran ahead of the reader.
+  ASSERT_TRUE(waitFor([&] { return delivered + w.MSComm1->droppedBytes() == floodWritten; }));
   EXPECT_LE(w.MSComm1->pendingPeak(), platform::SerialPort::kPendingLimit);
   EXPECT_EQ(w.LabPort->text().count("计时端口收到的数据过多"), 1);
   EXPECT_TRUE(sp->texts().isEmpty()) << sp->texts().join('|').toStdString();

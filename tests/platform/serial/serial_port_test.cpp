@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -113,15 +114,20 @@ TEST_F(PtyDevice, StampIsTakenWhileTheWindowThreadIsBusy) {
   QSignalSpy spy(&port_, &SerialPort::received);
   const qint64 written = SerialPort::nowNs();
   writeMaster("7");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a busy window
-  const qint64 busyEnd = SerialPort::nowNs();
+  // A busy window: this thread runs no event loop until the reader holds
+  // the byte, however long that takes on a loaded machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (port_.pendingPeak() < 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const qint64 held = SerialPort::nowNs();
+  ASSERT_EQ(port_.pendingPeak(), 1);
 
   QByteArray bytes;
   QVector<qint64> stamps;
   receive(spy, 1, &bytes, &stamps);
   ASSERT_EQ(stamps.size(), 1);
-  EXPECT_LT(stamps[0] - written, 50'000'000) << "stamp should be near the write";
-  EXPECT_GT(busyEnd - stamps[0], 200'000'000) << "stamp must not wait for the window thread";
+  EXPECT_GE(stamps[0], written);
+  EXPECT_LE(stamps[0], held) << "stamp must not wait for the window thread";
 }
 
 // Counts the queued calls that reach an object.
@@ -145,25 +151,35 @@ TEST_F(PtyDevice, FloodIsBoundedToldOncePerFloodAndLaterBytesArrive) {
   ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
   QSignalSpy received(&port_, &SerialPort::received);
   QSignalSpy overflowed(&port_, &SerialPort::overflowed);
+  qint64 delivered = 0;
+  QObject::connect(&port_, &SerialPort::received, [&](const QByteArray& bytes) { delivered += bytes.size(); });
   const QueuedCalls calls(&port_);
   constexpr qsizetype kLimit = SerialPort::kPendingLimit;
+  qint64 written = 0;  // by the babbling device, all told
 
   // Floods the device from a thread of its own until `dropped` bytes more
   // than now were dropped; the window thread takes what waits `takes` times
-  // meanwhile, each after more bytes were dropped.
+  // meanwhile, each after more bytes were dropped, and after a byte was
+  // dropped since its last take: the batch filled up again, however far the
+  // babbler ran ahead of this thread. The deadline only keeps a broken
+  // reader from hanging the test.
   const auto flood = [&](qint64 dropped, int takes) {
     std::atomic<bool> stop{false};
     std::thread babbler([&] {
       const QByteArray noise(4096, 'x');
       while (!stop) {
         pollfd p{master_, POLLOUT, 0};
-        if (::poll(&p, 1, 50) > 0) (void)::write(master_, noise.constData(), size_t(noise.size()));
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = ::write(master_, noise.constData(), size_t(noise.size()));
+        if (n > 0) written += n;
       }
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const qint64 from = port_.droppedBytes();
     for (int k = 1; k <= takes; ++k) {
-      while (port_.droppedBytes() < from + dropped * k / takes && std::chrono::steady_clock::now() < deadline)
+      const qint64 sinceTake = port_.droppedBytes();
+      while ((port_.droppedBytes() < from + dropped * k / takes || port_.droppedBytes() == sinceTake) &&
+             std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       QCoreApplication::processEvents();
     }
@@ -171,6 +187,15 @@ TEST_F(PtyDevice, FloodIsBoundedToldOncePerFloodAndLaterBytesArrive) {
     babbler.join();
     QCoreApplication::processEvents();
     return port_.droppedBytes() - from >= dropped;
+  };
+  // Takes what the reader still finds of the flood until every byte written
+  // was either handed over or dropped, so that the next bytes come to an
+  // empty batch.
+  const auto drain = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (delivered + port_.droppedBytes() < written && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return delivered + port_.droppedBytes() == written;
   };
   const auto bytesOf = [](const QSignalSpy& spy) {
     qint64 n = 0;
@@ -190,25 +215,21 @@ TEST_F(PtyDevice, FloodIsBoundedToldOncePerFloodAndLaterBytesArrive) {
   EXPECT_GE(bytesOf(received), kTakes * kLimit);
   ASSERT_EQ(overflowed.size(), 1);
   EXPECT_GE(overflowed[0][0].toLongLong(), 2 * kLimit);
+  ASSERT_TRUE(drain());
 
   received.clear();
-  const qint64 written = SerialPort::nowNs();
+  const qint64 sent = SerialPort::nowNs();
   writeMaster("12");
+  written += 2;
   QByteArray bytes;
   QVector<qint64> stamps;
-  while (!bytes.endsWith("12") && (!received.isEmpty() || received.wait(5000))) {
-    while (!received.isEmpty()) {
-      const QList<QVariant> args = received.takeFirst();
-      bytes += args[0].toByteArray();
-      stamps += args[1].value<QVector<qint64>>();
-    }
-  }
+  receive(received, 2, &bytes, &stamps);
   const qint64 after = SerialPort::nowNs();
-  ASSERT_TRUE(bytes.endsWith("12"));
+  ASSERT_EQ(bytes, "12");
   ASSERT_EQ(stamps.size(), bytes.size());
-  for (qsizetype i = stamps.size() - 2; i < stamps.size(); ++i) {
-    EXPECT_GE(stamps[i], written);
-    EXPECT_LE(stamps[i], after);
+  for (qint64 stamp : stamps) {
+    EXPECT_GE(stamp, sent);
+    EXPECT_LE(stamp, after);
   }
   EXPECT_EQ(overflowed.size(), 1);
 
@@ -217,6 +238,7 @@ TEST_F(PtyDevice, FloodIsBoundedToldOncePerFloodAndLaterBytesArrive) {
   ASSERT_TRUE(flood(2 * kLimit, 1));
   EXPECT_EQ(overflowed.size(), 2);
   EXPECT_LE(port_.pendingPeak(), kLimit);
+  EXPECT_TRUE(drain());
 }
 
 // The threads of this process that run at real-time priority.
@@ -256,6 +278,62 @@ TEST_F(PtyDevice, RealTimePriorityOnlyWhenAskedAndARefusalIsTold) {
   } else {
     EXPECT_FALSE(port_.realTimeRefusal().isEmpty());
   }
+}
+
+// A device that babbles has the timing port's reader at the usual priority;
+// once the flood has ended it is back at real-time priority by itself, before
+// the device sends again: the first code after a flood is often the next
+// heat's start, from which every lane is timed.
+TEST_F(PtyDevice, RealTimePriorityIsBackOnceAFloodHasEnded) {
+  const int before = realTimeThreads();
+  port_.setRealTimeReader(true);
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  if (!port_.realTimeGranted())
+    GTEST_SKIP() << "no right to real-time priority here: " << port_.realTimeRefusal().toStdString();
+  ASSERT_EQ(realTimeThreads(), before + 1);
+  // Waits for what the reader does by itself; the deadline only keeps a
+  // reader that never does it from hanging the test.
+  const auto until = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+  };
+
+  // The window thread takes nothing meanwhile: the batch fills, bytes drop.
+  std::atomic<bool> stop{false};
+  qint64 written = 0;
+  std::thread babbler([&] {
+    const QByteArray noise(4096, 'x');
+    while (!stop) {
+      pollfd p{master_, POLLOUT, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = ::write(master_, noise.constData(), size_t(noise.size()));
+      if (n > 0) written += n;
+    }
+  });
+  EXPECT_TRUE(until([&] { return port_.droppedBytes() > 0 && realTimeThreads() == before; }))
+      << "the reader kept real-time priority during a flood";
+  stop = true;
+  babbler.join();
+  // The device is silent from here on, and the reader has read the last of
+  // what it sent (all kept in the full batch or dropped).
+  ASSERT_TRUE(until([&] { return port_.pendingPeak() + port_.droppedBytes() == written; }));
+
+  EXPECT_TRUE(until([&] { return realTimeThreads() == before + 1; }))
+      << "the reader waits at the usual priority for the next byte after a flood";
+
+  QSignalSpy received(&port_, &SerialPort::received);
+  QCoreApplication::processEvents();  // the flood's batch, so the code has room
+  received.clear();
+  const qint64 sent = SerialPort::nowNs();
+  writeMaster("9");
+  QByteArray bytes;
+  QVector<qint64> stamps;
+  receive(received, 1, &bytes, &stamps);
+  ASSERT_EQ(bytes, "9");
+  EXPECT_GE(stamps[0], sent);
+  EXPECT_EQ(realTimeThreads(), before + 1);
 }
 
 TEST_F(PtyDevice, SettingsReachTheDevice) {

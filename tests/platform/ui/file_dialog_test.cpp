@@ -141,22 +141,26 @@ TEST(FileDialog, ReplacingAFileIsAskedOnceByWhoeverAsks) {
   for (bool dialogAsks : {false, true}) {
     SCOPED_TRACE(dialogAsks);
     auto asked = std::make_shared<bool>(false);
-    whenModal([asked, existing](QWidget* w) {
+    auto looked = std::make_shared<bool>(false);
+    whenModal([asked, looked, existing](QWidget* w) {
       auto* d = qobject_cast<QFileDialog*>(w);
       ASSERT_NE(d, nullptr);
       // Whatever the dialog asks is answered No, and the dialog given up.
-      QTimer::singleShot(200, [asked] {
+      QTimer::singleShot(200, [asked, looked] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
           *asked = true;
           box->reject();
         }
         if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) d->reject();
+        *looked = true;
       });
       d->selectFile(existing);
       QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
     });
     const std::optional<QString> chosen = p.saveFile("另存为", "文本文件 (*.txt)", "", dialogAsks);
-    QTest::qWait(300);
+    // Nothing asked once the dialog was done: the look comes after it then,
+    // and must come before the next round's dialog.
+    ASSERT_TRUE(QTest::qWaitFor([looked] { return *looked; }, 60000));
     EXPECT_EQ(*asked, dialogAsks);
     EXPECT_EQ(chosen.has_value(), !dialogAsks);
   }
