@@ -1,17 +1,13 @@
 #include "common/heat_print_layout.h"
 
-#include <QRegularExpression>
-
 #include "common/plain_number.h"
 #include "platform/text/basic.h"
 
 namespace common {
 
 QString resultNumberForm(const QString& stored) {
-  const QString t = basic::Trim(stored);
-  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-  if (!number.match(t).hasMatch()) return t;
-  return basic::CStr(basic::Val(t));
+  const std::optional<double> value = readPlainNumber(stored);
+  return value ? basic::CStr(*value) : basic::Trim(stored);
 }
 
 void fillHeatPrintGrid(HeatPrintGrid& grid, const QStringList& fields, bool withResults) {

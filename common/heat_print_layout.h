@@ -16,9 +16,9 @@
 
 namespace common {
 
-// A result in number form when its whole trimmed text is a number ("12.50"
-// gives "12.5", "011" gives "11"); any other text (empty, words, a time with
-// a colon) comes back trimmed as stored.
+// A result in number form when readPlainNumber reads it ("12.50" gives
+// "12.5", "011" gives "11"); any other text (empty, words, a time with a
+// colon, digits past what a number holds) comes back trimmed as stored.
 QString resultNumberForm(const QString& stored);
 
 // Fills the grid from one heat row read by field position: 0 小组序号,

@@ -43,8 +43,14 @@ std::optional<double> readPlainNumber(const QString& text) {
 }
 
 bool isEmptyOrPlainNumber(const QString& text) {
+  // The reader's own answer: digits past what a double holds are no number to
+  // the reader, so none to this test either. Under 300 characters a plain
+  // number can neither pass the largest double nor fall short of the
+  // smallest, and the reader's conversion, many times the scan's cost, is
+  // spared.
   qsizetype begin, end;
-  return plainSpan(text, begin, end) || begin == end;
+  if (!plainSpan(text, begin, end)) return begin == end;
+  return end - begin < 300 || readPlainNumber(text).has_value();
 }
 
 }  // namespace common

@@ -13,10 +13,10 @@ namespace common {
 // plain decimal number: a sign in front at most, ASCII digits, at most one
 // decimal point, at least one digit ("62.35", "-1", ".5", "5."). Anything
 // else gives nullopt: empty text, "1:02.35", "12.5秒", "12,5", "１２", "1e3",
-// "9.9.9".
+// "9.9.9", and a number past what a double holds ("1" and 400 zeros).
 std::optional<double> readPlainNumber(const QString& text);
 
-// True when `text`, trimmed, is empty or a plain number as above.
+// True when `text`, trimmed, is empty or readPlainNumber gives its value.
 bool isEmptyOrPlainNumber(const QString& text);
 
 }  // namespace common

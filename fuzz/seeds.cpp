@@ -99,6 +99,17 @@ void numbers() {
     put("val", QString::number(i++), basic::Str(d).toUtf8());
   put("val", "time", QByteArrayLiteral("1:23.45"));
   put("val", "blanks", QByteArrayLiteral("- 1 2.5e 3"));
+  // A flag byte, the number's eight bytes, then a format code or the pieces
+  // of a composed one of fixed decimals.
+  auto cell = [](char flags, double d, const QByteArray& rest) {
+    QByteArray bytes(1, flags);
+    bytes.append(reinterpret_cast<const char*>(&d), sizeof d);
+    return bytes + rest;
+  };
+  put("number_text", "time", cell(0, 125.1 / 86400, "mm:ss.0"));
+  put("number_text", "sections", cell(0, -3.5, "0.00;\"负\"0.00"));
+  put("number_text", "fixed", cell(2, 62.345, QByteArray("\x01\x41", 2)));
+  put("number_text", "texts", cell(2, -1234.5, QByteArray("\x49\x81", 2) + "用时|秒|负|▼"));
 }
 
 void workbooks() {

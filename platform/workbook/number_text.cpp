@@ -581,6 +581,8 @@ struct NumberSection {
   bool general = false;
   bool literalMinus = false;  // a "-" of its text before the number's first place
   bool bracketed = false;     // a "(" of its text before the number's first place
+  bool literalText = false;   // text that is not blanks alone
+  bool textBetween = false;   // text between two places of the number
   int wholes = 0, decimals = 0, fixedDecimals = 0, exponentPlaces = 0;
   QString decimalPlaces;  // the places after the point, in order
   // The one place where the number's digits are read as they stand.
@@ -677,6 +679,14 @@ std::optional<NumberSection> numberSection(const QString& section) {
       text(QString(c));
     }
     i = end;
+  }
+  const auto isPlace = [](const DigitToken& t) { return t.kind != DigitToken::Kind::Text; };
+  const auto first = std::find_if(out.tokens.begin(), out.tokens.end(), isPlace);
+  const auto last = std::find_if(out.tokens.rbegin(), out.tokens.rend(), isPlace).base();
+  for (auto t = out.tokens.begin(); t != out.tokens.end(); ++t) {
+    if (t->kind != DigitToken::Kind::Text || t->text.trimmed().isEmpty()) continue;
+    out.literalText = true;
+    if (first < t && t < last) out.textBetween = true;
   }
   return out;
 }
@@ -810,6 +820,23 @@ QString fixedDecimalsText(const NumberSection& s, double a, bool* allNought) {
   *o++ = u'.';
   for (size_t k = 0; k < shown; ++k) *o++ = QLatin1Char(fraction[k]);
   return out;
+}
+
+// The exception's digits with the text of a section that writes no minus of
+// its own kept beside them: such a section's text is all that tells a
+// negative number from a positive one ("3.50-", "负3.50", "3.50▼" for -3.5).
+QString digitsInText(const NumberSection& s, const QString& digits) {
+  QString out;
+  bool placed = false;
+  for (const DigitToken& t : s.tokens) {
+    if (t.kind == DigitToken::Kind::Text) {
+      out += t.text;
+    } else if (!placed) {
+      out += digits;
+      placed = true;
+    }
+  }
+  return out.trimmed();
 }
 
 // ------------------------------------------------------------ fractions
@@ -1036,18 +1063,21 @@ const FormatPlan& cachedPlan(const QString& format) {
   return *last;
 }
 
-// The section the spreadsheet shows `value` with, and whether it puts a
-// minus in front; nullptr when no section takes the value. Only the first
-// section writes a minus of its own, and not when its condition takes
-// negative numbers only: the others show the value's size.
-const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus) {
+// The section the spreadsheet shows `value` with, whether it puts a minus in
+// front and whether it writes the minus of a negative number at all (`ownMinus`);
+// nullptr when no section takes the value. Only the first section writes a
+// minus of its own, and not when its condition takes negative numbers only:
+// the others show the value's size.
+const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus, bool* ownMinus) {
   const auto& sections = plan.sections;
   const size_t n = sections.size();
   *minus = false;
+  *ownMinus = false;
   if (!plan.conditions) {
     if (n >= 3 && value == 0) return &sections[2];
     if (n >= 2 && value < 0) return &sections[1];
     *minus = value < 0;
+    *ownMinus = true;
     return &sections[0];
   }
   // A section without a condition takes, first, the numbers the sign gives
@@ -1059,7 +1089,8 @@ const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus
     if (!condition && k == 0 && n >= 2) condition = Condition{n == 2 ? Condition::Op::Ge : Condition::Op::Gt, 0};
     if (!condition && k == 1 && n >= 3) condition = Condition{Condition::Op::Lt, 0};
     if (condition && !condition->holds(value)) continue;
-    *minus = k == 0 && value < 0 && !(condition && condition->negativeOnly());
+    *ownMinus = k == 0 && !(condition && condition->negativeOnly());
+    *minus = *ownMinus && value < 0;
     return &s;
   }
   return nullptr;
@@ -1071,8 +1102,9 @@ QString builtInNumberFormat(unsigned id) {
   // The currency and accounting ones (5-8, 41-44) as the spreadsheet writes
   // them in dollars; the short date (14) and date with time (22), which
   // follow the computer's settings, in the form the meet's own sheets use;
-  // 27-36 and 50-58 as the Chinese (PRC) spreadsheet shows them. The gaps are
-  // formats of other locales.
+  // 27-36 and 50-58 as the Chinese (PRC) spreadsheet shows them; 47 as
+  // minutes, seconds and tenths, as a spreadsheet shows it (lists that give it
+  // as mmss.0 lose its colon). The gaps are formats of other locales.
   static const std::pair<unsigned, const char*> known[] = {
       {1, "0"},
       {2, "0.00"},
@@ -1116,7 +1148,7 @@ QString builtInNumberFormat(unsigned id) {
       {44, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
       {45, "mm:ss"},
       {46, "[h]:mm:ss"},
-      {47, "mmss.0"},
+      {47, "mm:ss.0"},
       {48, "##0.0E+0"},
       {49, "@"},
       {50, "yyyy\"年\"m\"月\""},
@@ -1140,8 +1172,8 @@ QString numberText(const QString& format, double value, bool date1904) {
   // No spreadsheet writes a longer one: a file that does is not followed.
   if (format.size() > kMaxFormatLength) return bareValue(value);
   const FormatPlan& plan = cachedPlan(format);
-  bool minus = false;
-  const SectionPlan* section = pickSection(plan, value, &minus);
+  bool minus = false, ownMinus = false;
+  const SectionPlan* section = pickSection(plan, value, &minus, &ownMinus);
   if (!section) return bareValue(value);
   if (section->date)
     return dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904).trimmed();
@@ -1153,6 +1185,10 @@ QString numberText(const QString& format, double value, bool date1904) {
   bool nought = false;
   if (number.plainFixedDecimals()) {
     const QString digits = fixedDecimalsText(number, value, &nought);
+    // A section that writes no minus shows a sign, if any, by its own text,
+    // which stays beside the digits; text among them is read as shown.
+    if (!ownMinus && number.literalText)
+      return number.textBetween ? digitsText(number, std::fabs(value), &nought).trimmed() : digitsInText(number, digits);
     return (minus && !nought ? QStringLiteral("-") : QString()) + (number.literalMinus ? QStringLiteral("-") : QString()) +
            digits;
   }

@@ -35,12 +35,18 @@ namespace workbook {
 //   numerator may run past 19 digits (its 15 significant ones, then zeros).
 // - The one exception: a format whose digits fix decimals (one 0 after the
 //   point at least, no percent, exponent or scaling) gives the number's
-//   digits alone with those decimals, without grouping or the section's
-//   other text, after the minus the section writes ("1234.50" under
-//   "#,##0.00", "12.20" under 0.00"秒", "-23.31" for 23.31 under
-//   [>=100]#,##0.00;-#,##0.00, "3.50" for -3.5 under 0.00;0.00). A section
-//   that puts the number in brackets is read as shown ("(12.50)" for -12.5
-//   under 0.00;(0.00)): its digits alone would be the positive number.
+//   digits alone with those decimals, without grouping, after the minus the
+//   section writes ("1234.50" under "#,##0.00", "-1234.50" for -1234.5). The
+//   section that writes the minus of a negative number itself (the first,
+//   unless its condition takes negative numbers only) leaves its other text
+//   out too ("12.20" under 0.00"秒"). Any other section shows a sign, if it
+//   shows one, by its text, so its text stays beside the digits: -3.5 gives
+//   "3.50-" under 0.00;0.00-, "负3.50" under 0.00;"负"0.00, "3.50▼" under
+//   0.00;0.00"▼", "-23.31" for 23.31 under [>=100]#,##0.00;-#,##0.00, and
+//   "3.50" under 0.00;0.00, which writes none; text among the digits is read
+//   as shown. A section that puts the number in brackets is read as shown
+//   ("(12.50)" for -12.5 under 0.00;(0.00)): its digits alone would be the
+//   positive number.
 // - General, a format longer than the 255 characters a spreadsheet allows, a
 //   value that is not finite and one no section takes give the bare value: a
 //   whole number without a point, else up to 15 significant digits, with an
@@ -60,7 +66,8 @@ namespace workbook {
 QString numberText(const QString& format, double value, bool date1904 = false);
 
 // The code of a built-in number format of .xlsx and .xls files (numbers 1 to
-// 58), empty for General and for one this reader does not know.
+// 58), the same for both kinds of file (47 is mm:ss.0, a race time's
+// "02:05.1"); empty for General and for one this reader does not know.
 QString builtInNumberFormat(unsigned id);
 
 }  // namespace workbook

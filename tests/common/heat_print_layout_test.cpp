@@ -31,16 +31,20 @@ QString cell(const HeatPrintGrid& g, int row, int col) { return g[row][col]; }
 
 }  // namespace
 
+// A result is printed in number form exactly when the reader of numbers
+// reads it; anything else is printed as it stands.
 TEST(HeatPrintLayout, ResultNumberForm) {
+  const QString past = QStringLiteral("1") + QString(400, u'0');  // past what a double holds
   const struct {
-    const char* stored;
-    const char* printed;
+    QString stored;
+    QString printed;
   } cases[] = {
       {"12.50", "12.5"}, {" 11 ", "11"}, {"12.", "12"},  {"011.0", "11"}, {"0", "0"},
       {"", ""},          {"  ", ""},     {"弃权", "弃权"}, {" 1:23.45 ", "1:23.45"},
-      {"12.5s", "12.5s"}, {"-3.10", "-3.1"},
+      {"12.5s", "12.5s"}, {"-3.10", "-3.1"}, {"+8", "8"}, {" .50", ".5"},
+      {"１２.５", "１２.５"}, {" 1e3", "1e3"},   {" " + past + " ", past}, {"-" + past, "-" + past},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::resultNumberForm(c.stored), c.printed) << c.stored;
+  for (const auto& c : cases) EXPECT_EQ(common::resultNumberForm(c.stored), c.printed) << c.stored.toStdString();
 }
 
 TEST(HeatPrintLayout, FillsTheGridByFieldPosition) {

@@ -122,6 +122,24 @@ TEST(PlainNumber, ReadWholeOrRefused) {
     EXPECT_EQ(common::isEmptyOrPlainNumber(text), c.value.has_value() || text.trimmed().isEmpty()) << c.text;
     EXPECT_EQ(common::isReadableResult(text), common::isEmptyOrPlainNumber(text)) << c.text;
   }
-  // A run of digits past what a double holds is no number either.
-  EXPECT_EQ(common::readPlainNumber(QString(400, u'9')), std::nullopt);
+  // Digits past what a double holds are no number either, to the reader and
+  // to the test alike; long texts within it are numbers to both.
+  const struct {
+    QString text;
+    bool number;
+  } longTexts[] = {
+      {QString(400, u'9'), false},
+      {"1" + QString(400, u'0'), false},
+      {"-1" + QString(400, u'0') + ".5", false},
+      {"0." + QString(400, u'0') + "1", false},
+      {QString(299, u'9'), true},
+      {QString(300, u'9'), true},
+      {QString(400, u'0') + "1.5", true},
+      {"0." + QString(298, u'0') + "1", true},
+  };
+  for (const auto& c : longTexts) {
+    EXPECT_EQ(common::readPlainNumber(c.text).has_value(), c.number) << c.text.size();
+    EXPECT_EQ(common::isEmptyOrPlainNumber(c.text), c.number) << c.text.size();
+    EXPECT_EQ(common::isReadableResult(c.text), c.number) << c.text.size();
+  }
 }

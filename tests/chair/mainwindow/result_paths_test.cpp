@@ -117,6 +117,9 @@ TEST_F(ResultPathsTest, CellsFormattedAsTimesDatesOrPercentsAreRefusedAsTheyShow
       {45413, "yyyy-mm-dd", "2024-05-01", false},
       {0.5, "0%", "50%", false},
       {1.5, "# ?/?", "1 1/2", false},
+      {0.00144791666666667, "mm:ss.0", "02:05.1", false},
+      {-3.5, "0.00;0.00-", "3.50-", false},  // the sign a section writes stays: never +3.5
+      {-3.5, "0.00;\"负\"0.00", "负3.50", false},
       {130.5, "0.00", "130.50", true},
       {12.2, "#,##0.00", "12.20", true},
   };

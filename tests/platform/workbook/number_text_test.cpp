@@ -27,6 +27,7 @@ TEST(NumberText, TimesShowAsTheSheetShowsThem) {
       {"m:ss.00", 0.00144791666666667, "2:05.10"},  // 2:05.10 as typed
       {"mm:ss.00", 0.00144791666666667, "02:05.10"},
       {"m:ss.0", 0.00144791666666667, "2:05.1"},
+      {"mm:ss.0", 0.00144791666666667, "02:05.1"},   // minutes with no hour before them
       {"m:ss", 0.00144791666666667, "2:05"},
       {"[mm]:ss.00", 125.1 / 86400, "02:05.10"},
       {"[ss].00", 125.1 / 86400, "125.10"},
@@ -197,6 +198,19 @@ TEST(NumberText, FixedDecimalsGiveTheirDigits) {
       {"[>=100]#,##0.00;-#,##0.00", -23.31, "-23.31"},
       {"0.00;0.00", -3.5, "3.50"},                     // a section but the first writes none
       {"0.00_);[Red](0.00)", -12.2, "(12.20)"},  // in brackets: read as shown, never as 12.20
+      // A section that writes no minus keeps the sign or text beside its
+      // digits: without it the number would read as positive. Padding at the
+      // ends is no text; text among the digits reads as shown.
+      {"0.00;0.00-", -3.5, "3.50-"},
+      {"0.00;\"负\"0.00", -3.5, "负3.50"},
+      {"0.00;0.00\"▼\"", -3.5, "3.50▼"},
+      {"#,##0.00;#,##0.00\" 负\"", -1234.5, "1234.50 负"},
+      {"0.00_);0.00_-", -3.5, "3.50"},
+      {"0.00;* 0.00\" \"", -3.5, "3.50"},
+      {"[<0]\"负\"0.00;0.00", -3.5, "负3.50"},
+      {"0.00;-0.00;0.00\"秒\"", 0, "0.00秒"},
+      {"0.00;0\"米\"00.00", -1234.5, "12米34.50"},
+      {"0.00-", -3.5, "-3.50"},  // the first section writes its own minus
       {"[<1]0.000;0.00", 0.00144791666666667, "0.001"},
       {"[<1]0.000;0.00", -5, "-5.000"},
       {"[>=100]0.0;0.00", 12.2, "12.20"},
@@ -223,6 +237,7 @@ TEST(NumberText, BuiltInFormatsByNumber) {
       {41, 0, "-"},            {42, 12.5, "$13"},     {42, 0, "$-"},            {43, -12.5, "(12.50)"},
       {43, 0, "-"},            {44, 1234.5, "1234.50"}, {45, 0.00144791666666667, "02:05"},
       {46, 1.25, "30:00:00"},  {48, 1234.5, "1.2E+3"}, {49, 12.5, "12.5"},        {31, 45413, "2024年5月1日"},
+      {47, 0.00144791666666667, "02:05.1"},  // a race time, in .xls and .xlsx alike
   };
   for (const Builtin& c : cases)
     EXPECT_EQ(numberText(workbook::builtInNumberFormat(c.id), c.value).toStdString(), c.shown) << c.id << " " << c.value;

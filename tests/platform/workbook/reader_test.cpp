@@ -107,12 +107,14 @@ TEST(Reader, BuiltInFormatsReadAsShown) {
         {"xl/styles.xml",
          R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs>
 <xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="31"/><xf numFmtId="46"/><xf numFmtId="10"/><xf numFmtId="12"/><xf numFmtId="22"/><xf numFmtId="2"/>
+<xf numFmtId="47"/>
 </cellXfs></styleSheet>)"},
         {"xl/s.xml",
          R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">
 <c r="A1" s="1"><v>45413</v></c><c r="B1" s="2"><v>45413</v></c><c r="C1" s="3"><v>1.25</v></c>
 <c r="D1" s="4"><v>0.125</v></c><c r="E1" s="5"><v>1.5</v></c><c r="F1" s="6"><v>45413.75</v></c>
-<c r="G1" s="7"><v>12.2</v></c><c r="H1"><v>45413</v></c><c r="I1" s="1" t="s"><v>0</v></c></row></sheetData></worksheet>)"},
+<c r="G1" s="7"><v>12.2</v></c><c r="H1"><v>45413</v></c><c r="I1" s="1" t="s"><v>0</v></c>
+<c r="J1" s="8"><v>0.00144791666666667</v></c></row></sheetData></worksheet>)"},
     };
   };
   const QString dir = testenv::freshDir("rdbuiltin");
@@ -126,6 +128,7 @@ TEST(Reader, BuiltInFormatsReadAsShown) {
   for (int c = 0; c < 8; ++c) EXPECT_EQ(workbook::cellText(r, 0, 1, c + 1).toStdString(), shown[c]) << c;
   EXPECT_EQ(r.cell(0, 1, 1), QVariant(45413.0));  // the stored number stays at hand
   EXPECT_EQ(workbook::cellText(r, 0, 1, 9), QStringLiteral("45413"));  // a text stays text in a date format
+  EXPECT_EQ(workbook::cellText(r, 0, 1, 10), QStringLiteral("02:05.1"));  // a race time, as in a .xls
   ASSERT_TRUE(r.open(dir + "/1904.xlsx", &error)) << error.toStdString();
   EXPECT_TRUE(r.date1904());
   EXPECT_EQ(workbook::cellText(r, 0, 1, 1), QStringLiteral("2028-05-02"));
@@ -175,7 +178,8 @@ book.add_sheet("Sheet2")
 
 // A number cell of a .xls reads by its format as in a .xlsx: the workbook's
 // own format codes (xlwt numbers them from 164) and the built-in ones it
-// names by id alone (0.00 is 2, M/D/YY 14, h:mm:ss 21, 0% 9, # ?/? 12).
+// names by id alone (0.00 is 2, M/D/YY 14, h:mm:ss 21, 0% 9, # ?/? 12,
+// mm:ss.0 47).
 TEST(Reader, ReadsXlsNumbersByTheirFormats) {
   struct Case {
     const char* format;
@@ -201,6 +205,7 @@ TEST(Reader, ReadsXlsNumbersByTheirFormats) {
       {"0%", 0.5, "0%", "50%"},
       {"# ?/?", 1.5, "# ?/?", "1 1/2"},
       {"General", 130.5, "General", "130.5"},
+      {"mm:ss.0", 0.00144791666666667, "mm:ss.0", "02:05.1"},  // a race time
   };
   QString body = QStringLiteral("s = book.add_sheet(\"格式\")\n");
   for (int i = 0; i < int(std::size(cases)); ++i)
