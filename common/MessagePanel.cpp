@@ -104,8 +104,8 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
     receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption);
     TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox);
     TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The box keeps no record of its changes: only its newest lines are
-    // worth keeping (see addLine()).
+    // The box keeps no record of its changes, which would hold a day's
+    // messages over again.
     TexAccept->setUndoRedoEnabled(false);
     if (!p.receiveBoxTip.isEmpty()) TexAccept->setToolTip(p.receiveBoxTip);
     clearReceiveButton =
@@ -257,11 +257,7 @@ void MessagePanel::addLine(const QString& line) {
   // keep the window busy.
   using Placement = MessagePanelConfig::LinePlacement;
   const QString text = boxText(line);
-  QTextDocument* doc = TexAccept->document();
-  // Appended lines push the oldest off the top, as the box's own limit does.
-  const int limit = config_.placement == Placement::Append ? receiveBoxLines : 0;
-  if (doc->maximumBlockCount() != limit) doc->setMaximumBlockCount(limit);
-  QTextCursor at(doc);
+  QTextCursor at(TexAccept->document());
   if (config_.placement != Placement::OnTop) {
     at.movePosition(QTextCursor::End);
     at.insertText(config_.placement == Placement::Append ? QLatin1Char('\n') + text : QStringLiteral("\n"));
@@ -269,14 +265,6 @@ void MessagePanel::addLine(const QString& line) {
   if (config_.placement != Placement::Append) {
     at.movePosition(QTextCursor::Start);
     at.insertText(text + QLatin1Char('\n'));
-    // The oldest lines are those at the bottom; the box's own limit takes
-    // lines off the top, so these are taken here.
-    if (doc->blockCount() > receiveBoxLines) {
-      QTextCursor old(doc->findBlockByNumber(receiveBoxLines - 1));
-      old.movePosition(QTextCursor::EndOfBlock);
-      old.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-      old.removeSelectedText();
-    }
   }
   // Where lines are appended, the newest is brought into view.
   if (config_.placement == Placement::Append) {

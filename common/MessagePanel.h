@@ -54,10 +54,6 @@ struct MessagePanelPlaces {
   std::array<Part, 3> order{Part::Port, Part::Send, Part::Receive};
 };
 
-// Lines the receive box keeps, the newest: a meet day brings some 20,000
-// messages, and a box of this many still answers at once.
-constexpr int kReceiveBoxLines = 50000;
-
 class MessagePanel : public QWidget {
   Q_OBJECT
  public:
@@ -99,10 +95,10 @@ class MessagePanel : public QWidget {
   void Command4_Click();
   void clearReceiveButton_Click();
   void GSMControl1_HaveShortMessageIn();
-  // Puts a line into the receive box where the station's placement says,
-  // the box's newest receiveBoxLines lines kept.
+  // Puts a line into the receive box where the station's placement says.
+  // The box is the only record of what was received: it keeps every line
+  // until the operator empties it.
   void addLine(const QString& line);
-  int receiveBoxLines = kReceiveBoxLines;
 
   // The text selected in the receive box, as the box gives it (a line break
   // inside it as a paragraph separator); empty when nothing is selected. A

@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 #include "chair/awards/certificates.h"
 #include "chair/entries/entry_exports.h"
@@ -20,10 +24,16 @@
 
 namespace chair {
 
+namespace {
+constexpr int kWindowWidth = 11385;
+constexpr TwRect kFontFrame{3780, 5250, 3525, 1425};
+constexpr TwRect kFontBox{930, 630, 1545, 300};  // in the frame
+}  // namespace
+
 FrmJiangZhang::FrmJiangZhang() {
   setObjectName(QStringLiteral("FrmJiangZhang"));
   setWindowTitle(QStringLiteral("奖状"));
-  resize(tw(11385), tw(8415));
+  resize(tw(kWindowWidth), tw(8415));
 
   auto* preview = control<QFrame>(this, "Picture1", {360, 360, 10575, 2655});
   preview->setFrameShape(QFrame::Box);
@@ -55,15 +65,43 @@ FrmJiangZhang::FrmJiangZhang() {
   Text1->setText(QStringLiteral("奖 状"));
   Text2->setText(QStringLiteral("特发此状。"));
 
-  Frame1 = frame(this, "Frame1", QString(), {3780, 5250, 3525, 1425});
+  Frame1 = frame(this, "Frame1", QString(), kFontFrame);
   label(Frame1, "Label18", QStringLiteral("打印字体："), {330, 360, 915, 285});
-  CmbFont = control<QComboBox>(Frame1, "CmbFont", {930, 630, 1545, 300});
+  CmbFont = control<QComboBox>(Frame1, "CmbFont", kFontBox);
   CmbFont->setEditable(true);
   CmbFont->setInsertPolicy(QComboBox::NoInsert);
+  connect(CmbFont, &QComboBox::editTextChanged, this, &FrmJiangZhang::fitFontBox);
   Cmd1 = button(this, "Cmd1", QStringLiteral("打印各名次奖状"), {4710, 7830, 1515, 375});
   Command2 = button(this, "Command2", QStringLiteral("关闭"), {6210, 7830, 1125, 375});
   connect(Cmd1, &QPushButton::clicked, this, &FrmJiangZhang::Cmd1_Click);
   connect(Command2, &QPushButton::clicked, this, &FrmJiangZhang::Command2_Click);
+}
+
+void FrmJiangZhang::fitFontBox() {
+  // A font's name is typed in full ("WenQuanYi Micro Hei") and shows whole:
+  // the box widens for a name its design width would scroll out of view,
+  // its frame with it, and comes back for a short one; the window widens
+  // when the frame would pass its edge.
+  QStyleOptionComboBox opt;
+  opt.initFrom(CmbFont);
+  opt.editable = true;
+  opt.frame = CmbFont->hasFrame();
+  opt.rect = QRect(0, 0, tw(kFontBox.width), CmbFont->height());
+  const int aroundEditor =
+      opt.rect.width() -
+      CmbFont->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, CmbFont).width();
+  // The editor keeps two pixels each side of its text, and one for the
+  // cursor after it.
+  const QLineEdit* edit = CmbFont->lineEdit();
+  const QMargins margins = edit->textMargins() + edit->contentsMargins();
+  const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 1 + 2 * 2 + margins.left() + margins.right();
+  const int width = std::max(tw(kFontBox.width), aroundEditor + text);
+  if (width == CmbFont->width()) return;
+  CmbFont->resize(width, CmbFont->height());
+  const int frameMargin = tw(kFontFrame.width - kFontBox.left - kFontBox.width);
+  Frame1->resize(std::max(tw(kFontFrame.width), CmbFont->x() + width + frameMargin), Frame1->height());
+  const int right = Frame1->x() + Frame1->width() + tw(kWindowWidth - kFontFrame.left - kFontFrame.width);
+  if (right > this->width()) resize(right, height());
 }
 
 void FrmJiangZhang::Form_Load() {

@@ -19,6 +19,8 @@ class FrmJiangZhang : public QWidget {
   void Form_Load();
 
   void Cmd1_Click();
+  // Sizes the font box to show the name typed in it whole.
+  void fitFontBox();
   void Command2_Click();
 
   QLineEdit* Text1 = nullptr;

@@ -230,12 +230,9 @@ bool writeWorksheet(const Sheet& sheet, int index, bool selected, SheetPlan& pla
       colRanges.push_back({col, col, width});
       next = col + 1;
     }
+    // The columns' format leaves the used range to the cells: a reader that
+    // trusts the range would otherwise take every column of the sheet.
     if (colFormatted && next <= kMaxCols) colRanges.push_back({next, kMaxCols, kDefaultColumnWidth});
-    if (colFormatted)
-      for (const ColRange& c : colRanges) {
-        dims.col(c.first - 1);
-        dims.col(c.last - 1);
-      }
   }
   // Rows with a height of their own.
   const auto& heights = sheet.rowHeights();
@@ -281,10 +278,8 @@ bool writeWorksheet(const Sheet& sheet, int index, bool selected, SheetPlan& pla
   o += kXmlDeclaration;
   o += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"";
-  if (dims.rowMax < 0 && dims.colMax < 0)
+  if (dims.rowMax < 0)
     o += "A1";
-  else if (dims.rowMax < 0)
-    appendRange(o, cols, 1, dims.colMin + 1, 1, dims.colMax + 1);
   else
     appendRange(o, cols, dims.rowMin + 1, dims.colMin + 1, dims.rowMax + 1, dims.colMax + 1);
   o += "\"/><sheetViews><sheetView ";

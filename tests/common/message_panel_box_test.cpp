@@ -1,12 +1,15 @@
 // The message panel's receive box: each line where the station's placement
-// puts it, the rest of the box left as it was, and no more than its bound of
-// lines, the newest, however many come.
+// puts it, the rest of the box left as it was, and every line kept until the
+// box is emptied, however many come.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "common/MessagePanel.h"
 #include "common/message_panel_texts.h"
@@ -14,7 +17,7 @@
 using common::MessagePanel;
 using common::MessagePanelConfig;
 
-TEST(MessagePanelReceiveBox, LinesGoWhereThePlacementSaysUpToTheBound) {
+TEST(MessagePanelReceiveBox, LinesGoWhereThePlacementSaysAndNoneIsDropped) {
   QWidget body;
   for (const MessagePanelConfig* config :
        {&MessagePanelConfig::chair(), &MessagePanelConfig::field(), &MessagePanelConfig::desk()}) {
@@ -29,22 +32,39 @@ TEST(MessagePanelReceiveBox, LinesGoWhereThePlacementSaysUpToTheBound) {
     }
     EXPECT_EQ(panel.TexAccept->toPlainText(), common::boxText(expected)) << placement;
 
-    // More lines than the bound: the newest are kept in their order, the
-    // oldest go.
-    panel.receiveBoxLines = 100;
-    for (int i = 0; i <= 250; ++i) panel.addLine(QString::number(i));
-    const QTextDocument* doc = panel.TexAccept->document();
-    EXPECT_EQ(doc->blockCount(), 100) << placement;
+    // Three meet days' messages and more: the oldest stays with every line
+    // after it, and its line of the box is not written again.
+    constexpr int kHeld = 150000;
+    QStringList held;
+    held.reserve(kHeld);
+    for (int i = 1; i <= kHeld; ++i) held << QString::number(i);
     const bool onTop = config->placement != MessagePanelConfig::LinePlacement::Append;
-    for (int k = 0; k < 100; ++k)
-      EXPECT_EQ(doc->findBlockByNumber(onTop ? k : 99 - k).text(), QString::number(250 - k)) << placement;
-  }
+    if (onTop) std::reverse(held.begin(), held.end());
+    expected = held.join(QStringLiteral("\r\n"));
+    held.clear();
+    panel.TexAccept->setPlainText(common::boxText(expected));
+    const QTextDocument* doc = panel.TexAccept->document();
+    // The oldest line: the first, or the last with text where lines go on
+    // top (the station may end the box with a line end).
+    const auto oldestLine = [&] {
+      QTextBlock b = onTop ? doc->lastBlock() : doc->firstBlock();
+      while (onTop && b.isValid() && b.text().isEmpty()) b = b.previous();
+      return b;
+    };
+    QTextBlock oldest = oldestLine();
+    ASSERT_EQ(oldest.text(), QStringLiteral("1")) << placement;
+    oldest.setUserState(1);
+    for (int i = kHeld + 1; i <= kHeld + 3; ++i) {
+      panel.addLine(QString::number(i));
+      expected = common::addReceivedLine(*config, expected, QString::number(i));
+    }
+    EXPECT_EQ(panel.TexAccept->toPlainText(), common::boxText(expected)) << placement;
+    oldest = oldestLine();
+    EXPECT_EQ(oldest.text(), QStringLiteral("1")) << placement;
+    EXPECT_EQ(oldest.userState(), 1) << placement;
 
-  // A meet day's messages at the real bound: every one is kept.
-  MessagePanel panel(&body, MessagePanelConfig::chair(), common::MessagePanelPlaces());
-  for (int i = 1; i <= 20000; ++i) panel.addLine(QString::number(i));
-  const QTextDocument* doc = panel.TexAccept->document();
-  EXPECT_EQ(doc->blockCount(), 20001);  // the first line follows a line end
-  EXPECT_EQ(doc->findBlockByNumber(1).text(), QStringLiteral("1"));
-  EXPECT_EQ(doc->lastBlock().text(), QStringLiteral("20000"));
+    // 清空接收区 alone empties it.
+    panel.clearReceiveButton_Click();
+    EXPECT_TRUE(panel.TexAccept->toPlainText().isEmpty()) << placement;
+  }
 }

@@ -8,12 +8,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "chair/awards/FrmGG.h"
 #include "chair/awards/FrmJiangZhang.h"
@@ -25,6 +27,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/workbook/workbook.h"
+#include "text_fit.h"
 
 using namespace chair;
 
@@ -288,6 +291,49 @@ TEST_F(AwardsTest, CertificateWindowDefaultsAndKeepsValues) {
   w.Command2_Click();
   settle();
   EXPECT_EQ(showForm<FrmJiangZhang>().Text3->text(), "");
+}
+
+// A font's name typed into the font box shows whole with the programs'
+// fonts: its start is not scrolled out of view, the box stays inside its
+// frame and the frame inside the window; a short name leaves the box as
+// designed.
+TEST_F(AwardsTest, ATypedFontNameShowsWhole) {
+  EXPECT_EQ(testenv::underEachChineseFamily([this] {
+              std::string faults;
+              FrmJiangZhang& w = showForm<FrmJiangZhang>();
+              QLineEdit* edit = w.CmbFont->lineEdit();
+              const int designWidth = w.CmbFont->width();
+              // Typed on the keyboard, or committed by a Chinese input method.
+              const auto type = [edit](const QString& name) {
+                edit->clear();
+                if (name.front().unicode() < 0x80) {
+                  QTest::keyClicks(edit, name);
+                } else {
+                  QInputMethodEvent committed;
+                  committed.setCommitString(name);
+                  QCoreApplication::sendEvent(edit, &committed);
+                }
+                settle();
+              };
+              for (const QString name : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC Regular"),
+                                         QStringLiteral("方正小标宋简体")}) {
+                type(name);
+                // The cursor stands after the name's last character.
+                const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                const int start = end - edit->fontMetrics().horizontalAdvance(name);
+                if (w.CmbFont->currentText() != name || start < 0 || end > edit->width() ||
+                    w.CmbFont->geometry().right() >= w.Frame1->width() || w.Frame1->geometry().right() >= w.width())
+                  faults += name.toStdString() + ": \"" + w.CmbFont->currentText().toStdString() + "\" from x " +
+                            std::to_string(start) + " to " + std::to_string(end) + " in " +
+                            std::to_string(edit->width()) + "\n";
+              }
+              type(QStringLiteral("黑体"));
+              if (w.CmbFont->width() != designWidth) faults += "a short name leaves the box wider\n";
+              w.Command2_Click();
+              settle();
+              return faults;
+            }),
+            "");
 }
 
 TEST_F(AwardsTest, CertificateRefusals) {

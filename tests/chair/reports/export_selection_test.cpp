@@ -314,7 +314,11 @@ TEST_F(ExportSelectionTest, WholeRowsAndTheWholeSheetCarryTheirFormat) {
 
   workbook::Workbook entries;
   chair::netentry::fillNetEntrySheet(entries, {{"张三", "男", "一中", "男甲", "100米"}, {"李四", "女", "二中", "女甲", "跳远"}});
-  const SheetLooks sheet(saved(entries, folder, "entries"), 0);
+  const QString entriesFile = saved(entries, folder, "entries");
+  const SheetLooks sheet(entriesFile, 0);
   for (const auto& [row, col] : {std::pair{1, 1}, {3, 5}, {1, 6}, {2, 7}, {4, 1}, {1000, 100}, {1, 16384}})
     EXPECT_EQ(sheet.look(row, col).hAlign.toStdString(), "center") << workbook::cellName(row, col).toStdString();
+  // Centred everywhere, the sheet still declares only its cells as used.
+  EXPECT_TRUE(QString::fromUtf8(ziputil::member(entriesFile, QStringLiteral("xl/worksheets/sheet1.xml")))
+                  .contains(QLatin1String("<dimension ref=\"A1:E3\"/>")));
 }

@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "platform/workbook/xlsx_threads.h"
 #include "test_env.h"
@@ -375,6 +376,57 @@ TEST(Save, WritesWhatTheReaderAndTheSpreadsheetSee) {
   const QString wbXml = QString::fromUtf8(ziputil::member(path, "xl/workbook.xml"));
   EXPECT_TRUE(wbXml.contains(QLatin1String("state=\"hidden\"")));
   EXPECT_FALSE(wbXml.contains(QLatin1String("activeTab=\"1\"")));
+}
+
+// A sheet's used range is the cells written: a format given to whole columns,
+// or a column's width, widens it by no column, or a reader that trusts it
+// would take every column of the sheet.
+TEST(Save, TheUsedRangeIsTheCellsWritten) {
+  struct Case {
+    const char* label;
+    std::function<void(Sheet&)> build;
+    const char* range;
+  };
+  const std::vector<Case> cases{
+      {"every column centred, five columns of four rows",
+       [](Sheet& s) {
+         s.setDefaultHAlign(HAlign::Center);
+         for (int r = 1; r <= 4; ++r)
+           for (int c = 1; c <= 5; ++c) s.setText(r, c, QStringLiteral("格%1").arg(c));
+       },
+       "A1:E4"},
+      {"centred in height, a wide column past the cells",
+       [](Sheet& s) {
+         s.setDefaultVAlign(VAlign::Center);
+         s.setColumnWidth(20, 30);
+         s.setNumber(2, 2, 1);
+         s.setNumber(3, 3, 2);
+       },
+       "B2:C3"},
+      {"every column centred, no cell", [](Sheet& s) { s.setDefaultHAlign(HAlign::Center); }, "A1"},
+      {"centred, bordered empty cells below a value",
+       [](Sheet& s) {
+         s.setDefaultVAlign(VAlign::Center);
+         s.setText(1, 1, QStringLiteral("表头"));
+         s.setGrid(CellRange(2, 2, 6, 4));
+       },
+       "A1:D6"},
+      {"no column format, a wide column past the cells",
+       [](Sheet& s) {
+         s.setColumnWidth(30, 5);
+         s.setText(2, 2, "x");
+       },
+       "B2"},
+  };
+  Workbook book;
+  for (const Case& c : cases) c.build(book.addSheet(QString::fromUtf8(c.label).left(31)));
+  const QString path = testenv::freshDir("wbrange") + QStringLiteral("/range.xlsx");
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  static const QRegularExpression dimension(QStringLiteral("<dimension ref=\"([A-Z0-9:]+)\"/>"));
+  for (int i = 0; i < int(cases.size()); ++i)
+    EXPECT_EQ(dimension.match(sheetXml(path, i + 1)).captured(1).toStdString(), cases[std::size_t(i)].range)
+        << cases[std::size_t(i)].label;
 }
 
 // The reader tells a number from a text and gives a number's format, as

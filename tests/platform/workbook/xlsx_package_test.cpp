@@ -52,6 +52,13 @@ QByteArray withoutTimes(QByteArray xml) {
   return QString::fromUtf8(xml).replace(time, QStringLiteral("T")).toUtf8();
 }
 
+// libxlsxwriter stretches a sheet's used range over the columns it gives a
+// format; ours is the cells written, which the workbook tests check.
+QByteArray withoutUsedRange(QByteArray xml) {
+  static const QRegularExpression range(QStringLiteral("<dimension ref=\"[A-Z0-9:]*\"/>"));
+  return QString::fromUtf8(xml).replace(range, QStringLiteral("<dimension/>")).toUtf8();
+}
+
 void expectSameParts(const Workbook& book, const QString& label) {
   const QString dir = testenv::freshDir("xlsxpkg");
   const QString ours = dir + "/ours.xlsx", theirs = dir + "/theirs.xlsx";
@@ -73,6 +80,16 @@ void expectSameParts(const Workbook& book, const QString& label) {
     if (name == "docProps/core.xml") {
       mine = withoutTimes(mine);
       ref = withoutTimes(ref);
+    }
+    static const QRegularExpression worksheet(QStringLiteral("^xl/worksheets/sheet(\\d+)\\.xml$"));
+    // (A workbook of no sheet is saved with an empty one of its own.)
+    const auto m = worksheet.match(QString::fromStdString(name));
+    if (const int n = m.hasMatch() ? m.captured(1).toInt() : 0; n >= 1 && n <= book.sheetCount()) {
+      const Sheet& sheet = book.sheet(n - 1);
+      if (sheet.defaultVAlign() || sheet.defaultHAlign()) {
+        mine = withoutUsedRange(mine);
+        ref = withoutUsedRange(ref);
+      }
     }
     if (mine == ref) continue;
     qsizetype at = 0;
