@@ -110,14 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const Snapshot before = stateOf(whole);
         whole.t.deviceRead(bytes, stamps);
-        bool taken = true;
-        QByteArray inner = bytes;
-        while (inner.startsWith(' ')) inner.remove(0, 1);
-        while (inner.endsWith(' ')) inner.chop(1);
-        for (char c : inner)
-          if (c < '1' || c > '9') taken = false;
-        if (inner.isEmpty()) taken = false;
-        if (!taken) {
+        if (reravi::codesOfRead(bytes).isEmpty()) {
           // Noise, a line end or nothing but blanks: the read changes nothing.
           if (stateOf(whole) != before) __builtin_trap();
           split.t.deviceRead(bytes, stamps);

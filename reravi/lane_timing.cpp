@@ -115,15 +115,19 @@ bool LaneTiming::code(char c, qint64 stamp) {
   return false;
 }
 
+QVector<qsizetype> codesOfRead(const QByteArray& bytes) {
+  QVector<qsizetype> codes;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c >= '1' && c <= '9') codes << i;
+    else if (c != ' ') return {};
+  }
+  return codes;
+}
+
 bool LaneTiming::deviceRead(const QByteArray& bytes, const QVector<qint64>& stampsNs) {
-  int first = 0, last = int(bytes.size()) - 1;
-  while (first <= last && bytes[first] == ' ') ++first;
-  while (last >= first && bytes[last] == ' ') --last;
-  if (first > last) return false;
-  for (int i = first; i <= last; ++i)
-    if (bytes[i] < '1' || bytes[i] > '9') return false;
   bool taken = false;
-  for (int i = first; i <= last; ++i) {
+  for (const qsizetype i : codesOfRead(bytes)) {
     const qint64 ns = i < stampsNs.size() ? stampsNs[i] : platform::SerialPort::nowNs();
     taken = code(bytes[i], counterFromNs(ns)) || taken;
   }

@@ -68,8 +68,8 @@ class LaneTiming {
   void finishByHand(int lane, qint64 now);
   // A lane time clicked: "0" excludes the lane, anything else arms it again.
   void clickTime(int lane);
-  // A device read: bytes with the steady-clock stamp (ns) of each. Only a
-  // read of codes "1" to "9" (blanks around allowed) is taken, code by code.
+  // A device read: bytes with the steady-clock stamp (ns) of each. The read's
+  // codes (codesOfRead) are taken one by one, each with its own byte's stamp.
   // True when a code was taken, so that the panel has something new to show.
   bool deviceRead(const QByteArray& bytes, const QVector<qint64>& stampsNs);
   // One code, stamped with a counter count. True when it was taken.
@@ -93,6 +93,13 @@ class LaneTiming {
 
   ReraviModule& m_;
 };
+
+// Where the codes of one device read stand in it, in order. A read of codes
+// "1" to "9" and blanks only gives every code: finishes the device sent
+// close together may reach the field in one read, blanks between them, and
+// each must keep its time. A read with any other byte (a line end, noise) or
+// without a code gives none, so it changes nothing.
+QVector<qsizetype> codesOfRead(const QByteArray& bytes);
 
 // The two-decimal time of a finish: (lane - start) / 10000 x coefficient in
 // double precision, held in single precision, then the time text rounded

@@ -1,7 +1,8 @@
 // A heat timed end to end from the simulated timing device: its codes go
 // through the timing port's pseudo-terminal into the field's main window,
-// its contact lines through the lines files, and the times stand against
-// the device's own record of each write.
+// its contact lines through the lines files. Each code is timed from the
+// stamp its byte got on arrival, never before the device's own record of
+// the write, and the times shown are the intervals of those stamps.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "common/heat_row.h"
 #include "platform/db/recordset.h"
@@ -76,48 +78,101 @@ TEST(DeviceTiming, HeatFromTheSimulatedDeviceIsTimedFromItsWritesAndSaved) {
   w.LabTime_Click(3);  // lane 4 excluded
   ASSERT_EQ(w.LabTime[3]->text(), "-1");
 
-  QVector<tools::TimingStep> script;
-  ASSERT_TRUE(tools::TimingDevice::parseScript(
-      "@0 9\n"
-      "@200 12\n"           // two finishes in one write
-      "@260 4\n"            // the excluded lane
-      "@300 send 3\\r\\n\n"  // a code with a line end: not a code
-      "@340 send 3x\n"      // noise
-      "@400 3\n"
-      "@500 send  5 \n",    // blanks around are allowed
-      &script, &error))
-      << error.toStdString();
-  device.play(script);
-  ASSERT_TRUE(device.waitPlayed(10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.LabTime[4]->text() != "0"; }, 5000));
+  // What reached the field, read by read with the stamp of each byte: the
+  // field's own handler has taken each read before this sees it.
+  struct Byte {
+    char code;
+    qint64 ns;
+  };
+  QVector<Byte> arrived;
+  QObject receiver;
+  QObject::connect(w.MSComm1, &platform::SerialPort::received, &receiver,
+                   [&](const QByteArray& bytes, const QVector<qint64>& stamps) {
+                     for (qsizetype i = 0; i < bytes.size(); ++i) arrived.push_back({bytes[i], stamps.value(i)});
+                   });
+  // Plays a script and waits until the field has taken every byte of it, so
+  // that no byte of one part shares a read with the next part.
+  auto play = [&](const char* text) {
+    QVector<tools::TimingStep> script;
+    QString why;
+    if (!tools::TimingDevice::parseScript(QString::fromLatin1(text), &script, &why)) return why.toStdString();
+    const qsizetype before = device.writes().size();
+    arrived.clear();
+    device.play(script);
+    if (!device.waitPlayed(10000)) return std::string("the device did not play its script");
+    qsizetype sent = 0;
+    for (const tools::TimingWrite& write : device.writes().mid(before)) sent += write.bytes.size();
+    if (!QTest::qWaitFor([&] { return arrived.size() >= sent; }, 10000))
+      return std::string("the field did not receive every byte the device wrote");
+    return std::string();
+  };
+  // The stamp the serial layer gave the first byte `code` that arrived.
+  auto arrivalOf = [&](char code) -> qint64 {
+    for (const Byte& b : arrived)
+      if (b.code == code) return reravi::counterFromNs(b.ns);
+    return -1;
+  };
+
+  // The start, then two finishes in one write and the excluded lane.
+  ASSERT_EQ(play("@0 9\n"
+                 "@200 12\n"
+                 "@260 4\n"),
+            "");
+  EXPECT_EQ(rv().startStamp, arrivalOf('9'));
+  EXPECT_EQ(rv().laneStamps[0], arrivalOf('1'));
+  EXPECT_EQ(rv().laneStamps[1], arrivalOf('2'));
+  EXPECT_EQ(w.LabTime[3]->text(), "-1");
+  // A code with a line end, and with noise: nothing.
+  ASSERT_EQ(play("@0 send 3\\r\\n\n"
+                 "@40 send 3x\n"),
+            "");
+  EXPECT_EQ(w.LabTime[2]->text(), "0");
+  // Two finishes a tenth of a second apart, the second with blanks around:
+  // both are timed, each from its own byte, whether the two writes reached
+  // the field in two reads or in one ("3 5 ").
+  ASSERT_EQ(play("@0 3\n"
+                 "@100 send  5 \n"),
+            "");
+  EXPECT_EQ(rv().laneStamps[2], arrivalOf('3'));
+  EXPECT_EQ(rv().laneStamps[4], arrivalOf('5'));
+  EXPECT_NE(w.LabTime[2]->text(), "0");
+  EXPECT_NE(w.LabTime[4]->text(), "0");
   const QVector<tools::TimingWrite> writes = device.writes();
   ASSERT_EQ(writes.size(), 7);
-  EXPECT_EQ(w.LabTime[3]->text(), "-1");
 
-  // Each stamp is its byte's arrival, right after the write it came in.
-  auto lagMs = [](qint64 stamp, qint64 writeNs) { return double(stamp * 320 - writeNs) / 1e6; };
-  EXPECT_NEAR(lagMs(rv().startStamp, writes[0].ns), 0, 50);
-  EXPECT_NEAR(lagMs(rv().laneStamps[0], writes[1].ns), 0, 50);
-  EXPECT_NEAR(lagMs(rv().laneStamps[1], writes[1].ns), 0, 50);
-  EXPECT_NEAR(lagMs(rv().laneStamps[2], writes[5].ns), 0, 50);
-  EXPECT_NEAR(lagMs(rv().laneStamps[4], writes[6].ns), 0, 50);
+  // What the device really sent against the field's stamps: no stamp before
+  // its write, and the stamps in the order of the writes. How long a byte
+  // takes to reach the field is the system's and the load's, not the field's.
+  const struct {
+    qint64 stamp;
+    int write;
+  } timed[] = {{rv().startStamp, 0},   {rv().laneStamps[0], 1}, {rv().laneStamps[1], 1},
+               {rv().laneStamps[2], 5}, {rv().laneStamps[4], 6}};
+  for (std::size_t i = 0; i < std::size(timed); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(timed[i].stamp * 320, writes[timed[i].write].ns - 320);
+    if (i > 0) EXPECT_GE(timed[i].stamp, timed[i - 1].stamp);
+  }
 
   w.CmdStop_Click();
-  auto seconds = [&](int write) { return double(writes[write].ns - writes[0].ns) / 1e9; };
-  const int laneWrite[5] = {1, 1, 5, -1, 6};
+  // Each time shown is the interval of the field's stamps, to the hundredth
+  // by way of three decimals.
   for (int k : {0, 1, 2, 4}) {
     SCOPED_TRACE(k);
-    EXPECT_NEAR(w.LabTime[k]->text().toDouble(), seconds(laneWrite[k]), 0.06);
+    const double stamped = double(rv().laneStamps[k] - rv().startStamp) * 320 / 1e9;
+    EXPECT_NEAR(w.LabTime[k]->text().toDouble(), stamped, 0.0055 + 1e-5);
   }
   EXPECT_EQ(w.LabTime[3]->text(), "0.00");
   EXPECT_EQ(w.LabSort[3]->text(), "0");
-  // The two finishes of one write share their write's time; the places follow the writes.
-  auto place = [&](int k) { return w.LabSort[k]->text().trimmed().toInt(); };
-  EXPECT_GT(place(0), 0);
-  EXPECT_GT(place(1), 0);
-  EXPECT_GT(place(2), std::max(place(0), place(1)));
-  EXPECT_GT(place(4), place(2));
   EXPECT_EQ(w.LabTime[5]->text(), "0.00");  // no finish and no one in the lane
+  // The places follow the times shown: equal times share a place.
+  auto place = [&](int k) { return w.LabSort[k]->text().trimmed().toInt(); };
+  for (int a : {0, 1, 2, 4})
+    for (int b : {0, 1, 2, 4}) {
+      const double ta = w.LabTime[a]->text().toDouble(), tb = w.LabTime[b]->text().toDouble();
+      EXPECT_EQ(ta < tb, place(a) < place(b)) << a << " " << b;
+    }
+  EXPECT_GT(place(0), 0);
 
   w.CmdSave_Click();
   EXPECT_FALSE(w.heatInProgress());

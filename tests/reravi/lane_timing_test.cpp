@@ -104,17 +104,37 @@ TEST_F(Heat, StatesFollowCodesAndClicks) {
   EXPECT_FALSE(m.raceArmed);
 }
 
+TEST(DeviceRead, CodesAndBlanksGiveEveryCodeAnythingElseNone) {
+  const struct {
+    const char* read;
+    QVector<qsizetype> codesAt;
+  } cases[] = {
+      {"3 5 ", {0, 2}},     // two finishes that reached the field together
+      {" 1  2 ", {1, 4}},
+      {"12", {0, 1}},
+      {"9 1", {0, 2}},      // a start and a finish
+      {"3\r", {}},          // a line end
+      {"3x", {}},           // noise
+      {"3\t5", {}},         // a tab is no blank
+      {"0", {}},
+      {"", {}},
+      {"  ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reravi::codesOfRead(c.read), c.codesAt) << '"' << c.read << '"';
+}
+
 TEST_F(Heat, DeviceReadsAreSplitIntoCodesWithTheirStamps) {
   t.arm(kReleased, kAllNamed, false);
   t.deviceRead("9", stampsNs(1000, 1));
   EXPECT_EQ(m.startStamp, 1000);
-  // Two finishes in one write, blanks around: each code with its byte's stamp.
-  t.deviceRead(" 31 ", {0, 5000 * 320, 6000 * 320, 0});
+  // Two finishes in one read, blanks around and between: each code with its
+  // own byte's stamp, in the order read.
+  t.deviceRead(" 3 1 ", {0, 5000 * 320, 0, 6000 * 320, 0});
   EXPECT_EQ(m.laneStamps[2], 5000);
   EXPECT_EQ(m.laneStamps[0], 6000);
   EXPECT_EQ(m.calibStamp, 6000);
-  // A line end or noise: nothing.
-  for (const char* read : {"4\r\n", "5x", "\n", "0", ""}) t.deviceRead(read, stampsNs(7000, 4));
+  // A code with a line end or noise: nothing, for any code of the read.
+  for (const char* read : {"4\r\n", "5x", "4 5\n", "\n", "0", ""}) t.deviceRead(read, stampsNs(7000, 5));
   for (int k : {3, 4}) EXPECT_EQ(t.times[k], "0");
 }
 
