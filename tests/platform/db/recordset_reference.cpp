@@ -1505,10 +1505,13 @@ QString Run::gridStep(QString& op) {
         g.attach(view_.get());
         return {};
       }
+      // Shown first: a view that gains the focus with no current row takes
+      // the first row of its own accord (Qt's), as the user's.
       auto view = std::make_unique<QTableView>();
-      g.attach(view.get());
       view->resize(520, 360);
       view->show();
+      QCoreApplication::processEvents();
+      g.attach(view.get());
       view_ = std::move(view);
       QCoreApplication::processEvents();
       return {};
