@@ -403,24 +403,27 @@ TEST(RecordsetModel, AClickWhoseWriteTakesARowOutLandsWhereTheRecordsetDoes) {
 // A view left for another, or given another model, is no longer followed:
 // a move of its current row or its selection leaves the recordset where it
 // stands, its keys are its own, and the recordset's moves leave it alone.
+// The view attached in its place shows the rows selected before.
 TEST(RecordsetModel, AViewLeftNeitherMovesNorFollowsTheRecordset) {
   for (const bool toAnotherView : {true, false}) {
     SCOPED_TRACE(toAnotherView ? "attached to another view" : "the view given another model");
     ShownRows g(LockMode::Batch, "行号");
+    g.model.addToSelection(g.rs.bookmarkAt(4));
     QItemSelectionModel* left = g.view.selectionModel();
     QTableView other;
     RecordsetModel elsewhere(&g.rs);
     if (toAnotherView) g.model.attach(&other);
     else g.view.setModel(&elsewhere);
     EXPECT_EQ(g.model.view(), toAnotherView ? &other : nullptr);
+    if (toAnotherView) EXPECT_TRUE(other.selectionModel()->isRowSelected(4, {}));
     ASSERT_EQ(g.rs.absolutePosition(), 0);
     left->setCurrentIndex(g.model.index(3, 1), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(g.rs.absolutePosition(), 0);
     left->select(g.model.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_EQ(g.model.selectedCount(), 0);
+    EXPECT_EQ(g.model.selectedPositions(), QList<int>{4});
     if (toAnotherView) {
       QTest::keyClick(&g.view, Qt::Key_Space, Qt::ShiftModifier);
-      EXPECT_EQ(g.model.selectedCount(), 0);
+      EXPECT_EQ(g.model.selectedPositions(), QList<int>{4});
       ASSERT_TRUE(g.rs.moveLast());
       EXPECT_EQ(left->currentIndex().row(), 3);
       // The view attached now is followed, once.
