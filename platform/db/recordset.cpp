@@ -29,6 +29,7 @@ Recordset::~Recordset() {
     const QSignalBlocker block(this);
     d->writePending(QStringLiteral("写入表 %1 失败").arg(d->table));
   }
+  emit destroying();
 }
 
 bool Recordset::open(const QString& connString, const QString& table, LockMode lock) {
@@ -592,7 +593,7 @@ bool Recordset::resync() {
     std::vector<int> merged(kept.size() + undeleted.size());
     std::merge(kept.begin(), kept.end(), undeleted.begin(), undeleted.end(), merged.begin(), byRank);
     kept = std::move(merged);
-    if (anchor >= 0) at = int(std::find(kept.begin(), kept.end(), anchor) - kept.begin());
+    if (anchor >= 0 && !MEET_PLANTED(21)) at = int(std::find(kept.begin(), kept.end(), anchor) - kept.begin());
   }
   d->view = std::move(kept);
   d->resetAfter(Change::Resync);

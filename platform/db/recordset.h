@@ -117,7 +117,8 @@ class Recordset : public QObject {
   Q_OBJECT
 public:
   explicit Recordset(QObject* parent = nullptr);
-  ~Recordset() override;  // Immediate: writes a pending current row first
+  // Immediate: writes a pending current row first; then destroying().
+  ~Recordset() override;
 
   // Opens on the table ("select * from <table>") of the database file named by
   // `connString`, loads every row and makes the first row current. Returns
@@ -382,6 +383,10 @@ signals:
   // Signals come in the order the changes are made: each after its change,
   // a row's valueChanged() once the row holds the new value.
   void currentChanged(int position);
+  // The recordset is being destroyed and still answers as it did: a grid
+  // lets go of its rows and columns now, inside a reset of its own.
+  // Nothing else is told while it goes.
+  void destroying();
   // A write that no caller could be told about (moving off a row in
   // Immediate mode) failed; `text` is the Chinese description.
   void errorOccurred(const QString& text);

@@ -1,4 +1,5 @@
 #include "platform/db/recordset_model.h"
+#include "platform/db/recordset_planted.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -38,9 +39,11 @@ QItemSelection wholeRows(const QAbstractItemModel& model, std::vector<int> posit
 
 const QString RecordsetModel::kCurrentRowMark = QStringLiteral("▶");
 
-RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs) {
+RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent)
+    : QAbstractTableModel(parent), rs_(rs), columns_(rs->isOpen() ? rs->fieldCount() : 0) {
   connect(rs, &Recordset::aboutToReset, this, &RecordsetModel::onAboutToReset);
   connect(rs, &Recordset::reset, this, &RecordsetModel::onReset);
+  connect(rs, &Recordset::destroying, this, &RecordsetModel::onRecordsetDestroying);
   // While a row comes or goes the grid's selection model moves its current
   // index and selection off the rows that shift, of its own accord: none of
   // that is the user's, and the recordset, in the middle of its own change,
@@ -62,7 +65,7 @@ RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent) : QAbstractTableM
     selection_.removeAll(rs_->bookmarkAt(p));
     ++changing_;
     if (markedRow_ == p) markedRow_ = -1;
-    else if (markedRow_ > p) --markedRow_;
+    else if (markedRow_ > p || (MEET_PLANTED(22) && markedRow_ >= 0)) --markedRow_;
     beginRemoveRows({}, p, p);
   });
   connect(rs, &Recordset::rowRemoved, this, [this](int) {
@@ -71,6 +74,7 @@ RecordsetModel::RecordsetModel(Recordset* rs, QObject* parent) : QAbstractTableM
     if (!syncing_) showInView(markedRow_);
   });
   connect(rs, &Recordset::valueChanged, this, [this](int p, int c) {
+    if (MEET_PLANTED(23) && isColumnHidden(c)) return;
     const QModelIndex i = index(p, c);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
   });
@@ -82,17 +86,17 @@ int RecordsetModel::rowCount(const QModelIndex& parent) const {
 }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() || !rs_ ? 0 : rs_->fieldCount();
+  return parent.isValid() || !rs_ ? 0 : columns_;
 }
 
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
-  if (!rs_ || !index.isValid()) return {};
+  if (!rs_ || !index.isValid() || index.column() >= columns_) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   return rs_->valueAt(index.row(), index.column());
 }
 
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!rs_ || !index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+  if (!rs_ || !index.isValid() || index.column() >= columns_ || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   const QVariant old = rs_->valueAt(index.row(), index.column());
   // An untouched Null cell comes back from the editor as empty text.
   if (old.isNull() && value.toString().isEmpty()) return true;
@@ -101,7 +105,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
-  if (!index.isValid() || !rs_) return Qt::NoItemFlags;
+  if (!index.isValid() || !rs_ || index.column() >= columns_) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
   const bool editable = !readOnly_ && !rs_->isReadOnly() &&
                         (editable_.isEmpty() || editable_.contains(index.column())) &&
@@ -117,7 +121,7 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation o, int role) co
     if (role == Qt::DisplayRole) return section == rs_->absolutePosition() ? kCurrentRowMark : QString();
     return {};
   }
-  if (role != Qt::DisplayRole) return {};
+  if (role != Qt::DisplayRole || section < 0 || section >= columns_) return {};
   const QString caption = captions_.value(section);
   return caption.isEmpty() ? rs_->fieldName(section) : caption;
 }
@@ -159,18 +163,38 @@ void RecordsetModel::resetColumnWidths() {
 }
 
 void RecordsetModel::applyLayout() {
-  if (!view_) return;
-  const int def = view_->horizontalHeader()->defaultSectionSize();
+  QTableView* const v = view();
+  if (!v) return;
+  const int def = v->horizontalHeader()->defaultSectionSize();
   for (int c = 0; c < columnCount(); ++c) {
     const bool hide = isColumnHidden(c);
-    view_->setColumnHidden(c, hide);
-    if (!hide) view_->setColumnWidth(c, widths_.value(c, def));
+    v->setColumnHidden(c, hide);
+    if (!hide) v->setColumnWidth(c, widths_.value(c, def));
   }
 }
 
-void RecordsetModel::attach(QTableView* view) {
+QTableView* RecordsetModel::view() const { return view_ && view_->model() == this ? view_.data() : nullptr; }
+
+void RecordsetModel::letGoOfView() {
+  disconnect(currentRowConnection_);
+  disconnect(selectionConnection_);
   // The keys of a view attached before are no longer this model's to take.
-  if (view_ && view_ != view) view_->removeEventFilter(this);
+  if (view_) view_->removeEventFilter(this);
+}
+
+bool RecordsetModel::following(const QItemSelectionModel* from) {
+  if (view_ && view_->model() == this && view_->selectionModel() == from) return true;
+  // A view given another model keeps the selection model it had over this
+  // one, and that one still answers this model's rows coming and going.
+  if (!view_ || view_->model() != this) letGoOfView();
+  return false;
+}
+
+void RecordsetModel::attach(QTableView* view) {
+  // A second binding would move the recordset twice for one click: the
+  // second time to the row that came to the place clicked once the first
+  // move's write took a row out.
+  letGoOfView();
   view_ = view;
   view->setModel(this);
   // Cells are picked one by one; whole rows are selected through the row
@@ -182,12 +206,29 @@ void RecordsetModel::attach(QTableView* view) {
   view->verticalHeader()->setVisible(true);
   view->verticalHeader()->setMinimumWidth(kRecordSelectorWidth);
   view->installEventFilter(this);
-  connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& cur, const QModelIndex&) { onViewCurrentRowChanged(cur); });
-  connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this](const QItemSelection&, const QItemSelection&) { onSelectionChanged(); });
+  QItemSelectionModel* sm = view->selectionModel();
+  currentRowConnection_ = connect(sm, &QItemSelectionModel::currentRowChanged, this,
+                                  [this, sm](const QModelIndex& cur, const QModelIndex&) { onViewCurrentRowChanged(sm, cur); });
+  selectionConnection_ = connect(sm, &QItemSelectionModel::selectionChanged, this,
+                                 [this, sm](const QItemSelection&, const QItemSelection&) { onSelectionChanged(sm); });
   applyLayout();
+  showSelection();
   if (rs_) onCurrentChanged(rs_->absolutePosition());
+}
+
+void RecordsetModel::showSelection() {
+  if (!view() || !rs_) return;
+  QList<Bookmark> kept;
+  std::vector<int> rows;
+  for (Bookmark bm : selection_) {
+    const int p = rs_->positionOf(bm);
+    if (p < 0) continue;
+    kept.append(bm);
+    rows.push_back(p);
+  }
+  selection_ = kept;
+  const QScopedValueRollback<bool> quiet(syncing_, true);
+  view_->selectionModel()->select(wholeRows(*this, std::move(rows)), QItemSelectionModel::ClearAndSelect);
 }
 
 QList<Bookmark> RecordsetModel::selectedBookmarks() const {
@@ -227,7 +268,7 @@ void RecordsetModel::addToSelection(const QList<Bookmark>& bookmarks) {
     selection_.append(bm);
     rows.push_back(p);
   }
-  if (!view_ || rows.empty()) return;
+  if (!view() || rows.empty()) return;
   // A selection model compares what it is handed with all it holds, range by
   // range: what it holds is taken out and handed back in the same selection
   // as the new rows. Rows it held whole stay whole; a cell pick stays beside
@@ -260,7 +301,7 @@ void RecordsetModel::addToSelection(const QList<Bookmark>& bookmarks) {
 
 void RecordsetModel::clearSelection() {
   selection_.clear();
-  if (view_) {
+  if (view()) {
     const QScopedValueRollback<bool> quiet(syncing_, true);
     view_->selectionModel()->clearSelection();
   }
@@ -272,7 +313,7 @@ void RecordsetModel::showCurrentRow() {
   clearSelection();
   if (p < 0 || p >= rowCount()) return;
   addToSelection(rs_->bookmarkAt(p));
-  if (!view_) return;
+  if (!view()) return;
   QItemSelectionModel* sm = view_->selectionModel();
   const QModelIndex target = index(p, shownColumn(sm->currentIndex().column()));
   {
@@ -313,26 +354,27 @@ void RecordsetModel::onAboutToReset() {
 }
 
 void RecordsetModel::onReset() {
+  // A closed recordset keeps the names of its fields; it shows none.
+  columns_ = rs_ && rs_->isOpen() ? rs_->fieldCount() : 0;
   endResetModel();
   --changing_;
-  if (!view_ || !rs_) return;
+  if (!view() || !rs_) return;
   applyLayout();
   // Bookmarks outlive a re-sort or re-read: show the rows still present as
   // selected again.
-  QList<Bookmark> kept;
-  std::vector<int> rows;
-  for (Bookmark bm : selection_) {
-    const int p = rs_->positionOf(bm);
-    if (p < 0) continue;
-    kept.append(bm);
-    rows.push_back(p);
-  }
-  selection_ = kept;
-  {
-    const QScopedValueRollback<bool> quiet(syncing_, true);
-    view_->selectionModel()->select(wholeRows(*this, std::move(rows)), QItemSelectionModel::ClearAndSelect);
-  }
+  showSelection();
   onCurrentChanged(rs_->absolutePosition());
+}
+
+void RecordsetModel::onRecordsetDestroying() {
+  // Still whole while it tells this: the rows go inside the reset, as
+  // every count of a model must change.
+  beginResetModel();
+  rs_ = nullptr;
+  columns_ = 0;
+  markedRow_ = -1;
+  selection_.clear();
+  endResetModel();
 }
 
 void RecordsetModel::repaintMarks(int old, int position) {
@@ -381,8 +423,8 @@ int RecordsetModel::shownColumn(int column) const {
   return col;
 }
 
-void RecordsetModel::onViewCurrentRowChanged(const QModelIndex& current) {
-  if (syncing_ || changing_ > 0 || !rs_ || !current.isValid()) return;
+void RecordsetModel::onViewCurrentRowChanged(const QItemSelectionModel* from, const QModelIndex& current) {
+  if (!following(from) || syncing_ || changing_ > 0 || !rs_ || !current.isValid()) return;
   {
     const QScopedValueRollback<bool> quiet(syncing_, true);
     rs_->setAbsolutePosition(current.row());
@@ -392,8 +434,8 @@ void RecordsetModel::onViewCurrentRowChanged(const QModelIndex& current) {
   showInView(rs_->absolutePosition());
 }
 
-void RecordsetModel::onSelectionChanged() {
-  if (syncing_ || changing_ > 0 || !view_ || !rs_) return;
+void RecordsetModel::onSelectionChanged(const QItemSelectionModel* from) {
+  if (!following(from) || syncing_ || changing_ > 0 || !rs_) return;
   QItemSelectionModel* sm = view_->selectionModel();
   // Which rows are selected whole, read from the ranges once: a range across
   // every column selects its rows, and only a row that a narrower range

@@ -6,10 +6,19 @@
 // not go, the grid goes back to where it stands), and every move of the
 // recordset moves the grid. What the grid does of its own accord while rows
 // come or go, or the view is rebuilt, never moves the recordset: on a row
-// just deleted the grid shows no current row. An edit of a cell makes its
-// row current first; empty text for a Null cell (an editor hands an
-// untouched Null cell back so) leaves it Null.
+// just deleted the grid shows no current row. Once a change is made, the
+// grid's current row is the recordset's, whatever rows came or went above
+// or below it. An edit of a cell makes its row current first; empty text
+// for a Null cell (an editor hands an untouched Null cell back so) leaves
+// it Null.
 // Several models may show one recordset; each model serves one view.
+// Every change of what the grid shows comes inside Qt's signals of item
+// models: a row that comes or goes between its begin and end, a cell whose
+// value changed (a new row's, a written row's, one set by any caller) named
+// by a dataChanged() range that holds it, and a rebuild of the view, the
+// recordset's close() and its destruction as a reset, after which the model
+// has the rows and columns the recordset then shows (none once it is closed
+// or gone). A model whose recordset is gone shows nothing and edits nothing.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -61,8 +70,13 @@ public:
   // current row is marked in them, a click selects the row, and from the
   // keyboard Shift+Space selects the current row alone and Ctrl+Space adds it
   // to the selection or takes it out.
+  // One view at a time: attaching again, to the same view or another,
+  // replaces what bound the view before, and the view left (or one given
+  // another model since) neither moves the recordset nor is moved by it.
+  // The view attached shows the rows selected and the current row.
   void attach(QTableView* view);
-  QTableView* view() const { return view_; }
+  // The view attached, while it still shows this model.
+  QTableView* view() const;
 
   // Selected rows in the order the user (or code) selected them.
   QList<Bookmark> selectedBookmarks() const;
@@ -97,16 +111,28 @@ private:
   void showInView(int position);
   // `column`, or the first column shown after it when it is hidden.
   int shownColumn(int column) const;
-  void onViewCurrentRowChanged(const QModelIndex& current);
-  void onSelectionChanged();
+  void onViewCurrentRowChanged(const QItemSelectionModel* from, const QModelIndex& current);
+  void onSelectionChanged(const QItemSelectionModel* from);
+  // Whether `from` is the selection model of the view this model follows;
+  // when it is not, the connections to it are dropped.
+  bool following(const QItemSelectionModel* from);
+  void letGoOfView();
+  // Shows the rows selected that are still in the view as the view's
+  // selection, the rows gone dropped from it.
+  void showSelection();
+  void onRecordsetDestroying();
 
   QPointer<Recordset> rs_;
   QPointer<QTableView> view_;
+  QMetaObject::Connection currentRowConnection_, selectionConnection_;
   bool readOnly_ = false;
   QSet<int> editable_;
   QSet<int> hidden_;
   QHash<int, int> widths_;
   QHash<int, QString> captions_;
+  // The columns shown, changed only inside a reset: a recordset reads a
+  // table's fields before it announces the rebuild of its view.
+  int columns_ = 0;
   int markedRow_ = -1;  // the row whose selector shows the mark
   QList<Bookmark> selection_;  // in selection order
   bool syncing_ = false;

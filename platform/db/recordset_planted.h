@@ -16,6 +16,15 @@
 //     is no bookmark (RowidZeroTakenForItsOwnBookmark).
 // 20: resync() keeps the column indexes built over the values it reads
 //     anew (ResyncKeepsTheColumnIndexes).
+// 21: a Batch resync() whose dropped deletes bring rows back before the
+//     current row keeps the current row's place among the rows kept
+//     before them (ResyncLosesTheCurrentRowAmongRowsBack).
+// The grid model:
+// 22: a row taken out below the grid's current row moves the grid's
+//     current row up one, as a row taken out above it must
+//     (GridCurrentRowMovedByARowGoneBelowIt).
+// 23: a value changed in a hidden column is not told by dataChanged()
+//     (HiddenColumnsChangeUntold).
 #ifdef MEET_RECORDSET_PLANTED
 namespace db::planted {
 extern int fault;

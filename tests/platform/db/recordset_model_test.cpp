@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QPaintEvent>
 #include <QTableView>
 #include <QTest>
+
+#include <memory>
 
 #include "db_fixture.h"
 #include "platform/db/recordset_model.h"
@@ -376,11 +379,15 @@ TEST(RecordsetModel, DeletingTheCurrentRowOfAShownGridTellsTheRowFirst) {
 // In Immediate mode a click that leaves a new row writes it; where that
 // write takes out the row clicked (its rowid given again), the recordset
 // stays on the new row and so does the grid; a row clicked past the one
-// taken out is the row the recordset goes to.
+// taken out is the row the recordset goes to. The same with the view
+// attached twice: the click is followed once.
 TEST(RecordsetModel, AClickWhoseWriteTakesARowOutLandsWhereTheRecordsetDoes) {
-  for (const bool onTheRowTakenOut : {true, false}) {
+  for (const bool onTheRowTakenOut : {true, false})
+  for (const bool attachedTwice : {false, true}) {
     SCOPED_TRACE(onTheRowTakenOut ? "the row taken out" : "a row after it");
+    SCOPED_TRACE(attachedTwice ? "attached twice" : "attached once");
     ShownRows g(LockMode::Immediate, "名称 DESC");  // e, d, c, b, a
+    if (attachedTwice) g.model.attach(&g.view);
     db::Database other;
     ASSERT_TRUE(other.open(g.path));
     ASSERT_TRUE(other.exec("delete from t where 行号 = 5"));
@@ -390,5 +397,133 @@ TEST(RecordsetModel, AClickWhoseWriteTakesARowOutLandsWhereTheRecordsetDoes) {
     EXPECT_EQ(g.model.rowCount(), 5);
     EXPECT_EQ(g.current().toStdString(), onTheRowTakenOut ? "new" : "c");
     EXPECT_EQ(g.viewRow(), g.rs.absolutePosition());
+  }
+}
+
+// A view left for another, or given another model, is no longer followed:
+// a move of its current row or its selection leaves the recordset where it
+// stands, its keys are its own, and the recordset's moves leave it alone.
+// The view attached in its place shows the rows selected before.
+TEST(RecordsetModel, AViewLeftNeitherMovesNorFollowsTheRecordset) {
+  for (const bool toAnotherView : {true, false}) {
+    SCOPED_TRACE(toAnotherView ? "attached to another view" : "the view given another model");
+    ShownRows g(LockMode::Batch, "行号");
+    g.model.addToSelection(g.rs.bookmarkAt(4));
+    QItemSelectionModel* left = g.view.selectionModel();
+    QTableView other;
+    RecordsetModel elsewhere(&g.rs);
+    if (toAnotherView) g.model.attach(&other);
+    else g.view.setModel(&elsewhere);
+    EXPECT_EQ(g.model.view(), toAnotherView ? &other : nullptr);
+    if (toAnotherView) EXPECT_TRUE(other.selectionModel()->isRowSelected(4, {}));
+    ASSERT_EQ(g.rs.absolutePosition(), 0);
+    left->setCurrentIndex(g.model.index(3, 1), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(g.rs.absolutePosition(), 0);
+    left->select(g.model.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(g.model.selectedPositions(), QList<int>{4});
+    if (toAnotherView) {
+      QTest::keyClick(&g.view, Qt::Key_Space, Qt::ShiftModifier);
+      EXPECT_EQ(g.model.selectedPositions(), QList<int>{4});
+      ASSERT_TRUE(g.rs.moveLast());
+      EXPECT_EQ(left->currentIndex().row(), 3);
+      // The view attached now is followed, once.
+      other.setCurrentIndex(g.model.index(1, 1));
+      EXPECT_EQ(g.rs.absolutePosition(), 1);
+      ASSERT_TRUE(g.rs.moveLast());
+      EXPECT_EQ(other.currentIndex().row(), 4);
+    }
+  }
+}
+
+namespace {
+// Watches a model as Qt's views take it: its counts change only between
+// the begin and the end of a change told, and Qt's own tester finds
+// nothing.
+struct CountWatch {
+  QAbstractItemModel& model;
+  int rows = model.rowCount(), columns = model.columnCount();
+  int resets = 0;
+  QStringList faults;
+  QObject context;
+  QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
+  explicit CountWatch(QAbstractItemModel& m) : model(m) {
+    const auto unchanged = [this](const char* when) {
+      if (model.rowCount() != rows || model.columnCount() != columns)
+        faults << QString("%1: %2 × %3, last told %4 × %5")
+                      .arg(when).arg(model.rowCount()).arg(model.columnCount()).arg(rows).arg(columns);
+    };
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, &context, [unchanged] { unchanged("before a reset"); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &context, [this] {
+      ++resets;
+      rows = model.rowCount();
+      columns = model.columnCount();
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, &context, [unchanged] { unchanged("before rows come"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &context, [unchanged] { unchanged("before rows go"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context, [this] { rows = model.rowCount(); });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context, [this] { rows = model.rowCount(); });
+  }
+  // Counts not changed since last told.
+  QString told() const {
+    QStringList all = faults;
+    if (model.rowCount() != rows || model.columnCount() != columns)
+      all << QString("now %1 × %2, last told %3 × %4").arg(model.rowCount()).arg(model.columnCount()).arg(rows).arg(columns);
+    return all.join("; ");
+  }
+};
+
+QStringList& modelTestWarnings() {
+  static QStringList warnings;
+  return warnings;
+}
+QtMessageHandler passedOn = nullptr;
+void takeModelTestWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (context.category && qstrcmp(context.category, "qt.modeltest") == 0) {
+    if (type != QtDebugMsg && type != QtInfoMsg) modelTestWarnings() << message;
+    return;
+  }
+  if (passedOn) passedOn(type, context, message);
+}
+}  // namespace
+
+// A recordset closed, opened on another table, or destroyed while its grid
+// model stays: the model's rows and columns change inside a reset, and a
+// model whose recordset is gone shows and edits nothing.
+TEST(RecordsetModel, ARecordsetClosedOrGoneResetsItsGrid) {
+  enum Ending { Closed, OpenedOnAnother, Destroyed, ClosedThenDestroyed };
+  for (const Ending ending : {Closed, OpenedOnAnother, Destroyed, ClosedThenDestroyed}) {
+    SCOPED_TRACE(int(ending));
+    const QString path = makeDb({"create table t (行号 INTEGER PRIMARY KEY, 名称 TEXT)",
+                                 "insert into t (名称) values ('a'), ('b'), ('c')",
+                                 "create table u (甲 TEXT, 乙 TEXT, 丙 TEXT, 丁 TEXT)", "insert into u values ('x', 'y', 'z', 'w')"});
+    auto rs = std::make_unique<Recordset>();
+    ASSERT_TRUE(rs->open(path, "t", LockMode::Immediate));
+    ASSERT_TRUE(rs->setAbsolutePosition(1));
+    ASSERT_TRUE(rs->setValue("名称", "pending"));
+    RecordsetModel model(rs.get());
+    QTableView view;
+    model.attach(&view);
+    view.show();
+    modelTestWarnings().clear();
+    passedOn = qInstallMessageHandler(takeModelTestWarnings);
+    {
+      CountWatch watch(model);
+      if (ending == Closed || ending == ClosedThenDestroyed) rs->close();
+      if (ending == OpenedOnAnother) ASSERT_TRUE(rs->open(path, "u", LockMode::Immediate));
+      if (ending == Destroyed || ending == ClosedThenDestroyed) rs.reset();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(watch.told().toStdString(), "");
+      EXPECT_GE(watch.resets, 1);
+      const bool shows = ending == OpenedOnAnother;
+      EXPECT_EQ(model.rowCount(), shows ? 1 : 0);
+      EXPECT_EQ(model.columnCount(), shows ? 4 : 0);
+      EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString().toStdString(), shows ? "甲" : "");
+      if (!shows) EXPECT_FALSE(model.setData(model.index(0, 0), "q"));
+      EXPECT_EQ(view.currentIndex().row(), shows ? 0 : -1);
+    }
+    qInstallMessageHandler(passedOn);
+    EXPECT_EQ(modelTestWarnings().join("; ").toStdString(), "");
+    // The pending row was written on the way, whichever way it went.
+    EXPECT_EQ(dump(path, "select 名称 from t where 行号 = 2"), QStringList{"pending"});
   }
 }

@@ -1,6 +1,8 @@
-// The seeded check against a recordset built with faults planted in its
-// fast paths (MEET_RECORDSET_PLANTED): it must find each one.
+// The seeded check against a recordset and grid model built with faults
+// planted in them (MEET_RECORDSET_PLANTED): it must find each one.
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <iostream>
 
@@ -35,13 +37,16 @@ TEST_P(PlantedFault, IsFoundByTheSeededCheck) {
   const std::vector<quint64> seeds = dbcheck::seedsToCheck();
   std::optional<dbcheck::Divergence> first;
   int found = 0;
+  QStringList finding;  // the first seeds that find it
   for (const quint64 seed : seeds) {
     auto d = dbcheck::checkSeed(seed);
     if (!d) continue;
     ++found;
+    if (finding.size() < 10) finding << QString::number(seed);
     if (!first) first = std::move(d);
   }
-  std::cout << GetParam().name << ": found by " << found << " of " << seeds.size() << " seeds\n";
+  std::cout << GetParam().name << ": found by " << found << " of " << seeds.size() << " seeds ("
+            << finding.join(", ").toStdString() << (found > finding.size() ? ", ..." : "") << ")\n";
   ASSERT_TRUE(first) << GetParam().name << ": no seed of " << seeds.size() << " found it";
   std::cout << "the first:\n" << dbcheck::describe(*first).toStdString() << "\n";
   // Not by a lucky seed or two: the default seeds find it again and again.
@@ -69,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{17, "RowidZeroTakenForItsOwnBookmark"},
                       Planted{18, "PendingRowsPassOverTheLowestRow"},
                       Planted{19, "KeepingKeyedUpdateHandsOutThePlainOne"},
-                      Planted{20, "ResyncKeepsTheColumnIndexes"}),
+                      Planted{20, "ResyncKeepsTheColumnIndexes"},
+                      Planted{21, "ResyncLosesTheCurrentRowAmongRowsBack"},
+                      Planted{22, "GridCurrentRowMovedByARowGoneBelowIt"},
+                      Planted{23, "HiddenColumnsChangeUntold"}),
     [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
 
 // With no fault planted the hooks change nothing: the first seeds agree.

@@ -1127,6 +1127,13 @@ class Run {
   std::unique_ptr<db::RecordsetModel> gridModel_;
   std::unique_ptr<QAbstractItemModelTester> modelTester_;
   QString modelAgrees();
+  // What a view shows that reads the grid model's cells only when the
+  // model's signals name them: all of them at a reset, a row's when it
+  // comes, and those in each dataChanged() range. A value changed outside
+  // every range named leaves it showing the old one.
+  std::vector<QVariantList> told_;
+  void watchModel();
+  QString toldAgrees() const;
   // The tester walks every cell at each row that comes or goes: it watches
   // the grid model while the view is small, as most seeds' views are.
   void testModelWhileSmall() {
@@ -1279,6 +1286,50 @@ QString Run::gridAgrees() const {
     return QStringLiteral("signals leave the grid's current row at %1, the recordset's at %2").arg(grid_.current).arg(m_.curPosition());
   if (grid_.resets != m_.resets)
     return QStringLiteral("%1 resets told since the recordset was opened, the model's steps call for %2").arg(grid_.resets).arg(m_.resets);
+  return {};
+}
+
+void Run::watchModel() {
+  QAbstractItemModel& g = *gridModel_;
+  const auto read = [&g](int p) {
+    QVariantList row;
+    for (int c = 0; c < g.columnCount(); ++c) row << g.data(g.index(p, c));
+    return row;
+  };
+  QObject::connect(&g, &QAbstractItemModel::modelReset, &watching_, [this, &g, read] {
+    told_.clear();
+    for (int p = 0; p < g.rowCount(); ++p) told_.push_back(read(p));
+  });
+  QObject::connect(&g, &QAbstractItemModel::rowsInserted, &watching_, [this, read](const QModelIndex&, int first, int last) {
+    if (first < 0 || first > int(told_.size())) return;  // the tester tells of it
+    for (int p = first; p <= last; ++p) told_.insert(told_.begin() + p, read(p));
+  });
+  QObject::connect(&g, &QAbstractItemModel::rowsRemoved, &watching_, [this](const QModelIndex&, int first, int last) {
+    if (first < 0 || last >= int(told_.size()) || first > last) return;
+    told_.erase(told_.begin() + first, told_.begin() + last + 1);
+  });
+  QObject::connect(&g, &QAbstractItemModel::dataChanged, &watching_,
+                   [this, &g](const QModelIndex& from, const QModelIndex& to) {
+                     for (int p = std::max(0, from.row()); p <= to.row() && p < int(told_.size()); ++p)
+                       for (int c = std::max(0, from.column()); c <= to.column() && c < told_[size_t(p)].size(); ++c)
+                         told_[size_t(p)][c] = g.data(g.index(p, c));
+                   });
+}
+
+// Every value the view holds is one the grid model's signals told.
+QString Run::toldAgrees() const {
+  if (int(told_.size()) != m_.size())
+    return QStringLiteral("the grid model's signals leave a view with %1 rows, the view has %2").arg(told_.size()).arg(m_.size());
+  for (int p = 0; p < m_.size(); ++p) {
+    const QVariantList& shown = told_[size_t(p)];
+    const QVariantList& now = m_.rows[size_t(m_.view[size_t(p)])].values;
+    if (shown.constData() == now.constData()) continue;
+    for (int c = 0; c < kCols; ++c)
+      if (!identical(shown.value(c), now[c]))
+        return QStringLiteral("row %1 %2 changed from %3 to %4 and no dataChanged() of the grid model named it")
+            .arg(p)
+            .arg(name(c), show(shown.value(c)), show(now[c]));
+  }
   return {};
 }
 
@@ -1443,8 +1494,28 @@ QString Run::gridStep(QString& op) {
     if (got != want) return QStringLiteral("setData gave %1, model %2 (%3)").arg(yesNo(got), yesNo(want), rs_.lastError());
     return {};
   }
-  if (what == 9) {  // a command shows the current row, or selects rows, or none
-    const int which = pick(3);
+  if (what == 9) {  // a command shows the current row, or selects rows, or none, or attaches a view
+    const int which = pick(4);
+    if (which == 3) {
+      // Attached again, to the same view or to a new one in its place: the
+      // view follows the recordset once, and shows the rows picked.
+      const bool fresh = chance(0.5);
+      op = fresh ? "grid: attach(a new view)" : "grid: attach(the same view)";
+      if (!fresh) {
+        g.attach(view_.get());
+        return {};
+      }
+      // Shown first: a view that gains the focus with no current row takes
+      // the first row of its own accord (Qt's), as the user's.
+      auto view = std::make_unique<QTableView>();
+      view->resize(520, 360);
+      view->show();
+      QCoreApplication::processEvents();
+      g.attach(view.get());
+      view_ = std::move(view);
+      QCoreApplication::processEvents();
+      return {};
+    }
     if (which == 0) {
       op = "grid: showCurrentRow()";
       g.showCurrentRow();
@@ -1901,8 +1972,17 @@ QString Run::freedRowid(QString& op) {
       if (QString e = same("deleteCurrent", rs_.deleteCurrent(), m_.deleteCurrent()); !e.isEmpty()) return e;
     }
   }
+  // Now and then the row whose rowid the new row takes goes from below the
+  // current row (see below); a filter that hides it is cleared first.
+  // Immediate: the new row is then written by update(), staying on it.
+  const bool fromBelow = stale >= 0 && m_.live(stale) && chance(immediate ? 0.35 : 0.6);
+  if (fromBelow && m_.positionOfRow(stale) < 0) {
+    op += "; clearFilter()";
+    rs_.clearFilter();
+    m_.setFilter({}, {});
+  }
   // Immediate: mostly the new row is left for another, by every kind of move.
-  const int how = pick(immediate ? 6 : 3);
+  const int how = fromBelow && immediate ? 1 : pick(immediate ? 6 : 3);
   if (how == 0) {
     std::vector<std::vector<int>> given;
     QList<QVariantList> values;
@@ -1963,6 +2043,19 @@ QString Run::freedRowid(QString& op) {
   if (leave >= 0) {
     op += "; moveFirst()";
     return same("moveFirst", rs_.moveFirst(), m_.moveFirst());
+  }
+  // Batch: from a row above it; Immediate: the view sorted by 行号, which
+  // puts the new row (its 行号 Null until written) first.
+  if (fromBelow && m_.positionOf(staleMark) > 0) {
+    if (immediate) {
+      op += "; setSort(行号)";
+      if (!rs_.setSort(db::Sort{db::SortKey{name(kAlias)}})) return QStringLiteral("setSort refused: ") + rs_.lastError();
+      m_.setSort(db::Sort{db::SortKey{name(kAlias)}});
+    } else {
+      const int p = pick(m_.positionOf(staleMark));
+      op += QStringLiteral("; setAbsolutePosition(%1)").arg(p);
+      if (QString e = same("setAbsolutePosition", rs_.setAbsolutePosition(p), m_.setAbsolutePosition(p)); !e.isEmpty()) return e;
+    }
   }
   op += immediate ? "; update()" : "; updateBatch()";
   if (immediate) return same("update", rs_.update(), m_.update());
@@ -2203,7 +2296,13 @@ QString Run::step(QString& op) {
                .arg(marks.front())
                .arg(n > 1 ? QStringLiteral(", ...") : QString());
       const QList<Bookmark> list(marks.begin(), marks.end());
-      return answer("deleteRows (refusals)", int(rs_.deleteRows(list).size()), m_.deleteRows(marks));
+      if (QString e = answer("deleteRows (refusals)", int(rs_.deleteRows(list).size()), m_.deleteRows(marks)); !e.isEmpty())
+        return e;
+      // Often a move at once: it goes on from where the last row deleted stood.
+      if (!chance(0.5)) return {};
+      const int offset = chance(0.5) ? 1 : chance(0.5) ? -1 : between(-3, 3);
+      op += QStringLiteral("; move(%1)").arg(offset);
+      return answer("move", rs_.move(offset), m_.move(offset));
     }
     case UpdateBatch: {
       QString outside;
@@ -2431,7 +2530,8 @@ QString Run::step(QString& op) {
       int c = -1, r = -1;
       // Sorted, a row or two more of the view written first: a value moved
       // past another's in the order is what the resync's view must show.
-      for (int more = m_.sort.isEmpty() || m_.view.empty() || !chance(0.5) ? 0 : between(1, 2); more > 0; --more) {
+      const int sortedWrites = m_.sort.isEmpty() || m_.view.empty() || !chance(0.5) ? 0 : between(1, 2);
+      for (int more = sortedWrites; more > 0; --more) {
         QString written;
         if (QString e = externalWrite(written, m_.rows[size_t(m_.view[size_t(pick(m_.size()))])].rowid); !e.isEmpty()) return e;
         outside += written + "; ";
@@ -2450,6 +2550,21 @@ QString Run::step(QString& op) {
         if (QString e = externalWrite(written, m_.rows[size_t(r)].rowid, c); !e.isEmpty()) return e;
         outside += written + "; ";
       }
+      // Batch: rows deleted before the current row, whose deletes the
+      // resync drops: they come back ahead of it.
+      if (!immediate && m_.size() > 2 && chance(0.8)) {
+        int stays = between(1, m_.size() - 1);  // the row then made current
+        for (int k = between(1, 3); k > 0 && stays > 0; --k) {
+          const int p = pick(stays);
+          outside += QStringLiteral("setAbsolutePosition(%1); deleteCurrent(); ").arg(p);
+          if (QString e = answer("setAbsolutePosition", rs_.setAbsolutePosition(p), m_.setAbsolutePosition(p)); !e.isEmpty()) return e;
+          const bool deleted = m_.deleteCurrent();
+          if (QString e = answer("deleteCurrent", rs_.deleteCurrent(), deleted); !e.isEmpty()) return e;
+          if (deleted) --stays;
+        }
+        outside += QStringLiteral("setAbsolutePosition(%1); ").arg(stays);
+        if (QString e = answer("setAbsolutePosition", rs_.setAbsolutePosition(stays), m_.setAbsolutePosition(stays)); !e.isEmpty()) return e;
+      }
       op = outside + "resync()";
       if (QString e = failedWithReason(rs_.resync(), m_.resync(), "resync"); !e.isEmpty()) return e;
       if (c > kAlias && m_.live(r) && chance(0.7)) {
@@ -2461,7 +2576,8 @@ QString Run::step(QString& op) {
         lastTermColumn_ = c;
         return {};
       }
-      return chance(0.5) ? refilter(op) : QString();
+      // The view built next orders rows written outside by what they hold now.
+      return chance(sortedWrites > 0 ? 0.8 : 0.5) ? refilter(op) : QString();
     }
     case Transaction:
       op = "transaction()";
@@ -2504,6 +2620,7 @@ std::optional<Divergence> Run::go() {
   QObject::connect(&rs_, &Recordset::errorOccurred, [this] { ++signalled_; });
   watchSignals();
   gridModel_ = std::make_unique<db::RecordsetModel>(&rs_);
+  watchModel();
   testModelWhileSmall();
   showGrid();
   d.operation = QStringLiteral("open(%1, %2 rows%3%4)")
@@ -2535,6 +2652,7 @@ std::optional<Divergence> Run::go() {
     if (d.what.isEmpty()) d.what = compare();
     if (d.what.isEmpty()) d.what = gridAgrees();
     if (d.what.isEmpty()) d.what = modelAgrees();
+    if (d.what.isEmpty()) d.what = toldAgrees();
     if (d.what.isEmpty()) d.what = viewAgrees();
     if (d.what.isEmpty() && s % 20 == 0) d.what = compareReadOnly();
   }

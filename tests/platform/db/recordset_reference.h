@@ -6,8 +6,10 @@
 // one), position and pending changes are compared with the model's, a grid
 // moved by the signals alone since the recordset was opened (each signal in
 // its turn, as many resets as the steps call for) with the view, the grid
-// model every window uses under Qt's tester of item models, and the table,
-// read through a connection of its own, with the model's stored rows.
+// model every window uses under Qt's tester of item models (every cell
+// changed named by a dataChanged() range) and in a table view whose current
+// row is the recordset's, and the table, read through a connection of its
+// own, with the model's stored rows.
 #include <QString>
 #include <QtGlobal>
 
