@@ -30,6 +30,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings_store.h"
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/reader_parts.h"
 #include "test_env.h"
 #include "test_servers.h"
 
@@ -593,13 +594,15 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
   f.close();
-  setenv("MEET_XLS_READER_FAULT", "crash", 1);
+  setenv("MEET_TEST_XLS_FAULT", "crash", 1);
+  workbook::detail::useXlsHelper(testenv::faultyXlsReader());
   FrmINname& names = chair::showForm<FrmINname>();
   prompts().answerFile(path);
   names.CMDIN_Click();
   prompts().answerFile(path);
   loadForm<FrmDaoRu>().CmdDaoRu_Click();
-  unsetenv("MEET_XLS_READER_FAULT");
+  workbook::detail::useXlsHelper(QString());
+  unsetenv("MEET_TEST_XLS_FAULT");
   EXPECT_EQ(prompts().texts(),
             (QStringList{QStringLiteral("打开名单文件"),
                          QStringLiteral("打开你选定的文件出错，可能不是Excel格式！\n工作簿文件损坏或过大，无法读取。"),
