@@ -406,6 +406,17 @@ TEST_F(WindowsTest, EntrySheetImportAllOrNothing) {
   EXPECT_EQ(apply.Adodc1.recordCount(), 1);
   EXPECT_NE(chair::loadedForm<FrmDaoRu>(), nullptr);
 
+  // 取消 while the sheet is read: nothing taken, nothing more said.
+  prompts().clear();
+  prompts().answerFile(good).cancelProgressAt(1);
+  loadForm<FrmDaoRu>().CmdDaoRu_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("打开报名文件")});
+  ASSERT_EQ(prompts().progresses().size(), 1);
+  EXPECT_EQ(prompts().progresses()[0].text, QStringLiteral("正在读取“一中.xlsx”……"));
+  EXPECT_TRUE(prompts().progresses()[0].cancelled);
+  EXPECT_EQ(apply.Adodc1.recordCount(), 1);
+  EXPECT_NE(chair::loadedForm<FrmDaoRu>(), nullptr);
+
   // A good sheet: the window closes, then the rows join the working copy.
   prompts().clear();
   prompts().answerFile(good).answerYes().answerYes();
@@ -522,6 +533,13 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
   prompts().answerFile(wrong).answerNo();
   w.CMDIN_Click();
   EXPECT_EQ(prompts().texts().last(), QStringLiteral("按照您的选择将暂不进行报名文件的导入,请自行关闭名单文件的EXCEL表!"));
+  // 取消 while the list is read: the pool stays, nothing more is said.
+  prompts().clear();
+  prompts().answerFile(wrong).cancelProgressAt(1);
+  w.CMDIN_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("打开名单文件")});
+  EXPECT_EQ(prompts().progresses().value(0).answer, QStringLiteral("Cancel"));
+  EXPECT_EQ(rowTexts(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}), pool);
 
   // Emptying: No keeps the pool, Yes empties it.
   prompts().clear();
