@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bench/bench_support.h"
@@ -124,13 +125,19 @@ void ReadHeats(benchmark::State& state) {
 void Import(benchmark::State& state) {
   listFile();
   bench::Timer t(state, kImport);
+  bench::PeakMemory memory;
+  double peakMb = 0;
   for (auto _ : state) {
     emptyTable();
+    memory.start();
     t.start();
     const bool done = pressImport();
     t.stop();
+    peakMb = std::max(peakMb, memory.stopMb());
     if (!done) state.SkipWithError("import incomplete");
   }
+  // The most any run took above what the program held before the click.
+  state.counters["peak MB"] = peakMb;
 }
 
 // 删 除 answered 是 with every heat selected in the grid.

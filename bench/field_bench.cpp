@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -143,14 +144,20 @@ void ReadHeatTable(benchmark::State& state) {
 void Import(benchmark::State& state) {
   listFile();
   bench::Timer t(state, kImport);
+  bench::PeakMemory memory;
+  double peakMb = 0;
   for (auto _ : state) {
     emptyTable();
+    memory.start();
     t.start();
     const bool done = pressImport();
     t.stop();
+    peakMb = std::max(peakMb, memory.stopMb());
     if (!done) state.SkipWithError("the import failed");
     state.counters["rows"] = double(field().window->AdcM.recordCount());
   }
+  // The most any run took above what the program held before the click.
+  state.counters["peak MB"] = peakMb;
 }
 
 // 导出 answered 是: the whole table as the window has it, written to a file.
