@@ -75,6 +75,11 @@ Field& field() {
 const QString& listFile() {
   static QString path;
   if (!path.isEmpty()) return path;
+  // Kept in the file MEET_BENCH_LIST names: written by the first run, read
+  // by the next, which makes nothing before its imports, so that their
+  // memory is what the program takes above an empty table.
+  const QString kept = qEnvironmentVariable("MEET_BENCH_LIST");
+  if (!kept.isEmpty() && QFileInfo::exists(kept)) return path = kept;
   QList<QStringList> records;
   // Heats in order of event and group, as the chair numbers them: 400 runs
   // of heats, each run a sheet of the workbook.
@@ -92,7 +97,7 @@ const QString& listFile() {
     records << r;
   }
   const common::CheckInListBytes bytes = common::checkInListBytes(records);
-  path = QDir(folder().path()).filePath("检录表.txt");
+  path = kept.isEmpty() ? QDir(folder().path()).filePath("检录表.txt") : kept;
   QString reason;
   if (!bytes.ok() || !common::writeCheckInListFile(path, bytes.bytes, &reason))
     qFatal("the check-in list file could not be written");
