@@ -218,7 +218,8 @@ TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
   prompts().clear();
   prompts().answerFile(path);
   w.CmdDaoru_Click();
-  EXPECT_EQ(prompts().texts().last(), "文件内容不完整：最后一条记录只有 2 个数值，应为28个，未导入任何记录。");
+  EXPECT_EQ(prompts().texts().last(),
+            "无法读取检录文件：" + path + "，文件内容不完整：最后一条记录只有 2 个数值，应为28个，未导入任何记录。");
   EXPECT_EQ(rowCount(), 0);
 
   // A row the database refuses: nothing added, the grid as the table is.

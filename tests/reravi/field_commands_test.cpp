@@ -146,7 +146,8 @@ TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
   f.close();
   sp->answerFile(cut);
   w.CmdDaoru_Click();
-  EXPECT_EQ(sp->texts().last(), "文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
+  EXPECT_EQ(sp->texts().last(),
+            "无法读取检录文件：" + cut + "，文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
   sp->clear();
   sp->answerFile(QDir(folder_).filePath("missing.txt"));
   w.CmdDaoru_Click();
