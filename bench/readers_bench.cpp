@@ -27,6 +27,7 @@ constexpr int kUnits = 200;
 constexpr const char* kList = "read check-in list";
 constexpr const char* kSheet = "read entry sheet";
 constexpr const char* kSheetCells = "read entry sheet + every cell";
+constexpr const char* kSheetTold = "read entry sheet, progress told";
 
 QTemporaryDir& folder() {
   static QTemporaryDir dir;
@@ -107,6 +108,25 @@ void ReadSheet(benchmark::State& state) {
   }
 }
 
+// As the windows read it: its progress told between pieces.
+void ReadSheetTold(benchmark::State& state) {
+  sheetFile();
+  bench::Timer t(state, kSheetTold);
+  for (auto _ : state) {
+    workbook::WorkbookReader reader;
+    QString error;
+    int told = 0;
+    t.start();
+    const workbook::ReadOutcome outcome = reader.read(sheetFile(), &error, [&told](qint64, qint64) {
+      ++told;
+      return true;
+    });
+    t.stop();
+    if (outcome != workbook::ReadOutcome::Read) state.SkipWithError(error.toStdString().c_str());
+    state.counters["told"] = double(told);
+  }
+}
+
 void ReadSheetCells(benchmark::State& state) {
   sheetFile();
   bench::Timer t(state, kSheetCells);
@@ -147,6 +167,7 @@ int readOne(const QString& path) {
 
 BENCHMARK(ReadList)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(ReadSheet)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
+BENCHMARK(ReadSheetTold)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 BENCHMARK(ReadSheetCells)->Unit(benchmark::kMillisecond)->Iterations(bench::kRuns);
 
 int main(int argc, char** argv) {
@@ -156,6 +177,7 @@ int main(int argc, char** argv) {
     bench::printColumns();
     bench::printRatio(kList, kList);
     bench::printRatio(kSheet, kList);
+    bench::printRatio(kSheetTold, kList);
     bench::printRatio(kSheetCells, kList);
   });
 }

@@ -382,7 +382,8 @@ void importFieldSheet(FrmChair& w) {
   int sheet = 0;
   QString error;
   switch (workbook::pickWorkbookSheet(QStringLiteral("打开赛场成绩表"), reader, &sheet, &error, kImportSheetPrompt)) {
-    case workbook::PickOutcome::Cancelled: return;
+    case workbook::PickOutcome::Cancelled:
+    case workbook::PickOutcome::ReadCancelled: return;
     case workbook::PickOutcome::Unreadable:
       p.message(QStringLiteral("无法读取该EXCEL文件：") + error, ui::MessageKind::Warning);
       return;

@@ -126,6 +126,9 @@ void FrmDaoRu::importEntrySheet() {
     case PickOutcome::Cancelled:
       p.message(kOpenFailed);
       return;
+    case PickOutcome::ReadCancelled:
+      // The user stopped the read: nothing was taken, nothing to tell.
+      return;
     case PickOutcome::Unreadable:
       // What was wrong with the file, a bound it is past above all, is told.
       p.message(kOpenFailed + QLatin1Char('\n') + error);

@@ -79,6 +79,7 @@ void FrmINname::importNamePool() {
   QString error;
   switch (pickWorkbookSheet(QStringLiteral("打开名单文件"), reader, &sheet, &error)) {
     case PickOutcome::Cancelled:
+    case PickOutcome::ReadCancelled:
       return;
     case PickOutcome::Unreadable:
       p.message(QStringLiteral("打开你选定的文件出错，可能不是Excel格式！") + QLatin1Char('\n') + error);

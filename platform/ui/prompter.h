@@ -16,6 +16,8 @@
 class QWidget;
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace ui {
@@ -37,8 +39,41 @@ enum class PromptKind {
   Password,       // masked input box
   OpenFile,       // open-file dialog
   SaveFile,       // save-file dialog
-  Choose          // pick one item of a list
+  Choose,         // pick one item of a list
+  Progress        // a long piece of work shown in progress, with 取消
 };
+
+// A long piece of work in progress (a file read), shown to the user as a
+// modal progress dialog with a 取消 button. Made by Prompter::progress();
+// the dialog closes when the object is destroyed.
+//
+//   std::unique_ptr<ui::Progress> shown = ui::prompter().progress("正在读取“报名.xlsx”……");
+//   reader.read(path, &error, shown->callback());   // the reader calls step() between pieces
+//
+// The work calls step() between its pieces, every few hundred milliseconds
+// at most apart, from the thread of the windows (never from another
+// thread). step() lets the windows paint and take the dialog's 取消 (only
+// the dialog: the rest of the program's windows take no clicks or keys
+// while it runs). Once 取消 is pressed, step() returns false, now and at
+// every later call: the work then stops, keeps nothing of what it did and
+// tells the user nothing more (the user asked it to stop). The dialog shows
+// itself only once the work has run for kProgressDelayMs, so that a quick
+// read flashes nothing.
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  // `done` of `total` (any unit; total <= 0 when it is not known, which
+  // shows a busy bar). False once the user has cancelled.
+  virtual bool step(qint64 done, qint64 total) = 0;
+  // step() as a callback, for a reader that takes one. The Progress must
+  // outlive the callback's use.
+  std::function<bool(qint64, qint64)> callback() {
+    return [this](qint64 done, qint64 total) { return step(done, total); };
+  }
+};
+
+// How long a piece of work runs before its progress dialog shows.
+inline constexpr int kProgressDelayMs = 500;
 
 class Prompter {
  public:
@@ -91,6 +126,10 @@ class Prompter {
   // is preselected. The index picked, or nullopt when cancelled.
   virtual std::optional<int> choose(const QString& prompt, const QStringList& items,
                                     int current = 0, const QString& title = {}) = 0;
+
+  // A progress dialog for a long piece of work, labelled `text` (see
+  // Progress). Never null.
+  virtual std::unique_ptr<Progress> progress(const QString& text, const QString& title = {}) = 0;
 };
 
 // The prompter in use. Until setPrompter() installs another, the Qt one.
@@ -131,6 +170,7 @@ class QtPrompter : public Prompter {
                                   bool dialogAsksBeforeReplacing = false) override;
   std::optional<int> choose(const QString& prompt, const QStringList& items, int current = 0,
                             const QString& title = {}) override;
+  std::unique_ptr<Progress> progress(const QString& text, const QString& title = {}) override;
 };
 
 // For tests: answers come from queues filled beforehand, every prompt is
@@ -140,7 +180,13 @@ class QtPrompter : public Prompter {
 //     changed), which is recorded like any other answer;
 //   - input and password boxes: answerText / cancelText; unscripted: cancel;
 //   - file dialogs: answerFile / cancelFile; unscripted: cancel;
-//   - lists: answerChoice(index) / cancelChoice; unscripted: cancel.
+//   - lists: answerChoice(index) / cancelChoice; unscripted: cancel;
+//   - progress dialogs: cancelProgressAt(n) presses 取消 on the next one
+//     at its n-th step (from 1; its step() returns false from then on);
+//     finishProgress lets the next one run to its end; unscripted: run to
+//     the end. Each is recorded when made, in progresses() (not among the
+//     prompts: it asks nothing), its answer "Cancel" once cancelled, with
+//     the steps it was told in `steps`.
 class ScriptedPrompter : public Prompter {
  public:
   struct Record {
@@ -154,6 +200,7 @@ class ScriptedPrompter : public Prompter {
     QString filter;          // file dialogs: the filter
     QString folder;          // file dialogs: where they start
     QStringList items;       // list choice: the items offered
+    int steps = 0;           // progress: how many times step() was called
   };
 
   // Scripting.
@@ -167,6 +214,8 @@ class ScriptedPrompter : public Prompter {
   ScriptedPrompter& cancelFile();
   ScriptedPrompter& answerChoice(int index);
   ScriptedPrompter& cancelChoice();
+  ScriptedPrompter& cancelProgressAt(int step);
+  ScriptedPrompter& finishProgress();
   void setDefaultAnswer(Answer a) { defaultAnswer_ = a; }
   Answer defaultAnswer() const { return defaultAnswer_; }
 
@@ -176,6 +225,8 @@ class ScriptedPrompter : public Prompter {
   QStringList texts() const;
   // The last record (an empty Message record when nothing was shown).
   Record last() const;
+  // The progress dialogs made, in order.
+  const QVector<Record>& progresses() const { return progresses_; }
   // Answers scripted but not yet consumed, all queues together.
   int pendingAnswers() const;
   // Forgets the records and every scripted answer not yet consumed.
@@ -201,8 +252,10 @@ class ScriptedPrompter : public Prompter {
                                   bool dialogAsksBeforeReplacing = false) override;
   std::optional<int> choose(const QString& prompt, const QStringList& items, int current = 0,
                             const QString& title = {}) override;
+  std::unique_ptr<Progress> progress(const QString& text, const QString& title = {}) override;
 
  private:
+  class ScriptedProgress;
   Answer nextAnswer();
   std::optional<QString> nextText();
   std::optional<QString> nextFile();
@@ -212,8 +265,10 @@ class ScriptedPrompter : public Prompter {
   std::deque<std::optional<QString>> texts_;
   std::deque<std::optional<QString>> files_;
   std::deque<std::optional<int>> choices_;
+  std::deque<int> progressCancels_;  // the step to cancel at; 0 runs to the end
   Answer defaultAnswer_ = Answer::Yes;
   QVector<Record> records_;
+  QVector<Record> progresses_;
 };
 
 // Installs a fresh ScriptedPrompter for the life of the guard and puts the

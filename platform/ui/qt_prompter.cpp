@@ -9,10 +9,13 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "platform/ui/file_dialog.h"
@@ -201,6 +204,59 @@ std::optional<int> QtPrompter::choose(const QString& prompt, const QStringList& 
   const int i = items.indexOf(picked);
   if (i < 0) return std::nullopt;
   return i;
+}
+
+namespace {
+
+// The dialog is shown by the time the work has taken, not by Qt's estimate
+// of what is left: a read whose total is not known has none.
+class DialogProgress : public Progress {
+ public:
+  DialogProgress(const QString& text, const QString& title)
+      : dialog_(std::make_unique<QProgressDialog>(text, QStringLiteral("取消"), 0, 0, owner())) {
+    dialog_->setWindowTitle(titleOr(title));
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(INT_MAX);
+    dialog_->setMinimumWidth(kPromptTextWidth / 2);
+    clock_.start();
+  }
+
+  bool step(qint64 done, qint64 total) override {
+    if (cancelled_) return false;
+    if (!dialog_->isVisible() && clock_.elapsed() >= kProgressDelayMs) {
+      placeOverPromptArea(*dialog_);
+      dialog_->show();
+    }
+    if (dialog_->isVisible()) {
+      if (total > 0) {
+        dialog_->setMaximum(kScale);
+        dialog_->setValue(int(std::clamp<qint64>(done, 0, total) * kScale / total));
+      } else if (dialog_->maximum() != 0) {
+        dialog_->setRange(0, 0);
+      }
+      // The modal dialog keeps clicks and keys from the other windows.
+      QApplication::processEvents();
+    } else {
+      // Not shown yet: nothing may take a click meant for the window.
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    cancelled_ = dialog_->wasCanceled();
+    return !cancelled_;
+  }
+
+ private:
+  static constexpr int kScale = 1000;
+  std::unique_ptr<QProgressDialog> dialog_;
+  QElapsedTimer clock_;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> QtPrompter::progress(const QString& text, const QString& title) {
+  return std::make_unique<DialogProgress>(text, title);
 }
 
 }  // namespace ui

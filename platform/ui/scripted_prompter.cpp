@@ -1,5 +1,7 @@
 #include "platform/ui/prompter.h"
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 QString answerName(Answer a) {
@@ -43,6 +45,14 @@ ScriptedPrompter& ScriptedPrompter::cancelChoice() {
   choices_.push_back(std::nullopt);
   return *this;
 }
+ScriptedPrompter& ScriptedPrompter::cancelProgressAt(int step) {
+  progressCancels_.push_back(std::max(step, 1));
+  return *this;
+}
+ScriptedPrompter& ScriptedPrompter::finishProgress() {
+  progressCancels_.push_back(0);
+  return *this;
+}
 
 QStringList ScriptedPrompter::texts() const {
   QStringList out;
@@ -55,7 +65,7 @@ ScriptedPrompter::Record ScriptedPrompter::last() const {
 }
 
 int ScriptedPrompter::pendingAnswers() const {
-  return int(answers_.size() + texts_.size() + files_.size() + choices_.size());
+  return int(answers_.size() + texts_.size() + files_.size() + choices_.size() + progressCancels_.size());
 }
 
 void ScriptedPrompter::clear() {
@@ -64,6 +74,8 @@ void ScriptedPrompter::clear() {
   texts_.clear();
   files_.clear();
   choices_.clear();
+  progressCancels_.clear();
+  progresses_.clear();
 }
 
 Answer ScriptedPrompter::nextAnswer() {
@@ -160,6 +172,42 @@ std::optional<int> ScriptedPrompter::choose(const QString& prompt, const QString
                       c ? QString::number(*c) : QString(), !c.has_value(), QString(), QString(),
                       QString(), items});
   return c;
+}
+
+// Counts its steps into its record and cancels at the step scripted.
+class ScriptedPrompter::ScriptedProgress : public Progress {
+ public:
+  ScriptedProgress(ScriptedPrompter* owner, qsizetype record, int cancelAt)
+      : owner_(owner), record_(record), cancelAt_(cancelAt) {}
+  bool step(qint64, qint64) override {
+    ++steps_;
+    if (cancelAt_ > 0 && steps_ >= cancelAt_) cancelled_ = true;
+    // The record may have been cleared since.
+    if (record_ < owner_->progresses_.size()) {
+      Record& r = owner_->progresses_[record_];
+      r.steps = steps_;
+      r.cancelled = cancelled_;
+      r.answer = cancelled_ ? QStringLiteral("Cancel") : QString();
+    }
+    return !cancelled_;
+  }
+
+ private:
+  ScriptedPrompter* owner_;
+  qsizetype record_;
+  int cancelAt_;
+  int steps_ = 0;
+  bool cancelled_ = false;
+};
+
+std::unique_ptr<Progress> ScriptedPrompter::progress(const QString& text, const QString& title) {
+  int cancelAt = 0;
+  if (!progressCancels_.empty()) {
+    cancelAt = progressCancels_.front();
+    progressCancels_.pop_front();
+  }
+  progresses_.push_back({PromptKind::Progress, MessageKind::Plain, text, title, QString(), false});
+  return std::make_unique<ScriptedProgress>(this, progresses_.size() - 1, cancelAt);
 }
 
 }  // namespace ui

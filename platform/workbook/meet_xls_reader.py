@@ -1,5 +1,7 @@
-# meet_xls_reader.py <file.xls>: reads a .xls workbook and writes its sheets,
-# cells and number formats to standard output for WorkbookReader. The caller
+# meet_xls_reader.py <file.xls> [<sheet cells> <workbook cells>]: reads a .xls
+# workbook and writes its sheets, cells and number formats to standard
+# output for WorkbookReader, refusing a sheet or a workbook of more cells than
+# the bounds (2,000,000 and 2,500,000 when not given). The caller
 # runs it with /usr/bin/python3 -I, in a process of its own under a memory
 # limit and a time-out, and refuses anything but a clean exit with
 # well-formed output: a damaged file can then crash, stall or balloon only
@@ -20,38 +22,29 @@
 #       "CELL <row> <col> N <n>"        n bytes of a decimal number
 #       "CELL <row> <col> N <n> <id>"   the same under format <id>
 #       "CELL <row> <col> T <n>"        n bytes of UTF-8 text
+#       "CELL <row> <col> B 1"          "1" (TRUE) or "0" (FALSE)
+#       or, counted before any of its cells is sent, in place of them:
+#       "PAST SHEETCELLS"           the sheet holds more cells than its bound
+#       "PAST BOOKCELLS"            the sheets so far hold more than the
+#                                   workbook's bound, then nothing more
 #   then "END".
 # Rows and columns count from 1 and rise within a sheet; numbers are
 # finite. A number cell names its format by the workbook's id (none for the
 # general format, 0); an id without a FORMAT record is one the file format
 # fixes, which the caller knows by its number.
 #
-# Exit status 3: xlrd is not installed, which is no fault of the file.
+# A cell counts as the .xlsx reader counts one: any the file writes, an
+# empty one with a format of its own too.
+#
+# Exit status 3: xlrd is not installed, which is no fault of the file;
+# 4: the memory the caller allows ran out.
 import math
 import os
 import sys
 
 MAX_ROWS = 65536
 MAX_COLS = 256
-
-
-def test_fault():
-    # Lets the tests show that the caller survives a helper that goes wrong.
-    fault = os.environ.get("MEET_XLS_READER_FAULT")
-    if fault == "crash":
-        os.abort()
-    if fault == "hang":
-        import time
-        while True:
-            time.sleep(3600)
-    if fault == "balloon":
-        hoard = []
-        while True:
-            hoard.append(bytes(1 << 20))
-    if fault == "garbage":
-        sys.stdout.buffer.write(b"MEETXLS 1\nCELL 1 1 T 99999\nEND\n")
-        sys.stdout.buffer.flush()
-        sys.exit(0)
+EXIT_NO_MEMORY = 4
 
 
 def record(out, head, data):
@@ -67,10 +60,10 @@ def text_bytes(text):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: meet_xls_reader.py <file.xls>\n")
+    if len(sys.argv) not in (2, 4):
+        sys.stderr.write("usage: meet_xls_reader.py <file.xls> [<sheet cells> <workbook cells>]\n")
         return 2
-    test_fault()
+    sheet_bound, book_bound = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) == 4 else (2000000, 2500000)
     try:
         import xlrd
     except ImportError:
@@ -99,8 +92,9 @@ def main():
     stdout.writelines(out)
 
     NUMBER, DATE, TEXT = xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE, xlrd.XL_CELL_TEXT
-    BOOLEAN, ERROR = xlrd.XL_CELL_BOOLEAN, xlrd.XL_CELL_ERROR
+    BOOLEAN, ERROR, EMPTY = xlrd.XL_CELL_BOOLEAN, xlrd.XL_CELL_ERROR, xlrd.XL_CELL_EMPTY
     isfinite = math.isfinite
+    book_cells = 0
     for index in range(book.nsheets):
         try:
             sheet = book.sheet_by_index(index)
@@ -116,6 +110,14 @@ def main():
         # xlrd 1.2's own rows, read in place: its public ones are copies, and
         # it has none of the cells' formats.
         all_types, all_values, all_xfs = sheet._cell_types, sheet._cell_values, sheet._cell_xf_indexes
+        cells = sum(len(types) - types.count(EMPTY) for types in all_types)
+        book_cells += cells
+        past = b"SHEETCELLS" if cells > sheet_bound else b"BOOKCELLS" if book_cells > book_bound else None
+        if past:
+            stdout.writelines(lines)
+            stdout.write(b"PAST %s\nEND\n" % past)
+            stdout.flush()
+            return 0
         for r in range(sheet.nrows):
             values = all_values[r]
             xfs = all_xfs[r]
@@ -133,8 +135,7 @@ def main():
                     if values[c]:
                         record(lines, b"CELL %d %d T" % (row, c + 1), text_bytes(values[c]))
                 elif kind == BOOLEAN:
-                    # A logical value reads as the number it stands for.
-                    put(b"CELL %d %d N 1\n%d\n" % (row, c + 1, 1 if values[c] else 0))
+                    put(b"CELL %d %d B 1\n%d\n" % (row, c + 1, 1 if values[c] else 0))
                 elif kind == ERROR:
                     text = xlrd.error_text_from_code.get(values[c])
                     if text:
@@ -151,4 +152,9 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        status = main()
+    except MemoryError:
+        # Nothing more may be allocated: no message, only the status.
+        os._exit(EXIT_NO_MEMORY)
+    sys.exit(status)

@@ -67,11 +67,22 @@ struct XlsxBounds {
   qint64 itemNodes = 400'000;
 };
 
+// The refusals of a workbook past a bound, the same for every file kind.
+QString pastSheetCells(const QString& path, const QString& sheet, qint64 bound);
+QString pastWorkbookCells(const QString& path, qint64 bound);
+QString pastTextChars(const QString& path, qint64 bound);
+// What every such refusal ends with.
+QString pastBounds();
+
 // Reads a .xlsx held in memory; path only names the file in messages.
+// `progress` is told between pieces (see WorkbookReader::read); when it
+// stops the read, false with *cancelled set and *error untouched.
 bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
-                   const XlsxBounds& bounds = XlsxBounds());
+                   const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
+                   bool* cancelled = nullptr);
 bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error,
-                  const XlsxBounds& bounds = XlsxBounds());
+                  const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
+                  bool* cancelled = nullptr);
 
 // ---- .xls through the helper ----
 
@@ -83,9 +94,11 @@ struct XlsLimits {
 
 // How one run of the helper ended.
 struct XlsRun {
+  XlsLimits limits;  // it ran under
   bool started = false;
   bool timedOut = false;
   bool tooMuchOutput = false;
+  bool cancelled = false;  // its progress stopped it
   int waitStatus = -1;  // as waitpid gives it; -1 when it could not be had
   QByteArray output;
 };
@@ -96,19 +109,34 @@ inline const QString kXlsHelperName = QStringLiteral("meet_xls_reader.py");
 // cannot be started.
 inline constexpr int kExitNoXlrd = 3;
 inline constexpr int kExitNoExec = 127;
+// Its exit status when it ran out of memory (its address space limit).
+inline constexpr int kExitNoMemory = 4;
 
 // The helper's file next to the program, else where the build put it.
 QString xlsHelperPath();
-// Runs the helper on one .xls file under the limits.
-XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits& limits);
+// For tests: the helper xlsHelperPath() gives from now on (a script of
+// their own that goes wrong on purpose); empty gives the shipped one again.
+void useXlsHelper(const QString& path);
+// Runs the helper on one .xls file under the limits, the cells it may send
+// held to `bounds`.
+XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits& limits,
+                    const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {});
 // Starts program with args, its standard output through a pipe, under the
-// limits; the child is killed on a time-out or when it sends too much.
-XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits);
-// Turns what the helper did into sheets, or a refusal in *error. Anything but
-// a clean exit with well-formed output is a broken workbook.
-bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error);
-// The pipe format alone (see meet_xls_reader.py for the writer).
-enum class XlsParse { Cells, Invalid, Password, Garbage };
-XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets);
+// limits; the child is killed on a time-out or when it sends too much, or
+// when `progress` (told every tenth of a second: bytes received, total
+// unknown) returns false.
+XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits,
+                    const ReadProgress& progress = {});
+// Turns what the helper did into sheets, or a refusal in *error. Past a
+// limit or a bound, the refusal names the file and the bound; anything else
+// but a clean exit with well-formed output is a broken workbook.
+bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                const XlsxBounds& bounds = XlsxBounds());
+// The pipe format alone (see meet_xls_reader.py for the writer). Past a
+// bound (the helper's word or the cells counted here), *sheets ends with the
+// sheet that passed it.
+enum class XlsParse { Cells, Invalid, Password, Garbage, PastSheetCells, PastWorkbookCells, PastTextChars };
+XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets,
+                        const XlsxBounds& bounds = XlsxBounds());
 
 }  // namespace workbook::detail

@@ -1,6 +1,8 @@
 #include "platform/workbook/sheet_pick.h"
 
+#include <QFileInfo>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 #include "platform/ui/prompter.h"
@@ -33,7 +35,15 @@ PickOutcome pickWorkbookSheet(const QString& dialogTitle, WorkbookReader& reader
   const std::optional<QString> path =
       p.openFile(dialogTitle, QStringLiteral("Excel 文件 (*.xlsx *.xls);;所有文件 (*)"));
   if (!path) return PickOutcome::Cancelled;
-  if (!reader.open(*path, error)) return PickOutcome::Unreadable;
+  {
+    const std::unique_ptr<ui::Progress> shown =
+        p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*path).fileName()));
+    switch (reader.read(*path, error, shown->callback())) {
+      case ReadOutcome::Read: break;
+      case ReadOutcome::Refused: return PickOutcome::Unreadable;
+      case ReadOutcome::Cancelled: return PickOutcome::ReadCancelled;
+    }
+  }
   *sheet = 0;
   if (reader.sheetCount() > 1) {
     const std::optional<int> chosen = p.choose(sheetPrompt, reader.sheetNames());

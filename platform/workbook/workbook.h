@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -320,6 +321,15 @@ class Workbook {
 // What a damaged or oversized workbook is refused with.
 inline const QString kBrokenWorkbook = QStringLiteral("工作簿文件损坏或过大，无法读取。");
 
+// Told between the pieces of a long read how far it has come (`done` of
+// `total`, in units of the reader's own; total <= 0 when not known). False
+// stops the read: it then keeps nothing. ui::Progress::callback() gives one.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// How a read ended: read whole, refused (the error says why), or stopped by
+// its ReadProgress (nothing kept, no error: the user asked to stop).
+enum class ReadOutcome { Read, Refused, Cancelled };
+
 // Reads sheet names and cell values of .xlsx (and .xlsm) and .xls files. The
 // file kind is taken from its first bytes, not from its name.
 class WorkbookReader {
@@ -335,6 +345,12 @@ class WorkbookReader {
   // helper meet_xls_reader.py (through python3-xlrd), in a process of its
   // own under a memory limit and a time-out.
   bool open(const QString& path, QString* error = nullptr);
+  // The same, telling `progress` between pieces of about a megabyte of the
+  // .xlsx's parts (done and total in bytes) or every tenth of a second of
+  // the .xls helper's run (done in bytes received, total unknown). A
+  // progress that returns false stops the read (the .xls helper is killed):
+  // Cancelled, the reader empty, *error untouched.
+  ReadOutcome read(const QString& path, QString* error, const ReadProgress& progress);
 
   QStringList sheetNames() const;
   int sheetCount() const;

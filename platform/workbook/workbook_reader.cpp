@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -152,6 +153,15 @@ class Zip {
     return result;
   }
 
+  // The part's size as the archive declares it (0 when it has none): what
+  // a read's progress counts toward.
+  qint64 declaredSize(const QString& name) const {
+    const zip_int64_t index = zip_name_locate(z_, name.toUtf8().constData(), 0);
+    zip_stat_t st;
+    if (index < 0 || zip_stat_index(z_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
+    return qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(kPartCap)));
+  }
+
   // The whole part, for the small ones read into a document.
   PartRead read(const QString& name, QByteArray* out) const {
     out->clear();
@@ -160,7 +170,7 @@ class Zip {
       return true;
     });
     if (result != PartRead::Ok) out->clear();
-    return result == PartRead::TooLarge ? PartRead::Broken : result;
+    return result;
   }
 
  private:
@@ -186,13 +196,16 @@ struct Rel {
   QString type, target;
 };
 
-// A missing relationships part is an empty one; a damaged one is a broken file.
-bool readRels(const Zip& zip, const QString& relsName, const QString& baseFolder, QHash<QString, Rel>* rels) {
+// A missing relationships part is an empty one; a damaged one is a broken
+// file, as is one too large (*tooLarge set).
+bool readRels(const Zip& zip, const QString& relsName, const QString& baseFolder, QHash<QString, Rel>* rels,
+              bool* tooLarge) {
   QByteArray buffer;
   pugi::xml_document doc;
   const PartRead read = parseXml(zip, relsName, &buffer, &doc);
+  *tooLarge = read == PartRead::TooLarge;
   if (read == PartRead::Missing) return true;
-  if (read == PartRead::Broken) return false;
+  if (read != PartRead::Ok) return false;
   for (pugi::xml_node r : child(doc, "Relationships").children()) {
     if (!is(r, "Relationship")) continue;
     rels->insert(QString::fromUtf8(r.attribute("Id").value()),
@@ -275,7 +288,11 @@ class ElementStream {
     std::vector<std::string> path;  // local names from the root
     std::string child;
   };
-  enum class Fault { None, Broken, TooLarge, Stopped };
+  // TooLarge: an item past its bounds; MarkupTooLarge: a tag, a comment
+  // past kMarkupCap; PartTooLarge: the part past kPartCap.
+  enum class Fault { None, Broken, TooLarge, MarkupTooLarge, PartTooLarge, Stopped };
+  // No markup of its own (a tag, a comment) goes past this.
+  static constexpr qint64 kMarkupCap = 4 * 1024 * 1024;
   // Told each start tag within a gathered element: `depth` 0 for the
   // element itself. False stops the reading (Stopped).
   using TagHook = std::function<bool(int target, int depth, std::string_view localName)>;
@@ -310,7 +327,7 @@ class ElementStream {
       pos = next;
     }
     buf_.erase(0, pos);
-    if (fault_ == Fault::None && buf_.size() > std::size_t(kMarkupCap)) fail(Fault::TooLarge);
+    if (fault_ == Fault::None && buf_.size() > std::size_t(kMarkupCap)) fail(Fault::MarkupTooLarge);
     return fault_ == Fault::None;
   }
 
@@ -326,8 +343,6 @@ class ElementStream {
   Fault fault() const { return fault_; }
 
  private:
-  // No markup of its own (a tag, a comment) goes past this.
-  static constexpr qint64 kMarkupCap = 4 * 1024 * 1024;
   static constexpr std::size_t kBatch = 1024 * 1024;
   static constexpr std::size_t kMaxDepth = 256;
 
@@ -497,20 +512,79 @@ class ElementStream {
   Fault fault_ = Fault::None;
 };
 
+// What the reading of a workbook counts against its bounds, and how far it
+// has come for its progress.
+struct Tally {
+  const XlsxBounds& bounds;
+  QString path;
+  const ReadProgress& progress;
+  qint64 cells = 0;  // of the workbook
+  qint64 chars = 0;  // of its texts held
+  QString error;     // the refusal, once one is found
+  qint64 done = 0;   // bytes of the parts read
+  qint64 total = 0;  // bytes of the parts to read, as the archive declares them
+  qint64 told = -1;  // `done` when progress was last told
+  bool cancelled = false;
+
+  // A piece of about a megabyte between two tellings: a sheet of 200,000
+  // cells tells a few dozen times.
+  static constexpr qint64 kProgressStep = 1024 * 1024;
+
+  bool refuse(const QString& text) {
+    if (error.isEmpty()) error = text;
+    return false;
+  }
+  bool advance(qint64 n) {
+    done += n;
+    if (!progress || (told >= 0 && done - told < kProgressStep)) return true;
+    told = done;
+    if (progress(done, std::max(total, done))) return true;
+    cancelled = true;
+    return false;
+  }
+  bool text(const QString& s) {
+    chars += s.size();
+    if (chars <= bounds.textChars) return true;
+    return refuse(pastTextChars(path, bounds.textChars));
+  }
+  // `part` names what went past: "的工作表“表”", "的共享文字".
+  QString tooLarge(const QString& part) const {
+    return QStringLiteral("工作簿“%1”%2中有一项内容大于 %3 MB 或多于 %4 个元素和属性")
+               .arg(native(path), part)
+               .arg(bounds.itemBytes >> 20)
+               .arg(bounds.itemNodes) +
+           pastBounds();
+  }
+  QString markupTooLarge(const QString& part) const {
+    return QStringLiteral("工作簿“%1”%2中有一个标签或注释大于 %3 MB")
+               .arg(native(path), part)
+               .arg(ElementStream::kMarkupCap >> 20) +
+           pastBounds();
+  }
+  // Past the cap of every part, as written or as a few hundred bytes that
+  // unpack to gigabytes claim.
+  QString partTooLarge(const QString& part, qint64 cap) const {
+    return QStringLiteral("工作簿“%1”%2解压后大于 %3 MB").arg(native(path), part).arg(cap >> 20) + pastBounds();
+  }
+  QString broken(const QString& sheet, const QString& what) const {
+    return QStringLiteral("工作簿“%1”的工作表“%2”%3，文件已损坏，未读取。").arg(native(path), sheet, what);
+  }
+};
+
 // Streams a part through `stream`; the read's outcome, the stream's fault
-// taking the place of a stop.
-ElementStream::Fault streamPart(const Zip& zip, const QString& part, ElementStream& stream, bool* missing) {
-  *missing = false;
-  const PartRead read =
-      zip.stream(part, kPartCap, [&stream](const char* data, std::size_t n) { return stream.feed(data, n); });
+// taking the place of a stop (Stopped with none when the progress stopped it).
+ElementStream::Fault streamPart(const Zip& zip, const QString& part, ElementStream& stream, Tally& tally) {
+  if (!tally.advance(0)) return ElementStream::Fault::Stopped;
+  const PartRead read = zip.stream(part, kPartCap, [&](const char* data, std::size_t n) {
+    return stream.feed(data, n) && tally.advance(qint64(n));
+  });
   switch (read) {
     case PartRead::Ok: return stream.finish() ? ElementStream::Fault::None : stream.fault();
-    case PartRead::Missing: *missing = true; return ElementStream::Fault::Broken;
+    case PartRead::Missing: return ElementStream::Fault::Broken;
     case PartRead::Broken: return ElementStream::Fault::Broken;
-    // A part past the cap of every part is told as a file too large to
-    // read, as the parts read whole are.
-    case PartRead::TooLarge: return ElementStream::Fault::Broken;
-    case PartRead::Stopped: return stream.fault();
+    case PartRead::TooLarge: return ElementStream::Fault::PartTooLarge;
+    case PartRead::Stopped: return stream.fault() == ElementStream::Fault::None ? ElementStream::Fault::Stopped
+                                                                                : stream.fault();
   }
   return ElementStream::Fault::Broken;
 }
@@ -521,42 +595,17 @@ bool loadFragment(std::string& xml, pugi::xml_document* doc) {
                                        pugi::encoding_utf8));
 }
 
-// What the reading of a workbook counts against its bounds.
-struct Tally {
-  const XlsxBounds& bounds;
-  QString path;
-  qint64 cells = 0;  // of the workbook
-  qint64 chars = 0;  // of its texts held
-  QString error;     // the refusal, once one is found
-
-  bool refuse(const QString& text) {
-    if (error.isEmpty()) error = text;
-    return false;
-  }
-  QString past() const { return QStringLiteral("，超出一次运动会的工作簿所能有的，未读取。"); }
-  bool text(const QString& s) {
-    chars += s.size();
-    if (chars <= bounds.textChars) return true;
-    return refuse(QStringLiteral("工作簿“%1”的文字合计超过 %2 个字符").arg(native(path)).arg(bounds.textChars) + past());
-  }
-  QString tooLarge(const QString& where) const {
-    return QStringLiteral("工作簿“%1”%2有一项内容大于 %3 MB 或多于 %4 个元素和属性")
-               .arg(native(path), where)
-               .arg(bounds.itemBytes >> 20)
-               .arg(bounds.itemNodes) +
-           past();
-  }
-  QString broken(const QString& sheet, const QString& what) const {
-    return QStringLiteral("工作簿“%1”的工作表“%2”%3，文件已损坏，未读取。").arg(native(path), sheet, what);
-  }
-};
-
-// The refusal for a stream's fault; Stopped has its own already.
-bool streamFailed(ElementStream::Fault fault, Tally& tally, const QString& where) {
+// The refusal for a stream's fault, `part` naming what was read; Stopped
+// has its own already, or was cancelled.
+bool streamFailed(ElementStream::Fault fault, Tally& tally, const QString& part) {
   switch (fault) {
     case ElementStream::Fault::None: return true;
-    case ElementStream::Fault::TooLarge: return tally.refuse(tally.tooLarge(where));
-    case ElementStream::Fault::Stopped: return tally.refuse(kBrokenWorkbook);
+    case ElementStream::Fault::TooLarge: return tally.refuse(tally.tooLarge(part));
+    case ElementStream::Fault::MarkupTooLarge: return tally.refuse(tally.markupTooLarge(part));
+    case ElementStream::Fault::PartTooLarge: return tally.refuse(tally.partTooLarge(part, kPartCap));
+    case ElementStream::Fault::Stopped:
+      if (!tally.cancelled) tally.refuse(kBrokenWorkbook);
+      return false;
     case ElementStream::Fault::Broken: break;
   }
   return tally.refuse(kBrokenWorkbook);
@@ -571,7 +620,7 @@ bool readSharedStrings(const Zip& zip, const QString& part, QStringList* shared,
         return tally.refuse(QStringLiteral("工作簿“%1”的共享文字多于 %2 项")
                                 .arg(native(tally.path))
                                 .arg(tally.bounds.workbookCells) +
-                            tally.past());
+                            pastBounds());
       },
       [&](int, std::string& xml) {
         pugi::xml_document doc;
@@ -584,8 +633,7 @@ bool readSharedStrings(const Zip& zip, const QString& part, QStringList* shared,
         }
         return true;
       });
-  bool missing = false;
-  return streamFailed(streamPart(zip, part, stream, &missing), tally, QStringLiteral("的共享文字中"));
+  return streamFailed(streamPart(zip, part, stream, tally), tally, QStringLiteral("的共享文字"));
 }
 
 // One row of a sheet's data; `rowNo` is the row before it, then its own.
@@ -650,8 +698,9 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
       const QByteArray raw = QByteArray(v.child_value()).trimmed();
       const double d = raw.toDouble(&ok);
       // A number cell that holds no number is a damaged file, not an empty
-      // cell: the value it stood for would be lost without a word.
-      if (!ok)
+      // cell: the value it stood for would be lost without a word. No
+      // spreadsheet writes an infinity or a NaN.
+      if (!ok || !std::isfinite(d))
         return tally.refuse(tally.broken(sheet->name, QStringLiteral("的单元格 %1 是数值单元格，内容“%2”却不是数字")
                                                           .arg(cellName(rowAt, colNo), QString::fromUtf8(raw))));
       value = d;
@@ -671,15 +720,9 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
   auto counted = [&] {
     ++tally.cells;
     if (++cells > tally.bounds.sheetCells)
-      return tally.refuse(QStringLiteral("工作簿“%1”的工作表“%2”多于 %3 个单元格")
-                              .arg(native(tally.path), sheet->name)
-                              .arg(tally.bounds.sheetCells) +
-                          tally.past());
+      return tally.refuse(pastSheetCells(tally.path, sheet->name, tally.bounds.sheetCells));
     if (tally.cells > tally.bounds.workbookCells)
-      return tally.refuse(QStringLiteral("工作簿“%1”的单元格合计多于 %2 个")
-                              .arg(native(tally.path))
-                              .arg(tally.bounds.workbookCells) +
-                          tally.past());
+      return tally.refuse(pastWorkbookCells(tally.path, tally.bounds.workbookCells));
     return true;
   };
   ElementStream stream(
@@ -704,24 +747,27 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
         }
         return true;
       });
-  bool missing = false;
-  return streamFailed(streamPart(zip, part, stream, &missing), tally,
-                      QStringLiteral("的工作表“%1”中").arg(sheet->name));
+  return streamFailed(streamPart(zip, part, stream, tally), tally, QStringLiteral("的工作表“%1”").arg(sheet->name));
 }
 
 bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheets, QString* error,
-              const XlsxBounds& bounds) {
-  Tally tally{bounds, path};
+              const XlsxBounds& bounds, const ReadProgress& progress, bool* cancelled) {
+  Tally tally{bounds, path, progress};
   const QString bad = QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(QDir::toNativeSeparators(path));
   if (!zip.ok()) {
     setError(error, bad);
     return false;
   }
-  QHash<QString, Rel> packageRels;
-  if (!readRels(zip, QStringLiteral("_rels/.rels"), QString(), &packageRels)) {
-    setError(error, kBrokenWorkbook);
+  // A part read whole past its cap, named.
+  auto wholePartRefused = [&](const QString& part, bool tooLarge) {
+    setError(error, tooLarge ? tally.partTooLarge(QStringLiteral("的“%1”部分").arg(part), kWholePartCap)
+                             : kBrokenWorkbook);
     return false;
-  }
+  };
+  QHash<QString, Rel> packageRels;
+  bool tooLarge = false;
+  if (!readRels(zip, QStringLiteral("_rels/.rels"), QString(), &packageRels, &tooLarge))
+    return wholePartRefused(QStringLiteral("_rels/.rels"), tooLarge);
   QString bookPart = QStringLiteral("xl/workbook.xml");
   for (const Rel& rel : packageRels) {
     if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
@@ -734,18 +780,26 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   const QString relsName = (slash < 0 ? QString() : bookFolder + u'/') + QStringLiteral("_rels/") +
                            bookPart.mid(slash + 1) + QStringLiteral(".rels");
   QHash<QString, Rel> rels;
-  if (!readRels(zip, relsName, bookFolder, &rels)) {
-    setError(error, kBrokenWorkbook);
+  if (!readRels(zip, relsName, bookFolder, &rels, &tooLarge)) return wholePartRefused(relsName, tooLarge);
+
+  // The parts streamed are what the read's progress counts.
+  for (const Rel& rel : rels)
+    if (rel.type.endsWith(QLatin1String("/sharedStrings")) || rel.type.endsWith(QLatin1String("/worksheet")))
+      tally.total += zip.declaredSize(rel.target);
+  auto failed = [&] {
+    if (tally.cancelled) {
+      if (cancelled) *cancelled = true;
+      sheets->clear();
+    } else {
+      setError(error, tally.error.isEmpty() ? kBrokenWorkbook : tally.error);
+    }
     return false;
-  }
+  };
 
   QStringList shared;
   for (const Rel& rel : rels) {
     if (!rel.type.endsWith(QLatin1String("/sharedStrings"))) continue;
-    if (!readSharedStrings(zip, rel.target, &shared, tally)) {
-      setError(error, tally.error);
-      return false;
-    }
+    if (!readSharedStrings(zip, rel.target, &shared, tally)) return failed();
   }
 
   XfFormats xfs;
@@ -757,6 +811,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   switch (parseXml(zip, bookPart, &buffer, &book)) {
     case PartRead::Ok: break;
     case PartRead::Missing: setError(error, bad); return false;
+    case PartRead::TooLarge: return wholePartRefused(bookPart, true);
     default: setError(error, kBrokenWorkbook); return false;
   }
   const pugi::xml_node workbook = child(book, "workbook");
@@ -781,10 +836,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     sheet.hidden = state == "hidden" || state == "veryHidden";
     sheet.active = tab == activeTab;
     sheet.date1904 = dates1904;
-    if (!readSheetXml(zip, rel->target, shared, xfs, &sheet, tally)) {
-      setError(error, tally.error.isEmpty() ? kBrokenWorkbook : tally.error);
-      return false;
-    }
+    if (!readSheetXml(zip, rel->target, shared, xfs, &sheet, tally)) return failed();
     sheets->push_back(std::move(sheet));
   }
   return true;
@@ -802,15 +854,30 @@ void SheetData::put(int row, int col, QVariant value) {
 
 QVariant SheetData::at(int row, int col) const { return cells.value((qint64(row) << 16) | col); }
 
-bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
-                   const XlsxBounds& bounds) {
-  const Zip zip(bytes);
-  return readXlsx(zip, path, sheets, error, bounds);
+QString pastBounds() { return QStringLiteral("，超出一次运动会的工作簿所能有的，未读取。"); }
+
+QString pastSheetCells(const QString& path, const QString& sheet, qint64 bound) {
+  return QStringLiteral("工作簿“%1”的工作表“%2”多于 %3 个单元格").arg(native(path), sheet).arg(bound) + pastBounds();
 }
 
-bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error, const XlsxBounds& bounds) {
+QString pastWorkbookCells(const QString& path, qint64 bound) {
+  return QStringLiteral("工作簿“%1”的单元格合计多于 %2 个").arg(native(path)).arg(bound) + pastBounds();
+}
+
+QString pastTextChars(const QString& path, qint64 bound) {
+  return QStringLiteral("工作簿“%1”的文字合计超过 %2 个字符").arg(native(path)).arg(bound) + pastBounds();
+}
+
+bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                   const XlsxBounds& bounds, const ReadProgress& progress, bool* cancelled) {
+  const Zip zip(bytes);
+  return readXlsx(zip, path, sheets, error, bounds, progress, cancelled);
+}
+
+bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error, const XlsxBounds& bounds,
+                  const ReadProgress& progress, bool* cancelled) {
   const Zip zip(path);
-  return readXlsx(zip, path, sheets, error, bounds);
+  return readXlsx(zip, path, sheets, error, bounds, progress, cancelled);
 }
 
 }  // namespace workbook::detail
@@ -832,44 +899,55 @@ void report(QString* error, const QString& text) {
   if (error) *error = text;
 }
 
-bool readAny(const QString& path, std::vector<SheetData>* sheets, QString* error) {
+ReadOutcome readAny(const QString& path, std::vector<SheetData>* sheets, QString* error,
+                    const ReadProgress& progress) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
     report(error, QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    return false;
+    return ReadOutcome::Refused;
   }
   const QByteArray head = f.read(8);
   f.close();
-  if (head.startsWith("PK\x03\x04")) return detail::readXlsxFile(path, sheets, error);
+  if (head.startsWith("PK\x03\x04")) {
+    bool cancelled = false;
+    if (detail::readXlsxFile(path, sheets, error, detail::XlsxBounds(), progress, &cancelled))
+      return ReadOutcome::Read;
+    return cancelled ? ReadOutcome::Cancelled : ReadOutcome::Refused;
+  }
   if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
     const QString helper = detail::xlsHelperPath();
     if (helper.isEmpty()) {
       report(error, QStringLiteral("找不到读取 .xls 文件的程序 meet_xls_reader.py，无法读取“%1”。")
                         .arg(QDir::toNativeSeparators(path)));
-      return false;
+      return ReadOutcome::Refused;
     }
-    const detail::XlsRun run = detail::runXlsReader(helper, path, detail::XlsLimits());
-    return detail::takeXlsRun(run, path, sheets, error);
+    const detail::XlsRun run = detail::runXlsReader(helper, path, detail::XlsLimits(), detail::XlsxBounds(), progress);
+    if (run.cancelled) return ReadOutcome::Cancelled;
+    return detail::takeXlsRun(run, path, sheets, error) ? ReadOutcome::Read : ReadOutcome::Refused;
   }
   report(error, QStringLiteral("文件“%1”不是 Excel 工作簿").arg(QDir::toNativeSeparators(path)));
-  return false;
+  return ReadOutcome::Refused;
 }
 
 }  // namespace
 
 bool WorkbookReader::open(const QString& path, QString* error) {
+  return read(path, error, ReadProgress()) == ReadOutcome::Read;
+}
+
+ReadOutcome WorkbookReader::read(const QString& path, QString* error, const ReadProgress& progress) {
   d_->sheets.clear();
   // A hostile file must cost the caller nothing but a refusal: whatever the
   // reading throws (an allocation above all) ends here.
   try {
     std::vector<SheetData> sheets;
-    if (!readAny(path, &sheets, error)) return false;
-    d_->sheets = std::move(sheets);
-    return true;
+    const ReadOutcome outcome = readAny(path, &sheets, error, progress);
+    if (outcome == ReadOutcome::Read) d_->sheets = std::move(sheets);
+    return outcome;
   } catch (...) {
     d_->sheets.clear();
     report(error, detail::kBrokenWorkbook);
-    return false;
+    return ReadOutcome::Refused;
   }
 }
 

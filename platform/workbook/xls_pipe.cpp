@@ -102,8 +102,10 @@ bool number(QByteArrayView text, double* out) {
 
 }  // namespace
 
-XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
+XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, const XlsxBounds& bounds) {
   sheets->clear();
+  // Counted as the .xlsx reader counts them, whatever the helper says.
+  qint64 sheetCells = 0, workbookCells = 0, chars = 0;
   Cursor in(out);
   QByteArrayView line;
   if (!in.line(&line) || line != "MEETXLS 1") return XlsParse::Garbage;
@@ -123,6 +125,14 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
   while (line != "END") {
     if (result != XlsParse::Cells) return XlsParse::Garbage;
     const QList<QByteArrayView> w = words(line);
+    // The helper's count of a sheet's cells, taken before it sends any of
+    // them: the rest of the output is then the end.
+    if (w.size() == 2 && w[0] == "PAST" && !sheets->empty()) {
+      if (!in.line(&line) || line != "END" || !in.atEnd()) return XlsParse::Garbage;
+      if (w[1] == "SHEETCELLS") return XlsParse::PastSheetCells;
+      if (w[1] == "BOOKCELLS") return XlsParse::PastWorkbookCells;
+      return XlsParse::Garbage;
+    }
     QByteArrayView data;
     qint64 n = 0;
     if (w.size() == 1 && w[0] == "DATE1904") {
@@ -143,6 +153,7 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
       sheet.date1904 = date1904;
       sheets->push_back(std::move(sheet));
       lastRow = lastCol = 0;
+      sheetCells = 0;
     } else if ((w.size() == 5 || (w.size() == 6 && w[3] == "N")) && w[0] == "CELL") {
       qint64 row = 0, col = 0;
       if (sheets->empty() || !count(w[1], kXlsMaxRows, &row) || !count(w[2], kXlsMaxCols, &col) ||
@@ -151,6 +162,8 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
       if (row < lastRow || (row == lastRow && col <= lastCol)) return XlsParse::Garbage;
       lastRow = row;
       lastCol = col;
+      if (++sheetCells > bounds.sheetCells) return XlsParse::PastSheetCells;
+      if (++workbookCells > bounds.workbookCells) return XlsParse::PastWorkbookCells;
       QVariant value;
       if (w[3] == "N") {
         double d = 0;
@@ -172,7 +185,11 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
         QString text;
         if (!count(w[4], kMaxTextBytes, &n) || !in.payload(n, &data) || !utf8(data, &text))
           return XlsParse::Garbage;
+        if ((chars += text.size()) > bounds.textChars) return XlsParse::PastTextChars;
         value = text;
+      } else if (w[3] == "B" && w.size() == 5) {
+        if (!in.line(&data) || w[4] != "1" || (data != "0" && data != "1")) return XlsParse::Garbage;
+        value = data == "1";
       } else {
         return XlsParse::Garbage;
       }
@@ -187,9 +204,17 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets) {
   return result;
 }
 
-bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error) {
+bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                const XlsxBounds& bounds) {
   sheets->clear();
+  // Stopped by its progress: nothing taken, nothing to tell.
+  if (run.cancelled) return false;
   const QString file = QDir::toNativeSeparators(path);
+  auto refuse = [&](const QString& text) {
+    if (error) *error = text;
+    sheets->clear();
+    return false;
+  };
   // Python or its xlrd missing is no fault of the file.
   const bool noReader = run.started && !run.timedOut && !run.tooMuchOutput && WIFEXITED(run.waitStatus) &&
                         (WEXITSTATUS(run.waitStatus) == kExitNoXlrd || WEXITSTATUS(run.waitStatus) == kExitNoExec);
@@ -197,27 +222,52 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
     if (error) *error = QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“%1”。").arg(file);
     return false;
   }
+  // Past one of the helper's limits: the file and the limit named. The CPU
+  // time limit, a second past the wall time, is the same time.
+  const bool pastTime = run.timedOut || (WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGXCPU);
+  if (pastTime)
+    return refuse(QStringLiteral("工作簿“%1”读取超过 %2 秒仍未读完")
+                      .arg(file, QString::number(run.limits.timeoutMs / 1000.0)) +
+                  pastBounds());
+  if (run.tooMuchOutput)
+    return refuse(QStringLiteral("工作簿“%1”的内容多于 %2 MB").arg(file).arg(run.limits.outputCap >> 20) +
+                  pastBounds());
+  if (WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == kExitNoMemory)
+    return refuse(QStringLiteral("工作簿“%1”读取所需内存超过 %2 MB").arg(file).arg(run.limits.addressSpace >> 20) +
+                  pastBounds());
   XlsParse parse = XlsParse::Garbage;
-  if (!run.timedOut && !run.tooMuchOutput && WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0)
-    parse = parseXlsOutput(run.output, sheets);
+  if (WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0)
+    parse = parseXlsOutput(run.output, sheets, bounds);
   switch (parse) {
     case XlsParse::Cells:
       return true;
     case XlsParse::Invalid:
-      if (error) *error = QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(file);
-      break;
+      return refuse(QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(file));
     case XlsParse::Password:
-      if (error) *error = QStringLiteral("文件“%1”有密码保护，无法读取").arg(file);
-      break;
+      return refuse(QStringLiteral("文件“%1”有密码保护，无法读取").arg(file));
+    case XlsParse::PastSheetCells:
+      return refuse(pastSheetCells(path, sheets->back().name, bounds.sheetCells));
+    case XlsParse::PastWorkbookCells:
+      return refuse(pastWorkbookCells(path, bounds.workbookCells));
+    case XlsParse::PastTextChars:
+      return refuse(pastTextChars(path, bounds.textChars));
     case XlsParse::Garbage:
-      if (error) *error = kBrokenWorkbook;
       break;
   }
-  sheets->clear();
-  return false;
+  return refuse(kBrokenWorkbook);
 }
 
+namespace {
+QString& helperInUse() {
+  static QString path;
+  return path;
+}
+}  // namespace
+
+void useXlsHelper(const QString& path) { helperInUse() = path; }
+
 QString xlsHelperPath() {
+  if (!helperInUse().isEmpty()) return helperInUse();
   const QFileInfo self(QStringLiteral("/proc/self/exe"));
   const QString beside = QFileInfo(self.canonicalFilePath()).absolutePath() + u'/' + kXlsHelperName;
   if (QFileInfo(beside).isReadable()) return beside;
@@ -228,15 +278,21 @@ QString xlsHelperPath() {
   return QString();
 }
 
-XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits& limits) {
+XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits& limits, const XlsxBounds& bounds,
+                    const ReadProgress& progress) {
   // Debian's own Python, which has python3-xlrd, whatever another python3
   // stands first on PATH; -I keeps the user's environment and site-packages
   // out of it.
-  return runXlsHelper(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-I"), helper, file}, limits);
+  return runXlsHelper(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-I"), helper, file, QString::number(bounds.sheetCells),
+                       QString::number(bounds.workbookCells)},
+                      limits, progress);
 }
 
-XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits) {
+XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits,
+                    const ReadProgress& progress) {
   XlsRun run;
+  run.limits = limits;
   // Everything the child needs is made before fork: after it, only calls
   // that are safe in a copy of a threaded process.
   std::vector<QByteArray> argBytes;
@@ -280,6 +336,17 @@ XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLi
   auto msLeft = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   };
+  // The progress is told at the start and then every tenth of a second, so
+  // that 取消 stops the helper at once.
+  constexpr int kTellMs = 100;
+  Clock::time_point nextTell = Clock::now();
+  auto tell = [&] {
+    if (!progress || Clock::now() < nextTell) return true;
+    nextTell = Clock::now() + std::chrono::milliseconds(kTellMs);
+    if (progress(run.output.size(), 0)) return true;
+    run.cancelled = true;
+    return false;
+  };
   char chunk[64 * 1024];
   for (;;) {
     const qint64 left = msLeft();
@@ -287,8 +354,9 @@ XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLi
       run.timedOut = true;
       break;
     }
+    if (!tell()) break;
     pollfd p{fds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, int(std::min<qint64>(left, 1000)));
+    const int ready = poll(&p, 1, int(std::min<qint64>(left, progress ? kTellMs : 1000)));
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
@@ -305,7 +373,7 @@ XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLi
   }
   ::close(fds[0]);
   bool killed = false;
-  if (run.timedOut || run.tooMuchOutput) {
+  if (run.timedOut || run.tooMuchOutput || run.cancelled) {
     ::kill(pid, SIGKILL);
     killed = true;
   }
@@ -318,6 +386,11 @@ XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLi
       break;
     }
     if (done < 0 && errno != EINTR) break;
+    if (done == 0 && !killed && !tell()) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
     if (done == 0 && msLeft() <= 0) {
       run.timedOut = true;
       ::kill(pid, SIGKILL);

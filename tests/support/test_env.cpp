@@ -28,6 +28,7 @@ void setStationMain(StationMain entry) { stationEntry() = entry; }
 StationMain stationMain() { return stationEntry(); }
 
 QString debianPython() { return tools::python3(); }
+QString faultyXlsReader() { return QStringLiteral(MEET_FAULTY_XLS_READER); }
 std::optional<QStringList> runUnderWindowManager(const QString& program, int* exitCode, const QString& screen) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));

@@ -22,6 +22,10 @@ StationMain stationMain();
 // Debian's python3, which carries the packages the tests use (pyftpdlib,
 // xlwt); another python3 on PATH may lack them.
 QString debianPython();
+// A stand-in for the .xls helper (see workbook::detail::useXlsHelper) that
+// goes wrong as the environment's MEET_TEST_XLS_FAULT says: "crash",
+// "hang", "balloon" (runs out of memory), "garbage" (writes nonsense).
+QString faultyXlsReader();
 // Runs `program` on a virtual screen (1366x768 unless `screen` says
 // otherwise) with the openbox window manager, whose process id it finds in
 // WINDOW_MANAGER_PID, and gives its output lines that

@@ -30,6 +30,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings_store.h"
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/reader_parts.h"
 #include "test_env.h"
 #include "test_servers.h"
 
@@ -405,6 +406,17 @@ TEST_F(WindowsTest, EntrySheetImportAllOrNothing) {
   EXPECT_EQ(apply.Adodc1.recordCount(), 1);
   EXPECT_NE(chair::loadedForm<FrmDaoRu>(), nullptr);
 
+  // 取消 while the sheet is read: nothing taken, nothing more said.
+  prompts().clear();
+  prompts().answerFile(good).cancelProgressAt(1);
+  loadForm<FrmDaoRu>().CmdDaoRu_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("打开报名文件")});
+  ASSERT_EQ(prompts().progresses().size(), 1);
+  EXPECT_EQ(prompts().progresses()[0].text, QStringLiteral("正在读取“一中.xlsx”……"));
+  EXPECT_TRUE(prompts().progresses()[0].cancelled);
+  EXPECT_EQ(apply.Adodc1.recordCount(), 1);
+  EXPECT_NE(chair::loadedForm<FrmDaoRu>(), nullptr);
+
   // A good sheet: the window closes, then the rows join the working copy.
   prompts().clear();
   prompts().answerFile(good).answerYes().answerYes();
@@ -521,6 +533,13 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
   prompts().answerFile(wrong).answerNo();
   w.CMDIN_Click();
   EXPECT_EQ(prompts().texts().last(), QStringLiteral("按照您的选择将暂不进行报名文件的导入,请自行关闭名单文件的EXCEL表!"));
+  // 取消 while the list is read: the pool stays, nothing more is said.
+  prompts().clear();
+  prompts().answerFile(wrong).cancelProgressAt(1);
+  w.CMDIN_Click();
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("打开名单文件")});
+  EXPECT_EQ(prompts().progresses().value(0).answer, QStringLiteral("Cancel"));
+  EXPECT_EQ(rowTexts(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}), pool);
 
   // Emptying: No keeps the pool, Yes empties it.
   prompts().clear();
@@ -593,13 +612,15 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
   f.close();
-  setenv("MEET_XLS_READER_FAULT", "crash", 1);
+  setenv("MEET_TEST_XLS_FAULT", "crash", 1);
+  workbook::detail::useXlsHelper(testenv::faultyXlsReader());
   FrmINname& names = chair::showForm<FrmINname>();
   prompts().answerFile(path);
   names.CMDIN_Click();
   prompts().answerFile(path);
   loadForm<FrmDaoRu>().CmdDaoRu_Click();
-  unsetenv("MEET_XLS_READER_FAULT");
+  workbook::detail::useXlsHelper(QString());
+  unsetenv("MEET_TEST_XLS_FAULT");
   EXPECT_EQ(prompts().texts(),
             (QStringList{QStringLiteral("打开名单文件"),
                          QStringLiteral("打开你选定的文件出错，可能不是Excel格式！\n工作簿文件损坏或过大，无法读取。"),

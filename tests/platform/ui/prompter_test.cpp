@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "platform/ui/prompter.h"
 
@@ -266,4 +269,72 @@ TEST(QtPrompter, PromptsOpenOverTheWindowsPromptArea) {
   p.input("请输入行数");
   EXPECT_FALSE(box.intersects(panelOnScreen));
   EXPECT_TRUE(gridOnScreen.contains(box.center()));
+}
+
+TEST(ScriptedPrompter, ProgressRunsToItsEndOrIsCancelledAtTheStepScripted) {
+  ui::ScopedPrompter sp;
+  sp->cancelProgressAt(3).finishProgress();
+  auto& p = ui::prompter();
+  const auto countSteps = [](ui::Progress& shown) {
+    int steps = 0;
+    while (steps < 10 && shown.step(steps, 10)) ++steps;
+    return steps;
+  };
+  {
+    const std::unique_ptr<ui::Progress> shown = p.progress("正在读取“甲.xlsx”……");
+    EXPECT_EQ(countSteps(*shown), 2);
+    EXPECT_FALSE(shown->step(9, 10));  // once cancelled, stays so
+  }
+  EXPECT_EQ(countSteps(*p.progress("正在读取“乙.xlsx”……")), 10);
+  EXPECT_EQ(countSteps(*p.progress("正在读取“丙.xlsx”……")), 10);  // unscripted
+  EXPECT_EQ(sp->pendingAnswers(), 0);
+  EXPECT_TRUE(sp->prompts().isEmpty());
+  ASSERT_EQ(sp->progresses().size(), 3);
+  const auto& r = sp->progresses();
+  EXPECT_EQ(r[0].kind, PromptKind::Progress);
+  EXPECT_EQ(r[0].text, "正在读取“甲.xlsx”……");
+  EXPECT_EQ(r[0].answer, "Cancel");
+  EXPECT_TRUE(r[0].cancelled);
+  EXPECT_EQ(r[0].steps, 4);
+  EXPECT_FALSE(r[1].cancelled);
+  EXPECT_EQ(r[1].steps, 10);
+}
+
+TEST(QtPrompter, ProgressShowsOnlyAfterItsDelayAndItsCancelStopsTheWork) {
+  QApplication::setApplicationDisplayName("Vozer");
+  ui::QtPrompter p;
+  const auto dialog = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QProgressDialog*>(w)) return d;
+    return static_cast<QProgressDialog*>(nullptr);
+  };
+  {
+    // A quick piece of work shows nothing.
+    const std::unique_ptr<ui::Progress> shown = p.progress("正在读取");
+    EXPECT_TRUE(shown->step(1, 2));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_FALSE(dialog()->isVisible());
+  }
+  EXPECT_EQ(dialog(), nullptr);
+
+  const std::unique_ptr<ui::Progress> shown = p.progress("正在读取“甲.xls”……");
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ui::kProgressDelayMs + 100) ASSERT_TRUE(shown->step(0, 0));
+  QProgressDialog* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(d->isModal());
+  EXPECT_EQ(d->windowTitle(), "Vozer");
+  EXPECT_EQ(d->labelText(), "正在读取“甲.xls”……");
+  EXPECT_EQ(d->maximum(), 0);  // a total not known shows a busy bar
+  EXPECT_TRUE(shown->step(5, 10));
+  EXPECT_EQ(d->value() * 2, d->maximum());
+  QPushButton* cancel = nullptr;
+  for (QPushButton* b : d->findChildren<QPushButton*>())
+    if (b->text() == "取消") cancel = b;
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  EXPECT_FALSE(shown->step(6, 10));
+  EXPECT_FALSE(shown->step(7, 10));
 }

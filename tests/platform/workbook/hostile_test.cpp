@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <csignal>
 #include <sys/wait.h>
 #include <tuple>
 
@@ -102,14 +103,17 @@ TEST(Hostile, XlsxRefusedAsBroken) {
   struct Case {
     const char* name;
     QByteArray bytes;
+    QString error = kBroken;
   };
   const auto withRows = [&](const char* name, const QByteArray& rows) {
     const QString path = dir + "/rows.xlsx";
     EXPECT_TRUE(ziputil::write(path, book(rows)));
     return Case{name, readFile(path)};
   };
+  const QString path = dir + "/case.xlsx";
   const std::vector<Case> cases{
-      {"declared size", huge},
+      {"declared size", huge,
+       "工作簿“" + QDir::toNativeSeparators(path) + "”的工作表“表”解压后大于 256 MB，超出一次运动会的工作簿所能有的，未读取。"},
       {"damaged entry", damaged},
       withRows("row after the last", R"(<row r="2147483647"><c><v>1</v></c></row><row><c><v>2</v></c></row>)"),
       withRows("row past the sheet", R"(<row r="1048577"><c><v>1</v></c></row>)"),
@@ -120,11 +124,11 @@ TEST(Hostile, XlsxRefusedAsBroken) {
       withRows("column after the last", R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)"),
   };
   for (const Case& c : cases) {
-    const QString path = writeFile(dir + "/case.xlsx", c.bytes);
+    writeFile(path, c.bytes);
     WorkbookReader reader;
     QString error;
     EXPECT_FALSE(reader.open(path, &error)) << c.name;
-    EXPECT_EQ(error, kBroken) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(reader.sheetCount(), 0) << c.name;
   }
   EXPECT_EQ(kBrokenWorkbook, kBroken);
@@ -205,6 +209,19 @@ TEST(Hostile, XlsxPastItsBoundsOrOfABrokenShapeIsRefusedByName) {
        file + "的工作表“表”的单元格 B1 是数值单元格，内容“1,5”却不是数字，文件已损坏，未读取。"},
       {"an empty number cell", books({{"表", R"(<row r="3"><c><v></v></c></row>)"}}), {},
        file + "的工作表“表”的单元格 A3 是数值单元格，内容“”却不是数字，文件已损坏，未读取。"},
+      {"an infinite number cell", books({{"表", R"(<row><c><v>1</v></c><c><v>inf</v></c></row>)"}}), {},
+       file + "的工作表“表”的单元格 B1 是数值单元格，内容“inf”却不是数字，文件已损坏，未读取。"},
+      {"a number cell of no number at all", books({{"表", R"(<row><c><v>nan</v></c></row>)"}}), {},
+       file + "的工作表“表”的单元格 A1 是数值单元格，内容“nan”却不是数字，文件已损坏，未读取。"},
+      {"a negative infinity", books({{"表", R"(<row r="2"><c r="C2" t="n"><v>-inf</v></c></row>)"}}), {},
+       file + "的工作表“表”的单元格 C2 是数值单元格，内容“-inf”却不是数字，文件已损坏，未读取。"},
+      {"a number past a double", books({{"表", R"(<row><c><v>1e999</v></c></row>)"}}), {},
+       file + "的工作表“表”的单元格 A1 是数值单元格，内容“1e999”却不是数字，文件已损坏，未读取。"},
+      {"a tag past its bound", books({{"表", "<row><c><v>1</v></c></row><!--" + QByteArray(5 << 20, 'x') + "-->"}}),
+       {}, file + "的工作表“表”中有一个标签或注释大于 4 MB" + past},
+      {"a comment within a row past the bound",
+       books({{"表", "<row><!--" + QByteArray(5 << 20, 'x') + "--><c><v>1</v></c></row>"}}), {},
+       file + "的工作表“表”中有一个标签或注释大于 4 MB" + past},
       {"a shared string past the table", books({{"表", R"(<row><c t="s"><v>1</v></c></row>)"}}, {"甲"}), {},
        file + "的工作表“表”的单元格 A1 引用的共享文字编号 1 不存在（文件只有 1 项，编号从 0 起），文件已损坏，未读取。"},
       {"a shared string of no number", books({{"表", R"(<row><c t="s"><v>x</v></c></row>)"}}, {"甲"}), {},
@@ -298,6 +315,8 @@ s = book.add_sheet("报名表")
 for r in range(40):
     s.write(r, 0, "张%d" % r)
     s.write(r, 1, r * 1.5)
+s.write(0, 2, True)
+s.write(0, 3, False)
 book.save(sys.argv[1])
 )";
   QProcess py;
@@ -307,28 +326,43 @@ book.save(sys.argv[1])
   return path;
 }
 
+// Runs the tests' own stand-in for the .xls helper, going wrong as `fault`
+// says, for the life of the guard.
 class FaultyHelper {
  public:
-  explicit FaultyHelper(const char* fault) { setenv("MEET_XLS_READER_FAULT", fault, 1); }
-  ~FaultyHelper() { unsetenv("MEET_XLS_READER_FAULT"); }
+  explicit FaultyHelper(const char* fault) {
+    setenv("MEET_TEST_XLS_FAULT", fault, 1);
+    workbook::detail::useXlsHelper(testenv::faultyXlsReader());
+  }
+  ~FaultyHelper() {
+    workbook::detail::useXlsHelper(QString());
+    unsetenv("MEET_TEST_XLS_FAULT");
+  }
 };
 
-TEST(Hostile, XlsHelperThatFailsIsABrokenWorkbook) {
+const QString kPast = QStringLiteral("，超出一次运动会的工作簿所能有的，未读取。");
+
+TEST(Hostile, XlsHelperThatFailsIsRefusedByWhatWentWrong) {
   const QString path = xlwtBook(testenv::freshDir("xlsfault") + "/名单.xls");
+  const QString file = "工作簿“" + QDir::toNativeSeparators(path) + "”";
   {
     WorkbookReader reader;
     QString error;
     ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
     EXPECT_EQ(reader.cell(0, 40, 1), QVariant(QStringLiteral("张39")));
     EXPECT_EQ(reader.cell(0, 40, 2), QVariant(58.5));
+    EXPECT_EQ(reader.cell(0, 1, 3), QVariant(true));
+    EXPECT_EQ(reader.cell(0, 1, 4), QVariant(false));
   }
   // Crashing, running out of memory, writing nonsense.
-  for (const char* fault : {"crash", "balloon", "garbage"}) {
+  const std::pair<const char*, QString> faults[] = {
+      {"crash", kBroken}, {"balloon", file + "读取所需内存超过 512 MB" + kPast}, {"garbage", kBroken}};
+  for (const auto& [fault, message] : faults) {
     FaultyHelper helper(fault);
     WorkbookReader reader;
     QString error;
     EXPECT_FALSE(reader.open(path, &error)) << fault;
-    EXPECT_EQ(error, kBroken) << fault;
+    EXPECT_EQ(error, message) << fault;
     EXPECT_EQ(reader.sheetCount(), 0) << fault;
   }
   // Afterwards the same reader reads again.
@@ -336,9 +370,10 @@ TEST(Hostile, XlsHelperThatFailsIsABrokenWorkbook) {
   EXPECT_TRUE(reader.open(path));
 }
 
-TEST(Hostile, XlsHelperThatStallsOrFloodsIsStopped) {
+TEST(Hostile, XlsHelperThatStallsOrFloodsIsStoppedByName) {
   using namespace workbook::detail;
   const QString path = xlwtBook(testenv::freshDir("xlsstall") + "/名单.xls");
+  const QString file = "工作簿“" + QDir::toNativeSeparators(path) + "”";
   XlsLimits limits;
   limits.timeoutMs = 300;
   {
@@ -351,10 +386,10 @@ TEST(Hostile, XlsHelperThatStallsOrFloodsIsStopped) {
     std::vector<SheetData> sheets;
     QString error;
     EXPECT_FALSE(takeXlsRun(run, path, &sheets, &error));
-    EXPECT_EQ(error, kBroken);
+    EXPECT_EQ(error, file + "读取超过 0.3 秒仍未读完" + kPast);
   }
   // A helper that never stops writing is cut off at the cap.
-  limits.timeoutMs = 20000;
+  limits = XlsLimits();
   limits.outputCap = 1 << 20;
   const XlsRun flood = runXlsHelper("/usr/bin/yes", {}, limits);
   EXPECT_TRUE(flood.tooMuchOutput);
@@ -362,12 +397,109 @@ TEST(Hostile, XlsHelperThatStallsOrFloodsIsStopped) {
   std::vector<SheetData> sheets;
   QString error;
   EXPECT_FALSE(takeXlsRun(flood, path, &sheets, &error));
-  EXPECT_EQ(error, kBroken);
+  EXPECT_EQ(error, file + "的内容多于 1 MB" + kPast);
   // One that cannot be started.
   const QString noStart = QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“%1”。").arg(path);
   const XlsRun none = runXlsHelper("/nonexistent/python3", {path}, limits);
   EXPECT_FALSE(takeXlsRun(none, path, &sheets, &error));
   EXPECT_EQ(error, noStart);
+}
+
+// The .xls helper counts a sheet's cells before it sends any of them, and
+// the caller counts them again: the same bounds as a .xlsx, by name.
+TEST(Hostile, XlsPastTheWorkbookBoundsIsRefusedByName) {
+  using namespace workbook::detail;
+  const QString path = xlwtBook(testenv::freshDir("xlsbounds") + "/名单.xls");
+  const QString file = "工作簿“" + QDir::toNativeSeparators(path) + "”";
+  struct Case {
+    qint64 sheetCells, workbookCells;
+    QString error;  // empty: read
+  };
+  // The sheet holds 82 cells.
+  const Case cases[] = {{82, 82, {}},
+                        {81, 2500000, file + "的工作表“报名表”多于 81 个单元格" + kPast},
+                        {82, 81, file + "的单元格合计多于 81 个" + kPast}};
+  for (const Case& c : cases) {
+    XlsxBounds bounds;
+    bounds.sheetCells = c.sheetCells;
+    bounds.workbookCells = c.workbookCells;
+    const XlsRun run = runXlsReader(xlsHelperPath(), path, XlsLimits(), bounds);
+    // What the helper said, without the caller's own count.
+    EXPECT_EQ(run.output.contains("\nPAST "), !c.error.isEmpty()) << c.sheetCells;
+    EXPECT_EQ(run.output.contains("\nCELL "), c.error.isEmpty()) << c.sheetCells;
+    std::vector<SheetData> sheets;
+    QString error;
+    EXPECT_EQ(takeXlsRun(run, path, &sheets, &error, bounds), c.error.isEmpty()) << c.sheetCells;
+    EXPECT_EQ(error, c.error) << c.sheetCells;
+    EXPECT_EQ(sheets.empty(), !c.error.isEmpty());
+  }
+}
+
+// A read told its progress goes on while the progress says so, and stops,
+// keeping nothing and telling nothing, when it says no more.
+TEST(Hostile, ReadStoppedByItsProgressKeepsNothing) {
+  const QString dir = testenv::freshDir("hostile-progress");
+  QByteArray rows;
+  for (int r = 1; r <= 40000; ++r)
+    rows += "<row><c t=\"inlineStr\"><is><t>" + QByteArray(60, 'x') + "</t></is></c><c><v>" +
+            QByteArray::number(r) + "</v></c></row>";
+  const QString xlsx = dir + "/大.xlsx";
+  ASSERT_TRUE(ziputil::write(xlsx, book(rows)));
+  const QString xls = xlwtBook(dir + "/名单.xls");
+
+  struct Told {
+    QList<QPair<qint64, qint64>> steps;
+    int stopAt = 0;  // 0: never
+    workbook::ReadProgress progress() {
+      return [this](qint64 done, qint64 total) {
+        steps.append({done, total});
+        return stopAt == 0 || steps.size() < stopAt;
+      };
+    }
+  };
+  {
+    Told told;
+    WorkbookReader reader;
+    QString error;
+    ASSERT_EQ(reader.read(xlsx, &error, told.progress()), workbook::ReadOutcome::Read) << error.toStdString();
+    EXPECT_EQ(reader.cell(0, 40000, 2), QVariant(40000.0));
+    ASSERT_GE(told.steps.size(), 4);
+    for (qsizetype i = 1; i < told.steps.size(); ++i) {
+      EXPECT_GE(told.steps[i].first - told.steps[i - 1].first, 1 << 20);
+      EXPECT_LE(told.steps[i].first, told.steps[i].second);
+    }
+    // Stopped at its third step: nothing kept of this read or the one before.
+    told = Told();
+    told.stopAt = 3;
+    error = "之前的";
+    EXPECT_EQ(reader.read(xlsx, &error, told.progress()), workbook::ReadOutcome::Cancelled);
+    EXPECT_EQ(told.steps.size(), 3);
+    EXPECT_EQ(reader.sheetCount(), 0);
+    EXPECT_EQ(error, "之前的");
+  }
+  {
+    Told told;
+    WorkbookReader reader;
+    ASSERT_EQ(reader.read(xls, nullptr, told.progress()), workbook::ReadOutcome::Read);
+    EXPECT_GE(told.steps.size(), 1);
+    EXPECT_EQ(reader.cell(0, 40, 1), QVariant(QStringLiteral("张39")));
+  }
+  // An .xls helper that would run to its time limit is killed at once.
+  FaultyHelper helper("hang");
+  Told told;
+  told.stopAt = 3;
+  QElapsedTimer clock;
+  clock.start();
+  WorkbookReader reader;
+  QString error;
+  EXPECT_EQ(reader.read(xls, &error, told.progress()), workbook::ReadOutcome::Cancelled);
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_EQ(reader.sheetCount(), 0);
+  const workbook::detail::XlsRun run =
+      workbook::detail::runXlsReader(workbook::detail::xlsHelperPath(), xls, {}, {}, [](qint64, qint64) { return false; });
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_TRUE(WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGKILL);
 }
 
 TEST(Hostile, BrokenXlsIsRefused) {
@@ -426,6 +558,24 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
   ASSERT_EQ(parseXlsOutput(ok, &sheets), XlsParse::Cells);
   EXPECT_FALSE(sheets[0].date1904);
 
+  // Logical values, and the bounds counted here whatever the helper said.
+  const QByteArray logical = "MEETXLS 1\nSHEET 0\n\nCELL 1 1 B 1\n1\nCELL 1 2 B 1\n0\nCELL 1 3 T 3\nabc\nEND\n";
+  ASSERT_EQ(parseXlsOutput(logical, &sheets), XlsParse::Cells);
+  EXPECT_EQ(sheets[0].at(1, 1), QVariant(true));
+  EXPECT_EQ(sheets[0].at(1, 2), QVariant(false));
+  XlsxBounds bounds;
+  bounds.sheetCells = 2;
+  EXPECT_EQ(parseXlsOutput(logical, &sheets, bounds), XlsParse::PastSheetCells);
+  bounds = XlsxBounds();
+  bounds.workbookCells = 2;
+  EXPECT_EQ(parseXlsOutput(logical, &sheets, bounds), XlsParse::PastWorkbookCells);
+  bounds = XlsxBounds();
+  bounds.textChars = 2;
+  EXPECT_EQ(parseXlsOutput(logical, &sheets, bounds), XlsParse::PastTextChars);
+  EXPECT_EQ(parseXlsOutput("MEETXLS 1\nSHEET 1\nx\nPAST SHEETCELLS\nEND\n", &sheets), XlsParse::PastSheetCells);
+  EXPECT_EQ(sheets.back().name, "x");
+  EXPECT_EQ(parseXlsOutput("MEETXLS 1\nSHEET 0\n\nPAST BOOKCELLS\nEND\n", &sheets), XlsParse::PastWorkbookCells);
+
   EXPECT_EQ(parseXlsOutput("MEETXLS 1\nREFUSED password\nEND\n", &sheets), XlsParse::Password);
   EXPECT_EQ(parseXlsOutput("MEETXLS 1\nREFUSED invalid\nEND\n", &sheets), XlsParse::Invalid);
   EXPECT_TRUE(sheets.empty());
@@ -463,6 +613,12 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
       "MEETXLS 1\nDATE1904\nDATE1904\nEND\n",
       "MEETXLS 1\nFORMAT 164 2\n\xFF\xFE\nEND\n",                 // not UTF-8
       "MEETXLS 1\nFORMAT 164\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 B 1\n2\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 B 2\n10\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 B 1 2\n1\nEND\n",
+      "MEETXLS 1\nPAST SHEETCELLS\nEND\n",                      // no sheet to be past
+      "MEETXLS 1\nSHEET 0\n\nPAST CELLS\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nPAST SHEETCELLS\nCELL 1 1 N 1\n1\nEND\n",
   };
   for (const char* g : garbage) {
     EXPECT_EQ(parseXlsOutput(QByteArray(g), &sheets), XlsParse::Garbage) << QByteArray(g).toStdString();
