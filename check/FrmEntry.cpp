@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTextCursor>
 #include <QComboBox>
@@ -320,7 +321,10 @@ void FrmEntry::CmdDaoru_Click() {
   // message, the program goes on.
   common::CheckInListImport result;
   try {
-    result = importHeatRows(AdcM, *file);
+    // Shown while the list is read, with 取消, which takes nothing.
+    const std::unique_ptr<ui::Progress> shown =
+        p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*file).fileName()));
+    result = importHeatRows(AdcM, *file, shown->callback());
   } catch (const std::bad_alloc&) {
     result = common::CheckInListImport();
     result.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");

@@ -3,6 +3,7 @@
 #include <new>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QCoreApplication>
@@ -825,7 +826,10 @@ void FrmAutoTimer::CmdDaoru_Click() {
     // may still run out on a crowded computer: the import then ends with a
     // message, the program goes on.
     try {
-      outcome = importCheckInList(AdcM, *path);
+      // Shown while the list is read, with 取消, which takes nothing.
+      const std::unique_ptr<ui::Progress> shown =
+          ui::prompter().progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*path).fileName()));
+      outcome = importCheckInList(AdcM, *path, shown->callback());
     } catch (const std::bad_alloc&) {
       outcome = common::CheckInListImport();
       outcome.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *path + QStringLiteral("，未导入任何记录。");

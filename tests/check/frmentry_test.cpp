@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,33 @@ TEST_F(FrmEntryTest, ADatabaseThatCannotBeOpenedEndsTheProgram) {
   EXPECT_TRUE(prompts().texts().first().startsWith("无法打开检录数据库 dbCheck.db，程序将结束："));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
+}
+
+TEST_F(FrmEntryTest, ImportShowsItsProgressAndCancelTakesNothing) {
+  FrmEntry& w = desk();
+  // Pieces enough for the reading to tell its progress between them.
+  QList<QStringList> records;
+  for (int h = 0; h < 40000; ++h)
+    records << record(heat(QString::number(h + 1), {"张三", "李四"}, {"第一中学", "第二中学"}, {"0101", "0202"}));
+  const QString path = writeFile(records);
+  ASSERT_GT(QFileInfo(path).size(), 2 << 20);
+  prompts().clear();
+  prompts().answerFile(path).cancelProgressAt(2);
+  w.CmdDaoru_Click();
+  ASSERT_EQ(prompts().progresses().size(), 1);
+  EXPECT_EQ(prompts().progresses()[0].text, "正在读取“检录表.txt”……");
+  EXPECT_EQ(prompts().progresses()[0].answer, "Cancel");
+  // Nothing written, nothing shown, no message.
+  EXPECT_EQ(rowCount(), 0);
+  EXPECT_EQ(w.AdcM.recordCount(), 0);
+  ASSERT_EQ(prompts().prompts().size(), 1);  // the file asked for, and nothing told after
+  EXPECT_EQ(prompts().prompts()[0].kind, ui::PromptKind::OpenFile);
+
+  prompts().clear();
+  prompts().answerFile(path);
+  w.CmdDaoru_Click();
+  EXPECT_EQ(prompts().texts().last(), "已完成 40000条记录导入！");
+  EXPECT_EQ(rowCount(), 40000);
 }
 
 TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
