@@ -64,6 +64,28 @@ double warmMedian(std::vector<double> runs) {
   return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
 }
 
+namespace {
+
+// A "VmRSS:" or "VmHWM:" line of the process's status, in kB; 0 when missing.
+double statusKb(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray text = f.readAll();
+  const qsizetype at = text.indexOf(key);
+  if (at < 0) return 0;
+  return text.mid(at + qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toDouble();
+}
+
+}  // namespace
+
+void PeakMemory::start() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+  startKb_ = statusKb("VmRSS:");
+}
+
+double PeakMemory::stopMb() { return std::max(0.0, statusKb("VmHWM:") - startKb_) / 1024; }
+
 std::map<std::string, double>& means() {
   static std::map<std::string, double> m;
   return m;

@@ -72,6 +72,20 @@ class Timer {
   std::vector<double> runs_, cpuRuns_;
 };
 
+// The memory a part of a run takes at its peak, above what the process held
+// when the part began, in MB: start() sets the process's high-water mark
+// back to what it holds then (Linux), stop() reads the mark again. What the
+// runs before left allocated is not counted; 0 where the system keeps no
+// such mark.
+class PeakMemory {
+ public:
+  void start();
+  double stopMb();
+
+ private:
+  double startKb_ = 0;
+};
+
 // The name under which a benchmark times one read of the entries table; the
 // closing table of printAgainstRead() sets every other mean against it.
 inline constexpr const char* kReadEntries = "read 运动员";

@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bench/bench_support.h"
@@ -72,6 +74,11 @@ Desk& desk() {
 const QString& listFile() {
   static QString path;
   if (!path.isEmpty()) return path;
+  // Kept in the file MEET_BENCH_LIST names: written by the first run, read
+  // by the next, which makes nothing before its imports, so that their
+  // memory is what the program takes above an empty table.
+  const QString kept = qEnvironmentVariable("MEET_BENCH_LIST");
+  if (!kept.isEmpty() && QFileInfo::exists(kept)) return path = kept;
   QList<QStringList> records;
   for (int h = 0; h < heats(); ++h) {
     const int number = (h * 7919) % heats() + 1;
@@ -82,7 +89,7 @@ const QString& listFile() {
     for (int lane = 0; lane < 8; ++lane) r << bench::athleteId(h * 8 + lane, kUnits);
     records << r;
   }
-  path = QDir(folder().path()).filePath("检录表.txt");
+  path = kept.isEmpty() ? QDir(folder().path()).filePath("检录表.txt") : kept;
   QString reason;
   if (!common::writeCheckInListFile(path, common::checkInListBytes(records).bytes, &reason))
     qFatal("the check-in list file could not be written");
@@ -124,13 +131,19 @@ void ReadHeats(benchmark::State& state) {
 void Import(benchmark::State& state) {
   listFile();
   bench::Timer t(state, kImport);
+  bench::PeakMemory memory;
+  double peakMb = 0;
   for (auto _ : state) {
     emptyTable();
+    memory.start();
     t.start();
     const bool done = pressImport();
     t.stop();
+    peakMb = std::max(peakMb, memory.stopMb());
     if (!done) state.SkipWithError("import incomplete");
   }
+  // The most any run took above what the program held before the click.
+  state.counters["peak MB"] = peakMb;
 }
 
 // 删 除 answered 是 with every heat selected in the grid.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -74,6 +75,11 @@ Field& field() {
 const QString& listFile() {
   static QString path;
   if (!path.isEmpty()) return path;
+  // Kept in the file MEET_BENCH_LIST names: written by the first run, read
+  // by the next, which makes nothing before its imports, so that their
+  // memory is what the program takes above an empty table.
+  const QString kept = qEnvironmentVariable("MEET_BENCH_LIST");
+  if (!kept.isEmpty() && QFileInfo::exists(kept)) return path = kept;
   QList<QStringList> records;
   // Heats in order of event and group, as the chair numbers them: 400 runs
   // of heats, each run a sheet of the workbook.
@@ -91,7 +97,7 @@ const QString& listFile() {
     records << r;
   }
   const common::CheckInListBytes bytes = common::checkInListBytes(records);
-  path = QDir(folder().path()).filePath("检录表.txt");
+  path = kept.isEmpty() ? QDir(folder().path()).filePath("检录表.txt") : kept;
   QString reason;
   if (!bytes.ok() || !common::writeCheckInListFile(path, bytes.bytes, &reason))
     qFatal("the check-in list file could not be written");
@@ -143,14 +149,20 @@ void ReadHeatTable(benchmark::State& state) {
 void Import(benchmark::State& state) {
   listFile();
   bench::Timer t(state, kImport);
+  bench::PeakMemory memory;
+  double peakMb = 0;
   for (auto _ : state) {
     emptyTable();
+    memory.start();
     t.start();
     const bool done = pressImport();
     t.stop();
+    peakMb = std::max(peakMb, memory.stopMb());
     if (!done) state.SkipWithError("the import failed");
     state.counters["rows"] = double(field().window->AdcM.recordCount());
   }
+  // The most any run took above what the program held before the click.
+  state.counters["peak MB"] = peakMb;
 }
 
 // 导出 answered 是: the whole table as the window has it, written to a file.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -79,13 +80,18 @@ const QString& sheetFile() {
 void ReadList(benchmark::State& state) {
   listFile();
   bench::Timer t(state, kList);
+  bench::PeakMemory memory;
+  double peakMb = 0;
   for (auto _ : state) {
+    memory.start();
     t.start();
     const common::CheckInListReading r = common::readCheckInListFile(listFile());
     t.stop();
+    peakMb = std::max(peakMb, memory.stopMb());
     if (!r.ok()) state.SkipWithError(r.error.toStdString().c_str());
     state.counters["records"] = double(r.records.size());
   }
+  state.counters["peak MB"] = peakMb;
 }
 
 void ReadSheet(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTextCursor>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include "check/check_module.h"
 #include "check/desk_heats.h"
 #include "common/GSMControl.h"
-#include "common/checkin_list_file.h"
 #include "common/data_control_bar.h"
 #include "common/forms.h"
 #include "common/heat_list_print.h"
@@ -316,34 +316,38 @@ void FrmEntry::CmdDaoru_Click() {
     p.message(kImportNotEmpty);
     return;
   }
-  // The reader holds no more than its bound, but memory may still run out
-  // on a crowded computer: the import then ends with a message, the program
-  // goes on.
-  common::CheckInListReading reading;
-  ImportResult result;
+  // The list is written as it is read and its rows read back, but memory
+  // may still run out on a crowded computer: the import then ends with a
+  // message, the program goes on.
+  common::CheckInListImport result;
   try {
-    reading = common::readCheckInListFile(*file);
-    if (reading.ok()) result = importHeatRows(AdcM, reading.records);
+    // Shown while the list is read, with 取消, which takes nothing.
+    const std::unique_ptr<ui::Progress> shown =
+        p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*file).fileName()));
+    result = importHeatRows(AdcM, *file, shown->callback());
   } catch (const std::bad_alloc&) {
-    reading = common::CheckInListReading();
-    reading.error = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");
+    result = common::CheckInListImport();
+    result.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");
     AdcM.requery();
-  }
-  if (!reading.ok()) {
-    QApplication::restoreOverrideCursor();
-    p.message(reading.error, ui::MessageKind::Warning);
-    return;
   }
   // The imported rows are in the grid as stored; otherwise it shows the
   // table as it is.
-  if (!result.ok()) AdcM.requery();
-  sortHeats(AdcM);
+  if (result.ok()) sortHeats(AdcM);
   QApplication::restoreOverrideCursor();
+  if (result.cancelled) return;
+  if (!result.refusal.isEmpty()) {
+    p.message(result.refusal, ui::MessageKind::Warning);
+    return;
+  }
+  if (result.writtenNotShown) {
+    p.message(QStringLiteral("检录文件已导入，但检录表未能重新读出：") + result.error, ui::MessageKind::Critical);
+    return;
+  }
   if (!result.ok()) {
     p.message(QStringLiteral("导入失败，检录表未改变：") + result.error, ui::MessageKind::Critical);
     return;
   }
-  p.message(importDoneMessage(result.count));
+  p.message(importDoneMessage(result.records));
 }
 
 void FrmEntry::CmdDel_Click() {

@@ -27,26 +27,16 @@ QString importDoneMessage(int count) {
   return QStringLiteral("已完成 ") + QString::number(count) + QStringLiteral("条记录导入！");
 }
 
-ImportResult importHeatRows(db::Recordset& heats, const QList<QStringList>& records) {
-  ImportResult result;
+common::CheckInListImport importHeatRows(db::Recordset& heats, const QString& path,
+                                         const common::CheckInListProgress& progress) {
   if (heats.fieldCount() < lr::kColumns) {
-    result.error = QStringLiteral("数据库中的检录表") + kHeatTable + QStringLiteral("不完整。");
-    return result;
+    common::CheckInListImport refused;
+    refused.error = QStringLiteral("数据库中的检录表") + kHeatTable + QStringLiteral("不完整。");
+    return refused;
   }
-  QList<QVariantList> rows;
-  rows.reserve(records.size());
-  for (const QStringList& record : records) {
-    QVariantList row(lr::kColumns);
-    for (int k = 0; k < lr::kColumns && k < record.size(); ++k)
-      if (!record[k].isNull()) row[k] = record[k];
-    rows << row;
-  }
-  if (!heats.addRows(rows, &result.error)) {
-    if (result.error.isEmpty()) result.error = QStringLiteral("写入检录表") + kHeatTable + QStringLiteral("失败。");
-    return result;
-  }
-  result.count = int(records.size());
-  return result;
+  common::CheckInListRows rows;
+  for (int k = 0; k < lr::kColumns; ++k) rows.columns[k] = k;
+  return common::importCheckInList(heats, path, rows, progress);
 }
 
 QString deletionQuestion(int count) {

@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "common/checkin_list_import.h"
 #include "common/heat_list_message.h"
 
 namespace db {
@@ -36,15 +37,13 @@ inline const QString kImportNotEmpty = QStringLiteral("先清空当前检录表�
 // "已完成 12条记录导入！"
 QString importDoneMessage(int count);
 
-struct ImportResult {
-  int count = 0;
-  QString error;  // the database's refusal; nothing was written then
-  bool ok() const { return error.isEmpty(); }
-};
-// Adds every record (28 values, by column position) as a new row of the heat
-// table `heats` holds, in one transaction: all rows or none. The working copy
-// then holds them as a read of the table would, in its order.
-ImportResult importHeatRows(db::Recordset& heats, const QList<QStringList>& records);
+// Adds every record of the check-in list file at `path` (28 values, by
+// column position) as a new row of the heat table `heats` holds, in one
+// transaction: all rows, or none when the file is refused, a write fails or
+// the progress says stop (common::importCheckInList). The working copy then
+// holds them as a read of the table would, in its order.
+common::CheckInListImport importHeatRows(db::Recordset& heats, const QString& path,
+                                         const common::CheckInListProgress& progress = {});
 
 // ---- deletion ----
 

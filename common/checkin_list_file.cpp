@@ -78,32 +78,37 @@ namespace {
 
 // The values of a list taken piece by piece: a piece may end anywhere, even
 // inside a value or between the CR and LF of a line end; what it cannot
-// finish yet is kept for the next piece. Records past `maxRecords` stop the
-// reading: nothing more is held.
+// finish yet is kept for the next piece. Each whole record goes to `take`;
+// a record past `maxRecords`, or `take` saying no, stops the reading.
 class ListParser {
  public:
-  explicit ListParser(qsizetype maxRecords) : max_(maxRecords) { values_.reserve(kCheckInListValues); }
+  ListParser(qsizetype maxRecords, const std::function<bool(QStringList&)>& take) : max_(maxRecords), take_(take) {
+    values_.reserve(kCheckInListValues);
+  }
 
   // Takes `text`, the rest of the last piece followed by a new one; returns
   // how much of it was taken. `last`: no piece follows.
   qsizetype take(const QString& text, bool last);
   bool overBound() const { return over_; }
-  QList<QStringList>& records() { return records_; }
+  bool stopped() const { return stopped_; }
+  qsizetype records() const { return records_; }
   qsizetype pendingValues() const { return values_.size(); }
 
  private:
   qsizetype max_;
+  const std::function<bool(QStringList&)>& take_;
   bool over_ = false;
+  bool stopped_ = false;
   bool lineStart_ = true;
   QStringList values_;
-  QList<QStringList> records_;
+  qsizetype records_ = 0;
 };
 
 qsizetype ListParser::take(const QString& text, bool last) {
   const qsizetype n = text.size();
   auto isEnd = [](QChar c) { return c == u',' || c == u'\r' || c == u'\n'; };
   qsizetype i = 0;
-  while (i < n && !over_) {
+  while (i < n && !over_ && !stopped_) {
     const qsizetype item = i;  // where to start again when the piece ends too soon
     // A line of nothing but blanks carries no value: a blank line between
     // records or after the last one adds nothing.
@@ -143,12 +148,13 @@ qsizetype ListParser::take(const QString& text, bool last) {
     if (i + 1 >= n && i < n && text[i] == u'\r' && !last) return item;
     values_ << std::move(value);
     if (values_.size() == kCheckInListValues) {
-      if (records_.size() >= max_) {
+      if (records_ >= max_) {
         over_ = true;
         break;
       }
-      records_ << std::move(values_);
-      values_ = QStringList();
+      ++records_;
+      if (!take_(values_)) stopped_ = true;
+      values_.clear();
       values_.reserve(kCheckInListValues);
     }
     lineStart_ = false;
@@ -170,56 +176,66 @@ QString overSizeText() {
       .arg(kCheckInListMaxBytes >> 20);
 }
 
-// What the parser ends with: its records, or the refusal of a short last
-// record or of too many records.
-CheckInListReading finish(ListParser& parser, qsizetype maxRecords) {
-  CheckInListReading r;
-  if (parser.overBound()) {
-    r.error = overBoundText(maxRecords);
-    return r;
-  }
+// What the parser ends with: the refusal of too many records or of a short
+// last record, else nothing.
+QString endOf(const ListParser& parser, qsizetype maxRecords) {
+  if (parser.overBound()) return overBoundText(maxRecords);
   // A short last record means values went missing or slipped somewhere: the
   // file is refused whole rather than imported shifted.
-  if (parser.pendingValues() > 0) {
-    r.error = QStringLiteral("文件内容不完整：最后一条记录只有 %1 个数值，应为28个，未导入任何记录。")
-                  .arg(parser.pendingValues());
-    return r;
-  }
-  r.records = std::move(parser.records());
-  return r;
+  if (parser.pendingValues() > 0)
+    return QStringLiteral("文件内容不完整：最后一条记录只有 %1 个数值，应为28个，未导入任何记录。")
+        .arg(parser.pendingValues());
+  return QString();
+}
+
+// Every record the parser hands on, kept.
+std::function<bool(QStringList&)> keepInto(QList<QStringList>* records) {
+  return [records](QStringList& record) {
+    records->append(std::move(record));
+    return true;
+  };
 }
 
 }  // namespace
 
 CheckInListReading parseCheckInList(const QString& text, qsizetype maxRecords) {
-  ListParser parser(maxRecords);
+  CheckInListReading r;
+  const std::function<bool(QStringList&)> keep = keepInto(&r.records);
+  ListParser parser(maxRecords, keep);
   parser.take(text, true);
-  return finish(parser, maxRecords);
+  r.error = endOf(parser, maxRecords);
+  if (!r.ok()) r.records.clear();
+  return r;
 }
 
-CheckInListReading readCheckInListFile(const QString& path, qsizetype maxRecords) {
-  auto refused = [&](const QString& reason) {
-    CheckInListReading r;
-    r.error = QStringLiteral("无法读取检录文件：") + path + QStringLiteral("，") + reason;
-    return r;
+CheckInListPass passCheckInListFile(const QString& path, const std::function<bool(QStringList&)>& take,
+                                    const CheckInListProgress& progress, qsizetype maxRecords) {
+  CheckInListPass pass;
+  ListParser parser(maxRecords, take);
+  auto ended = [&](CheckInListEnd end, const QString& reason = QString()) {
+    pass.end = end;
+    pass.records = parser.records();
+    if (!reason.isEmpty()) pass.error = QStringLiteral("无法读取检录文件：") + path + QStringLiteral("，") + reason;
+    return pass;
   };
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return refused(file.errorString());
-  if (file.size() > kCheckInListMaxBytes) return refused(overSizeText());
+  if (!file.open(QIODevice::ReadOnly)) return ended(CheckInListEnd::Refused, file.errorString());
+  const qint64 size = file.size();
+  if (size > kCheckInListMaxBytes) return ended(CheckInListEnd::Refused, overSizeText());
   // The file is read, decoded and parsed a piece at a time, so a file far
   // past the bound costs no more memory than one at it. A piece is cut after
   // a byte below 0x40, which GBK never uses inside a two-byte character.
   constexpr qint64 kPiece = qint64(1) << 20;
-  ListParser parser(maxRecords);
-  QByteArray bytes;    // read, not yet decoded
-  QString text;        // decoded, not yet taken
+  QByteArray bytes;        // read, not yet decoded
+  QString text;            // decoded, not yet taken
   qint64 decodedUpTo = 0;  // bytes of the file decoded so far
   for (;;) {
     const QByteArray more = file.read(kPiece);
-    if (file.error() != QFileDevice::NoError) return refused(file.errorString());
+    if (file.error() != QFileDevice::NoError) return ended(CheckInListEnd::Refused, file.errorString());
     const bool atEnd = more.isEmpty();
     // Counted as read too: a file may grow, or be no plain file at all.
-    if (decodedUpTo + bytes.size() + more.size() > kCheckInListMaxBytes) return refused(overSizeText());
+    if (decodedUpTo + bytes.size() + more.size() > kCheckInListMaxBytes)
+      return ended(CheckInListEnd::Refused, overSizeText());
     bytes += more;
     qsizetype cut = bytes.size();
     if (!atEnd) {
@@ -230,18 +246,31 @@ CheckInListReading readCheckInListFile(const QString& path, qsizetype maxRecords
     gbk::Error error;
     if (!gbk::decode(bytes.left(cut), &piece, &error)) {
       const qsizetype at = std::max<qsizetype>(error.position, 0);
-      return refused(QStringLiteral("第 %1 字节处的内容（%2）不是有效的 GBK 编码")
-                         .arg(decodedUpTo + at + 1)
-                         .arg(QString::fromLatin1(bytes.mid(at, 2).toHex(' ').toUpper())));
+      return ended(CheckInListEnd::Refused, QStringLiteral("第 %1 字节处的内容（%2）不是有效的 GBK 编码")
+                                                .arg(decodedUpTo + at + 1)
+                                                .arg(QString::fromLatin1(bytes.mid(at, 2).toHex(' ').toUpper())));
     }
     decodedUpTo += cut;
     bytes.remove(0, cut);
-    text += piece;
+    if (text.isEmpty()) text = std::move(piece);
+    else text += piece;
     text.remove(0, parser.take(text, atEnd));
+    if (parser.stopped()) return ended(CheckInListEnd::Stopped);
     if (atEnd || parser.overBound()) break;
+    if (progress && !progress(decodedUpTo, std::max(size, decodedUpTo))) return ended(CheckInListEnd::Cancelled);
   }
-  if (parser.overBound()) return refused(overBoundText(maxRecords));
-  return finish(parser, maxRecords);
+  const QString refusal = endOf(parser, maxRecords);
+  return refusal.isEmpty() ? ended(CheckInListEnd::Read) : ended(CheckInListEnd::Refused, refusal);
+}
+
+CheckInListReading readCheckInListFile(const QString& path, qsizetype maxRecords) {
+  CheckInListReading r;
+  const CheckInListPass pass = passCheckInListFile(path, keepInto(&r.records), {}, maxRecords);
+  if (pass.end != CheckInListEnd::Read) {
+    r.records.clear();
+    r.error = pass.error;
+  }
+  return r;
 }
 
 }  // namespace common

@@ -40,26 +40,64 @@ CheckInListBytes checkInListBytes(const QList<QStringList>& records);
 // old file then stays as it was.
 bool writeCheckInListFile(const QString& path, const QByteArray& bytes, QString* reason);
 
+// The bound: a meet of 200,000 entries has fewer first-round heats than
+// entries, as every heat holds one at least; a list of more is no meet's.
+constexpr qsizetype kCheckInListMaxRecords = 200000;
+// The longest record a meet's list holds, in bytes: GBK takes two for a
+// Chinese character, one for a digit or a Latin letter. A pooled heat's
+// record holds 24 bibs in place of names and units, and is shorter.
+constexpr qint64 kCheckInListLongestRecord =
+    10                 // heat number: "QN", a serial of six digits, "SP"
+    + 2 * 10 + 1 + 2 * 10  // event: a combined event's code, "%", its sub-event's, ten characters each
+    + 2 * 20           // group: a name of twenty characters
+    + 2 * 2            // round: "初赛"
+    + 8 * 2 * 20       // the lanes' athletes: names of twenty characters
+    + 8 * 2 * 20       // the lanes' units: as long as real schools' names, twenty characters
+    + 8 * (2 + 7)      // the lanes' bibs: before numbering "新" and a number of seven digits
+    + 27 + 2;          // the commas between the values, the line end
+// Every record at its longest at the bound of records, in whole MB: no list
+// of a meet is larger.
+constexpr qint64 kCheckInListMaxBytes =
+    ((kCheckInListMaxRecords * kCheckInListLongestRecord + (qint64(1) << 20) - 1) >> 20) << 20;
+
+// How a reading of the list ended.
+enum class CheckInListEnd {
+  Read,       // every record was handed on
+  Refused,    // the file cannot be read whole: error says why, naming the file
+  Stopped,    // the receiver of the records said stop
+  Cancelled,  // the progress said stop (取消)
+};
+struct CheckInListPass {
+  CheckInListEnd end = CheckInListEnd::Read;
+  qsizetype records = 0;  // records handed on
+  QString error;          // Refused: the whole refusal, naming the file
+};
+// Told, after each piece of the file, the bytes read so far and the file's
+// size; false stops the reading.
+using CheckInListProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Reads the file at `path` as the stations' import does: commas and line
+// ends separate, blanks around a value are dropped, a value that starts with
+// a double quote runs to the next double quote, a blank line carries no
+// value; every 28 values make a record, handed to `take` as soon as it is
+// whole (false from `take` stops the reading). The file is read, decoded and
+// parsed a piece at a time: no more than a piece and one record is held.
+// A file that cannot be read, is not GBK, whose values do not fill whole
+// records, that holds more than `maxRecords` records or is larger than
+// kCheckInListMaxBytes is refused whole: the reading stops where that shows,
+// at the latest at the file's end, so a receiver that must take all or
+// nothing undoes what it took when the pass ends otherwise than Read.
+CheckInListPass passCheckInListFile(const QString& path, const std::function<bool(QStringList& record)>& take,
+                                    const CheckInListProgress& progress = {},
+                                    qsizetype maxRecords = kCheckInListMaxRecords);
+
 struct CheckInListReading {
   QList<QStringList> records;  // 28 values each
   QString error;               // set when the file could not be read whole
   bool ok() const { return error.isEmpty(); }
 };
-// Reads values as the stations' import does: commas and line ends separate,
-// blanks around a value are dropped, a value that starts with a double quote
-// runs to the next double quote, a blank line carries no value; every 28
-// values make a record. A file that cannot be read, is not GBK, whose
-// values do not fill whole records, that holds more than `maxRecords`
-// records or is larger than kCheckInListMaxBytes is refused whole: error set, no records. The file is read a piece
-// at a time and the reading stops at the bound, so a file of any size costs
-// no more than one at the bound.
-//
-// The bound: a meet of 200,000 entries has fewer first-round heats than
-// entries, as every heat holds one at least; a list of more is no meet's.
-constexpr qsizetype kCheckInListMaxRecords = 200000;
-// Nor does any list of a meet come near this many bytes: a record of real
-// names, units and numbers takes some 300, 60 MB at the bound of records.
-constexpr qint64 kCheckInListMaxBytes = qint64(64) << 20;
+// The records of a whole list, read as passCheckInListFile() reads it, or
+// its refusal and no records.
 CheckInListReading parseCheckInList(const QString& text, qsizetype maxRecords = kCheckInListMaxRecords);
 CheckInListReading readCheckInListFile(const QString& path, qsizetype maxRecords = kCheckInListMaxRecords);
 

@@ -54,12 +54,13 @@ void emptyTable(const QString& conn, const QString& table) {
   if (!db::Database::execute(conn, QStringLiteral("delete from ") + table)) __builtin_trap();
 }
 
-// The desk: each record as a row of its heat table, value k in column k.
+// The desk: each record of the file as a row of its heat table, value k in
+// column k.
 void deskImport(const QList<QStringList>& records) {
   db::Recordset table;
   if (!table.open(deskDb, check::kHeatTable)) __builtin_trap();
-  const check::ImportResult r = check::importHeatRows(table, records);
-  if (!r.ok() || r.count != records.size() || stored(deskDb, check::kHeatTable, 28) != records) __builtin_trap();
+  const common::CheckInListImport r = check::importHeatRows(table, listPath);
+  if (!r.ok() || r.records != records.size() || stored(deskDb, check::kHeatTable, 28) != records) __builtin_trap();
   emptyTable(deskDb, check::kHeatTable);
 }
 
@@ -67,27 +68,36 @@ void deskImport(const QList<QStringList>& records) {
 void fieldImport(const QList<QStringList>& records) {
   QList<QStringList> expected;
   for (const QStringList& record : records) {
-    const QList<QStringList> rows = reravi::heatRowsOfRecord(record);
-    const bool pooled = record[0].contains(QStringLiteral("SP"));
-    if (rows.size() != (pooled ? 2 : 1)) __builtin_trap();
-    for (QStringList row : rows) {
-      if (row.size() != hr::kColumns) __builtin_trap();
-      for (int n = 1; n <= hr::kLanes; ++n) {
-        if (row[hr::unit(n)] != record[11 + n] || row[hr::bib(n)] != record[19 + n] ||
-            row[hr::name(n)] != record[3 + n])
-          __builtin_trap();
-        row[hr::result(n)] = row[hr::place(n)] = QString();
-      }
+    QStringList row(hr::kColumns);
+    for (int k = 0; k < 12; ++k) row[k] = record[k];
+    for (int n = 1; n <= hr::kLanes; ++n) {
+      row[hr::unit(n)] = record[11 + n];
+      row[hr::bib(n)] = record[19 + n];
+    }
+    expected << row;
+    if (record[0].contains(QStringLiteral("SP"))) {
+      const QString heat = basic::Trim(record[0]);
+      row[0] = heat.left(qMax(0, int(heat.size()) - 2)) + QStringLiteral("SS");
       expected << row;
     }
-    if (record.mid(1, 11) != rows[0].mid(1, 11) || record[0] != rows[0][0]) __builtin_trap();
   }
   db::Recordset table;
   if (!table.open(fieldDb, QStringLiteral("比赛进程"))) __builtin_trap();
-  const reravi::CheckInImport r = reravi::importCheckInRecords(table, records);
+  const common::CheckInListImport r = reravi::importCheckInList(table, listPath);
   if (!r.ok() || r.records != records.size() || stored(fieldDb, QStringLiteral("比赛进程"), hr::kColumns) != expected)
     __builtin_trap();
   emptyTable(fieldDb, QStringLiteral("比赛进程"));
+}
+
+// A refused file: each station refuses it as the reader does, its table
+// left empty, though records before the fault were written as they came.
+void refusedImports(const QString& refusal) {
+  db::Recordset desk, field;
+  if (!desk.open(deskDb, check::kHeatTable) || !field.open(fieldDb, QStringLiteral("比赛进程"))) __builtin_trap();
+  if (check::importHeatRows(desk, listPath).refusal != refusal ||
+      reravi::importCheckInList(field, listPath).refusal != refusal ||
+      !stored(deskDb, check::kHeatTable, 28).isEmpty() || !stored(fieldDb, QStringLiteral("比赛进程"), hr::kColumns).isEmpty())
+    __builtin_trap();
 }
 
 }  // namespace
@@ -120,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reading.ok()) {
     // Refused whole: nothing to store.
     if (!reading.records.isEmpty()) __builtin_trap();
+    refusedImports(reading.error);
     return 0;
   }
   for (const QStringList& record : reading.records)

@@ -3,6 +3,7 @@
 #include <new>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QCoreApplication>
@@ -818,29 +819,34 @@ void FrmAutoTimer::CmdDaoru_Click() {
     ui::prompter().message(QStringLiteral("先清空当前赛程表才能进行导入！"));
     return;
   }
-  common::CheckInListReading reading;
-  CheckInImport outcome;
+  common::CheckInListImport outcome;
   {
     CommandsBusy busy(*this);
-    // The reader holds no more than its bound, but memory may still run out
-    // on a crowded computer: the import then ends with a message, the
-    // program goes on.
+    // The list is written as it is read and its rows read back, but memory
+    // may still run out on a crowded computer: the import then ends with a
+    // message, the program goes on.
     try {
-      reading = common::readCheckInListFile(*path);
-      if (reading.ok()) outcome = importCheckInRecords(AdcM, reading.records);
+      // Shown while the list is read, with 取消, which takes nothing.
+      const std::unique_ptr<ui::Progress> shown =
+          ui::prompter().progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*path).fileName()));
+      outcome = importCheckInList(AdcM, *path, shown->callback());
     } catch (const std::bad_alloc&) {
-      reading = common::CheckInListReading();
-      reading.error = QStringLiteral("内存不足，无法导入检录文件：") + *path + QStringLiteral("，未导入任何记录。");
+      outcome = common::CheckInListImport();
+      outcome.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *path + QStringLiteral("，未导入任何记录。");
+      AdcM.requery();
     }
     // The imported rows are in the grid as stored; otherwise it shows the
     // table as it is.
-    if (!reading.ok() || !outcome.ok()) AdcM.requery();
     sortByHeatNo(AdcM);
-    if (reading.ok() && outcome.ok()) rebuildHeatNoList(AdcM);
+    if (outcome.ok()) rebuildHeatNoList(AdcM);
   }
   QApplication::restoreOverrideCursor();
-  if (!reading.ok())
-    ui::prompter().message(reading.error, ui::MessageKind::Warning);
+  if (outcome.cancelled) return;
+  if (!outcome.refusal.isEmpty())
+    ui::prompter().message(outcome.refusal, ui::MessageKind::Warning);
+  else if (outcome.writtenNotShown)
+    ui::prompter().message(QStringLiteral("检录文件已导入，但赛程表未能重新读出：") + outcome.error,
+                           ui::MessageKind::Critical);
   else if (!outcome.ok())
     ui::prompter().message(QStringLiteral("检录文件导入失败，未导入任何记录：") + outcome.error,
                            ui::MessageKind::Critical);

@@ -2,7 +2,6 @@
 
 #include <QVariant>
 
-#include "common/checkin_list_file.h"
 #include "common/heat_row.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
@@ -11,41 +10,25 @@ namespace reravi {
 
 namespace hr = common::heatrow;
 
-QList<QStringList> heatRowsOfRecord(const QStringList& record) {
-  QStringList row(hr::kColumns);
-  auto at = [&](int k) { return k < record.size() ? record[k] : QString(); };
-  for (int k = 0; k <= hr::name(8); ++k) row[k] = at(k);
-  for (int n = 1; n <= hr::kLanes; ++n) {
-    row[hr::unit(n)] = at(11 + n);
-    row[hr::bib(n)] = at(19 + n);
-  }
-  QList<QStringList> rows{row};
-  if (row[hr::kHeat].contains(QLatin1String("SP"))) {
-    QStringList second = row;
-    const QString heat = basic::Trim(row[hr::kHeat]);
-    second[hr::kHeat] = heat.left(qMax(0, int(heat.size()) - 2)) + QStringLiteral("SS");
-    rows << second;
-  }
-  return rows;
+int heatColumnOfValue(int k) {
+  // The heat's four values and the names stand as in the record; units and
+  // bibs come after the results.
+  return k <= hr::name(8) ? k : k < 20 ? hr::unit(k - 11) : hr::bib(k - 19);
 }
 
-CheckInImport importCheckInRecords(db::Recordset& rs, const QList<QStringList>& records) {
-  CheckInImport out;
+QString pooledSecondHeat(const QString& heat) {
+  if (!heat.contains(QLatin1String("SP"))) return QString();
+  const QString trimmed = basic::Trim(heat);
+  return trimmed.left(qMax(0, int(trimmed.size()) - 2)) + QStringLiteral("SS");
+}
+
+common::CheckInListImport importCheckInList(db::Recordset& rs, const QString& path,
+                                            const common::CheckInListProgress& progress) {
   // Results and places are not written: a new heat has none.
-  const int columns = qMin(int(hr::kColumns), rs.fieldCount());
-  QList<QVariantList> rows;
-  rows.reserve(records.size());
-  for (const QStringList& record : records) {
-    for (const QStringList& values : heatRowsOfRecord(record)) {
-      QVariantList row(columns);
-      for (int k = 0; k < columns; ++k)
-        if ((k < hr::result(1) || (k >= hr::unit(1) && k <= hr::bib(8))) && !values[k].isNull()) row[k] = values[k];
-      rows << row;
-    }
-  }
-  if (!rs.addRows(rows, &out.error)) return out;
-  out.records = int(records.size());
-  return out;
+  common::CheckInListRows rows;
+  for (int k = 0; k < common::kCheckInListValues; ++k) rows.columns[k] = heatColumnOfValue(k);
+  rows.secondHeat = pooledSecondHeat;
+  return common::importCheckInList(rs, path, rows, progress);
 }
 
 QString checkInImportDoneText(int records) {

@@ -49,14 +49,12 @@ TEST_F(DeskTest, ImportAddsEveryRecordOfTheChairsFileInOneTransaction) {
   QString reason;
   ASSERT_TRUE(common::writeCheckInListFile(path, bytes.bytes, &reason));
 
-  const common::CheckInListReading file = common::readCheckInListFile(path);
-  ASSERT_TRUE(file.ok()) << file.error.toStdString();
   db::Recordset table;
   ASSERT_TRUE(table.open(conn, check::kHeatTable));
-  const check::ImportResult r = check::importHeatRows(table, file.records);
-  ASSERT_TRUE(r.ok()) << r.error.toStdString();
-  EXPECT_EQ(r.count, 40);
-  EXPECT_EQ(check::importDoneMessage(r.count), "已完成 40条记录导入！");
+  const common::CheckInListImport r = check::importHeatRows(table, path);
+  ASSERT_TRUE(r.ok()) << r.error.toStdString() << r.refusal.toStdString();
+  EXPECT_EQ(r.records, 40);
+  EXPECT_EQ(check::importDoneMessage(r.records), "已完成 40条记录导入！");
   // The working copy holds the rows as a read of the table gives them.
   db::Recordset rs;
   ASSERT_TRUE(rs.open(conn, check::kHeatTable));
@@ -83,10 +81,10 @@ TEST_F(DeskTest, ImportAddsEveryRecordOfTheChairsFileInOneTransaction) {
   ASSERT_TRUE(db::Database::execute(
       conn, "create trigger refuse before insert on 预备进程 when new.小组序号 = '30' "
             "begin select raise(abort, 'refused'); end"));
-  const check::ImportResult failed = check::importHeatRows(table, file.records);
+  const common::CheckInListImport failed = check::importHeatRows(table, path);
   EXPECT_FALSE(failed.ok());
   EXPECT_TRUE(failed.error.contains("refused")) << failed.error.toStdString();
-  EXPECT_EQ(failed.count, 0);
+  EXPECT_EQ(failed.records, 0);
   EXPECT_EQ(rowCount(), 0);
   EXPECT_EQ(table.recordCount(), 0);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +182,33 @@ TEST_F(FrmEntryTest, ADatabaseThatCannotBeOpenedEndsTheProgram) {
   EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
 }
 
+TEST_F(FrmEntryTest, ImportShowsItsProgressAndCancelTakesNothing) {
+  FrmEntry& w = desk();
+  // Pieces enough for the reading to tell its progress between them.
+  QList<QStringList> records;
+  for (int h = 0; h < 40000; ++h)
+    records << record(heat(QString::number(h + 1), {"张三", "李四"}, {"第一中学", "第二中学"}, {"0101", "0202"}));
+  const QString path = writeFile(records);
+  ASSERT_GT(QFileInfo(path).size(), 2 << 20);
+  prompts().clear();
+  prompts().answerFile(path).cancelProgressAt(2);
+  w.CmdDaoru_Click();
+  ASSERT_EQ(prompts().progresses().size(), 1);
+  EXPECT_EQ(prompts().progresses()[0].text, "正在读取“检录表.txt”……");
+  EXPECT_EQ(prompts().progresses()[0].answer, "Cancel");
+  // Nothing written, nothing shown, no message.
+  EXPECT_EQ(rowCount(), 0);
+  EXPECT_EQ(w.AdcM.recordCount(), 0);
+  ASSERT_EQ(prompts().prompts().size(), 1);  // the file asked for, and nothing told after
+  EXPECT_EQ(prompts().prompts()[0].kind, ui::PromptKind::OpenFile);
+
+  prompts().clear();
+  prompts().answerFile(path);
+  w.CmdDaoru_Click();
+  EXPECT_EQ(prompts().texts().last(), "已完成 40000条记录导入！");
+  EXPECT_EQ(rowCount(), 40000);
+}
+
 TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
   FrmEntry& w = desk();
   prompts().clear();
@@ -218,7 +246,8 @@ TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
   prompts().clear();
   prompts().answerFile(path);
   w.CmdDaoru_Click();
-  EXPECT_EQ(prompts().texts().last(), "文件内容不完整：最后一条记录只有 2 个数值，应为28个，未导入任何记录。");
+  EXPECT_EQ(prompts().texts().last(),
+            "无法读取检录文件：" + path + "，文件内容不完整：最后一条记录只有 2 个数值，应为28个，未导入任何记录。");
   EXPECT_EQ(rowCount(), 0);
 
   // A row the database refuses: nothing added, the grid as the table is.

@@ -226,7 +226,42 @@ TEST(CheckInListFile, PastItsBoundsNothingIsTaken) {
   }
   r = common::readCheckInListFile(path);
   EXPECT_TRUE(r.records.isEmpty());
-  EXPECT_EQ(r.error, "无法读取检录文件：" + path + "，文件大于 64 MB，超出一次运动会的检录表所能有的，未导入任何记录。");
+  EXPECT_EQ(r.error, "无法读取检录文件：" + path + "，文件大于 160 MB，超出一次运动会的检录表所能有的，未导入任何记录。");
+}
+
+TEST(CheckInListFile, AListAtTheBoundOfRecordsWithTheLongestRealValuesIsTaken) {
+  // Every value at its longest: a sub-event heat's number, a combined
+  // event's code and its sub-event's, names and units of twenty characters
+  // (as long as real schools' names), bibs before numbering.
+  const QString twenty = QStringLiteral("北京师范大学第二附属中学西城实验学校分校");
+  ASSERT_EQ(twenty.size(), 20);
+  QStringList record{"QN199999SP", QStringLiteral("青年男子甲组全能十项%男子一百一十米跨栏跑"), twenty, QStringLiteral("初赛")};
+  ASSERT_EQ(record[1].size(), 21);
+  for (int k = 0; k < 16; ++k) record << twenty;
+  for (int k = 0; k < 8; ++k) record << QStringLiteral("新1599999");
+  const common::CheckInListBytes one = common::checkInListBytes({record});
+  ASSERT_TRUE(one.ok()) << one.refusal.toStdString();
+  EXPECT_EQ(one.bytes.size(), common::kCheckInListLongestRecord);
+
+  const QString path = testenv::freshDir("checkin-longest") + "/list.txt";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block = one.bytes.repeated(1000);
+    for (qsizetype written = 0; written < common::kCheckInListMaxRecords; written += 1000)
+      ASSERT_EQ(f.write(block), block.size());
+  }
+  qsizetype taken = 0;
+  bool same = true;
+  const common::CheckInListPass pass = common::passCheckInListFile(path, [&](QStringList& values) {
+    same = same && values == record;
+    ++taken;
+    return true;
+  });
+  EXPECT_EQ(pass.end, common::CheckInListEnd::Read) << pass.error.toStdString();
+  EXPECT_EQ(taken, common::kCheckInListMaxRecords);
+  EXPECT_EQ(pass.records, common::kCheckInListMaxRecords);
+  EXPECT_TRUE(same);
 }
 
 TEST(ResultSheetWriter, TrimsRefusesAndEndsWithTwoLineBreaks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,42 @@ TEST_F(FieldCommands, ImportFillsTheEmptyTableAndPooledHeatsComeTwice) {
   EXPECT_EQ(stored().size(), 5);
 }
 
+TEST_F(FieldCommands, ImportShowsItsProgressAndCancelTakesNothing) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  QStringList handed{"untouched"};
+  rv().heatListChanged = [&](const QStringList& list) { handed = list; };
+  // Pieces enough for the reading to tell its progress between them.
+  QList<QStringList> records;
+  for (int h = 0; h < 40000; ++h)
+    records << record(QStringLiteral("%1").arg(h, 5, 10, QLatin1Char('0')), QStringLiteral("欧阳").repeated(6));
+  const QString path = listFile(records);
+  ASSERT_GT(QFileInfo(path).size(), 2 << 20);
+  ui::ScopedPrompter sp;
+  sp->answerFile(path).cancelProgressAt(2);
+  w.CmdDaoru_Click();
+  ASSERT_EQ(sp->progresses().size(), 1);
+  EXPECT_EQ(sp->progresses()[0].text, "正在读取“检录表.txt”……");
+  EXPECT_EQ(sp->progresses()[0].answer, "Cancel");
+  EXPECT_EQ(sp->progresses()[0].steps, 2);
+  // Nothing written, nothing shown, no message.
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(w.AdcM.recordCount(), 0);
+  EXPECT_EQ(handed, QStringList{"untouched"});
+  ASSERT_EQ(sp->prompts().size(), 1);  // the file asked for, and nothing told after
+  EXPECT_EQ(sp->prompts()[0].kind, ui::PromptKind::OpenFile);
+  EXPECT_TRUE(w.CmdDaoru->isEnabled());
+
+  // Run to its end, the same file is taken whole.
+  sp->clear();
+  sp->answerFile(path);
+  w.CmdDaoru_Click();
+  EXPECT_EQ(sp->texts().last(), "已完成 40000条检录记录导入！已完成 0条编码记录导入！");
+  EXPECT_GT(sp->progresses().value(0).steps, 2);
+  EXPECT_EQ(stored().size(), 40000);
+  EXPECT_EQ(w.AdcM.recordCount(), 40000);
+}
+
 TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
   FrmAutoTimer w;
   w.Form_Load();
@@ -146,7 +183,8 @@ TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
   f.close();
   sp->answerFile(cut);
   w.CmdDaoru_Click();
-  EXPECT_EQ(sp->texts().last(), "文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
+  EXPECT_EQ(sp->texts().last(),
+            "无法读取检录文件：" + cut + "，文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
   sp->clear();
   sp->answerFile(QDir(folder_).filePath("missing.txt"));
   w.CmdDaoru_Click();

@@ -11,6 +11,7 @@
 
 #include <limits>
 
+#include "common/checkin_list_file.h"
 #include "common/heat_row.h"
 #include "common/printb.h"
 #include "platform/db/database.h"
@@ -61,64 +62,82 @@ QString saved(const workbook::Workbook& book, const QString& name) {
 
 }  // namespace
 
-TEST(FieldImport, RecordsMapByPositionAndPooledHeatsComeTwice) {
-  const QList<QStringList> rows = reravi::heatRowsOfRecord(record(QStringLiteral("003SP")));
-  ASSERT_EQ(rows.size(), 2);
-  const QStringList& first = rows[0];
-  EXPECT_EQ(first[hr::kHeat], "003SP");
-  EXPECT_EQ(first[hr::name(1)], "v4");
-  EXPECT_EQ(first[hr::name(8)], "v11");
-  EXPECT_EQ(first[hr::unit(1)], "v12");
-  EXPECT_EQ(first[hr::bib(8)], "v27");
-  for (int n = 1; n <= 8; ++n) {
-    EXPECT_TRUE(first[hr::result(n)].isNull());
-    EXPECT_TRUE(first[hr::place(n)].isNull());
-  }
-  QStringList second = rows[1];
-  EXPECT_EQ(second[hr::kHeat], "003SS");
-  second[hr::kHeat] = first[hr::kHeat];
-  EXPECT_EQ(second, first);
-
+TEST(FieldImport, PooledHeatsComeTwice) {
   struct Case {
     const char* heat;
     const char* second;  // "" for none
   };
-  for (const Case c : {Case{"SP03", "SPSS"}, Case{" 12SP ", "12SS"}, Case{"003sp", ""}, Case{"012", ""}, Case{"SP", "SS"}}) {
-    const QList<QStringList> r = reravi::heatRowsOfRecord(record(QString::fromUtf8(c.heat)));
-    EXPECT_EQ(r.size(), *c.second ? 2 : 1) << c.heat;
-    if (r.size() == 2) EXPECT_EQ(r[1][hr::kHeat], QString::fromUtf8(c.second)) << c.heat;
-  }
+  for (const Case c : {Case{"003SP", "003SS"}, Case{"SP03", "SPSS"}, Case{" 12SP ", "12SS"}, Case{"003sp", ""},
+                       Case{"012", ""}, Case{"SP", "SS"}})
+    EXPECT_EQ(reravi::pooledSecondHeat(QString::fromUtf8(c.heat)), QString::fromUtf8(c.second)) << c.heat;
   EXPECT_EQ(reravi::checkInImportDoneText(12), "已完成 12条检录记录导入！已完成 0条编码记录导入！");
 }
 
-TEST(FieldImport, AFailedRowLeavesTheTableAsItWas) {
+TEST(FieldImport, AFailedRowOrARefusedFileLeavesTheTableAsItWas) {
   qputenv("RERAVI_FOLDER", testenv::freshDir(QStringLiteral("reravi-import")).toLocal8Bit());
   QString error;
   ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
   const QString conn = reravi::rv().connString;
+  const QString path = QDir(reravi::rv().appPath).filePath(QStringLiteral("检录表.txt"));
+  auto writeList = [&](const QList<QStringList>& records, const QByteArray& tail = QByteArray()) {
+    const common::CheckInListBytes bytes = common::checkInListBytes(records);
+    ASSERT_TRUE(bytes.ok()) << bytes.refusal.toStdString();
+    QString reason;
+    ASSERT_TRUE(common::writeCheckInListFile(path, bytes.bytes + tail, &reason)) << reason.toStdString();
+  };
+  db::Database d;
+  ASSERT_TRUE(d.open(conn));
+  auto stored = [&] { return d.select("select count(*) from 比赛进程").value(0).value(0).toInt(); };
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(conn, QStringLiteral("比赛进程")));
+
   ASSERT_TRUE(db::Database::execute(conn, "create trigger refuse before insert on 比赛进程 when new.小组序号 = '005' "
                                           "begin select raise(abort, '拒绝写入'); end"));
   const QList<QStringList> records{record("001"), record("002SP"), record("005")};
-  db::Recordset rs;
-  ASSERT_TRUE(rs.open(conn, QStringLiteral("比赛进程")));
-  reravi::CheckInImport out = reravi::importCheckInRecords(rs, records);
+  writeList(records);
+  common::CheckInListImport out = reravi::importCheckInList(rs, path);
   EXPECT_FALSE(out.ok());
   EXPECT_EQ(out.error, "执行语句失败：拒绝写入");
   EXPECT_EQ(rs.recordCount(), 0);
-  db::Database d;
-  ASSERT_TRUE(d.open(conn));
-  EXPECT_EQ(d.select("select count(*) from 比赛进程").value(0).value(0).toInt(), 0);
-
+  EXPECT_EQ(stored(), 0);
   ASSERT_TRUE(db::Database::execute(conn, "drop trigger refuse"));
-  out = reravi::importCheckInRecords(rs, records);
+
+  // Records that were whole are written as they are read; a short last
+  // record, or records past the bound, found after them undo them all.
+  QList<QStringList> many;
+  for (int h = 0; h < 3000; ++h) many << record(QString::number(h));
+  writeList(many, "1,2,3\r\n");
+  out = reravi::importCheckInList(rs, path);
+  EXPECT_EQ(out.refusal, "无法读取检录文件：" + path + "，文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
+  EXPECT_EQ(out.records, 0);
+  EXPECT_EQ(rs.recordCount(), 0);
+  EXPECT_EQ(stored(), 0);
+
+  writeList(records);
+  out = reravi::importCheckInList(rs, path);
   EXPECT_TRUE(out.ok());
   EXPECT_EQ(out.records, 3);
-  EXPECT_EQ(d.select("select count(*) from 比赛进程").value(0).value(0).toInt(), 4);
+  EXPECT_EQ(stored(), 4);
   // The working copy holds the rows as a read of the table gives them.
   db::Recordset read;
   ASSERT_TRUE(read.open(conn, QStringLiteral("比赛进程")));
   ASSERT_EQ(rs.recordCount(), 4);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(rs.rowValues(r), read.rowValues(r)) << r;
+  // Values by position: the heat and the names in place, units and bibs
+  // after the results; results and places Null. A pooled heat comes twice.
+  const QVariantList first = rs.rowValues(1), second = rs.rowValues(2);
+  EXPECT_EQ(first[hr::kHeat].toString(), "002SP");
+  EXPECT_EQ(first[hr::kRound].toString(), "预赛");
+  EXPECT_EQ(first[hr::name(1)].toString(), "v4");
+  EXPECT_EQ(first[hr::name(8)].toString(), "v11");
+  EXPECT_EQ(first[hr::unit(1)].toString(), "v12");
+  EXPECT_EQ(first[hr::bib(8)].toString(), "v27");
+  for (int n = 1; n <= hr::kLanes; ++n) {
+    EXPECT_TRUE(first[hr::result(n)].isNull());
+    EXPECT_TRUE(first[hr::place(n)].isNull());
+  }
+  EXPECT_EQ(second[hr::kHeat].toString(), "002SS");
+  EXPECT_EQ(second.mid(1), first.mid(1));
 }
 
 TEST(FieldWorkbook, WholeTableRunsReadBack) {
