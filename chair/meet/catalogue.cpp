@@ -78,7 +78,8 @@ QString typedCapacityRefusal(const QVariant& typed) {
 }
 
 QString unreadableCapacityMessage(const QVariant& code, const QVariant& value, const QString& consequence) {
-  const QString fault = capacityOutOfRange(value) ? QStringLiteral("”不在0至32767之间，") : QStringLiteral("”不是数字，");
+  const QString fault =
+      capacityOutOfRange(value) ? QStringLiteral("”不在0至32767之间，") : QStringLiteral("”不是数字，");
   return QStringLiteral("项目“") + basic::Trim(code.toString()) + QStringLiteral("”的小组容量“") +
          basic::Trim(value.toString()) + fault + consequence + u'\n' + kCapacityTypingHint;
 }

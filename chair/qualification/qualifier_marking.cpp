@@ -136,8 +136,8 @@ Count readCountBox(CountBox box, const QString& text) {
   const double number = basic::Val(typed);
   const double value = box == CountBox::ByPlace ? number : basic::CInt(number).value_or(0);
   if (value < 1)
-    return {name + QStringLiteral("“") + typed + QStringLiteral("”不是有效的名额，录取未作任何改动！\n名额只填半角数字：1至") +
-            QString::number(most) + QStringLiteral("之间的整数。")};
+    return {name + QStringLiteral("“") + typed + QStringLiteral("”不是有效的名额，录取未作任何改动！\n") +
+            QStringLiteral("名额只填半角数字：1至") + QString::number(most) + QStringLiteral("之间的整数。")};
   return {{}, value};
 }
 
