@@ -56,9 +56,18 @@ std::optional<int> readHeatCapacity(const QVariant& value) {
   if (basic::Trim(text).isEmpty()) return 0;
   const std::optional<double> number = common::readPlainNumber(text);
   if (!number) return std::nullopt;
+  // 40000 read as 0 would make a track event a field event, as "８" would.
   const auto n = basic::CInt(*number);
-  return n ? *n : 0;
+  if (!n || *n < 0) return std::nullopt;
+  return *n;
 }
+
+namespace {
+// A plain number that is no capacity only by its size.
+bool capacityOutOfRange(const QVariant& value) {
+  return !value.isNull() && common::readPlainNumber(value.toString()) && !readHeatCapacity(value);
+}
+}  // namespace
 
 QString typedCapacityRefusal(const QVariant& typed) {
   const QString text = basic::Trim(typed.toString());
@@ -69,8 +78,10 @@ QString typedCapacityRefusal(const QVariant& typed) {
 }
 
 QString unreadableCapacityMessage(const QVariant& code, const QVariant& value, const QString& consequence) {
+  const QString fault =
+      capacityOutOfRange(value) ? QStringLiteral("”不在0至32767之间，") : QStringLiteral("”不是数字，");
   return QStringLiteral("项目“") + basic::Trim(code.toString()) + QStringLiteral("”的小组容量“") +
-         basic::Trim(value.toString()) + QStringLiteral("”不是数字，") + consequence + u'\n' + kCapacityTypingHint;
+         basic::Trim(value.toString()) + fault + consequence + u'\n' + kCapacityTypingHint;
 }
 
 std::optional<common::PlaceOrder> placeOrderOf(const db::Recordset& events, const QString& event, QString* stop,

@@ -37,9 +37,9 @@ int allRoundIndex(const QString& name, const VozerModule& m = vz());
 QStringList tableCodes(db::Recordset& rs, const QString& field);
 
 // Heat capacity stored in a 小组容量 value: Null or blank text is 0, a plain
-// number its value as a 16-bit whole number (0 when out of range). Anything
-// else ("８", "8人", "8,0") is nullopt: read as 0 it would make a track
-// event a field event, placed and scored longest first.
+// number its value as a whole number from 0 to 32767. Anything else ("８",
+// "8人", "8,0", 40000, -1) is nullopt: read as 0 it would make a track event
+// a field event, placed and scored longest first.
 std::optional<int> readHeatCapacity(const QVariant& value);
 
 // How a capacity is typed, told after every refusal of one.
@@ -51,8 +51,9 @@ inline const QString kCapacityTypingHint =
 // be written.
 QString typedCapacityRefusal(const QVariant& typed);
 
-// The stop of a step that finds a stored capacity that is no number:
-// "项目“<code>”的小组容量“<value>”不是数字，<consequence>" and the hint.
+// The stop of a step that finds a stored capacity readHeatCapacity refuses:
+// "项目“<code>”的小组容量“<value>”不是数字，<consequence>" and the hint
+// ("…”不在0至32767之间，…" for a plain number out of that range).
 QString unreadableCapacityMessage(const QVariant& code, const QVariant& value, const QString& consequence);
 
 // Which results of a heat of `event` place first, from the 小组容量 the

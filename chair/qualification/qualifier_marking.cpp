@@ -19,10 +19,7 @@ namespace {
 const QString kResultSort = QStringLiteral("成绩");
 const QString kPlaceSort = QStringLiteral("小组名次");
 
-const QString kResultCountEmpty = QStringLiteral("按成绩录取名额栏不能为空！");
-const QString kPlaceCountEmpty = QStringLiteral("小组录取名额栏不能为空！");
 const QString kPlaceCountTooLarge = QStringLiteral("小组录取名额大于8，超限！");
-const QString kTopUpCountEmpty = QStringLiteral("按成绩递补名额栏不能为空！");
 const QString kSortByResultFirst = QStringLiteral("须将当前汇总表按成绩排序后再录取！");
 const QString kSortByPlaceFirst = QStringLiteral("须将当前汇总表按各小组排名次后再录取！");
 
@@ -35,9 +32,6 @@ QVector<Text> marksOf(const QVector<SummaryRow>& rows) {
 
 Marking refuse(const QString& text) { return {text, {}, {}}; }
 
-// A place box's count, not rounded.
-double placeCount(const QString& text) { return basic::Val(basic::Trim(text)); }
-
 // "0" and a blank place both mean the lane has no place: the place rule of
 // the statistics table leaves a lane without a result blank.
 bool isPlaced(const Text& place) {
@@ -47,14 +41,12 @@ bool isPlaced(const Text& place) {
 }
 
 Marking byResult(const QVector<SummaryRow>& rows, const QString& countText, const QString& sortText) {
-  if (basic::Trim(countText).isEmpty()) return refuse(kResultCountEmpty);
-  const int n = readCount(countText);
-  // A count below one would still take the first result.
-  if (n < 1) return refuse(kResultCountEmpty);
+  const Count n = readCountBox(CountBox::ByResult, countText);
+  if (!n.ok()) return refuse(n.refusal);
   if (!sortText.contains(kResultSort)) return refuse(kSortByResultFirst);
   Marking m{{}, marksOf(rows), {}};
   int marked = 0;
-  for (int i = 0; i < rows.size() && marked < n; ++i) {
+  for (int i = 0; i < rows.size() && marked < n.value; ++i) {
     if (!hasResult(rows[i].result)) continue;
     m.marks[i] = kQualified;
     ++marked;
@@ -63,10 +55,9 @@ Marking byResult(const QVector<SummaryRow>& rows, const QString& countText, cons
 }
 
 Marking byPlace(const QVector<SummaryRow>& rows, const QString& countText, const QString& sortText) {
-  if (basic::Trim(countText).isEmpty()) return refuse(kPlaceCountEmpty);
-  const double k = placeCount(countText);
-  // A count below one would still take the first placed row of every heat.
-  if (k < 1) return refuse(kPlaceCountEmpty);
+  const Count read = readCountBox(CountBox::ByPlace, countText);
+  if (!read.ok()) return refuse(read.refusal);
+  const double k = read.value;
   if (k > 8) return refuse(kPlaceCountTooLarge);
   if (!sortText.contains(kPlaceSort)) return refuse(kSortByPlaceFirst);
   Marking m{{}, marksOf(rows), {}};
@@ -89,10 +80,12 @@ Marking byPlace(const QVector<SummaryRow>& rows, const QString& countText, const
 
 Marking byPlaceToppedUp(const QVector<SummaryRow>& rows, const MarkingCounts& counts, const QString& sortText,
                         const QVector<db::Bookmark>& stored) {
-  if (basic::Trim(counts.toppedPlace).isEmpty()) return refuse(kPlaceCountEmpty);
-  const double k = placeCount(counts.toppedPlace);
+  const Count read = readCountBox(CountBox::ByPlace, counts.toppedPlace);
+  if (!read.ok()) return refuse(read.refusal);
+  const double k = read.value;
   if (k > 8) return refuse(kPlaceCountTooLarge);
-  if (basic::Trim(counts.topUp).isEmpty()) return refuse(kTopUpCountEmpty);
+  const Count b = readCountBox(CountBox::TopUp, counts.topUp);
+  if (!b.ok()) return refuse(b.refusal);
   if (!sortText.contains(kPlaceSort)) return refuse(kSortByPlaceFirst);
 
   Marking m{{}, marksOf(rows), kTopUpSort};
@@ -100,10 +93,9 @@ Marking byPlaceToppedUp(const QVector<SummaryRow>& rows, const MarkingCounts& co
     const double place = basic::Val(trimmed(rows[i].place));
     if (place > 0 && place <= k) m.marks[i] = kQualified;
   }
-  const int b = readCount(counts.topUp);
   int added = 0;
   for (int i : topUpOrder(rows, m.marks, stored)) {
-    if (added >= b) break;
+    if (added >= b.value) break;
     if (trimmed(m.marks[i]) == kQualified) continue;
     if (!hasResult(rows[i].result)) continue;
     m.marks[i] = kToppedUp;
@@ -123,7 +115,31 @@ bool hasResult(const Text& result) {
   return common::readPlainNumber(*result).value_or(0.0) > 0;
 }
 
-int readCount(const QString& text) { return basic::CInt(basic::Val(text)).value_or(0); }
+Count readCountBox(CountBox box, const QString& text) {
+  // Each box as its messages name it, and the most it can take.
+  QString name;
+  int most = 32767;
+  switch (box) {
+    case CountBox::ByResult:
+      name = QStringLiteral("按成绩录取名额");
+      break;
+    case CountBox::ByPlace:
+      name = QStringLiteral("小组录取名额");
+      most = 8;
+      break;
+    case CountBox::TopUp:
+      name = QStringLiteral("按成绩递补名额");
+      break;
+  }
+  const QString typed = basic::Trim(text);
+  if (typed.isEmpty()) return {name + QStringLiteral("栏不能为空！")};
+  const double number = basic::Val(typed);
+  const double value = box == CountBox::ByPlace ? number : basic::CInt(number).value_or(0);
+  if (value < 1)
+    return {name + QStringLiteral("“") + typed + QStringLiteral("”不是有效的名额，录取未作任何改动！\n") +
+            QStringLiteral("名额只填半角数字：1至") + QString::number(most) + QStringLiteral("之间的整数。")};
+  return {{}, value};
+}
 
 Marking markQualifiers(Rule rule, const QVector<SummaryRow>& rows, const MarkingCounts& counts,
                        const QString& sortText, const QVector<db::Bookmark>& stored) {

@@ -47,9 +47,23 @@ inline const QString kClearMarksFirst = QStringLiteral("请先清除已录取符
 // not).
 bool hasResult(const Text& result);
 
-// N and B: the number the text begins with, rounded half to even; 0 when it
-// begins with none or does not fit 16 bits.
-int readCount(const QString& text);
+// The count boxes of "录 取": N of the rule by result, K of both place rules,
+// B of the top-up.
+enum class CountBox { ByResult, ByPlace, TopUp };
+
+struct Count {
+  QString refusal;  // the message to show when the box is blank or reads below 1
+  double value = 0;
+  bool ok() const { return refusal.isEmpty(); }
+};
+
+// A count box read as every rule reads it: from the number its text begins
+// with (none reads 0; a full-width "２" is no number), N and B rounded half
+// to even to 16 bits (0 when they do not fit), K as it stands. A blank box
+// is refused with its own "…名额栏不能为空！"; a count below 1 would still
+// mark the first row, or nobody, without a word, so it is refused quoting
+// what was typed and telling how counts are typed.
+Count readCountBox(CountBox box, const QString& text);
 
 // Applies the rule to the rows (in the window's order under `sortText`).
 // The guard is the caller's: it runs before any rule. The top-up walks the

@@ -11,6 +11,7 @@
 #include "chair/meet/catalogue.h"
 #include "chair/vozer_module.h"
 #include "heats_fixture.h"
+#include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
 
 #include <random>
@@ -88,6 +89,15 @@ TEST_F(FrmBPTest, EarlyStopsKeepTheWindowOpen) {
   w.CmdBP0_Click();
   EXPECT_EQ(prompts().last().text,
             chair::unreadableCapacityMessage("100米", "８", "未进行编排，请在右表中改正后再编排！"));
+  // So does one past 16 bits, which was read as 0 the same way.
+  ASSERT_TRUE(db::Database::execute(chair::vz().connString,
+                                    "update 项目 set 小组容量 = 40000 where 项目码 = '100米'"));
+  w.Adodc1.requery();
+  prompts().answerYes();
+  w.CmdBP0_Click();
+  EXPECT_EQ(prompts().last().text,
+            "项目“100米”的小组容量“40000”不在0至32767之间，未进行编排，请在右表中改正后再编排！\n" +
+                chair::kCapacityTypingHint);
   settle();
   EXPECT_EQ(chair::loadedForm<FrmBP>(), &w);
   EXPECT_TRUE(w.CmdBP0->isEnabled());
@@ -95,7 +105,7 @@ TEST_F(FrmBPTest, EarlyStopsKeepTheWindowOpen) {
 }
 
 TEST_F(FrmBPTest, ComposesEveryEventAndGroupIntoTheCheckInTable) {
-  events({{"1500米", 12}, {"100米", 8}, {"跳远", 8}, {"男子五项", 0}, {"铅球", -2}, {"跳高", QVariant()}});
+  events({{"1500米", 12}, {"100米", 8}, {"跳远", 8}, {"男子五项", 0}, {"铅球", 0}, {"跳高", QVariant()}});
   for (int i = 1; i <= 10; ++i)
     entry("100米", "少年男子", QStringLiteral("S%1").arg(i), QStringLiteral("单位%1").arg(i % 3),
           QStringLiteral("01%1").arg(i, 2, 10, QChar('0')));

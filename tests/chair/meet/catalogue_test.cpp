@@ -56,9 +56,12 @@ TEST(Catalogue, Lookups) {
 TEST(Catalogue, HeatCapacityValues) {
   const std::vector<std::pair<QVariant, std::optional<int>>> stored{
       {QVariant(), 0},         {QString(), 0},         {"   ", 0},           {8, 8},
-      {"12", 12},              {" 6 ", 6},             {"99999", 0},  // beyond 16 bits
-      {"８", std::nullopt},    {"8人", std::nullopt},  {"8,0", std::nullopt}, {"1e1", std::nullopt},
-      {"8.0.0", std::nullopt},
+      {"12", 12},              {" 6 ", 6},             {"８", std::nullopt},  {"8人", std::nullopt},
+      {"8,0", std::nullopt},   {"1e1", std::nullopt},  {"8.0.0", std::nullopt},
+      // Out of 0 to 32767 it is no capacity either: 40000 was read as 0.
+      {40000, std::nullopt},   {"40000", std::nullopt}, {"32768", std::nullopt}, {"99999", std::nullopt},
+      {-1, std::nullopt},      {"-1", std::nullopt},    {"32767", 32767},        {32767, 32767},
+      {"0", 0},                {0, 0},
   };
   for (const auto& [value, capacity] : stored)
     EXPECT_EQ(readHeatCapacity(value), capacity) << value.toString().toStdString();
@@ -74,6 +77,10 @@ TEST(Catalogue, HeatCapacityValues) {
   EXPECT_EQ(typedCapacityRefusal("８"), "小组容量“８”不是有效的数字，未写入！\n" + kCapacityTypingHint);
   EXPECT_EQ(unreadableCapacityMessage(" 100米 ", "８", "请改正！"),
             "项目“100米”的小组容量“８”不是数字，请改正！\n" + kCapacityTypingHint);
+  EXPECT_EQ(unreadableCapacityMessage("100米", 40000, "请改正！"),
+            "项目“100米”的小组容量“40000”不在0至32767之间，请改正！\n" + kCapacityTypingHint);
+  EXPECT_EQ(unreadableCapacityMessage("100米", " -1 ", "请改正！"),
+            "项目“100米”的小组容量“-1”不在0至32767之间，请改正！\n" + kCapacityTypingHint);
 }
 
 TEST(Catalogue, ModuleTablesSizedByCounts) {

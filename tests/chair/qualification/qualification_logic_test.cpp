@@ -62,6 +62,11 @@ SummaryRow row(const QString& heat, const QString& result, const QString& place,
   return r;
 }
 
+QString notACount(const QString& box, const QString& typed, int most) {
+  return box + "“" + typed + "”不是有效的名额，录取未作任何改动！\n名额只填半角数字：1至" + QString::number(most) +
+         "之间的整数。";
+}
+
 QStringList marksText(const QVector<Text>& marks) {
   QStringList out;
   for (const Text& m : marks) out << show(m);
@@ -189,6 +194,44 @@ TEST(QualifierMarking, ByResultTakesTheFirstNResultsInTheShownOrder) {
             (QStringList{"Y", "Y", "N"}));
 }
 
+// Every box is read by its leading number; a box that is not blank but
+// reads below 1 is refused quoting what was typed, a blank one keeps its own
+// message.
+TEST(QualifierMarking, CountBoxes) {
+  const struct {
+    CountBox box;
+    const char* typed;
+    double value;  // 0: refused
+  } cases[] = {
+      {CountBox::ByResult, " 3 ", 3},    {CountBox::ByResult, "2.5", 2},    {CountBox::ByResult, "3.5", 4},
+      {CountBox::ByResult, "0.6", 1},    {CountBox::ByResult, "3名", 3},    {CountBox::ByResult, "32767", 32767},
+      {CountBox::ByResult, "８", 0},     {CountBox::ByResult, "0", 0},      {CountBox::ByResult, "0.4", 0},
+      {CountBox::ByResult, "-2", 0},     {CountBox::ByResult, "abc", 0},    {CountBox::ByResult, "40000", 0},
+      {CountBox::ByPlace, "2.5", 2.5},   {CountBox::ByPlace, "9", 9},       {CountBox::ByPlace, "40000", 40000},
+      {CountBox::ByPlace, "２", 0},      {CountBox::ByPlace, "0.5", 0},     {CountBox::ByPlace, "-1", 0},
+      {CountBox::ByPlace, "x", 0},       {CountBox::TopUp, "1", 1},         {CountBox::TopUp, "３", 0},
+      {CountBox::TopUp, "0", 0},
+  };
+  const QString names[] = {"按成绩录取名额", "小组录取名额", "按成绩递补名额"};
+  const int most[] = {32767, 8, 32767};
+  for (const auto& c : cases) {
+    const QString typed = QString::fromUtf8(c.typed);
+    const Count n = readCountBox(c.box, typed);
+    if (c.value > 0) {
+      EXPECT_TRUE(n.ok()) << c.typed << " " << n.refusal.toStdString();
+      EXPECT_EQ(n.value, c.value) << c.typed;
+    } else {
+      const int b = int(c.box);
+      EXPECT_EQ(n.refusal, notACount(names[b], typed.trimmed(), most[b])) << c.typed;
+    }
+  }
+  EXPECT_EQ(readCountBox(CountBox::ByResult, "  ").refusal, "按成绩录取名额栏不能为空！");
+  EXPECT_EQ(readCountBox(CountBox::ByPlace, "").refusal, "小组录取名额栏不能为空！");
+  EXPECT_EQ(readCountBox(CountBox::TopUp, " ").refusal, "按成绩递补名额栏不能为空！");
+  EXPECT_EQ(readCountBox(CountBox::TopUp, " ３ ").refusal,
+            "按成绩递补名额“３”不是有效的名额，录取未作任何改动！\n名额只填半角数字：1至32767之间的整数。");
+}
+
 TEST(QualifierMarking, RefusalsOfEachRule) {
   const QVector<SummaryRow> rows = {row("1", "10", "1")};
   const QString resultEmpty = "按成绩录取名额栏不能为空！";
@@ -206,27 +249,24 @@ TEST(QualifierMarking, RefusalsOfEachRule) {
   } cases[] = {
       {Rule::ByResult, {"", {}, {}, {}}, "成绩", resultEmpty},
       {Rule::ByResult, {"  ", {}, {}, {}}, "成绩", resultEmpty},
-      {Rule::ByResult, {"0", {}, {}, {}}, "成绩", resultEmpty},
-      {Rule::ByResult, {"-2", {}, {}, {}}, "成绩", resultEmpty},
-      {Rule::ByResult, {"abc", {}, {}, {}}, "成绩", resultEmpty},
-      {Rule::ByResult, {"40000", {}, {}, {}}, "成绩", resultEmpty},  // beyond 16 bits
+      {Rule::ByResult, {"０", {}, {}, {}}, "成绩", notACount("按成绩录取名额", "０", 32767)},
       {Rule::ByResult, {"3", {}, {}, {}}, "", byResultFirst},
       {Rule::ByResult, {"3", {}, {}, {}}, byPlace, byResultFirst},
       {Rule::ByResult, {"3", {}, {}, {}}, "录取 desc,成绩", ""},
       {Rule::ByPlace, {{}, "", {}, {}}, byPlace, placeEmpty},
-      {Rule::ByPlace, {{}, "0", {}, {}}, byPlace, placeEmpty},
-      {Rule::ByPlace, {{}, "-1", {}, {}}, byPlace, placeEmpty},
-      {Rule::ByPlace, {{}, "x", {}, {}}, byPlace, placeEmpty},
+      {Rule::ByPlace, {{}, "２", {}, {}}, byPlace, notACount("小组录取名额", "２", 8)},
       {Rule::ByPlace, {{}, "9", {}, {}}, byPlace, tooLarge},
       {Rule::ByPlace, {{}, " 8.5", {}, {}}, byPlace, tooLarge},
       {Rule::ByPlace, {{}, "8", {}, {}}, byPlace, ""},
       {Rule::ByPlace, {{}, "2", {}, {}}, "成绩", byPlaceFirst},
       {Rule::ByPlace, {{}, "2", {}, {}}, "", byPlaceFirst},
       {Rule::ByPlaceToppedUp, {{}, "", "", ""}, "", placeEmpty},
+      {Rule::ByPlaceToppedUp, {{}, {}, "２", "1"}, byPlace, notACount("小组录取名额", "２", 8)},
       {Rule::ByPlaceToppedUp, {{}, {}, "9", ""}, "", tooLarge},
       {Rule::ByPlaceToppedUp, {{}, {}, "2", " "}, "", topUpEmpty},
+      {Rule::ByPlaceToppedUp, {{}, {}, "2", "３"}, byPlace, notACount("按成绩递补名额", "３", 32767)},
       {Rule::ByPlaceToppedUp, {{}, {}, "2", "1"}, "成绩", byPlaceFirst},
-      {Rule::ByPlaceToppedUp, {{}, {}, "0", "0"}, byPlace, ""},
+      {Rule::ByPlaceToppedUp, {{}, {}, "1", "1"}, byPlace, ""},
       {Rule::ByHand, {}, "", ""},
   };
   for (const auto& c : cases) {
@@ -268,9 +308,7 @@ TEST(QualifierMarking, ByPlaceToppedUpTakesAllSharingAPlaceThenTheSmallestResult
     QStringList marks;
   } cases[] = {
       {"2", "3", {"Y", "Y", "Y", "Yb", "N", "Y", "N", "Yb", "N", "Yb", "N"}},
-      {"2", "0", {"Y", "Y", "Y", "N", "N", "Y", "N", "N", "N", "N", "N"}},
       {"2", "40", {"Y", "Y", "Y", "Yb", "N", "Y", "Yb", "Yb", "N", "Yb", "N"}},
-      {"0", "1", {"N", "N", "N", "N", "N", "Yb", "N", "N", "N", "N", "N"}},
       {"8", "1", {"Y", "Y", "Y", "Y", "N", "Y", "Y", "Y", "Y", "Y", "N"}},
   };
   for (const auto& c : cases) {

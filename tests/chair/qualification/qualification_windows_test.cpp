@@ -267,10 +267,17 @@ TEST_F(Qualification, SortsAndMarkingRules) {
   w.CmdSortUp_Click();
   EXPECT_EQ(w.sortText(), "成绩");
   EXPECT_EQ(names(w.Adodc1).mid(0, 8), (QStringList{"d", "0", "0", "0", "0", "g", "0", "0"}));
-  for (const char* count : {"", "0", "-3", "x"}) {
+  const QString countHint = "”不是有效的名额，录取未作任何改动！\n名额只填半角数字：1至";
+  w.TexCJ->setText(" ");
+  w.CmdGet_Click();
+  EXPECT_EQ(prompts().last().text, "按成绩录取名额栏不能为空！");
+  // A count typed full-width, as a Chinese input method gives it, is no
+  // count: read as 0 it would mark the first result without a word.
+  for (const char* count : {"８", "0", "-3", "x"}) {
     w.TexCJ->setText(count);
     w.CmdGet_Click();
-    EXPECT_EQ(prompts().last().text, "按成绩录取名额栏不能为空！") << count;
+    EXPECT_EQ(prompts().last().text, "按成绩录取名额“" + QString::fromUtf8(count) + countHint + "32767之间的整数。")
+        << count;
   }
   EXPECT_EQ(marks(), QStringList(16, "N"));
   w.TexCJ->setText("3");
@@ -302,6 +309,10 @@ TEST_F(Qualification, SortsAndMarkingRules) {
   w.TexMC->setText("9");
   w.CmdGet_Click();
   EXPECT_EQ(prompts().last().text, "小组录取名额大于8，超限！");
+  w.TexMC->setText("２");
+  w.CmdGet_Click();
+  EXPECT_EQ(prompts().last().text, "小组录取名额“２" + countHint + "8之间的整数。");
+  EXPECT_EQ(marks(), QStringList(16, ""));
   w.TexMC->setText("1");
   w.CmdGet_Click();
   QStringList byPlace = QStringList(16, "");
@@ -310,7 +321,18 @@ TEST_F(Qualification, SortsAndMarkingRules) {
 
   w.CmdDelGet_Click();
   w.OptMCandCJ->setChecked(true);
+  // Nobody by place and one by result, without a word, was what a
+  // full-width K gave here.
+  w.TexMCBu->setText("２");
+  w.TexBu->setText("1");
+  w.CmdGet_Click();
+  EXPECT_EQ(prompts().last().text, "小组录取名额“２" + countHint + "8之间的整数。");
   w.TexMCBu->setText("1");
+  w.TexBu->setText("３");
+  w.CmdGet_Click();
+  EXPECT_EQ(prompts().last().text, "按成绩递补名额“３" + countHint + "32767之间的整数。");
+  EXPECT_EQ(marks(), QStringList(16, ""));
+  EXPECT_EQ(w.sortText(), "小组序号,小组名次");
   w.TexBu->setText("");
   w.CmdGet_Click();
   EXPECT_EQ(prompts().last().text, "按成绩递补名额栏不能为空！");
