@@ -38,7 +38,6 @@
 #
 # Exit status 3: xlrd is not installed, which is no fault of the file;
 # 4: the memory the caller allows ran out.
-import math
 import os
 import sys
 
@@ -93,7 +92,6 @@ def main():
 
     NUMBER, DATE, TEXT = xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE, xlrd.XL_CELL_TEXT
     BOOLEAN, ERROR, EMPTY = xlrd.XL_CELL_BOOLEAN, xlrd.XL_CELL_ERROR, xlrd.XL_CELL_EMPTY
-    isfinite = math.isfinite
     book_cells = 0
     for index in range(book.nsheets):
         try:
@@ -124,10 +122,10 @@ def main():
             row = r + 1
             for c, kind in enumerate(all_types[r]):
                 if kind == NUMBER or kind == DATE:
-                    value = values[c]
-                    if not isfinite(value):
-                        continue
-                    number = repr(value).encode("ascii")
+                    # An infinity or a NaN goes as repr spells it ("inf",
+                    # "nan"): the reader refuses the file naming the cell,
+                    # as it does such a cell of an .xlsx.
+                    number = repr(values[c]).encode("ascii")
                     xf = xfs[c]
                     tail = xf_tail[xf] if 0 <= xf < len(xf_tail) else b"\n"
                     put(b"CELL %d %d N %d%s%s\n" % (row, c + 1, len(number), tail, number))

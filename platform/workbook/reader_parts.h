@@ -73,6 +73,10 @@ QString pastWorkbookCells(const QString& path, qint64 bound);
 QString pastTextChars(const QString& path, qint64 bound);
 // What every such refusal ends with.
 QString pastBounds();
+// The refusal of a number cell that holds no number (an infinity, a NaN, a
+// text), the same for every file kind: the value it stood for would be lost
+// without a word.
+QString notANumberCell(const QString& path, const QString& sheet, int row, int col, const QString& raw);
 
 // Reads a .xlsx held in memory; path only names the file in messages.
 // `progress` is told between pieces (see WorkbookReader::read); when it
@@ -135,8 +139,14 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
 // The pipe format alone (see meet_xls_reader.py for the writer). Past a
 // bound (the helper's word or the cells counted here), *sheets ends with the
 // sheet that passed it.
-enum class XlsParse { Cells, Invalid, Password, Garbage, PastSheetCells, PastWorkbookCells, PastTextChars };
+// A number cell the helper gives as an infinity or a NaN (NotANumber) is
+// named in *badCell, and *sheets ends with its sheet.
+enum class XlsParse { Cells, Invalid, Password, Garbage, PastSheetCells, PastWorkbookCells, PastTextChars, NotANumber };
+struct XlsBadCell {
+  int row = 0, col = 0;
+  QString raw;
+};
 XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets,
-                        const XlsxBounds& bounds = XlsxBounds());
+                        const XlsxBounds& bounds = XlsxBounds(), XlsBadCell* badCell = nullptr);
 
 }  // namespace workbook::detail

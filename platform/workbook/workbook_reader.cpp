@@ -239,11 +239,17 @@ struct XfFormats {
   std::vector<QString> numberFormats;
 };
 
-XfFormats readXfFormats(const Zip& zip, const QString& part) {
-  XfFormats xfs;
+// A workbook without a styles part shows every cell in the general format;
+// one whose styles part is damaged or too large is refused by the caller:
+// read without it, a race time would come in as the plain day fraction it is
+// stored as.
+PartRead readXfFormats(const Zip& zip, const QString& part, XfFormats* out) {
+  XfFormats& xfs = *out;
   QByteArray buffer;
   pugi::xml_document doc;
-  if (parseXml(zip, part, &buffer, &doc) != PartRead::Ok) return xfs;
+  const PartRead read = parseXml(zip, part, &buffer, &doc);
+  if (read == PartRead::Missing) return PartRead::Ok;
+  if (read != PartRead::Ok) return read;
   const pugi::xml_node sheet = child(doc, "styleSheet");
   std::vector<quint8> borders;
   for (pugi::xml_node b : child(sheet, "borders").children()) {
@@ -269,7 +275,7 @@ XfFormats readXfFormats(const Zip& zip, const QString& part) {
     if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) code.clear();
     xfs.numberFormats.push_back(code);
   }
-  return xfs;
+  return PartRead::Ok;
 }
 
 // Elements of a part taken a piece at a time as the archive gives them: the
@@ -701,8 +707,7 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
       // cell: the value it stood for would be lost without a word. No
       // spreadsheet writes an infinity or a NaN.
       if (!ok || !std::isfinite(d))
-        return tally.refuse(tally.broken(sheet->name, QStringLiteral("的单元格 %1 是数值单元格，内容“%2”却不是数字")
-                                                          .arg(cellName(rowAt, colNo), QString::fromUtf8(raw))));
+        return tally.refuse(notANumberCell(tally.path, sheet->name, rowAt, colNo, QString::fromUtf8(raw)));
       value = d;
       if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
         sheet->numberFormats.insert((qint64(rowAt) << 16) | colNo, xfs.numberFormats[xf]);
@@ -803,8 +808,14 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   }
 
   XfFormats xfs;
-  for (const Rel& rel : rels)
-    if (rel.type.endsWith(QLatin1String("/styles"))) xfs = readXfFormats(zip, rel.target);
+  for (const Rel& rel : rels) {
+    if (!rel.type.endsWith(QLatin1String("/styles"))) continue;
+    switch (readXfFormats(zip, rel.target, &xfs)) {
+      case PartRead::Ok: break;
+      case PartRead::TooLarge: return wholePartRefused(rel.target, true);
+      default: setError(error, kBrokenWorkbook); return false;
+    }
+  }
 
   QByteArray buffer;
   pugi::xml_document book;
@@ -862,6 +873,11 @@ QString pastSheetCells(const QString& path, const QString& sheet, qint64 bound) 
 
 QString pastWorkbookCells(const QString& path, qint64 bound) {
   return QStringLiteral("工作簿“%1”的单元格合计多于 %2 个").arg(native(path)).arg(bound) + pastBounds();
+}
+
+QString notANumberCell(const QString& path, const QString& sheet, int row, int col, const QString& raw) {
+  return QStringLiteral("工作簿“%1”的工作表“%2”的单元格 %3 是数值单元格，内容“%4”却不是数字，文件已损坏，未读取。")
+      .arg(native(path), sheet, cellName(row, col), raw);
 }
 
 QString pastTextChars(const QString& path, qint64 bound) {

@@ -102,7 +102,8 @@ bool number(QByteArrayView text, double* out) {
 
 }  // namespace
 
-XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, const XlsxBounds& bounds) {
+XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, const XlsxBounds& bounds,
+                        XlsBadCell* badCell) {
   sheets->clear();
   // Counted as the .xlsx reader counts them, whatever the helper says.
   qint64 sheetCells = 0, workbookCells = 0, chars = 0;
@@ -168,9 +169,15 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, c
       if (w[3] == "N") {
         double d = 0;
         qint64 id = 0;
-        if (!count(w[4], kMaxNumberBytes, &n) || !in.payload(n, &data) || !number(data, &d) ||
+        if (!count(w[4], kMaxNumberBytes, &n) || !in.payload(n, &data) ||
             (w.size() == 6 && (!count(w[5], kMaxFormatId, &id) || id == 0)))
           return XlsParse::Garbage;
+        // The helper writes a stored infinity or NaN as Python spells it.
+        if (data == "inf" || data == "-inf" || data == "nan") {
+          if (badCell) *badCell = {int(row), int(col), QString::fromLatin1(data)};
+          return XlsParse::NotANumber;
+        }
+        if (!number(data, &d)) return XlsParse::Garbage;
         value = d;
         if (id != 0) {
           auto known = cellFormats.constFind(id);
@@ -236,8 +243,9 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
     return refuse(QStringLiteral("工作簿“%1”读取所需内存超过 %2 MB").arg(file).arg(run.limits.addressSpace >> 20) +
                   pastBounds());
   XlsParse parse = XlsParse::Garbage;
+  XlsBadCell badCell;
   if (WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0)
-    parse = parseXlsOutput(run.output, sheets, bounds);
+    parse = parseXlsOutput(run.output, sheets, bounds, &badCell);
   switch (parse) {
     case XlsParse::Cells:
       return true;
@@ -251,6 +259,8 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
       return refuse(pastWorkbookCells(path, bounds.workbookCells));
     case XlsParse::PastTextChars:
       return refuse(pastTextChars(path, bounds.textChars));
+    case XlsParse::NotANumber:
+      return refuse(notANumberCell(path, sheets->back().name, badCell.row, badCell.col, badCell.raw));
     case XlsParse::Garbage:
       break;
   }

@@ -190,7 +190,23 @@ TEST(Hostile, XlsxPastItsBoundsOrOfABrokenShapeIsRefusedByName) {
     QString error;  // empty: read
   };
   const QByteArray text11 = R"(<c t="inlineStr"><is><t>十一个字的一段文字啊！</t></is></c>)";
+  // A styles part beside the sheets: without it a time would read as the
+  // day fraction it is stored as.
+  auto styled = [](const QByteArray& styles) {
+    QList<QPair<QString, QByteArray>> members = books({{"表", cells(1)}});
+    for (auto& [name, bytes] : members)
+      if (name == "xl/_rels/workbook.xml.rels")
+        bytes.replace("</Relationships>",
+                      "<Relationship Id=\"rSt\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/styles\" Target=\"styles.xml\"/></Relationships>");
+    members.append({"xl/styles.xml", styles});
+    return members;
+  };
   const std::vector<Case> cases{
+      {"a damaged styles part", styled("<styleSheet><cellXfs><xf numFmtId=\"47\"></cellXfs>"), {}, kBroken},
+      {"a styles part past its bound", styled("<styleSheet>" + QByteArray(17 << 20, ' ') + "</styleSheet>"), {},
+       file + "的“xl/styles.xml”部分解压后大于 16 MB" + past},
+      {"a sound styles part", styled("<styleSheet><cellXfs><xf numFmtId=\"47\"/></cellXfs></styleSheet>"), {}, {}},
       {"cells at the bounds", books({{"表", cells(4)}, {"乙", cells(2)}}), small, {}},
       {"a sheet past its bound", books({{"表", cells(2) + cells(3)}}), small,
        file + "的工作表“表”多于 4 个单元格" + past},
@@ -368,6 +384,34 @@ TEST(Hostile, XlsHelperThatFailsIsRefusedByWhatWentWrong) {
   // Afterwards the same reader reads again.
   WorkbookReader reader;
   EXPECT_TRUE(reader.open(path));
+}
+
+// No spreadsheet writes an infinity or a NaN, but a damaged file can hold
+// one: refused naming the cell, as in an .xlsx.
+TEST(Hostile, XlsNumberCellThatHoldsNoNumberIsRefusedByName) {
+  const QString dir = testenv::freshDir("xlsinf");
+  for (const char* value : {"inf", "-inf", "nan"}) {
+    const QString path = dir + "/名单" + value + ".xls";
+    const QString script = QStringLiteral(
+                               "import sys, xlwt\n"
+                               "book = xlwt.Workbook(encoding='utf-8')\n"
+                               "s = book.add_sheet('报名表')\n"
+                               "s.write(0, 0, '张三')\n"
+                               "s.write(2, 1, float('%1'))\n"
+                               "book.save(sys.argv[1])\n")
+                               .arg(value);
+    QProcess py;
+    py.start(testenv::debianPython(), {"-c", script, path});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    WorkbookReader reader;
+    QString error;
+    EXPECT_FALSE(reader.open(path, &error)) << value;
+    EXPECT_EQ(error, "工作簿“" + QDir::toNativeSeparators(path) + "”的工作表“报名表”的单元格 B3 是数值单元格，内容“" +
+                         value + "”却不是数字，文件已损坏，未读取。")
+        << value;
+    EXPECT_EQ(reader.sheetCount(), 0) << value;
+  }
 }
 
 TEST(Hostile, XlsHelperThatStallsOrFloodsIsStoppedByName) {
