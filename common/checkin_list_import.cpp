@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <QVariantList>
+#include <new>
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -59,10 +60,16 @@ CheckInListImport importCheckInList(db::Recordset& table, const QString& path, c
   out.records = int(pass.records);
   // The writer's pages go before the rows are read into the working copy.
   d.close();
-  if (!table.requery()) {
-    out.error = table.lastError();
-    out.writtenNotShown = true;
+  // Past the commit the rows are in the table: a read back that fails, for
+  // memory too, must not say that nothing was imported.
+  bool shown = false;
+  try {
+    shown = table.requery();
+    if (!shown) out.error = table.lastError();
+  } catch (const std::bad_alloc&) {
+    out.error = QStringLiteral("内存不足。");
   }
+  out.writtenNotShown = !shown;
   return out;
 }
 

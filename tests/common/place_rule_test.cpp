@@ -6,6 +6,7 @@
 #include "common/plain_number.h"
 
 #include <optional>
+#include <random>
 
 namespace {
 // Lanes 1..n as given; position 0 unused.
@@ -141,5 +142,30 @@ TEST(PlainNumber, ReadWholeOrRefused) {
     EXPECT_EQ(common::readPlainNumber(c.text).has_value(), c.number) << c.text.size();
     EXPECT_EQ(common::isEmptyOrPlainNumber(c.text), c.number) << c.text.size();
     EXPECT_EQ(common::isReadableResult(c.text), c.number) << c.text.size();
+  }
+}
+
+// The test answers as the reader does, whatever the length: a seeded check of
+// texts around the length where a number can first pass what a double holds,
+// against the header's contract (empty after trimming, or read by the reader).
+TEST(PlainNumber, TheTestAgreesWithTheReaderAtEveryLength) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  for (int step = 0; step < 4000; ++step) {
+    QString text(pick(4), u' ');
+    if (pick(3) == 0) text += pick(2) ? u'-' : u'+';
+    const int length = pick(4) == 0 ? pick(40) : 280 + pick(60);
+    const int point = pick(3) == 0 ? -1 : pick(length + 1);
+    for (int i = 0; i < length; ++i) {
+      if (i == point) text += u'.';
+      // Mostly zeros, so that long texts are often small numbers, and now and
+      // then a character that makes the text no number.
+      const int kind = pick(2000);
+      text += kind == 0 ? u'x' : kind < 1500 ? u'0' : QChar(u'1' + pick(9));
+    }
+    text += QString(pick(3), u' ');
+    const bool expected = text.trimmed().isEmpty() || common::readPlainNumber(text).has_value();
+    ASSERT_EQ(common::isEmptyOrPlainNumber(text), expected) << "seed " << seed << ", step " << step << ": " << text.toStdString();
   }
 }
