@@ -16,6 +16,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/recordset_model.h"
+#include "recordset_reference.h"
 #include "time_bounds.h"
 
 using namespace dbtest;
@@ -472,18 +473,6 @@ struct CountWatch {
   }
 };
 
-QStringList& modelTestWarnings() {
-  static QStringList warnings;
-  return warnings;
-}
-QtMessageHandler passedOn = nullptr;
-void takeModelTestWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (context.category && qstrcmp(context.category, "qt.modeltest") == 0) {
-    if (type != QtDebugMsg && type != QtInfoMsg) modelTestWarnings() << message;
-    return;
-  }
-  if (passedOn) passedOn(type, context, message);
-}
 }  // namespace
 
 // A recordset closed, opened on another table, or destroyed while its grid
@@ -504,9 +493,9 @@ TEST(RecordsetModel, ARecordsetClosedOrGoneResetsItsGrid) {
     QTableView view;
     model.attach(&view);
     view.show();
-    modelTestWarnings().clear();
-    passedOn = qInstallMessageHandler(takeModelTestWarnings);
+    QStringList reports;
     {
+      const dbcheck::ModelTesterReports taking;
       CountWatch watch(model);
       if (ending == Closed || ending == ClosedThenDestroyed) rs->close();
       if (ending == OpenedOnAnother) ASSERT_TRUE(rs->open(path, "u", LockMode::Immediate));
@@ -520,9 +509,9 @@ TEST(RecordsetModel, ARecordsetClosedOrGoneResetsItsGrid) {
       EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString().toStdString(), shows ? "甲" : "");
       if (!shows) EXPECT_FALSE(model.setData(model.index(0, 0), "q"));
       EXPECT_EQ(view.currentIndex().row(), shows ? 0 : -1);
+      reports = taking.taken();
     }
-    qInstallMessageHandler(passedOn);
-    EXPECT_EQ(modelTestWarnings().join("; ").toStdString(), "");
+    EXPECT_EQ(reports.join("; ").toStdString(), "");
     // The pending row was written on the way, whichever way it went.
     EXPECT_EQ(dump(path, "select 名称 from t where 行号 = 2"), QStringList{"pending"});
   }

@@ -52,16 +52,15 @@ constexpr qint64 kFar = qint64(1) << 40;
 QString name(int c) { return QString::fromUtf8(kNames[c]); }
 QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
-// What Qt's tester of item models reported since the seed began: it tells
-// through warnings of its own category, which a seed's run takes here.
-QStringList& modelTestFailures() {
-  static QStringList failures;
-  return failures;
+// What Qt's tester of item models reported while a ModelTesterReports lives.
+QStringList& testerReports() {
+  static QStringList reports;
+  return reports;
 }
 QtMessageHandler passedOn = nullptr;
-void takeModelTestWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void takeTesterReports(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (context.category && qstrcmp(context.category, "qt.modeltest") == 0) {
-    if (type != QtDebugMsg && type != QtInfoMsg && modelTestFailures().size() < 5) modelTestFailures() << message;
+    if (type != QtDebugMsg && type != QtInfoMsg && testerReports().size() < 5) testerReports() << message;
     return;
   }
   if (passedOn) passedOn(type, context, message);
@@ -1335,7 +1334,7 @@ QString Run::toldAgrees() const {
 
 // What Qt's tester found in the grid model, and the model's shape.
 QString Run::modelAgrees() {
-  if (!modelTestFailures().isEmpty()) return QStringLiteral("grid model: ") + modelTestFailures().join("; ");
+  if (!testerReports().isEmpty()) return QStringLiteral("grid model: ") + testerReports().join("; ");
   if (gridModel_->rowCount() != m_.size() || gridModel_->columnCount() != kCols)
     return QStringLiteral("grid model has %1 rows and %2 columns, the view %3 rows")
         .arg(gridModel_->rowCount())
@@ -2665,17 +2664,26 @@ std::optional<Divergence> Run::go() {
 
 std::optional<Divergence> checkSeed(quint64 seed) {
   heldTerms().clear();
-  modelTestFailures().clear();
-  passedOn = qInstallMessageHandler(takeModelTestWarnings);
+  ModelTesterReports reports;
   std::optional<Divergence> d;
   {
     Run run(seed);
     d = run.go();
   }
-  qInstallMessageHandler(passedOn);
-  passedOn = nullptr;
   return d;
 }
+
+ModelTesterReports::ModelTesterReports() {
+  testerReports().clear();
+  passedOn = qInstallMessageHandler(takeTesterReports);
+}
+
+ModelTesterReports::~ModelTesterReports() {
+  qInstallMessageHandler(passedOn);
+  passedOn = nullptr;
+}
+
+QStringList ModelTesterReports::taken() const { return testerReports(); }
 
 // A sanitizer's build runs each step many times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -11,6 +11,7 @@
 // row is the recordset's, and the table, read through a connection of its
 // own, with the model's stored rows.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -37,5 +38,17 @@ std::vector<quint64> seedsToCheck();
 
 // Seed, step, operation, what differed and the trail, for a failure message.
 QString describe(const Divergence& d);
+
+// For its life, takes what Qt's tester of item models reports (warnings of
+// its own category; the first five are kept); every other message goes on
+// to the handler before it.
+class ModelTesterReports {
+ public:
+  ModelTesterReports();
+  ~ModelTesterReports();
+  ModelTesterReports(const ModelTesterReports&) = delete;
+  ModelTesterReports& operator=(const ModelTesterReports&) = delete;
+  QStringList taken() const;
+};
 
 }  // namespace dbcheck

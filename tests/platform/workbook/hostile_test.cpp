@@ -640,7 +640,7 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
       "MEETXLS 1\nSHEET 0\n\nCELL 1 257 N 1\n1\nEND\n",
       "MEETXLS 1\nSHEET 0\n\nCELL 2 1 N 1\n1\nCELL 1 1 N 1\n1\nEND\n",  // out of order
       "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 1\n1\nCELL 1 1 N 1\n1\nEND\n",  // twice
-      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 3\nnan\nEND\n",
+      "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 3\nNaN\nEND\n",  // not as the helper spells it
       "MEETXLS 1\nSHEET 0\n\nCELL 1 1 N 2\n1x\nEND\n",
       "MEETXLS 1\nSHEET 0\n\nCELL 1 1 X 1\n1\nEND\n",
       "MEETXLS 1\nSHEET 0\n\nCELL  1 1 N 1\n1\nEND\n",
@@ -667,6 +667,12 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
   for (const char* g : garbage) {
     EXPECT_EQ(parseXlsOutput(QByteArray(g), &sheets), XlsParse::Garbage) << QByteArray(g).toStdString();
   }
+  // A stored infinity or NaN, named by its cell on the sheet it stands on.
+  XlsBadCell bad;
+  EXPECT_EQ(parseXlsOutput("MEETXLS 1\nSHEET 1\nx\nCELL 1 1 N 1\n1\nCELL 3 2 N 4 2\n-inf\nEND\n", &sheets, {}, &bad),
+            XlsParse::NotANumber);
+  EXPECT_EQ(sheets.back().name, "x");
+  EXPECT_EQ(std::tie(bad.row, bad.col, bad.raw), std::make_tuple(3, 2, QStringLiteral("-inf")));
 
   // How the helper ended counts as much as what it wrote.
   XlsRun run;
