@@ -26,11 +26,20 @@ std::array<const QString*, 12> inOrder(const HeatListValues& v) {
           &v.bibs[2],    &v.bibs[3], &v.bibs[4], &v.bibs[5], &v.bibs[6], &v.bibs[7]};
 }
 
+// What every reader would refuse is not sent either.
+QString tooLongToSend(qsizetype size) {
+  return QStringLiteral("小组数据共%1个字符，多于一个小组所能传送的%2个字符，不能作为赛次数据传送，请先修改！")
+      .arg(size)
+      .arg(kHeatListLongestText);
+}
+
 HeatListWrite checked(const HeatListValues& v) {
   for (const QString* value : inOrder(v)) {
     if (cannotTravel(*value)) return {QString(), cannotTravelMessage(*value)};
   }
-  return {heatListText(v), QString()};
+  QString text = heatListText(v);
+  if (text.size() > kHeatListLongestText) return {QString(), tooLongToSend(text.size())};
+  return {text, QString()};
 }
 
 }  // namespace
@@ -106,7 +115,9 @@ HeatListWrite writeResultSheet(const HeatListValues& heat, const std::array<QStr
     text += value;
     text += QLatin1Char(',');
   }
-  text += QStringLiteral("E\r\n\r\n");
+  text += QLatin1Char('E');
+  if (text.size() > kHeatListLongestText) return {QString(), tooLongToSend(text.size())};
+  text += QStringLiteral("\r\n\r\n");
   return {text, QString()};
 }
 
@@ -123,6 +134,11 @@ HeatListReading readHeatList(const QString& selected, HeatListReader reader) {
     r.refusal = QStringLiteral("所选小组数据字符串只能包含一个Z！");
   } else if (selected.count(u'E') > 1) {
     r.refusal = QStringLiteral("所选小组数据字符串只能包含一个E！");
+  } else if (selected.size() > kHeatListLongestText) {
+    r.refusal = (reader == HeatListReader::Field ? QStringLiteral("选择的名单内容有%1个字符，多于一份名单所能有的%2个字符，未读取!")
+                                                 : QStringLiteral("选中的成绩单内容有%1个字符，多于一份成绩单所能有的%2个字符，未读取！"))
+                    .arg(selected.size())
+                    .arg(kHeatListLongestText);
   }
   if (!r.ok()) return r;
 

@@ -72,8 +72,23 @@ struct HeatListReading {
   bool ok() const { return refusal.isEmpty(); }
 };
 
+// The longest heat list or result sheet a meet sends, in characters, values
+// as long as the check-in list's longest record holds them. The receive box
+// keeps every message, so a selection can be far longer: such a selection is
+// no message and is refused before it is split.
+constexpr qsizetype kHeatListLongestText =
+    2                   // "Z,"
+    + 10 + 1            // heat number: "QN", a serial of six digits, "SP"
+    + 10 + 1 + 10 + 1   // event: a combined event's code, "%", its sub-event's
+    + 20 + 1            // group: a name of twenty characters
+    + 10 + 1            // round, as typed at the desk
+    + 8 * (8 + 1)       // bibs: before numbering "新" and a number of seven digits
+    + 8 * (20 + 1)      // results: a mark, or a word typed in its place
+    + 1;                // "E"
+
 // Reads a selected text as `reader` does: refuses it at the first failing
-// test, else takes its values unchanged. Elements the text does not have are
+// test, else takes its values unchanged. A text longer than
+// kHeatListLongestText is refused, naming its length and the bound. Elements the text does not have are
 // read as empty (the chair and the desk refuse fewer than five).
 HeatListReading readHeatList(const QString& selected, HeatListReader reader);
 

@@ -97,7 +97,8 @@ class LaneTiming {
 // Where the codes of one device read stand in it, in order. A read of codes
 // "1" to "9" and blanks only gives every code: finishes the device sent
 // close together may reach the field in one read, blanks between them, and
-// each must keep its time. A read with any other byte (a line end, noise) or
+// each must be timed. The port stamps the bytes of one read alike, so such
+// codes are timed alike, at the moment the read came. A read with any other byte (a line end, noise) or
 // without a code gives none, so it changes nothing.
 QVector<qsizetype> codesOfRead(const QByteArray& bytes);
 

@@ -55,8 +55,10 @@ std::optional<int> readHeatCapacity(const QVariant& value) {
   const QString text = value.toString();
   if (basic::Trim(text).isEmpty()) return 0;
   const std::optional<double> number = common::readPlainNumber(text);
-  if (!number) return std::nullopt;
-  // 40000 read as 0 would make a track event a field event, as "８" would.
+  // The range is checked on the value as stored: "-0.4" rounded first would
+  // read 0 and make a track event a field event without a word, as 40000
+  // or "８" would.
+  if (!number || *number < 0 || *number > 32767) return std::nullopt;
   const auto n = basic::CInt(*number);
   if (!n || *n < 0) return std::nullopt;
   return *n;

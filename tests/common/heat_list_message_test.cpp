@@ -206,3 +206,50 @@ TEST(HeatListMessage, WhatTheChairWritesEveryReaderTakes) {
     EXPECT_EQ(r.bibs[5], QStringLiteral("0209"));
   }
 }
+
+// The receive box keeps every message, so a selection can be megabytes long:
+// past the longest message a meet sends it is refused before it is split,
+// and no writer sends what the readers would refuse.
+TEST(HeatListMessage, NoMessageLongerThanTheLongestAMeetSends) {
+  HeatListValues longest;
+  longest.heatNumber = QStringLiteral("QN123456SP");
+  longest.event = QString(10, u'跨') + u'%' + QString(10, u'栏');
+  longest.group = QString(20, u'组');
+  longest.round = QString(10, u'赛');
+  longest.bibs.fill(QStringLiteral("新1234567"));
+  std::array<QString, 8> results;
+  results.fill(QString(20, u'9'));
+  const auto sheet = common::writeResultSheet(longest, results);
+  ASSERT_TRUE(sheet.ok()) << sheet.refusal.toStdString();
+  const QString selected = sheet.text.trimmed();
+  ASSERT_EQ(selected.size(), common::kHeatListLongestText);
+  for (auto reader : {HeatListReader::Chair, HeatListReader::Desk, HeatListReader::Field})
+    EXPECT_TRUE(common::readHeatList(selected, reader).ok());
+
+  results[0] += u'9';
+  EXPECT_EQ(common::writeResultSheet(longest, results).refusal,
+            QStringLiteral("小组数据共309个字符，多于一个小组所能传送的308个字符，不能作为赛次数据传送，请先修改！"));
+  longest.group += QString(169, u'组');
+  EXPECT_EQ(common::writeChairHeatList(longest).refusal,
+            QStringLiteral("小组数据共309个字符，多于一个小组所能传送的308个字符，不能作为赛次数据传送，请先修改！"));
+  EXPECT_FALSE(common::writeDeskHeatList(longest).ok());
+
+  const QString flood = u'Z' + QString(10 << 20, u',') + u'E';
+  const struct {
+    HeatListReader reader;
+    const char* refusal;
+  } cases[] = {
+      {HeatListReader::Chair, "选中的成绩单内容有10485762个字符，多于一份成绩单所能有的308个字符，未读取！"},
+      {HeatListReader::Desk, "选中的成绩单内容有10485762个字符，多于一份成绩单所能有的308个字符，未读取！"},
+      {HeatListReader::Field, "选择的名单内容有10485762个字符，多于一份名单所能有的308个字符，未读取!"},
+  };
+  for (const auto& c : cases) {
+    const auto r = common::readHeatList(flood, c.reader);
+    EXPECT_EQ(r.refusal, QString::fromUtf8(c.refusal));
+    EXPECT_TRUE(r.elements.isEmpty());
+    QString over = selected;
+    over.insert(over.size() - 2, u'9');
+    EXPECT_TRUE(common::readHeatList(over, c.reader).refusal.startsWith(
+        QString::fromUtf8(c.refusal).left(c.reader == HeatListReader::Field ? 8 : 9) + QStringLiteral("309个字符")));
+  }
+}

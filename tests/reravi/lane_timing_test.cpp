@@ -127,15 +127,23 @@ TEST_F(Heat, DeviceReadsAreSplitIntoCodesWithTheirStamps) {
   t.arm(kReleased, kAllNamed, false);
   t.deviceRead("9", stampsNs(1000, 1));
   EXPECT_EQ(m.startStamp, 1000);
-  // Two finishes in one read, blanks around and between: each code with its
-  // own byte's stamp, in the order read.
-  t.deviceRead(" 3 1 ", {0, 5000 * 320, 0, 6000 * 320, 0});
-  EXPECT_EQ(m.laneStamps[2], 5000);
-  EXPECT_EQ(m.laneStamps[0], 6000);
-  EXPECT_EQ(m.calibStamp, 6000);
+  // Two finishes in one read, blanks around and between, as the port gives
+  // them: every byte of the read under the read's stamp. Both lanes are
+  // timed, at the moment the read came, and share a place.
+  t.deviceRead(" 3 1 ", stampsNs(at(11.5), 5));
+  EXPECT_EQ(m.laneStamps[2], at(11.5));
+  EXPECT_EQ(m.laneStamps[0], at(11.5));
+  EXPECT_EQ(m.calibStamp, at(11.5));
+  t.deviceRead("2", stampsNs(at(11.6), 1));
   // A code with a line end or noise: nothing, for any code of the read.
-  for (const char* read : {"4\r\n", "5x", "4 5\n", "\n", "0", ""}) t.deviceRead(read, stampsNs(7000, 5));
+  for (const char* read : {"4\r\n", "5x", "4 5\n", "\n", "0", ""}) t.deviceRead(read, stampsNs(at(12.0), 5));
   for (int k : {3, 4}) EXPECT_EQ(t.times[k], "0");
+  t.stop(kAllNamed);
+  EXPECT_EQ(t.times[0], t.times[2]);
+  EXPECT_NE(t.times[0], "0.00");
+  EXPECT_EQ(t.places[0], " 1");
+  EXPECT_EQ(t.places[2], " 1");
+  EXPECT_EQ(t.places[1], " 2");
 }
 
 TEST_F(Heat, StopArithmeticAndPlaces) {

@@ -62,6 +62,9 @@ TEST(Catalogue, HeatCapacityValues) {
       {40000, std::nullopt},   {"40000", std::nullopt}, {"32768", std::nullopt}, {"99999", std::nullopt},
       {-1, std::nullopt},      {"-1", std::nullopt},    {"32767", 32767},        {32767, 32767},
       {"0", 0},                {0, 0},
+      // The range is the stored value's, before rounding: "-0.4" is no 0.
+      {"-0.4", std::nullopt},  {"-0.2", std::nullopt}, {"-0.5", std::nullopt}, {-0.4, std::nullopt},
+      {"32767.4", std::nullopt}, {"-0", 0},
   };
   for (const auto& [value, capacity] : stored)
     EXPECT_EQ(readHeatCapacity(value), capacity) << value.toString().toStdString();
@@ -81,6 +84,8 @@ TEST(Catalogue, HeatCapacityValues) {
             "项目“100米”的小组容量“40000”不在0至32767之间，请改正！\n" + kCapacityTypingHint);
   EXPECT_EQ(unreadableCapacityMessage("100米", " -1 ", "请改正！"),
             "项目“100米”的小组容量“-1”不在0至32767之间，请改正！\n" + kCapacityTypingHint);
+  EXPECT_EQ(unreadableCapacityMessage("100米", "-0.4", "请改正！"),
+            "项目“100米”的小组容量“-0.4”不在0至32767之间，请改正！\n" + kCapacityTypingHint);
 }
 
 TEST(Catalogue, ModuleTablesSizedByCounts) {

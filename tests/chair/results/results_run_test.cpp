@@ -252,6 +252,10 @@ TEST_F(ResultsRunTest, AStoredValueThatIsNoNumberStopsEachStepThatReadsItAndWrit
       {"项目", "小组容量", "项目码 = '100米'", "40000", step4, scheme1,
        "项目“100米”的小组容量“40000”不在0至32767之间，本步骤未作任何改动，请改正后再进行本步骤！\n"
        "小组容量只填数字：径赛项目填赛道数，如8；其他项目填分组人数；0或留空表示不分组。"},
+      // So was -0.4, rounded before its range was checked.
+      {"项目", "小组容量", "项目码 = '100米'", "-0.4", step4, scheme1,
+       "项目“100米”的小组容量“-0.4”不在0至32767之间，本步骤未作任何改动，请改正后再进行本步骤！\n"
+       "小组容量只填数字：径赛项目填赛道数，如8；其他项目填分组人数；0或留空表示不分组。"},
       {"运动员", "得分", zhang, "7分", step4, scheme2, "张三（100米 甲组）的得分“7分”" + unchanged + pointsHint},
       {"运动员", "得分", zhang, "７", step5, {}, "张三（100米 甲组）的得分“７”" + unchanged + pointsHint},
       {"运动员", "加分", zhang, "2,5", step5, {}, "张三（100米 甲组）的加分“2,5”" + unchanged + pointsHint},
