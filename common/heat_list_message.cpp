@@ -27,8 +27,9 @@ std::array<const QString*, 12> inOrder(const HeatListValues& v) {
 }
 
 // What every reader would refuse is not sent either.
-QString tooLongToSend(qsizetype size) {
-  return QStringLiteral("小组数据共%1个字符，多于一个小组所能传送的%2个字符，不能作为赛次数据传送，请先修改！")
+QString tooLongToSend(const QString& heatNumber, qsizetype size) {
+  return QStringLiteral("小组“%1”的数据共%2个字符，多于一个小组所能传送的%3个字符，不能作为赛次数据传送，请先修改！")
+      .arg(heatNumber)
       .arg(size)
       .arg(kHeatListLongestText);
 }
@@ -38,7 +39,7 @@ HeatListWrite checked(const HeatListValues& v) {
     if (cannotTravel(*value)) return {QString(), cannotTravelMessage(*value)};
   }
   QString text = heatListText(v);
-  if (text.size() > kHeatListLongestText) return {QString(), tooLongToSend(text.size())};
+  if (text.size() > kHeatListLongestText) return {QString(), tooLongToSend(v.heatNumber, text.size())};
   return {text, QString()};
 }
 
@@ -116,7 +117,7 @@ HeatListWrite writeResultSheet(const HeatListValues& heat, const std::array<QStr
     text += QLatin1Char(',');
   }
   text += QLatin1Char('E');
-  if (text.size() > kHeatListLongestText) return {QString(), tooLongToSend(text.size())};
+  if (text.size() > kHeatListLongestText) return {QString(), tooLongToSend(v.heatNumber, text.size())};
   text += QStringLiteral("\r\n\r\n");
   return {text, QString()};
 }

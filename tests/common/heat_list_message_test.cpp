@@ -228,10 +228,10 @@ TEST(HeatListMessage, NoMessageLongerThanTheLongestAMeetSends) {
 
   results[0] += u'9';
   EXPECT_EQ(common::writeResultSheet(longest, results).refusal,
-            QStringLiteral("小组数据共309个字符，多于一个小组所能传送的308个字符，不能作为赛次数据传送，请先修改！"));
+            QStringLiteral("小组“QN123456SP”的数据共309个字符，多于一个小组所能传送的308个字符，不能作为赛次数据传送，请先修改！"));
   longest.group += QString(169, u'组');
   EXPECT_EQ(common::writeChairHeatList(longest).refusal,
-            QStringLiteral("小组数据共309个字符，多于一个小组所能传送的308个字符，不能作为赛次数据传送，请先修改！"));
+            QStringLiteral("小组“QN123456SP”的数据共309个字符，多于一个小组所能传送的308个字符，不能作为赛次数据传送，请先修改！"));
   EXPECT_FALSE(common::writeDeskHeatList(longest).ok());
 
   const QString flood = u'Z' + QString(10 << 20, u',') + u'E';
