@@ -18,7 +18,7 @@ void guardedImport(const std::function<void()>& handler) {
     handler();
   } catch (...) {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    ui::prompter().message(workbook::kBrokenWorkbook);
+    ui::prompter().message(QStringLiteral("工作簿文件损坏或过大，无法读取。"));
   }
 }
 

@@ -36,14 +36,19 @@
 # A cell counts as the .xlsx reader counts one: any the file writes, an
 # empty one with a format of its own too.
 #
-# Exit status 3: xlrd is not installed, which is no fault of the file;
-# 4: the memory the caller allows ran out.
+# Exit status 3: xlrd cannot be imported (not installed, or broken), which
+# is no fault of the file; 4: the memory the caller allows ran out; 5: xlrd
+# refused a sheet of the file, which is damaged: the output then ends with
+# that sheet's "SHEET" record and "END", naming it. Any other status, or an
+# end by a signal, is the helper stopping before it finished.
 import os
 import sys
 
 MAX_ROWS = 65536
 MAX_COLS = 256
+EXIT_NO_XLRD = 3
 EXIT_NO_MEMORY = 4
+EXIT_BROKEN_SHEET = 5
 
 
 def record(out, head, data):
@@ -58,6 +63,15 @@ def text_bytes(text):
     return text.encode("utf-8", "replace")
 
 
+def broken_sheet(stdout, name):
+    lines = []
+    record(lines, b"SHEET", text_bytes(name))
+    stdout.writelines(lines)
+    stdout.write(b"END\n")
+    stdout.flush()
+    return EXIT_BROKEN_SHEET
+
+
 def main():
     if len(sys.argv) not in (2, 4):
         sys.stderr.write("usage: meet_xls_reader.py <file.xls> [<sheet cells> <workbook cells>]\n")
@@ -65,8 +79,12 @@ def main():
     sheet_bound, book_bound = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) == 4 else (2000000, 2500000)
     try:
         import xlrd
-    except ImportError:
-        return 3
+    except MemoryError:
+        raise
+    except Exception:
+        # A package half removed or damaged fails with whatever its import
+        # meets, a missing module or a syntax error.
+        return EXIT_NO_XLRD
     stdout = sys.stdout.buffer
     stdout.write(b"MEETXLS 1\n")
     try:
@@ -99,9 +117,9 @@ def main():
         except MemoryError:
             raise
         except Exception:
-            return 1
-        if sheet.nrows > MAX_ROWS or sheet.ncols > MAX_COLS:
-            return 1
+            sheet = None
+        if sheet is None or sheet.nrows > MAX_ROWS or sheet.ncols > MAX_COLS:
+            return broken_sheet(stdout, book.sheet_names()[index])
         lines = []
         record(lines, b"SHEET", text_bytes(sheet.name))
         put = lines.append

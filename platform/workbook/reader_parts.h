@@ -15,8 +15,6 @@
 
 namespace workbook::detail {
 
-using workbook::kBrokenWorkbook;
-
 // No part of a .xlsx archive is read past this many bytes uncompressed, and
 // no .xls helper may send more than this.
 inline constexpr qint64 kPartCap = qint64(256) * 1024 * 1024;
@@ -109,12 +107,15 @@ struct XlsRun {
 
 // The helper is a Python script read through xlrd (python3-xlrd).
 inline const QString kXlsHelperName = QStringLiteral("meet_xls_reader.py");
-// Its exit status when xlrd cannot be imported, and the child's when Python
-// cannot be started.
+// Its exit status when xlrd cannot be imported (missing or broken), and the
+// child's when Python cannot be started.
 inline constexpr int kExitNoXlrd = 3;
 inline constexpr int kExitNoExec = 127;
 // Its exit status when it ran out of memory (its address space limit).
 inline constexpr int kExitNoMemory = 4;
+// Its exit status when xlrd refused a sheet: the file is damaged, and the
+// output ends with that sheet's record.
+inline constexpr int kExitBrokenSheet = 5;
 
 // The helper's file next to the program, else where the build put it.
 QString xlsHelperPath();
@@ -131,9 +132,12 @@ XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits&
 // unknown) returns false.
 XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits,
                     const ReadProgress& progress = {});
-// Turns what the helper did into sheets, or a refusal in *error. Past a
-// limit or a bound, the refusal names the file and the bound; anything else
-// but a clean exit with well-formed output is a broken workbook.
+// Turns what the helper did into sheets, or a refusal in *error naming the
+// file: past a limit or a bound, the bound; a sheet xlrd refused, that sheet
+// as damaged; a helper that could not start, found xlrd unusable, ended by a
+// signal not ours or with a status of no meaning, or wrote what is not the
+// pipe format, the reading program as what failed, the file not called
+// damaged.
 bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error,
                 const XlsxBounds& bounds = XlsxBounds());
 // The pipe format alone (see meet_xls_reader.py for the writer). Past a

@@ -318,9 +318,6 @@ class Workbook {
   mutable QHash<QString, int> freeSuffixFrom_;
 };
 
-// What a damaged or oversized workbook is refused with.
-inline const QString kBrokenWorkbook = QStringLiteral("工作簿文件损坏或过大，无法读取。");
-
 // Told between the pieces of a long read how far it has come (`done` of
 // `total`, in units of the reader's own; total <= 0 when not known). False
 // stops the read: it then keeps nothing. ui::Progress::callback() gives one.
@@ -340,10 +337,14 @@ class WorkbookReader {
   WorkbookReader& operator=(const WorkbookReader&) = delete;
 
   // Reads the whole file. False with a Chinese error text when it cannot be
-  // read; the reader is then empty. Never throws: a damaged or oversized file
-  // is refused with "工作簿文件损坏或过大，无法读取。". A .xls is read by the
-  // helper meet_xls_reader.py (through python3-xlrd), in a process of its
-  // own under a memory limit and a time-out.
+  // read; the reader is then empty. Never throws. Every refusal names the
+  // file and what failed: the part of a damaged .xlsx ("工作簿“成绩.xlsx”的
+  // “xl/styles.xml”部分已损坏，未读取。"), the sheet of a damaged .xls, the
+  // bound a file passed, or the reading itself when it fails for the
+  // computer's sake (memory, a reading program that stopped or cannot run),
+  // which is then not called damaged. A .xls is read by the helper
+  // meet_xls_reader.py (through python3-xlrd), in a process of its own under
+  // a memory limit and a time-out.
   bool open(const QString& path, QString* error = nullptr);
   // The same, telling `progress` between pieces of about a megabyte of the
   // .xlsx's parts (done and total in bytes) or every tenth of a second of

@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,14 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A value of the file quoted in a message, cut short: a damaged file can
+// hold megabytes where a few characters belong.
+QString quoted(const QString& raw) {
+  constexpr qsizetype kShown = 32;
+  if (raw.size() <= kShown) return raw;
+  return raw.left(raw[kShown - 1].isHighSurrogate() ? kShown - 1 : kShown) + QStringLiteral("…");
+}
 
 enum class PartRead { Ok, Missing, Broken, TooLarge, Stopped };
 
@@ -196,8 +206,8 @@ struct Rel {
   QString type, target;
 };
 
-// A missing relationships part is an empty one; a damaged one is a broken
-// file, as is one too large (*tooLarge set).
+// A missing relationships part is an empty one; a damaged one is refused,
+// as is one too large (*tooLarge set).
 bool readRels(const Zip& zip, const QString& relsName, const QString& baseFolder, QHash<QString, Rel>* rels,
               bool* tooLarge) {
   QByteArray buffer;
@@ -240,15 +250,14 @@ struct XfFormats {
 };
 
 // A workbook without a styles part shows every cell in the general format;
-// one whose styles part is damaged or too large is refused by the caller:
-// read without it, a race time would come in as the plain day fraction it is
-// stored as.
+// one whose styles part is damaged, too large or missing where the workbook
+// names it is refused by the caller: read without it, a race time would come
+// in as the plain day fraction it is stored as.
 PartRead readXfFormats(const Zip& zip, const QString& part, XfFormats* out) {
   XfFormats& xfs = *out;
   QByteArray buffer;
   pugi::xml_document doc;
   const PartRead read = parseXml(zip, part, &buffer, &doc);
-  if (read == PartRead::Missing) return PartRead::Ok;
   if (read != PartRead::Ok) return read;
   const pugi::xml_node sheet = child(doc, "styleSheet");
   std::vector<quint8> borders;
@@ -295,8 +304,9 @@ class ElementStream {
     std::string child;
   };
   // TooLarge: an item past its bounds; MarkupTooLarge: a tag, a comment
-  // past kMarkupCap; PartTooLarge: the part past kPartCap.
-  enum class Fault { None, Broken, TooLarge, MarkupTooLarge, PartTooLarge, Stopped };
+  // past kMarkupCap; PartTooLarge: the part past kPartCap; Missing: the
+  // archive holds no such part (streamPart's alone).
+  enum class Fault { None, Broken, TooLarge, MarkupTooLarge, PartTooLarge, Stopped, Missing };
   // No markup of its own (a tag, a comment) goes past this.
   static constexpr qint64 kMarkupCap = 4 * 1024 * 1024;
   // Told each start tag within a gathered element: `depth` 0 for the
@@ -575,6 +585,18 @@ struct Tally {
   QString broken(const QString& sheet, const QString& what) const {
     return QStringLiteral("工作簿“%1”的工作表“%2”%3，文件已损坏，未读取。").arg(native(path), sheet, what);
   }
+  // A part that cannot be read as what it is (its bytes fail their
+  // checksum, its markup does not hold together), and one the workbook
+  // names that the archive lacks; `sheet` names the sheet the part holds.
+  QString damagedPart(const QString& part, const QString& sheet = {}) const {
+    return QStringLiteral("工作簿“%1”的“%2”部分%3已损坏，未读取。").arg(native(path), part, ofSheet(sheet));
+  }
+  QString missingPart(const QString& part, const QString& sheet = {}) const {
+    return QStringLiteral("工作簿“%1”缺少“%2”部分%3，文件已损坏，未读取。").arg(native(path), part, ofSheet(sheet));
+  }
+  static QString ofSheet(const QString& sheet) {
+    return sheet.isEmpty() ? QString() : QStringLiteral("（工作表“%1”）").arg(sheet);
+  }
 };
 
 // Streams a part through `stream`; the read's outcome, the stream's fault
@@ -586,7 +608,7 @@ ElementStream::Fault streamPart(const Zip& zip, const QString& part, ElementStre
   });
   switch (read) {
     case PartRead::Ok: return stream.finish() ? ElementStream::Fault::None : stream.fault();
-    case PartRead::Missing: return ElementStream::Fault::Broken;
+    case PartRead::Missing: return ElementStream::Fault::Missing;
     case PartRead::Broken: return ElementStream::Fault::Broken;
     case PartRead::TooLarge: return ElementStream::Fault::PartTooLarge;
     case PartRead::Stopped: return stream.fault() == ElementStream::Fault::None ? ElementStream::Fault::Stopped
@@ -601,20 +623,23 @@ bool loadFragment(std::string& xml, pugi::xml_document* doc) {
                                        pugi::encoding_utf8));
 }
 
-// The refusal for a stream's fault, `part` naming what was read; Stopped
-// has its own already, or was cancelled.
-bool streamFailed(ElementStream::Fault fault, Tally& tally, const QString& part) {
+// The refusal for a stream's fault in the part named `part`, `what` naming
+// what it holds ("的工作表“表”", "的共享文字") and `sheet` the sheet when it
+// holds one; Stopped has its own already, or was cancelled.
+bool streamFailed(ElementStream::Fault fault, Tally& tally, const QString& part, const QString& what,
+                  const QString& sheet) {
   switch (fault) {
     case ElementStream::Fault::None: return true;
-    case ElementStream::Fault::TooLarge: return tally.refuse(tally.tooLarge(part));
-    case ElementStream::Fault::MarkupTooLarge: return tally.refuse(tally.markupTooLarge(part));
-    case ElementStream::Fault::PartTooLarge: return tally.refuse(tally.partTooLarge(part, kPartCap));
+    case ElementStream::Fault::TooLarge: return tally.refuse(tally.tooLarge(what));
+    case ElementStream::Fault::MarkupTooLarge: return tally.refuse(tally.markupTooLarge(what));
+    case ElementStream::Fault::PartTooLarge: return tally.refuse(tally.partTooLarge(what, kPartCap));
+    case ElementStream::Fault::Missing: return tally.refuse(tally.missingPart(part, sheet));
     case ElementStream::Fault::Stopped:
-      if (!tally.cancelled) tally.refuse(kBrokenWorkbook);
+      if (!tally.cancelled) tally.refuse(tally.damagedPart(part, sheet));
       return false;
     case ElementStream::Fault::Broken: break;
   }
-  return tally.refuse(kBrokenWorkbook);
+  return tally.refuse(tally.damagedPart(part, sheet));
 }
 
 bool readSharedStrings(const Zip& zip, const QString& part, QStringList* shared, Tally& tally) {
@@ -630,7 +655,7 @@ bool readSharedStrings(const Zip& zip, const QString& part, QStringList* shared,
       },
       [&](int, std::string& xml) {
         pugi::xml_document doc;
-        if (!loadFragment(xml, &doc)) return tally.refuse(kBrokenWorkbook);
+        if (!loadFragment(xml, &doc)) return tally.refuse(tally.damagedPart(part));
         for (pugi::xml_node si : doc.children()) {
           if (!is(si, "si")) continue;
           QString text = stringItem(si);
@@ -639,7 +664,7 @@ bool readSharedStrings(const Zip& zip, const QString& part, QStringList* shared,
         }
         return true;
       });
-  return streamFailed(streamPart(zip, part, stream, tally), tally, QStringLiteral("的共享文字"));
+  return streamFailed(streamPart(zip, part, stream, tally), tally, part, QStringLiteral("的共享文字"), QString());
 }
 
 // One row of a sheet's data; `rowNo` is the row before it, then its own.
@@ -647,10 +672,14 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
              SheetData* sheet, Tally& tally) {
   if (const pugi::xml_attribute r = row.attribute("r")) {
     const std::optional<int> n = rowNumber(r.value());
-    if (!n) return tally.refuse(kBrokenWorkbook);
+    if (!n)
+      return tally.refuse(tally.broken(sheet->name, QStringLiteral("中有一行的行号“%1”不在 1 到 %2 之间")
+                                                        .arg(quoted(QString::fromUtf8(r.value())))
+                                                        .arg(kMaxRows)));
     *rowNo = *n;
   } else {
-    if (*rowNo >= kMaxRows) return tally.refuse(kBrokenWorkbook);
+    if (*rowNo >= kMaxRows)
+      return tally.refuse(tally.broken(sheet->name, QStringLiteral("在第 %1 行之后还有一行").arg(kMaxRows)));
     ++*rowNo;
   }
   int colNo = 0;
@@ -659,11 +688,16 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
     const pugi::xml_attribute ref = c.attribute("r");
     if (ref) {
       const auto rc = parseCellName(QString::fromUtf8(ref.value()));
-      if (!rc) return tally.refuse(kBrokenWorkbook);
+      if (!rc)
+        return tally.refuse(tally.broken(sheet->name, QStringLiteral("中有一个单元格的位置“%1”不在工作表之内")
+                                                          .arg(quoted(QString::fromUtf8(ref.value())))));
       colNo = rc->second;
       *rowNo = rc->first;
     } else {
-      if (colNo >= kMaxCols) return tally.refuse(kBrokenWorkbook);
+      if (colNo >= kMaxCols)
+        return tally.refuse(tally.broken(sheet->name, QStringLiteral("的第 %1 行在 %2 列之后还有单元格")
+                                                          .arg(*rowNo)
+                                                          .arg(columnName(kMaxCols))));
       ++colNo;
     }
     const int rowAt = *rowNo;
@@ -683,7 +717,7 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
       if (!ok || index < 0 || index >= shared.size())
         return tally.refuse(tally.broken(
             sheet->name, QStringLiteral("的单元格 %1 引用的共享文字编号 %2 不存在（文件只有 %3 项，编号从 0 起）")
-                             .arg(cellName(rowAt, colNo), QString::fromUtf8(raw))
+                             .arg(cellName(rowAt, colNo), quoted(QString::fromUtf8(raw)))
                              .arg(shared.size())));
       value = shared[qsizetype(index)];
     } else if (std::strcmp(type, "inlineStr") == 0) {
@@ -740,7 +774,7 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
       },
       [&](int target, std::string& xml) {
         pugi::xml_document doc;
-        if (!loadFragment(xml, &doc)) return tally.refuse(kBrokenWorkbook);
+        if (!loadFragment(xml, &doc)) return tally.refuse(tally.damagedPart(part, sheet->name));
         for (pugi::xml_node n : doc.children()) {
           if (target == kMerges) {
             if (is(n, "mergeCell"))
@@ -752,7 +786,8 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
         }
         return true;
       });
-  return streamFailed(streamPart(zip, part, stream, tally), tally, QStringLiteral("的工作表“%1”").arg(sheet->name));
+  return streamFailed(streamPart(zip, part, stream, tally), tally, part, QStringLiteral("的工作表“%1”").arg(sheet->name),
+                      sheet->name);
 }
 
 bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheets, QString* error,
@@ -763,16 +798,21 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     setError(error, bad);
     return false;
   }
-  // A part read whole past its cap, named.
-  auto wholePartRefused = [&](const QString& part, bool tooLarge) {
-    setError(error, tooLarge ? tally.partTooLarge(QStringLiteral("的“%1”部分").arg(part), kWholePartCap)
-                             : kBrokenWorkbook);
+  // A part read whole, past its cap or damaged, named.
+  auto wholePartRefused = [&](const QString& part, PartRead read) {
+    switch (read) {
+      case PartRead::TooLarge:
+        setError(error, tally.partTooLarge(QStringLiteral("的“%1”部分").arg(part), kWholePartCap));
+        break;
+      case PartRead::Missing: setError(error, tally.missingPart(part)); break;
+      default: setError(error, tally.damagedPart(part)); break;
+    }
     return false;
   };
   QHash<QString, Rel> packageRels;
   bool tooLarge = false;
   if (!readRels(zip, QStringLiteral("_rels/.rels"), QString(), &packageRels, &tooLarge))
-    return wholePartRefused(QStringLiteral("_rels/.rels"), tooLarge);
+    return wholePartRefused(QStringLiteral("_rels/.rels"), tooLarge ? PartRead::TooLarge : PartRead::Broken);
   QString bookPart = QStringLiteral("xl/workbook.xml");
   for (const Rel& rel : packageRels) {
     if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
@@ -785,7 +825,8 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   const QString relsName = (slash < 0 ? QString() : bookFolder + u'/') + QStringLiteral("_rels/") +
                            bookPart.mid(slash + 1) + QStringLiteral(".rels");
   QHash<QString, Rel> rels;
-  if (!readRels(zip, relsName, bookFolder, &rels, &tooLarge)) return wholePartRefused(relsName, tooLarge);
+  if (!readRels(zip, relsName, bookFolder, &rels, &tooLarge))
+    return wholePartRefused(relsName, tooLarge ? PartRead::TooLarge : PartRead::Broken);
 
   // The parts streamed are what the read's progress counts.
   for (const Rel& rel : rels)
@@ -796,7 +837,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
       if (cancelled) *cancelled = true;
       sheets->clear();
     } else {
-      setError(error, tally.error.isEmpty() ? kBrokenWorkbook : tally.error);
+      setError(error, tally.error);
     }
     return false;
   };
@@ -810,20 +851,16 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   XfFormats xfs;
   for (const Rel& rel : rels) {
     if (!rel.type.endsWith(QLatin1String("/styles"))) continue;
-    switch (readXfFormats(zip, rel.target, &xfs)) {
-      case PartRead::Ok: break;
-      case PartRead::TooLarge: return wholePartRefused(rel.target, true);
-      default: setError(error, kBrokenWorkbook); return false;
-    }
+    if (const PartRead read = readXfFormats(zip, rel.target, &xfs); read != PartRead::Ok)
+      return wholePartRefused(rel.target, read);
   }
 
   QByteArray buffer;
   pugi::xml_document book;
-  switch (parseXml(zip, bookPart, &buffer, &book)) {
+  switch (const PartRead read = parseXml(zip, bookPart, &buffer, &book)) {
     case PartRead::Ok: break;
     case PartRead::Missing: setError(error, bad); return false;
-    case PartRead::TooLarge: return wholePartRefused(bookPart, true);
-    default: setError(error, kBrokenWorkbook); return false;
+    default: return wholePartRefused(bookPart, read);
   }
   const pugi::xml_node workbook = child(book, "workbook");
   const QByteArray date1904 = QByteArray(child(workbook, "workbookPr").attribute("date1904").value()).trimmed();
@@ -836,7 +873,8 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     const auto rel = rels.find(relId(s));
     // A sheet the workbook lists without a relationship means a part was lost.
     if (rel == rels.end()) {
-      setError(error, kBrokenWorkbook);
+      setError(error, tally.broken(unescapeOoxml(QString::fromUtf8(s.attribute("name").value())),
+                                   QStringLiteral("在“%1”部分中没有记录").arg(relsName)));
       return false;
     }
     // Chart sheets and dialogue sheets carry no cells to read.
@@ -877,7 +915,7 @@ QString pastWorkbookCells(const QString& path, qint64 bound) {
 
 QString notANumberCell(const QString& path, const QString& sheet, int row, int col, const QString& raw) {
   return QStringLiteral("工作簿“%1”的工作表“%2”的单元格 %3 是数值单元格，内容“%4”却不是数字，文件已损坏，未读取。")
-      .arg(native(path), sheet, cellName(row, col), raw);
+      .arg(native(path), sheet, cellName(row, col), quoted(raw));
 }
 
 QString pastTextChars(const QString& path, qint64 bound) {
@@ -919,7 +957,13 @@ ReadOutcome readAny(const QString& path, std::vector<SheetData>* sheets, QString
                     const ReadProgress& progress) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
-    report(error, QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    // Told in Chinese, not as the system words it.
+    const QFileInfo info(path);
+    const QString file = QDir::toNativeSeparators(path);
+    report(error, !info.exists()  ? QStringLiteral("找不到文件“%1”，未读取。").arg(file)
+                  : info.isDir()  ? QStringLiteral("“%1”是文件夹，不是工作簿，未读取。").arg(file)
+                  : !info.isReadable() ? QStringLiteral("没有读取文件“%1”的权限，未读取。").arg(file)
+                                       : QStringLiteral("无法打开文件“%1”，未读取。").arg(file));
     return ReadOutcome::Refused;
   }
   const QByteArray head = f.read(8);
@@ -933,7 +977,7 @@ ReadOutcome readAny(const QString& path, std::vector<SheetData>* sheets, QString
   if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
     const QString helper = detail::xlsHelperPath();
     if (helper.isEmpty()) {
-      report(error, QStringLiteral("找不到读取 .xls 文件的程序 meet_xls_reader.py，无法读取“%1”。")
+      report(error, QStringLiteral("找不到读取工作簿“%1”的程序 meet_xls_reader.py，未读取。")
                         .arg(QDir::toNativeSeparators(path)));
       return ReadOutcome::Refused;
     }
@@ -954,17 +998,23 @@ bool WorkbookReader::open(const QString& path, QString* error) {
 ReadOutcome WorkbookReader::read(const QString& path, QString* error, const ReadProgress& progress) {
   d_->sheets.clear();
   // A hostile file must cost the caller nothing but a refusal: whatever the
-  // reading throws (an allocation above all) ends here.
+  // reading throws (an allocation above all) ends here. Within the bounds a
+  // read holds a few hundred megabytes at most, so memory that runs out is
+  // the computer's, not the file's.
+  const QString file = QDir::toNativeSeparators(path);
   try {
     std::vector<SheetData> sheets;
     const ReadOutcome outcome = readAny(path, &sheets, error, progress);
     if (outcome == ReadOutcome::Read) d_->sheets = std::move(sheets);
     return outcome;
+  } catch (const std::bad_alloc&) {
+    d_->sheets.clear();
+    report(error, QStringLiteral("读取工作簿“%1”时内存不足，未读取。").arg(file));
   } catch (...) {
     d_->sheets.clear();
-    report(error, detail::kBrokenWorkbook);
-    return ReadOutcome::Refused;
+    report(error, QStringLiteral("工作簿“%1”损坏或过大，无法读取。").arg(file));
   }
+  return ReadOutcome::Refused;
 }
 
 QStringList WorkbookReader::sheetNames() const {

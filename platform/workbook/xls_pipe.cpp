@@ -222,16 +222,16 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
     sheets->clear();
     return false;
   };
-  // Python or its xlrd missing is no fault of the file.
-  const bool noReader = run.started && !run.timedOut && !run.tooMuchOutput && WIFEXITED(run.waitStatus) &&
-                        (WEXITSTATUS(run.waitStatus) == kExitNoXlrd || WEXITSTATUS(run.waitStatus) == kExitNoExec);
-  if (!run.started || noReader) {
-    if (error) *error = QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“%1”。").arg(file);
-    return false;
-  }
+  // -1: how it ended could not be had.
+  const bool exited = run.waitStatus != -1 && WIFEXITED(run.waitStatus);
+  auto exitedWith = [&](int status) { return exited && WEXITSTATUS(run.waitStatus) == status; };
+  if (!run.started || exitedWith(kExitNoExec))
+    return refuse(QStringLiteral("无法启动读取工作簿“%1”的程序，未读取。").arg(file));
   // Past one of the helper's limits: the file and the limit named. The CPU
-  // time limit, a second past the wall time, is the same time.
-  const bool pastTime = run.timedOut || (WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGXCPU);
+  // time limit, a second past the wall time, is the same time. Our own kill
+  // for these is told as the limit, never as the helper stopping.
+  const bool pastTime = run.timedOut || (run.waitStatus != -1 && WIFSIGNALED(run.waitStatus) &&
+                                         WTERMSIG(run.waitStatus) == SIGXCPU);
   if (pastTime)
     return refuse(QStringLiteral("工作簿“%1”读取超过 %2 秒仍未读完")
                       .arg(file, QString::number(run.limits.timeoutMs / 1000.0)) +
@@ -239,14 +239,23 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
   if (run.tooMuchOutput)
     return refuse(QStringLiteral("工作簿“%1”的内容多于 %2 MB").arg(file).arg(run.limits.outputCap >> 20) +
                   pastBounds());
-  if (WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == kExitNoMemory)
+  if (exitedWith(kExitNoMemory))
     return refuse(QStringLiteral("工作簿“%1”读取所需内存超过 %2 MB").arg(file).arg(run.limits.addressSpace >> 20) +
                   pastBounds());
-  XlsParse parse = XlsParse::Garbage;
+  // xlrd missing or broken, the helper stopped before it finished (killed by
+  // the system, crashed), like Python that cannot start: no fault of the file.
+  if (exitedWith(kExitNoXlrd))
+    return refuse(QStringLiteral("读取工作簿“%1”所需的程序组件（python3-xlrd）无法使用，未读取。").arg(file));
+  if (exitedWith(kExitBrokenSheet)) {
+    // The output ends with the record of the sheet xlrd refused.
+    const bool named = parseXlsOutput(run.output, sheets, bounds) == XlsParse::Cells && !sheets->empty();
+    return refuse(named ? QStringLiteral("工作簿“%1”的工作表“%2”已损坏，未读取。").arg(file, sheets->back().name)
+                        : QStringLiteral("工作簿“%1”已损坏，未读取。").arg(file));
+  }
+  if (!exitedWith(0))
+    return refuse(QStringLiteral("读取工作簿“%1”的程序未读完就停止了，未读取。").arg(file));
   XlsBadCell badCell;
-  if (WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0)
-    parse = parseXlsOutput(run.output, sheets, bounds, &badCell);
-  switch (parse) {
+  switch (parseXlsOutput(run.output, sheets, bounds, &badCell)) {
     case XlsParse::Cells:
       return true;
     case XlsParse::Invalid:
@@ -264,7 +273,9 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
     case XlsParse::Garbage:
       break;
   }
-  return refuse(kBrokenWorkbook);
+  // The shipped helper writes only the pipe format: what is not is the
+  // reading program's fault, whatever the file holds.
+  return refuse(QStringLiteral("读取工作簿“%1”的程序给出的内容无法识别，未读取。").arg(file));
 }
 
 namespace {

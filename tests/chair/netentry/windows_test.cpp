@@ -621,12 +621,14 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
   loadForm<FrmDaoRu>().CmdDaoRu_Click();
   workbook::detail::useXlsHelper(QString());
   unsetenv("MEET_TEST_XLS_FAULT");
+  // The helper's crash is told as what it is, naming the file.
+  const QString stopped = "读取工作簿“" + QDir::toNativeSeparators(path) + "”的程序未读完就停止了，未读取。";
   EXPECT_EQ(prompts().texts(),
             (QStringList{QStringLiteral("打开名单文件"),
-                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式！\n工作簿文件损坏或过大，无法读取。"),
+                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式！\n") + stopped,
                          QStringLiteral("打开报名文件"),
-                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。\n"
-                                        "工作簿文件损坏或过大，无法读取。")}));
+                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。\n") +
+                             stopped}));
   EXPECT_EQ(names.Adodc1.recordCount(), 0);
 
   // Whatever an import throws after reading ends at the button.

@@ -18,11 +18,11 @@
 #include "zip_util.h"
 
 using workbook::WorkbookReader;
-using workbook::detail::kBrokenWorkbook;
 
 namespace {
 
-const QString kBroken = QStringLiteral("工作簿文件损坏或过大，无法读取。");
+// How a refusal names the file at `path`.
+QString named(const QString& path) { return "工作簿“" + QDir::toNativeSeparators(path) + "”"; }
 
 QByteArray sheetXml(const QByteArray& rows) {
   return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows +
@@ -103,25 +103,36 @@ TEST(Hostile, XlsxRefusedAsBroken) {
   struct Case {
     const char* name;
     QByteArray bytes;
-    QString error = kBroken;
-  };
-  const auto withRows = [&](const char* name, const QByteArray& rows) {
-    const QString path = dir + "/rows.xlsx";
-    EXPECT_TRUE(ziputil::write(path, book(rows)));
-    return Case{name, readFile(path)};
+    QString error;
   };
   const QString path = dir + "/case.xlsx";
+  const QString sheet = named(path) + "的工作表“表”";
+  const QString broken = "，文件已损坏，未读取。";
+  const auto withRows = [&](const char* name, const QByteArray& rows, const QString& error) {
+    const QString path = dir + "/rows.xlsx";
+    EXPECT_TRUE(ziputil::write(path, book(rows)));
+    return Case{name, readFile(path), sheet + error + broken};
+  };
   const std::vector<Case> cases{
-      {"declared size", huge,
-       "工作簿“" + QDir::toNativeSeparators(path) + "”的工作表“表”解压后大于 256 MB，超出一次运动会的工作簿所能有的，未读取。"},
-      {"damaged entry", damaged},
-      withRows("row after the last", R"(<row r="2147483647"><c><v>1</v></c></row><row><c><v>2</v></c></row>)"),
-      withRows("row past the sheet", R"(<row r="1048577"><c><v>1</v></c></row>)"),
-      withRows("row 0", R"(<row r="0"><c><v>1</v></c></row>)"),
-      withRows("row not a number", R"(<row r="x"><c><v>1</v></c></row>)"),
-      withRows("row from a cell", R"(<row><c r="A1048577"><v>1</v></c></row>)"),
-      withRows("column past the sheet", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"),
-      withRows("column after the last", R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)"),
+      {"declared size", huge, sheet + "解压后大于 256 MB，超出一次运动会的工作簿所能有的，未读取。"},
+      {"damaged entry", damaged, named(path) + "的“xl/_rels/workbook.xml.rels”部分已损坏，未读取。"},
+      withRows("row after the last", R"(<row r="2147483647"><c><v>1</v></c></row><row><c><v>2</v></c></row>)",
+               "中有一行的行号“2147483647”不在 1 到 1048576 之间"),
+      withRows("row past the sheet", R"(<row r="1048577"><c><v>1</v></c></row>)",
+               "中有一行的行号“1048577”不在 1 到 1048576 之间"),
+      withRows("row 0", R"(<row r="0"><c><v>1</v></c></row>)", "中有一行的行号“0”不在 1 到 1048576 之间"),
+      withRows("row not a number", R"(<row r="x"><c><v>1</v></c></row>)",
+               "中有一行的行号“x”不在 1 到 1048576 之间"),
+      withRows("row after the last row", R"(<row r="1048576"><c><v>1</v></c></row><row><c><v>2</v></c></row>)",
+               "在第 1048576 行之后还有一行"),
+      withRows("row from a cell", R"(<row><c r="A1048577"><v>1</v></c></row>)",
+               "中有一个单元格的位置“A1048577”不在工作表之内"),
+      withRows("column past the sheet", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)",
+               "中有一个单元格的位置“XFE1”不在工作表之内"),
+      withRows("column after the last", R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)",
+               "的第 1 行在 XFD 列之后还有单元格"),
+      withRows("a position of megabytes, quoted short", "<row><c r=\"" + QByteArray(1 << 20, '9') + "\"/></row>",
+               "中有一个单元格的位置“" + QString(32, '9') + "…”不在工作表之内"),
   };
   for (const Case& c : cases) {
     writeFile(path, c.bytes);
@@ -131,10 +142,9 @@ TEST(Hostile, XlsxRefusedAsBroken) {
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(reader.sheetCount(), 0) << c.name;
   }
-  EXPECT_EQ(kBrokenWorkbook, kBroken);
 
   // The last row and column of a sheet are still read.
-  const Case edge = withRows("edge", R"(<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>)");
+  const Case edge = withRows("edge", R"(<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>)", {});
   WorkbookReader reader;
   ASSERT_TRUE(reader.open(writeFile(dir + "/edge.xlsx", edge.bytes)));
   EXPECT_EQ(reader.cell(0, 1048576, 16384), QVariant(7.0));
@@ -203,7 +213,8 @@ TEST(Hostile, XlsxPastItsBoundsOrOfABrokenShapeIsRefusedByName) {
     return members;
   };
   const std::vector<Case> cases{
-      {"a damaged styles part", styled("<styleSheet><cellXfs><xf numFmtId=\"47\"></cellXfs>"), {}, kBroken},
+      {"a damaged styles part", styled("<styleSheet><cellXfs><xf numFmtId=\"47\"></cellXfs>"), {},
+       file + "的“xl/styles.xml”部分已损坏，未读取。"},
       {"a styles part past its bound", styled("<styleSheet>" + QByteArray(17 << 20, ' ') + "</styleSheet>"), {},
        file + "的“xl/styles.xml”部分解压后大于 16 MB" + past},
       {"a sound styles part", styled("<styleSheet><cellXfs><xf numFmtId=\"47\"/></cellXfs></styleSheet>"), {}, {}},
@@ -275,6 +286,102 @@ TEST(Hostile, XlsxPastItsBoundsOrOfABrokenShapeIsRefusedByName) {
   EXPECT_EQ(reader.sheetCount(), 0);
 }
 
+// Each part a tiny workbook needs, damaged (its bytes no longer match their
+// checksum, or its markup cut off) or missing, is named; only a missing
+// package relationships part is no loss.
+TEST(Hostile, XlsxDamagedPartIsNamed) {
+  const QString dir = testenv::freshDir("hostile-parts");
+  const QString path = dir + "/成绩.xlsx";
+  QList<QPair<QString, QByteArray>> whole =
+      books({{"表", R"(<row r="1"><c t="s"><v>0</v></c><c s="1"><v>0.5</v></c></row>)"}}, {"甲"});
+  for (auto& [name, bytes] : whole)
+    if (name == "xl/_rels/workbook.xml.rels")
+      bytes.replace("</Relationships>",
+                    "<Relationship Id=\"rSt\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/styles\" Target=\"styles.xml\"/></Relationships>");
+  whole.append({QStringLiteral("xl/styles.xml"),
+                R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="47"/></cellXfs></styleSheet>)"});
+  {
+    ASSERT_TRUE(ziputil::write(path, whole));
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.cell(0, 1, 1), QVariant(QStringLiteral("甲")));
+    EXPECT_EQ(reader.numberFormat(0, 1, 2), QStringLiteral("mm:ss.0"));
+  }
+  const QString file = named(path);
+  const QString damaged = "部分已损坏，未读取。";
+  const QString lost = "部分，文件已损坏，未读取。";
+  struct Case {
+    QString part;
+    QString damaged;  // its bytes or markup broken
+    QString missing;  // empty: read without it
+  };
+  const std::vector<Case> cases{
+      {"_rels/.rels", file + "的“_rels/.rels”" + damaged, {}},
+      {"xl/workbook.xml", file + "的“xl/workbook.xml”" + damaged,
+       "文件“" + QDir::toNativeSeparators(path) + "”不是有效的 Excel 工作簿"},
+      {"xl/_rels/workbook.xml.rels", file + "的“xl/_rels/workbook.xml.rels”" + damaged,
+       file + "的工作表“表”在“xl/_rels/workbook.xml.rels”部分中没有记录，文件已损坏，未读取。"},
+      {"xl/sharedStrings.xml", file + "的“xl/sharedStrings.xml”" + damaged, file + "缺少“xl/sharedStrings.xml”" + lost},
+      {"xl/styles.xml", file + "的“xl/styles.xml”" + damaged, file + "缺少“xl/styles.xml”" + lost},
+      {"xl/worksheets/sheet1.xml", file + "的“xl/worksheets/sheet1.xml”部分（工作表“表”）已损坏，未读取。",
+       file + "缺少“xl/worksheets/sheet1.xml”部分（工作表“表”），文件已损坏，未读取。"},
+  };
+  for (const Case& c : cases) {
+    QList<QPair<QString, QByteArray>> cut = whole, without = whole;
+    for (auto& [name, bytes] : cut)
+      if (name == c.part) bytes.chop(bytes.size() / 2);
+    without.removeIf([&](const auto& member) { return member.first == c.part; });
+    ASSERT_EQ(without.size(), whole.size() - 1) << c.part.toStdString();
+    ASSERT_TRUE(ziputil::write(path, whole));
+    QByteArray badSum = readFile(path);
+    const QByteArray name = c.part.toUtf8();
+    qsizetype at = -1;
+    for (qsizetype i = 0; (i = badSum.indexOf("PK\x03\x04", i)) >= 0; ++i)
+      if (badSum.mid(i + 30, name.size()) == name) at = i;
+    ASSERT_GE(at, 0) << c.part.toStdString();
+    forge(&badSum, name, Field::Crc, le32(badSum, at + 14) ^ 0x5A5A5A5Au);
+
+    const std::tuple<const char*, QByteArray, QString> files[] = {
+        {"checksum", badSum, c.damaged}, {"cut", {}, c.damaged}, {"missing", {}, c.missing}};
+    for (const auto& [how, bytes, message] : files) {
+      if (bytes.isEmpty()) {
+        ASSERT_TRUE(ziputil::write(path, std::string_view(how) == "cut" ? cut : without));
+      } else {
+        writeFile(path, bytes);
+      }
+      WorkbookReader reader;
+      QString error;
+      EXPECT_EQ(reader.open(path, &error), message.isEmpty()) << c.part.toStdString() << " " << how;
+      EXPECT_EQ(error, message) << c.part.toStdString() << " " << how;
+      EXPECT_EQ(reader.sheetCount(), message.isEmpty() ? 1 : 0) << c.part.toStdString() << " " << how;
+    }
+  }
+
+  // What is no workbook at all, or none to be found, named as the user
+  // picked it.
+  const QString folder = dir + "/文件夹.xlsx";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString text = writeFile(dir + "/名单.xlsx", "序号,姓名\n");
+  const QString cutZip = writeFile(dir + "/半个.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'));
+  const QString noBook = dir + "/别的.xlsx";
+  ASSERT_TRUE(ziputil::write(noBook, {{"word/document.xml", "<document/>"}}));
+  const auto quoted = [](const QString& p) { return "“" + QDir::toNativeSeparators(p) + "”"; };
+  const std::pair<QString, QString> notBooks[] = {
+      {dir + "/无.xlsx", "找不到文件" + quoted(dir + "/无.xlsx") + "，未读取。"},
+      {folder, quoted(folder) + "是文件夹，不是工作簿，未读取。"},
+      {text, "文件" + quoted(text) + "不是 Excel 工作簿"},
+      {cutZip, "文件" + quoted(cutZip) + "不是有效的 Excel 工作簿"},
+      {noBook, "文件" + quoted(noBook) + "不是有效的 Excel 工作簿"},
+  };
+  for (const auto& [at, message] : notBooks) {
+    WorkbookReader reader;
+    QString error;
+    EXPECT_FALSE(reader.open(at, &error)) << at.toStdString();
+    EXPECT_EQ(error, message) << at.toStdString();
+  }
+}
+
 TEST(Hostile, XlsxMarkupOfEveryKindReadInPieces) {
   // Name space prefixes, comments, instructions, character data, and rows
   // enough for many pieces of the reading, the later ones numbered from the
@@ -317,7 +424,7 @@ TEST(Hostile, XlsxMarkupOfEveryKindReadInPieces) {
     members[3].second = bad;
     ASSERT_TRUE(ziputil::write(path, members));
     EXPECT_FALSE(reader.open(path, &error)) << bad.toStdString();
-    EXPECT_EQ(error, kBroken) << bad.toStdString();
+    EXPECT_EQ(error, named(path) + "的“xl/worksheets/sheet1.xml”部分（工作表“表”）已损坏，未读取。") << bad.toStdString();
   }
 }
 
@@ -343,16 +450,19 @@ book.save(sys.argv[1])
 }
 
 // Runs the tests' own stand-in for the .xls helper, going wrong as `fault`
-// says, for the life of the guard.
+// says, for the life of the guard; it finds the shipped helper, for the
+// faults that run it, in MEET_TEST_XLS_HELPER.
 class FaultyHelper {
  public:
   explicit FaultyHelper(const char* fault) {
     setenv("MEET_TEST_XLS_FAULT", fault, 1);
+    setenv("MEET_TEST_XLS_HELPER", QFile::encodeName(workbook::detail::xlsHelperPath()).constData(), 1);
     workbook::detail::useXlsHelper(testenv::faultyXlsReader());
   }
   ~FaultyHelper() {
     workbook::detail::useXlsHelper(QString());
     unsetenv("MEET_TEST_XLS_FAULT");
+    unsetenv("MEET_TEST_XLS_HELPER");
   }
 };
 
@@ -370,9 +480,20 @@ TEST(Hostile, XlsHelperThatFailsIsRefusedByWhatWentWrong) {
     EXPECT_EQ(reader.cell(0, 1, 3), QVariant(true));
     EXPECT_EQ(reader.cell(0, 1, 4), QVariant(false));
   }
-  // Crashing, running out of memory, writing nonsense.
+  // What the helper met, not the file, is told: the file is called neither
+  // damaged nor too large.
+  const QString reading = "读取" + file;
+  const QString stopped = reading + "的程序未读完就停止了，未读取。";
+  const QString noXlrd = reading + "所需的程序组件（python3-xlrd）无法使用，未读取。";
   const std::pair<const char*, QString> faults[] = {
-      {"crash", kBroken}, {"balloon", file + "读取所需内存超过 512 MB" + kPast}, {"garbage", kBroken}};
+      {"killed", stopped},
+      {"terminated", stopped},
+      {"crash", stopped},
+      {"quits", stopped},
+      {"xlrd-syntax-error", noXlrd},
+      {"xlrd-part-missing", noXlrd},
+      {"garbage", reading + "的程序给出的内容无法识别，未读取。"},
+      {"balloon", file + "读取所需内存超过 512 MB" + kPast}};
   for (const auto& [fault, message] : faults) {
     FaultyHelper helper(fault);
     WorkbookReader reader;
@@ -443,7 +564,7 @@ TEST(Hostile, XlsHelperThatStallsOrFloodsIsStoppedByName) {
   EXPECT_FALSE(takeXlsRun(flood, path, &sheets, &error));
   EXPECT_EQ(error, file + "的内容多于 1 MB" + kPast);
   // One that cannot be started.
-  const QString noStart = QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“%1”。").arg(path);
+  const QString noStart = "无法启动读取" + file + "的程序，未读取。";
   const XlsRun none = runXlsHelper("/nonexistent/python3", {path}, limits);
   EXPECT_FALSE(takeXlsRun(none, path, &sheets, &error));
   EXPECT_EQ(error, noStart);
@@ -532,12 +653,10 @@ TEST(Hostile, ReadStoppedByItsProgressKeepsNothing) {
   FaultyHelper helper("hang");
   Told told;
   told.stopAt = 3;
-  QElapsedTimer clock;
-  clock.start();
   WorkbookReader reader;
   QString error;
   EXPECT_EQ(reader.read(xls, &error, told.progress()), workbook::ReadOutcome::Cancelled);
-  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(told.steps.size(), 3);
   EXPECT_TRUE(error.isEmpty());
   EXPECT_EQ(reader.sheetCount(), 0);
   const workbook::detail::XlsRun run =
@@ -559,10 +678,19 @@ TEST(Hostile, BrokenXlsIsRefused) {
   ASSERT_GE(bof, 0);
   locked[bof + 20] = '\x2F';
   locked[bof + 21] = '\0';
+  // The sheet's own BOF made another record: the workbook reads, its sheet
+  // does not.
+  QByteArray sheetless = good;
+  const qsizetype sheetBof = sheetless.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x10\x00", 8));
+  ASSERT_GT(sheetBof, bof);
+  sheetless[sheetBof] = '\x0A';
   const QString invalid = QStringLiteral("文件“%1”不是有效的 Excel 工作簿");
   const QString password = QStringLiteral("文件“%1”有密码保护，无法读取");
-  const std::vector<std::tuple<const char*, QByteArray, QString>> files{
-      {"truncated", good.left(600), invalid}, {"smashed", smashed, invalid}, {"locked", locked, password}};
+  const QString damagedSheet = QStringLiteral("工作簿“%1”的工作表“报名表”已损坏，未读取。");
+  const std::vector<std::tuple<const char*, QByteArray, QString>> files{{"truncated", good.left(600), invalid},
+                                                                        {"smashed", smashed, invalid},
+                                                                        {"locked", locked, password},
+                                                                        {"a damaged sheet", sheetless, damagedSheet}};
   for (const auto& [name, bytes, message] : files) {
     const QString path = writeFile(dir + "/bad.xls", bytes);
     WorkbookReader reader;
@@ -681,17 +809,31 @@ TEST(Hostile, XlsOutputIsReadStrictly) {
   QString error;
   run.waitStatus = 0;
   EXPECT_TRUE(takeXlsRun(run, "a.xls", &sheets, &error));
-  for (int status : {1 << 8, SIGSEGV, SIGKILL, -1}) {
+  // Ended by a signal not ours or with a status of no meaning, the helper
+  // stopped; no Python or no xlrd to read with is no fault of the file
+  // either. A sheet xlrd refused is, named by the record the output ends
+  // with.
+  const QString stopped = QStringLiteral("读取工作簿“a.xls”的程序未读完就停止了，未读取。");
+  const QByteArray sheetRefused = "MEETXLS 1\nSHEET 3\n\xE8\xA1\xA8\nCELL 1 1 N 1\n1\nSHEET 1\nx\nEND\n";
+  const std::tuple<int, QByteArray, QString> ends[] = {
+      {W_EXITCODE(1, 0), ok, stopped},
+      {W_EXITCODE(2, 0), ok, stopped},
+      {SIGSEGV, ok, stopped},
+      {SIGKILL, ok, stopped},
+      {SIGTERM, ok, stopped},
+      {-1, ok, stopped},
+      {W_EXITCODE(kExitNoXlrd, 0), {}, QStringLiteral("读取工作簿“a.xls”所需的程序组件（python3-xlrd）无法使用，未读取。")},
+      {W_EXITCODE(kExitNoExec, 0), {}, QStringLiteral("无法启动读取工作簿“a.xls”的程序，未读取。")},
+      {W_EXITCODE(kExitBrokenSheet, 0), sheetRefused, QStringLiteral("工作簿“a.xls”的工作表“x”已损坏，未读取。")},
+      {W_EXITCODE(kExitBrokenSheet, 0), "MEETXLS 1\nSHEET 1\nx\n", QStringLiteral("工作簿“a.xls”已损坏，未读取。")},
+      {0, "MEETXLS 1\nSHEET 1\nx\n", QStringLiteral("读取工作簿“a.xls”的程序给出的内容无法识别，未读取。")},
+  };
+  for (const auto& [status, output, message] : ends) {
     run.waitStatus = status;
+    run.output = output;
     EXPECT_FALSE(takeXlsRun(run, "a.xls", &sheets, &error)) << status;
-    EXPECT_EQ(error, kBroken);
-    EXPECT_TRUE(sheets.empty());
-  }
-  // No Python or no xlrd to read with is no fault of the file.
-  for (int status : {kExitNoXlrd, kExitNoExec}) {
-    run.waitStatus = W_EXITCODE(status, 0);
-    EXPECT_FALSE(takeXlsRun(run, "a.xls", &sheets, &error)) << status;
-    EXPECT_EQ(error, QStringLiteral("无法启动读取 .xls 文件的程序，无法读取“a.xls”。")) << status;
+    EXPECT_EQ(error, message) << status;
+    EXPECT_TRUE(sheets.empty()) << status;
   }
 }
 
