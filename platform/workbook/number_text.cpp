@@ -89,8 +89,9 @@ QStringList formatSections(const QString& format) {
   return sections;
 }
 
-// The sections that show numbers: the fourth, or a last one that holds an @,
-// shows texts.
+// The sections a number is shown by: the fourth, or a last one of several
+// that holds an @, shows only texts. A format of one section alone is kept
+// whole, texts' ("@") or not.
 QStringList numberSections(const QString& format) {
   QStringList sections = formatSections(format);
   if (sections.size() > 3) {
@@ -214,7 +215,7 @@ bool startsAt(const QString& s, qsizetype i, const char* word) {
 }
 
 // The section read as signs of a date or time; nullopt when it shows no
-// date or time, or shows digits as numbers do (#, ?, %, @, an exponent).
+// date or time, or shows digits as numbers do (#, ?, %, an exponent).
 std::optional<DateSection> dateSection(QString section) {
   DateSection out;
   // The system's long date and long time stand for the whole section.
@@ -308,7 +309,7 @@ std::optional<DateSection> dateSection(QString section) {
       const qsizetype n = runOf(section, i + 1, u'0');
       sign(DateToken::Kind::Fraction, n);
       i += n;
-    } else if (isPlaceholder(c) || c == u'%' || c == u'@') {
+    } else if (isPlaceholder(c) || c == u'%') {
       // Places of digits outside a second's decimals: a number's section.
       return std::nullopt;
     } else if (c == u'g' || c == u'G' || c == u'b' || c == u'B') {
@@ -385,6 +386,8 @@ QString chineseMonth(int m) { return QString::fromUtf16(kChineseNumbers[m]); }
 
 const QString kNoDate = QStringLiteral("########");
 
+void roundDigits(double value, int decimals, int shift, std::string* whole, std::string* fraction);
+
 QString dateText(const DateSection& s, double value, bool date1904) {
   // Dates end with 9999-12-31; the 1900 system has no negative ones.
   const double lastDay = date1904 ? 2957003 : 2958465;
@@ -394,17 +397,25 @@ QString dateText(const DateSection& s, double value, bool date1904) {
   int decimals = 0;
   for (const DateToken& t : s.tokens)
     if (t.kind == DateToken::Kind::Fraction) decimals = std::max(decimals, std::min(t.width, 3));
-  // The spreadsheet keeps times to the millisecond, and rounds them to the
-  // seconds' decimals it shows; the rest of the time is cut off.
-  static const qint64 unitOf[] = {1000, 100, 10, 1};
-  const qint64 unit = unitOf[decimals];
-  const qint64 ms = (qint64(std::llround(v * 86400000.0)) + unit / 2) / unit * unit;
-  const qint64 day = ms / 86400000;
-  const qint64 msOfDay = ms % 86400000;
+  // The seconds are rounded once, to the decimals shown, half away from zero
+  // on their 15 significant digits as a plain number is: those digits hold
+  // the seconds as typed (12.72 s reads 12.72; 12.725 s rounds up as 12.725
+  // under 0.00 does, though about half of such doubles fall short of it). A
+  // rounding to a finer step first would round twice. Minutes, hours and
+  // days follow from the rounded seconds, so a carry reaches them all; what
+  // the format shows no place for is cut off.
+  static const qint64 perSecond[] = {1, 10, 100, 1000};
+  std::string whole, fraction;
+  roundDigits(v * 86400.0, decimals, 0, &whole, &fraction);
+  qint64 units = 0;  // the time in steps of the last decimal shown; below 2^48
+  for (char c : whole + fraction) units = units * 10 + (c - '0');
+  const qint64 seconds = units / perSecond[decimals];
+  const qint64 day = seconds / 86400;
+  const qint64 secondOfDay = seconds % 86400;
   if (s.hasDate && day > qint64(lastDay)) return kNoDate;
   const CivilDate date = serialDate(day, date1904);
-  const int hour = int(msOfDay / 3600000), minute = int(msOfDay / 60000 % 60), second = int(msOfDay / 1000 % 60);
-  const int milli = int(msOfDay % 1000);
+  const int hour = int(secondOfDay / 3600), minute = int(secondOfDay / 60 % 60), second = int(secondOfDay % 60);
+  const QString decimalsShown = padded(units % perSecond[decimals], decimals);
   QString out = value < 0 ? QStringLiteral("-") : QString();
   for (const DateToken& t : s.tokens) {
     switch (t.kind) {
@@ -442,11 +453,11 @@ QString dateText(const DateSection& s, double value, bool date1904) {
       case DateToken::Kind::Minute: out += padded(minute, std::min(t.width, 2)); break;
       case DateToken::Kind::Second: out += padded(second, std::min(t.width, 2)); break;
       case DateToken::Kind::Fraction:
-        out += u'.' + padded(milli, 3).left(std::min(t.width, 3)) + QString(std::max(t.width - 3, 0), u'0');
+        out += u'.' + decimalsShown.left(std::min(t.width, 3)) + QString(std::max(t.width - 3, 0), u'0');
         break;
-      case DateToken::Kind::ElapsedHours: out += padded(ms / 3600000, std::min(t.width, 20)); break;
-      case DateToken::Kind::ElapsedMinutes: out += padded(ms / 60000, std::min(t.width, 20)); break;
-      case DateToken::Kind::ElapsedSeconds: out += padded(ms / 1000, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedHours: out += padded(seconds / 3600, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedMinutes: out += padded(seconds / 60, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedSeconds: out += padded(seconds, std::min(t.width, 20)); break;
       case DateToken::Kind::AmPm: {
         const bool pm = hour >= 12;
         if (t.text == QStringLiteral("上午/下午") || s.chinese)
@@ -669,10 +680,6 @@ std::optional<NumberSection> numberSection(const QString& section) {
       out.tokens.push_back({DigitToken::Kind::General, QChar(), QString()});
       i += 6;
       continue;
-    } else if (c == u'@') {
-      out.general = true;
-      anyPlace = true;
-      out.tokens.push_back({DigitToken::Kind::General, QChar(), QString()});
     } else if (c == u'/') {
       return std::nullopt;
     } else {
@@ -877,7 +884,7 @@ std::optional<FractionSection> fractionSection(const QString& section) {
       literal += QChar(0);
       i = end;
       continue;
-    } else if (c == u'%' || c == u'.' || c == u'@' || c == u',' || (c.unicode() < 128 && c.isLetter())) {
+    } else if (c == u'%' || c == u'.' || c == u',' || (c.unicode() < 128 && c.isLetter())) {
       return std::nullopt;
     } else {
       lit = QString(c);
@@ -1017,6 +1024,7 @@ QString fractionText(const FractionSection& s, double value) {
 // A format read once: each section's condition and what it shows.
 struct SectionPlan {
   std::optional<Condition> condition;
+  bool text = false;  // a section of text placeholders (@): it shows texts
   std::optional<DateSection> date;
   std::optional<FractionSection> fraction;
   std::optional<NumberSection> number;
@@ -1034,7 +1042,9 @@ FormatPlan planOf(const QString& format) {
   for (const QString& text : sections) {
     SectionPlan s;
     s.condition = conditionOf(text);
-    if ((s.date = dateSection(text))) {
+    QStringList brackets;
+    if ((s.text = bareSigns(text, &brackets).contains(u'@'))) {
+    } else if ((s.date = dateSection(text))) {
     } else if ((s.fraction = fractionSection(text))) {
     } else {
       s.number = numberSection(text);
@@ -1174,7 +1184,9 @@ QString numberText(const QString& format, double value, bool date1904) {
   const FormatPlan& plan = cachedPlan(format);
   bool minus = false, ownMinus = false;
   const SectionPlan* section = pickSection(plan, value, &minus, &ownMinus);
-  if (!section) return bareValue(value);
+  // A number that falls into a section for texts shows as General, without
+  // the section's text or its repeated placeholders.
+  if (!section || section->text) return bareValue(value);
   if (section->date)
     return dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904).trimmed();
   // A fraction's parts of a number near the largest double would be no number.
