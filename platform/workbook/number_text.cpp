@@ -168,7 +168,8 @@ QString bareValue(double d) {
   const double a = std::fabs(d);
   if (std::isfinite(d) && d == std::floor(d) && a < 1e15) return QString::number(static_cast<qint64>(d));
   QString text = QString::number(d, 'g', 15);
-  if (!(a >= 1e-4 && a < 1e15)) text.replace(u'e', u'E');
+  // One just below 10^15 may round up to it, and take an exponent too.
+  if (!(a >= 1e-4 && a < 1e14)) text.replace(u'e', u'E');
   return text;
 }
 
@@ -386,7 +387,7 @@ QString chineseMonth(int m) { return QString::fromUtf16(kChineseNumbers[m]); }
 
 const QString kNoDate = QStringLiteral("########");
 
-void roundDigits(double value, int decimals, int shift, std::string* whole, std::string* fraction);
+qint64 roundedSeconds(double seconds, int decimals);
 
 QString dateText(const DateSection& s, double value, bool date1904) {
   // Dates end with 9999-12-31; the 1900 system has no negative ones.
@@ -405,17 +406,13 @@ QString dateText(const DateSection& s, double value, bool date1904) {
   // days follow from the rounded seconds, so a carry reaches them all; what
   // the format shows no place for is cut off.
   static const qint64 perSecond[] = {1, 10, 100, 1000};
-  std::string whole, fraction;
-  roundDigits(v * 86400.0, decimals, 0, &whole, &fraction);
-  qint64 units = 0;  // the time in steps of the last decimal shown; below 2^48
-  for (char c : whole + fraction) units = units * 10 + (c - '0');
+  const qint64 units = roundedSeconds(v * 86400.0, decimals);  // steps of the last decimal shown
   const qint64 seconds = units / perSecond[decimals];
   const qint64 day = seconds / 86400;
   const qint64 secondOfDay = seconds % 86400;
   if (s.hasDate && day > qint64(lastDay)) return kNoDate;
   const CivilDate date = serialDate(day, date1904);
   const int hour = int(secondOfDay / 3600), minute = int(secondOfDay / 60 % 60), second = int(secondOfDay % 60);
-  const QString decimalsShown = padded(units % perSecond[decimals], decimals);
   QString out = value < 0 ? QStringLiteral("-") : QString();
   for (const DateToken& t : s.tokens) {
     switch (t.kind) {
@@ -453,7 +450,8 @@ QString dateText(const DateSection& s, double value, bool date1904) {
       case DateToken::Kind::Minute: out += padded(minute, std::min(t.width, 2)); break;
       case DateToken::Kind::Second: out += padded(second, std::min(t.width, 2)); break;
       case DateToken::Kind::Fraction:
-        out += u'.' + decimalsShown.left(std::min(t.width, 3)) + QString(std::max(t.width - 3, 0), u'0');
+        out += u'.' + padded(units % perSecond[decimals], decimals).left(std::min(t.width, 3)) +
+               QString(std::max(t.width - 3, 0), u'0');
         break;
       case DateToken::Kind::ElapsedHours: out += padded(seconds / 3600, std::min(t.width, 20)); break;
       case DateToken::Kind::ElapsedMinutes: out += padded(seconds / 60, std::min(t.width, 20)); break;
@@ -494,37 +492,42 @@ Decimal decimalOf(double a) {
   return d;
 }
 
+// |value| times 10^scale rounded half away from zero to a whole, where that
+// is quick and the same as on its 15 significant digits; nullopt elsewhere.
+// Most numbers are far from a half of the last place shown: rounding the
+// number times 10^scale to the nearest whole is then the same, and much
+// quicker than writing out its 15 digits. The 15 digits and the product move
+// it by less than 10^-14 of itself. Inlined: it is most of the cost of a
+// number of fixed decimals.
+Q_ALWAYS_INLINE std::optional<quint64> quickRounded(double value, int scale) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (scale < 0 || scale > 22) return std::nullopt;
+  const double scaled = std::fabs(value) * kPowers[scale];
+  const double floor = std::floor(scaled);
+  if (!(scaled < 1e14 && std::fabs(scaled - floor - 0.5) > scaled * 1e-14)) return std::nullopt;
+  return quint64(floor) + (scaled - floor > 0.5 ? 1 : 0);
+}
+
 // |value| times 10^shift, rounded half away from zero to `decimals` places on
 // its 15 significant digits: the digits of the whole part ("" for none) and
 // exactly `decimals` digits after the point, in `whole` and `fraction`.
 // Digits past the fifteenth are zeros, as the spreadsheet shows them.
 void roundDigits(double value, int decimals, int shift, std::string* whole, std::string* fraction) {
-  // Most numbers are far from a half of the last place shown: rounding the
-  // number times 10^places to the nearest whole is then the same, and much
-  // quicker than writing out its 15 digits. The 15 digits and the product
-  // move it by less than 10^-14 of itself.
-  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const int scale = shift + decimals;
-  if (scale >= 0 && scale <= 22 && decimals <= 22) {
-    const double scaled = std::fabs(value) * kPowers[scale];
-    const double floor = std::floor(scaled);
-    if (scaled < 1e14 && std::fabs(scaled - floor - 0.5) > scaled * 1e-14) {
-      char text[24];
-      const quint64 n = quint64(floor) + (scaled - floor > 0.5 ? 1 : 0);
-      const size_t length = size_t(std::to_chars(text, text + sizeof text, n).ptr - text);
-      const size_t places = size_t(decimals);
-      if (length > places) {
-        whole->assign(text, length - places);
-        fraction->assign(text + length - places, places);
-      } else {
-        whole->clear();
-        fraction->assign(places - length, '0');
-        fraction->append(text, length);
-      }
-      if (*whole == "0") whole->clear();
-      return;
+  if (const std::optional<quint64> n = decimals <= 22 ? quickRounded(value, shift + decimals) : std::nullopt) {
+    char text[24];
+    const size_t length = size_t(std::to_chars(text, text + sizeof text, *n).ptr - text);
+    const size_t places = size_t(decimals);
+    if (length > places) {
+      whole->assign(text, length - places);
+      fraction->assign(text + length - places, places);
+    } else {
+      whole->clear();
+      fraction->assign(places - length, '0');
+      fraction->append(text, length);
     }
+    if (*whole == "0") whole->clear();
+    return;
   }
   const Decimal d = decimalOf(std::fabs(value));
   const int before = d.exponent + shift + 1;  // digits before the point, may be <= 0
@@ -563,6 +566,18 @@ std::pair<QString, QString> roundedDigits(double value, int decimals, int shift 
   std::string whole, fraction;
   roundDigits(value, decimals, shift, &whole, &fraction);
   return {QString::fromLatin1(whole), QString::fromLatin1(fraction)};
+}
+
+// Seconds (not negative, below 10^12) in steps of 10^-decimals, rounded half
+// away from zero on their 15 significant digits.
+qint64 roundedSeconds(double seconds, int decimals) {
+  if (const std::optional<quint64> n = quickRounded(seconds, decimals)) return qint64(*n);
+  thread_local std::string whole, fraction;
+  roundDigits(seconds, decimals, 0, &whole, &fraction);
+  qint64 units = 0;
+  for (char c : whole) units = units * 10 + (c - '0');
+  for (char c : fraction) units = units * 10 + (c - '0');
+  return units;
 }
 
 // A whole number as the spreadsheet shows it: its 15 significant digits, then

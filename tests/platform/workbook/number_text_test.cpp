@@ -184,6 +184,7 @@ TEST(NumberText, DigitsShowAsTheSheetShowsThem) {
       {"[>100]0;[<-100]0.0;0", -1234.5, "1234.5"},
       {"\"合计\"General", 12.5, "合计12.5"},
       {"General", 1e20, "1E+20"},
+      {"General", 999999999999999.9, "1E+15"},  // rounded up to an exponent's size
       {"@", 12.2, "12.2"},
       // A number that falls into a section for texts shows as General, once,
       // without the section's text; a quoted or escaped @ is text.
