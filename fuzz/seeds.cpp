@@ -110,6 +110,14 @@ void numbers() {
   put("number_text", "sections", cell(0, -3.5, "0.00;\"负\"0.00"));
   put("number_text", "fixed", cell(2, 62.345, QByteArray("\x01\x41", 2)));
   put("number_text", "texts", cell(2, -1234.5, QByteArray("\x49\x81", 2) + "用时|秒|负|▼"));
+  // Composed times: the layout and decimals in one byte (ss.00, mm:ss.0, a
+  // date and time with tenths), then the texts around them.
+  put("number_text", "seconds", cell(4, 12.7249 / 86400, QByteArray("\x20", 1) + "用时|秒"));
+  put("number_text", "minutes", cell(4, 125.0499 / 86400, QByteArray("\x12", 1)));
+  put("number_text", "date_time", cell(4, 45413 + 86399.96 / 86400, QByteArray("\x1C", 1)));
+  // Text placeholders: where the section of @ stands and how many, the places
+  // of a section of fixed decimals, the texts around the @.
+  put("number_text", "text_section", cell(6, 12, QByteArray("\x04\x01", 2) + "第|号"));
 }
 
 void workbooks() {

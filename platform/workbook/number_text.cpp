@@ -89,8 +89,9 @@ QStringList formatSections(const QString& format) {
   return sections;
 }
 
-// The sections that show numbers: the fourth, or a last one that holds an @,
-// shows texts.
+// The sections a number is shown by: the fourth, or a last one of several
+// that holds an @, shows only texts. A format of one section alone is kept
+// whole, texts' ("@") or not.
 QStringList numberSections(const QString& format) {
   QStringList sections = formatSections(format);
   if (sections.size() > 3) {
@@ -167,7 +168,8 @@ QString bareValue(double d) {
   const double a = std::fabs(d);
   if (std::isfinite(d) && d == std::floor(d) && a < 1e15) return QString::number(static_cast<qint64>(d));
   QString text = QString::number(d, 'g', 15);
-  if (!(a >= 1e-4 && a < 1e15)) text.replace(u'e', u'E');
+  // One just below 10^15 may round up to it, and take an exponent too.
+  if (!(a >= 1e-4 && a < 1e14)) text.replace(u'e', u'E');
   return text;
 }
 
@@ -214,7 +216,7 @@ bool startsAt(const QString& s, qsizetype i, const char* word) {
 }
 
 // The section read as signs of a date or time; nullopt when it shows no
-// date or time, or shows digits as numbers do (#, ?, %, @, an exponent).
+// date or time, or shows digits as numbers do (#, ?, %, an exponent).
 std::optional<DateSection> dateSection(QString section) {
   DateSection out;
   // The system's long date and long time stand for the whole section.
@@ -308,7 +310,7 @@ std::optional<DateSection> dateSection(QString section) {
       const qsizetype n = runOf(section, i + 1, u'0');
       sign(DateToken::Kind::Fraction, n);
       i += n;
-    } else if (isPlaceholder(c) || c == u'%' || c == u'@') {
+    } else if (isPlaceholder(c) || c == u'%') {
       // Places of digits outside a second's decimals: a number's section.
       return std::nullopt;
     } else if (c == u'g' || c == u'G' || c == u'b' || c == u'B') {
@@ -385,6 +387,8 @@ QString chineseMonth(int m) { return QString::fromUtf16(kChineseNumbers[m]); }
 
 const QString kNoDate = QStringLiteral("########");
 
+qint64 roundedSeconds(double seconds, int decimals);
+
 QString dateText(const DateSection& s, double value, bool date1904) {
   // Dates end with 9999-12-31; the 1900 system has no negative ones.
   const double lastDay = date1904 ? 2957003 : 2958465;
@@ -394,17 +398,21 @@ QString dateText(const DateSection& s, double value, bool date1904) {
   int decimals = 0;
   for (const DateToken& t : s.tokens)
     if (t.kind == DateToken::Kind::Fraction) decimals = std::max(decimals, std::min(t.width, 3));
-  // The spreadsheet keeps times to the millisecond, and rounds them to the
-  // seconds' decimals it shows; the rest of the time is cut off.
-  static const qint64 unitOf[] = {1000, 100, 10, 1};
-  const qint64 unit = unitOf[decimals];
-  const qint64 ms = (qint64(std::llround(v * 86400000.0)) + unit / 2) / unit * unit;
-  const qint64 day = ms / 86400000;
-  const qint64 msOfDay = ms % 86400000;
+  // The seconds are rounded once, to the decimals shown, half away from zero
+  // on their 15 significant digits as a plain number is: those digits hold
+  // the seconds as typed (12.72 s reads 12.72; 12.725 s rounds up as 12.725
+  // under 0.00 does, though about half of such doubles fall short of it). A
+  // rounding to a finer step first would round twice. Minutes, hours and
+  // days follow from the rounded seconds, so a carry reaches them all; what
+  // the format shows no place for is cut off.
+  static const qint64 perSecond[] = {1, 10, 100, 1000};
+  const qint64 units = roundedSeconds(v * 86400.0, decimals);  // steps of the last decimal shown
+  const qint64 seconds = units / perSecond[decimals];
+  const qint64 day = seconds / 86400;
+  const qint64 secondOfDay = seconds % 86400;
   if (s.hasDate && day > qint64(lastDay)) return kNoDate;
   const CivilDate date = serialDate(day, date1904);
-  const int hour = int(msOfDay / 3600000), minute = int(msOfDay / 60000 % 60), second = int(msOfDay / 1000 % 60);
-  const int milli = int(msOfDay % 1000);
+  const int hour = int(secondOfDay / 3600), minute = int(secondOfDay / 60 % 60), second = int(secondOfDay % 60);
   QString out = value < 0 ? QStringLiteral("-") : QString();
   for (const DateToken& t : s.tokens) {
     switch (t.kind) {
@@ -442,11 +450,12 @@ QString dateText(const DateSection& s, double value, bool date1904) {
       case DateToken::Kind::Minute: out += padded(minute, std::min(t.width, 2)); break;
       case DateToken::Kind::Second: out += padded(second, std::min(t.width, 2)); break;
       case DateToken::Kind::Fraction:
-        out += u'.' + padded(milli, 3).left(std::min(t.width, 3)) + QString(std::max(t.width - 3, 0), u'0');
+        out += u'.' + padded(units % perSecond[decimals], decimals).left(std::min(t.width, 3)) +
+               QString(std::max(t.width - 3, 0), u'0');
         break;
-      case DateToken::Kind::ElapsedHours: out += padded(ms / 3600000, std::min(t.width, 20)); break;
-      case DateToken::Kind::ElapsedMinutes: out += padded(ms / 60000, std::min(t.width, 20)); break;
-      case DateToken::Kind::ElapsedSeconds: out += padded(ms / 1000, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedHours: out += padded(seconds / 3600, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedMinutes: out += padded(seconds / 60, std::min(t.width, 20)); break;
+      case DateToken::Kind::ElapsedSeconds: out += padded(seconds, std::min(t.width, 20)); break;
       case DateToken::Kind::AmPm: {
         const bool pm = hour >= 12;
         if (t.text == QStringLiteral("上午/下午") || s.chinese)
@@ -483,37 +492,42 @@ Decimal decimalOf(double a) {
   return d;
 }
 
+// |value| times 10^scale rounded half away from zero to a whole, where that
+// is quick and the same as on its 15 significant digits; nullopt elsewhere.
+// Most numbers are far from a half of the last place shown: rounding the
+// number times 10^scale to the nearest whole is then the same, and much
+// quicker than writing out its 15 digits. The 15 digits and the product move
+// it by less than 10^-14 of itself. Inlined: it is most of the cost of a
+// number of fixed decimals.
+Q_ALWAYS_INLINE std::optional<quint64> quickRounded(double value, int scale) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (scale < 0 || scale > 22) return std::nullopt;
+  const double scaled = std::fabs(value) * kPowers[scale];
+  const double floor = std::floor(scaled);
+  if (!(scaled < 1e14 && std::fabs(scaled - floor - 0.5) > scaled * 1e-14)) return std::nullopt;
+  return quint64(floor) + (scaled - floor > 0.5 ? 1 : 0);
+}
+
 // |value| times 10^shift, rounded half away from zero to `decimals` places on
 // its 15 significant digits: the digits of the whole part ("" for none) and
 // exactly `decimals` digits after the point, in `whole` and `fraction`.
 // Digits past the fifteenth are zeros, as the spreadsheet shows them.
 void roundDigits(double value, int decimals, int shift, std::string* whole, std::string* fraction) {
-  // Most numbers are far from a half of the last place shown: rounding the
-  // number times 10^places to the nearest whole is then the same, and much
-  // quicker than writing out its 15 digits. The 15 digits and the product
-  // move it by less than 10^-14 of itself.
-  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const int scale = shift + decimals;
-  if (scale >= 0 && scale <= 22 && decimals <= 22) {
-    const double scaled = std::fabs(value) * kPowers[scale];
-    const double floor = std::floor(scaled);
-    if (scaled < 1e14 && std::fabs(scaled - floor - 0.5) > scaled * 1e-14) {
-      char text[24];
-      const quint64 n = quint64(floor) + (scaled - floor > 0.5 ? 1 : 0);
-      const size_t length = size_t(std::to_chars(text, text + sizeof text, n).ptr - text);
-      const size_t places = size_t(decimals);
-      if (length > places) {
-        whole->assign(text, length - places);
-        fraction->assign(text + length - places, places);
-      } else {
-        whole->clear();
-        fraction->assign(places - length, '0');
-        fraction->append(text, length);
-      }
-      if (*whole == "0") whole->clear();
-      return;
+  if (const std::optional<quint64> n = decimals <= 22 ? quickRounded(value, shift + decimals) : std::nullopt) {
+    char text[24];
+    const size_t length = size_t(std::to_chars(text, text + sizeof text, *n).ptr - text);
+    const size_t places = size_t(decimals);
+    if (length > places) {
+      whole->assign(text, length - places);
+      fraction->assign(text + length - places, places);
+    } else {
+      whole->clear();
+      fraction->assign(places - length, '0');
+      fraction->append(text, length);
     }
+    if (*whole == "0") whole->clear();
+    return;
   }
   const Decimal d = decimalOf(std::fabs(value));
   const int before = d.exponent + shift + 1;  // digits before the point, may be <= 0
@@ -552,6 +566,18 @@ std::pair<QString, QString> roundedDigits(double value, int decimals, int shift 
   std::string whole, fraction;
   roundDigits(value, decimals, shift, &whole, &fraction);
   return {QString::fromLatin1(whole), QString::fromLatin1(fraction)};
+}
+
+// Seconds (not negative, below 10^12) in steps of 10^-decimals, rounded half
+// away from zero on their 15 significant digits.
+qint64 roundedSeconds(double seconds, int decimals) {
+  if (const std::optional<quint64> n = quickRounded(seconds, decimals)) return qint64(*n);
+  thread_local std::string whole, fraction;
+  roundDigits(seconds, decimals, 0, &whole, &fraction);
+  qint64 units = 0;
+  for (char c : whole) units = units * 10 + (c - '0');
+  for (char c : fraction) units = units * 10 + (c - '0');
+  return units;
 }
 
 // A whole number as the spreadsheet shows it: its 15 significant digits, then
@@ -669,10 +695,6 @@ std::optional<NumberSection> numberSection(const QString& section) {
       out.tokens.push_back({DigitToken::Kind::General, QChar(), QString()});
       i += 6;
       continue;
-    } else if (c == u'@') {
-      out.general = true;
-      anyPlace = true;
-      out.tokens.push_back({DigitToken::Kind::General, QChar(), QString()});
     } else if (c == u'/') {
       return std::nullopt;
     } else {
@@ -877,7 +899,7 @@ std::optional<FractionSection> fractionSection(const QString& section) {
       literal += QChar(0);
       i = end;
       continue;
-    } else if (c == u'%' || c == u'.' || c == u'@' || c == u',' || (c.unicode() < 128 && c.isLetter())) {
+    } else if (c == u'%' || c == u'.' || c == u',' || (c.unicode() < 128 && c.isLetter())) {
       return std::nullopt;
     } else {
       lit = QString(c);
@@ -1017,6 +1039,7 @@ QString fractionText(const FractionSection& s, double value) {
 // A format read once: each section's condition and what it shows.
 struct SectionPlan {
   std::optional<Condition> condition;
+  bool text = false;  // a section of text placeholders (@): it shows texts
   std::optional<DateSection> date;
   std::optional<FractionSection> fraction;
   std::optional<NumberSection> number;
@@ -1034,7 +1057,9 @@ FormatPlan planOf(const QString& format) {
   for (const QString& text : sections) {
     SectionPlan s;
     s.condition = conditionOf(text);
-    if ((s.date = dateSection(text))) {
+    QStringList brackets;
+    if ((s.text = bareSigns(text, &brackets).contains(u'@'))) {
+    } else if ((s.date = dateSection(text))) {
     } else if ((s.fraction = fractionSection(text))) {
     } else {
       s.number = numberSection(text);
@@ -1174,7 +1199,9 @@ QString numberText(const QString& format, double value, bool date1904) {
   const FormatPlan& plan = cachedPlan(format);
   bool minus = false, ownMinus = false;
   const SectionPlan* section = pickSection(plan, value, &minus, &ownMinus);
-  if (!section) return bareValue(value);
+  // A number that falls into a section for texts shows as General, without
+  // the section's text or its repeated placeholders.
+  if (!section || section->text) return bareValue(value);
   if (section->date)
     return dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904).trimmed();
   // A fraction's parts of a number near the largest double would be no number.

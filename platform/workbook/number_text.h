@@ -15,9 +15,13 @@ namespace workbook {
 //   "m:ss.00" gives "2:05.10", 45413 under "yyyy-mm-dd" or
 //   yyyy"年"m"月"d"日" gives "2024-05-01" or "2024年5月1日". Day 1 is
 //   1900-01-01 and day 60 the 1900-02-29 the spreadsheet counts (day 0 of
-//   the 1904 system is 1904-01-01). Seconds are rounded to the decimals the
-//   format shows (whole seconds when it shows none), carrying into minutes,
-//   hours and days. A date or time the spreadsheet cannot show (negative in
+//   the 1904 system is 1904-01-01). The seconds (the value times 86400) are
+//   rounded once, to the decimals the format shows (whole seconds when it
+//   shows none; zeros past the third), half away from zero on their 15
+//   significant digits, carrying into minutes, hours and days: 12.7249 s
+//   under "ss.00" is "12.72", 12.725 s "12.73", 59.995 s "00.00" of the
+//   next minute. What the format gives no place ("h:mm" shows no seconds)
+//   is cut off. A date or time the spreadsheet cannot show (negative in
 //   the 1900 system, or past 9999) gives "########". Here numerals of
 //   another system ([DBNum1]) show as Arabic digits; a Chinese locale ([$-804])
 //   names months, days and AM/PM in Chinese.
@@ -48,9 +52,12 @@ namespace workbook {
 //   ("(12.50)" for -12.5 under 0.00;(0.00)): its digits alone would be the
 //   positive number.
 // - General, a format longer than the 255 characters a spreadsheet allows, a
-//   value that is not finite and one no section takes give the bare value: a
-//   whole number without a point, else up to 15 significant digits, with an
-//   exponent when very large or small ("1E+20").
+//   value that is not finite, one no section takes and one that falls into a
+//   section of text placeholders (@) give the bare value, once, without the
+//   section's text (12 under "@@" or @"号" is "12"): a whole number without
+//   a point, else up to 15 significant digits rounded half away from zero,
+//   with an exponent when very large or small ("1E+20", "1E+15" for
+//   999999999999999.9).
 //
 // Quoted text and escaped characters show as written; colours, locales,
 // fills and the spaces of "_x" are left out or shown as one space; the
@@ -58,11 +65,14 @@ namespace workbook {
 // conditions where they have them (a section without one takes first what
 // its sign gives it: the first numbers above nought, the second those
 // below; else all that are left), otherwise by the value's sign (positive;
-// negative; zero; text). Only the first section writes a minus of its own,
-// in front of its text, and not when its condition takes negative numbers
-// only or when every digit it shows is 0; a "-" of a section's text is
-// written as any text. The blanks that pad the text at either end (the
-// places of ? and the like) are left off.
+// negative; zero; text). The fourth section, or the last of fewer when it
+// holds an @, is for texts and takes no number ("0.00;@" shows every number
+// by its first); a format of one section holding an @ is for texts alone,
+// and any section holding one shows a number as General. Only the first
+// section writes a minus of its own, in front of its text, and not when its
+// condition takes negative numbers only or when every digit it shows is 0;
+// a "-" of a section's text is written as any text. The blanks that pad the
+// text at either end (the places of ? and the like) are left off.
 QString numberText(const QString& format, double value, bool date1904 = false);
 
 // The code of a built-in number format of .xlsx and .xls files (numbers 1 to

@@ -21,9 +21,23 @@ void expectShown(const Case* begin, const Case* end, bool date1904 = false) {
 }  // namespace
 
 // Times as a spreadsheet stores what was typed, shown as it shows them:
-// seconds rounded to the decimals shown, carrying upwards.
+// seconds rounded once to the decimals shown, carrying upwards.
 TEST(NumberText, TimesShowAsTheSheetShowsThem) {
   const Case cases[] = {
+      // Rounded once: a first rounding to the millisecond would make 12.725
+      // of 12.7249 and 125.050 of 125.0499, which round up again.
+      {"ss.00", 0.00014727893518518519, "12.72"},  // 12.7249 s
+      {"ss.0", 125.0499 / 86400, "05.0"},
+      {"mm:ss.0", 125.0499 / 86400, "02:05.0"},
+      {"[ss].0", 125.0499 / 86400, "125.0"},
+      {"ss", 12.4996 / 86400, "12"},
+      {"ss.00", 12.72 / 86400, "12.72"},           // typed hundredths read as typed
+      {"ss.00", 12.725 / 86400, "12.73"},          // a typed half goes up, as under 0.00
+      {"ss.00", 59.995 / 86400, "00.00"},          // a carry into the minute not shown
+      {"m:ss.00", 59.995 / 86400, "1:00.00"},
+      {"h:mm:ss.00", 3599.995 / 86400, "1:00:00.00"},
+      {"[h]:mm:ss.0", 1 + 86399.96 / 86400, "48:00:00.0"},
+      {"yyyy-mm-dd hh:mm:ss.0", 45413 + 86399.96 / 86400, "2024-05-02 00:00:00.0"},
       {"m:ss.00", 0.00144791666666667, "2:05.10"},  // 2:05.10 as typed
       {"mm:ss.00", 0.00144791666666667, "02:05.10"},
       {"m:ss.0", 0.00144791666666667, "2:05.1"},
@@ -170,7 +184,19 @@ TEST(NumberText, DigitsShowAsTheSheetShowsThem) {
       {"[>100]0;[<-100]0.0;0", -1234.5, "1234.5"},
       {"\"合计\"General", 12.5, "合计12.5"},
       {"General", 1e20, "1E+20"},
+      {"General", 999999999999999.9, "1E+15"},  // rounded up to an exponent's size
       {"@", 12.2, "12.2"},
+      // A number that falls into a section for texts shows as General, once,
+      // without the section's text; a quoted or escaped @ is text.
+      {"@@", 12, "12"},
+      {"@\"号\"", 12, "12"},
+      {"\"第\"@", -12.5, "-12.5"},
+      {"0@", 12, "12"},
+      {"0;@", 12, "12"},
+      {"0;@", -12, "-12"},
+      {"0;0;0;@", -12, "12"},
+      {"0\"@\"", 12, "12@"},
+      {"0\\@", 12, "12@"},
       {"[>1]0%", 0.5, "0.5"},  // no section takes the value: shown as General
   };
   expectShown(std::begin(cases), std::end(cases));

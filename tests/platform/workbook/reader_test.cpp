@@ -206,6 +206,11 @@ TEST(Reader, ReadsXlsNumbersByTheirFormats) {
       {"# ?/?", 1.5, "# ?/?", "1 1/2"},
       {"General", 130.5, "General", "130.5"},
       {"mm:ss.0", 0.00144791666666667, "mm:ss.0", "02:05.1"},  // a race time
+      {"ss.00", 0.00014727893518518519, "ss.00", "12.72"},   // 12.7249 s, its seconds rounded once
+      {"ss.0", 125.0499 / 86400, "ss.0", "05.0"},
+      {"mm:ss.0", 125.0499 / 86400, "mm:ss.0", "02:05.0"},
+      {"@@", 12, "@@", "12"},  // a number in a section for texts shows as General
+      {"@\"号\"", 12, "@\"号\"", "12"},
   };
   QString body = QStringLiteral("s = book.add_sheet(\"格式\")\n");
   for (int i = 0; i < int(std::size(cases)); ++i)

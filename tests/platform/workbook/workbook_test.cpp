@@ -505,6 +505,11 @@ TEST(Save, NumbersReadAsTheirFormatShowsThem) {
       {45413.75, "yyyy-mm-dd hh:mm", "2024-05-01 18:00"},
       {0.00144791666666667, "m:ss.00", "2:05.10"},  // 2:05.10 typed into a time cell
       {125.1 / 86400, "[mm]:ss.00", "02:05.10"},
+      {0.00014727893518518519, "ss.00", "12.72"},  // 12.7249 s: the seconds rounded once
+      {125.0499 / 86400, "ss.0", "05.0"},
+      {125.0499 / 86400, "mm:ss.0", "02:05.0"},
+      {12, "@@", "12"},  // a number in a section for texts shows as General
+      {12, "@\"号\"", "12"},
       {1.5, "# ?/?", "1 1/2"},
       {12.2, "@", "12.2"},
   };
