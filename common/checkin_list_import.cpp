@@ -58,7 +58,11 @@ CheckInListImport importCheckInList(db::Recordset& table, const QString& path, c
   // 取消 is heard up to the commit and not offered after it: past it the
   // rows are in the table.
   out.cancelled = pass.end == CheckInListEnd::Cancelled || (whole && progress && !progress->passPointOfNoReturn());
-  if (whole && !out.cancelled && !d.commit()) out.error = d.lastError();
+  // The commit waits on the disk: the dialog, past its 取消 now, goes on
+  // painting meanwhile.
+  const std::function<void()> waiting = [progress] { progress->step(0, 0); };
+  if (whole && !out.cancelled && !d.commit(progress ? waiting : std::function<void()>()))
+    out.error = d.lastError();
   if (!whole || out.cancelled || !out.error.isEmpty()) {
     d.rollback();
     if (pass.end == CheckInListEnd::Refused) out.refusal = pass.error;

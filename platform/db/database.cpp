@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -188,6 +191,9 @@ bool addKeyedFunctions(sqlite3* handle) {
          sqlite3_create_function_v2(handle, "meet_value", 4, flags, nullptr, keyedValueFunction, nullptr, nullptr,
                                     nullptr) == SQLITE_OK;
 }
+// How often a commit that runs on a thread of its own lets its caller paint.
+constexpr int kWaitingMs = 50;
+
 // The SQLite result code a Qt driver error carries; 0 when it carries none.
 int codeOf(const QSqlError& e) { return e.nativeErrorCode().toInt(); }
 
@@ -492,6 +498,29 @@ bool Database::commit() {
     return false;
   }
   setWriteCache(c, false);
+  return true;
+}
+
+bool Database::commit(const std::function<void()>& waiting) {
+  // Only SQLite's own calls run on the other thread, and only where SQLite
+  // lets a connection move between threads.
+  if (!waiting || !handle_ || !isOpen() || !sqlite3_threadsafe()) return commit();
+  lastError_.clear();
+  sqlite3* handle = handle_;
+  const auto run = [handle] { return sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr); };
+  int rc = SQLITE_OK;
+  try {
+    std::future<int> done = std::async(std::launch::async, run);
+    while (done.wait_for(std::chrono::milliseconds(kWaitingMs)) != std::future_status::ready) waiting();
+    rc = done.get();
+  } catch (const std::system_error&) {
+    rc = run();
+  }
+  if (rc != SQLITE_OK) {
+    fail(QStringLiteral("无法提交事务"), sqliteText(handle_), rc);
+    return false;
+  }
+  setWriteCache(connection(), false);
   return true;
 }
 

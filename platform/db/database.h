@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,11 @@ public:
 
   bool transaction();
   bool commit();
+  // commit(), the caller's windows kept painting: the commit, which may wait
+  // seconds on the disk, runs on a thread of its own (on the caller when
+  // none can start) while `waiting` is called on the caller's thread every
+  // few tens of milliseconds. `waiting` must leave this connection alone.
+  bool commit(const std::function<void()>& waiting);
   bool rollback();
 
   bool hasTable(const QString& table) const;

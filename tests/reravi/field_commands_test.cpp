@@ -227,10 +227,15 @@ TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
   w.CmdDaoru_Click();
   EXPECT_EQ(sp->texts().last(),
             "无法读取检录文件：" + cut + "，文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
-  sp->clear();
-  sp->answerFile(QDir(folder_).filePath("missing.txt"));
-  w.CmdDaoru_Click();
-  EXPECT_TRUE(sp->texts().last().startsWith("无法读取检录文件：" + QDir(folder_).filePath("missing.txt")));
+  // What cannot be opened is told why, in Chinese.
+  ASSERT_TRUE(QDir(folder_).mkpath("文件夹.txt"));
+  for (const auto& [name, why] : {std::pair{"missing.txt", "文件不存在"}, std::pair{"文件夹.txt", "这是一个文件夹，不是文件"}}) {
+    sp->clear();
+    sp->answerFile(QDir(folder_).filePath(name));
+    w.CmdDaoru_Click();
+    EXPECT_EQ(sp->texts().last(), "无法读取检录文件：" + QDir(folder_).filePath(name) + "，" + why + "，未导入任何记录。");
+    EXPECT_EQ(sp->last().icon, ui::MessageKind::Warning);
+  }
   EXPECT_TRUE(stored().isEmpty());
   EXPECT_TRUE(rv().heatNoList.isEmpty());
   EXPECT_TRUE(w.CmdOut->isEnabled());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "db_fixture.h"
@@ -130,4 +131,28 @@ TEST(Database, AFailureOfTheComputerIsToldAsWhatItIsNamingTheFile) {
   db::Recordset rs;
   EXPECT_FALSE(rs.open(path, "人员"));
   EXPECT_TRUE(rs.lastError().endsWith("数据库文件“" + path + "”已损坏。")) << rs.lastError().toStdString();
+}
+
+// A commit that lets its caller paint meanwhile commits as commit() does, and
+// a commit refused leaves the transaction open to roll back.
+TEST(Database, ACommitWhileTheCallerPaintsIsTheSameCommit) {
+  const QString path = makeDb({"create table p (id INTEGER PRIMARY KEY)",
+                               "create table c (p INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"});
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  ASSERT_TRUE(d.exec("PRAGMA foreign_keys = ON"));
+  const auto paint = [] { QCoreApplication::processEvents(); };
+  ASSERT_TRUE(d.transaction());
+  ASSERT_TRUE(d.exec("insert into c values (7)"));
+  EXPECT_FALSE(d.commit(paint));
+  EXPECT_EQ(d.lastError(), "无法提交事务：FOREIGN KEY constraint failed");
+  ASSERT_TRUE(d.rollback()) << d.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select count(*) from c"), QStringList{"0"});
+  ASSERT_TRUE(d.transaction());
+  ASSERT_TRUE(d.exec("insert into p values (7)"));
+  ASSERT_TRUE(d.exec("insert into c values (7)"));
+  EXPECT_TRUE(d.commit(paint)) << d.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select count(*) from c"), QStringList{"1"});
+  ASSERT_TRUE(d.transaction());  // none left open
+  ASSERT_TRUE(d.commit());
 }
