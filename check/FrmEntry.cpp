@@ -321,10 +321,11 @@ void FrmEntry::CmdDaoru_Click() {
   // message, the program goes on.
   common::CheckInListImport result;
   try {
-    // Shown while the list is read, with 取消, which takes nothing.
+    // Shown while the list is read and its rows read back; its 取消,
+    // offered up to the commit, takes nothing.
     const std::unique_ptr<ui::Progress> shown =
         p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*file).fileName()));
-    result = importHeatRows(AdcM, *file, shown->callback());
+    result = importHeatRows(AdcM, *file, shown.get());
   } catch (const std::bad_alloc&) {
     result = common::CheckInListImport();
     result.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");
@@ -335,19 +336,12 @@ void FrmEntry::CmdDaoru_Click() {
   if (result.ok()) sortHeats(AdcM);
   QApplication::restoreOverrideCursor();
   if (result.cancelled) return;
-  if (!result.refusal.isEmpty()) {
-    p.message(result.refusal, ui::MessageKind::Warning);
+  if (result.ok()) {
+    p.message(importDoneMessage(result.records));
     return;
   }
-  if (result.writtenNotShown) {
-    p.message(QStringLiteral("检录文件已导入，但检录表未能重新读出：") + result.error, ui::MessageKind::Critical);
-    return;
-  }
-  if (!result.ok()) {
-    p.message(QStringLiteral("导入失败，检录表未改变：") + result.error, ui::MessageKind::Critical);
-    return;
-  }
-  p.message(importDoneMessage(result.records));
+  const common::CheckInImportMessage told = common::checkInImportMessage(result, *file, QStringLiteral("检录表"));
+  p.message(told.text, told.refusal ? ui::MessageKind::Warning : ui::MessageKind::Critical);
 }
 
 void FrmEntry::CmdDel_Click() {

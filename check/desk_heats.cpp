@@ -27,8 +27,7 @@ QString importDoneMessage(int count) {
   return QStringLiteral("已完成 ") + QString::number(count) + QStringLiteral("条记录导入！");
 }
 
-common::CheckInListImport importHeatRows(db::Recordset& heats, const QString& path,
-                                         const common::CheckInListProgress& progress) {
+common::CheckInListImport importHeatRows(db::Recordset& heats, const QString& path, ui::Progress* progress) {
   if (heats.fieldCount() < lr::kColumns) {
     common::CheckInListImport refused;
     refused.error = QStringLiteral("数据库中的检录表") + kHeatTable + QStringLiteral("不完整。");

@@ -43,7 +43,7 @@ QString importDoneMessage(int count);
 // the progress says stop (common::importCheckInList). The working copy then
 // holds them as a read of the table would, in its order.
 common::CheckInListImport importHeatRows(db::Recordset& heats, const QString& path,
-                                         const common::CheckInListProgress& progress = {});
+                                         ui::Progress* progress = nullptr);
 
 // ---- deletion ----
 

@@ -1,6 +1,7 @@
 #include "common/checkin_list_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -176,6 +177,16 @@ QString overSizeText() {
       .arg(kCheckInListMaxBytes >> 20);
 }
 
+// Why the file could not be opened, as the official can act on it; the
+// system's words are no help to a reader of Chinese.
+QString openFailure(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return QStringLiteral("文件不存在，未导入任何记录。");
+  if (info.isDir()) return QStringLiteral("这是一个文件夹，不是文件，未导入任何记录。");
+  if (!info.isReadable()) return QStringLiteral("没有读取这个文件的权限，未导入任何记录。");
+  return QStringLiteral("文件无法打开，未导入任何记录。");
+}
+
 // What the parser ends with: the refusal of too many records or of a short
 // last record, else nothing.
 QString endOf(const ListParser& parser, qsizetype maxRecords) {
@@ -219,7 +230,7 @@ CheckInListPass passCheckInListFile(const QString& path, const std::function<boo
     return pass;
   };
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return ended(CheckInListEnd::Refused, file.errorString());
+  if (!file.open(QIODevice::ReadOnly)) return ended(CheckInListEnd::Refused, openFailure(path));
   const qint64 size = file.size();
   if (size > kCheckInListMaxBytes) return ended(CheckInListEnd::Refused, overSizeText());
   // The file is read, decoded and parsed a piece at a time, so a file far
@@ -231,7 +242,8 @@ CheckInListPass passCheckInListFile(const QString& path, const std::function<boo
   qint64 decodedUpTo = 0;  // bytes of the file decoded so far
   for (;;) {
     const QByteArray more = file.read(kPiece);
-    if (file.error() != QFileDevice::NoError) return ended(CheckInListEnd::Refused, file.errorString());
+    if (file.error() != QFileDevice::NoError)
+      return ended(CheckInListEnd::Refused, QStringLiteral("读取文件时出错，未导入任何记录。"));
     const bool atEnd = more.isEmpty();
     // Counted as read too: a file may grow, or be no plain file at all.
     if (decodedUpTo + bytes.size() + more.size() > kCheckInListMaxBytes)
@@ -246,7 +258,7 @@ CheckInListPass passCheckInListFile(const QString& path, const std::function<boo
     gbk::Error error;
     if (!gbk::decode(bytes.left(cut), &piece, &error)) {
       const qsizetype at = std::max<qsizetype>(error.position, 0);
-      return ended(CheckInListEnd::Refused, QStringLiteral("第 %1 字节处的内容（%2）不是有效的 GBK 编码")
+      return ended(CheckInListEnd::Refused, QStringLiteral("第 %1 字节处的内容（%2）不是有效的 GBK 编码，未导入任何记录。")
                                                 .arg(decodedUpTo + at + 1)
                                                 .arg(QString::fromLatin1(bytes.mid(at, 2).toHex(' ').toUpper())));
     }

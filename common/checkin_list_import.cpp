@@ -6,11 +6,12 @@
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
 
 namespace common {
 
 CheckInListImport importCheckInList(db::Recordset& table, const QString& path, const CheckInListRows& rows,
-                                    const CheckInListProgress& progress) {
+                                    ui::Progress* progress) {
   CheckInListImport out;
   QStringList names, marks;
   for (int column : rows.columns) {
@@ -34,27 +35,37 @@ CheckInListImport importCheckInList(db::Recordset& table, const QString& path, c
     return out;
   }
   QVariantList values(kCheckInListValues);
+  qint64 written = 0;  // rows
   const CheckInListPass pass = passCheckInListFile(
       path,
       [&](const QStringList& record) {
         for (int k = 0; k < kCheckInListValues; ++k)
           values[k] = record[k].isNull() ? QVariant() : QVariant(record[k]);
-        bool written = d.exec(insert, values);
-        const QString second = written && rows.secondHeat ? rows.secondHeat(record[0]) : QString();
+        bool ok = d.exec(insert, values);
+        written += ok;
+        const QString second = ok && rows.secondHeat ? rows.secondHeat(record[0]) : QString();
         if (!second.isEmpty()) {
           values[0] = second;
-          written = d.exec(insert, values);
+          ok = d.exec(insert, values);
+          written += ok;
         }
-        if (!written) out.error = d.lastError();
-        return written;
+        if (!ok) out.error = d.lastError();
+        return ok;
       },
-      progress);
+      progress ? progress->callback() : CheckInListProgress());
   d.finish(insert);
-  if (pass.end == CheckInListEnd::Read && !d.commit()) out.error = d.lastError();
-  if (pass.end != CheckInListEnd::Read || !out.error.isEmpty()) {
+  const bool whole = pass.end == CheckInListEnd::Read && out.error.isEmpty();
+  // 取消 is heard up to the commit and not offered after it: past it the
+  // rows are in the table.
+  out.cancelled = pass.end == CheckInListEnd::Cancelled || (whole && progress && !progress->passPointOfNoReturn());
+  // The commit waits on the disk: the dialog, past its 取消 now, goes on
+  // painting meanwhile.
+  const std::function<void()> waiting = [progress] { progress->step(0, 0); };
+  if (whole && !out.cancelled && !d.commit(progress ? waiting : std::function<void()>()))
+    out.error = d.lastError();
+  if (!whole || out.cancelled || !out.error.isEmpty()) {
     d.rollback();
     if (pass.end == CheckInListEnd::Refused) out.refusal = pass.error;
-    out.cancelled = pass.end == CheckInListEnd::Cancelled;
     return out;
   }
   out.records = int(pass.records);
@@ -64,13 +75,24 @@ CheckInListImport importCheckInList(db::Recordset& table, const QString& path, c
   // memory too, must not say that nothing was imported.
   bool shown = false;
   try {
-    shown = table.requery();
+    const qint64 rowsToRead = written + table.recordCount();
+    shown = progress ? table.requery([&](qint64 read) { progress->step(read, rowsToRead); }) : table.requery();
     if (!shown) out.error = table.lastError();
   } catch (const std::bad_alloc&) {
     out.error = QStringLiteral("内存不足。");
   }
   out.writtenNotShown = !shown;
   return out;
+}
+
+CheckInImportMessage checkInImportMessage(const CheckInListImport& outcome, const QString& path,
+                                          const QString& table) {
+  if (!outcome.refusal.isEmpty()) return {outcome.refusal, true};
+  if (outcome.writtenNotShown)
+    return {QStringLiteral("检录文件“%1”已导入，但%2未能重新读出：%3").arg(path, table, outcome.error)};
+  if (!outcome.error.isEmpty())
+    return {QStringLiteral("检录文件“%1”导入失败，未导入任何记录：%2").arg(path, outcome.error)};
+  return {};
 }
 
 }  // namespace common

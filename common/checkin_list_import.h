@@ -12,6 +12,9 @@
 namespace db {
 class Recordset;
 }
+namespace ui {
+class Progress;
+}
 
 namespace common {
 
@@ -41,7 +44,21 @@ struct CheckInListRows {
 // saying stop undoes them all: the table is as it was, and so is the
 // working copy. Otherwise the working copy reads the table again and holds
 // the rows as stored, in its filter and sort.
+// `progress`, when given, is told each piece of the file; its 取消 is heard
+// up to the commit (Progress::passPointOfNoReturn), and it is told the rows
+// read back after it, so that the windows paint until the import ends.
 CheckInListImport importCheckInList(db::Recordset& table, const QString& path, const CheckInListRows& rows,
-                                    const CheckInListProgress& progress = {});
+                                    ui::Progress* progress = nullptr);
+
+// What a station tells the user of an import that neither finished nor was
+// cancelled, naming the file at `path` and what failed, and whether it is a
+// refusal of the file (a warning) rather than a failure of the computer's;
+// `table` is the station's name for its heat table ("赛程表", "检录表").
+struct CheckInImportMessage {
+  QString text;
+  bool refusal = false;
+};
+CheckInImportMessage checkInImportMessage(const CheckInListImport& outcome, const QString& path,
+                                          const QString& table);
 
 }  // namespace common

@@ -826,10 +826,11 @@ void FrmAutoTimer::CmdDaoru_Click() {
     // may still run out on a crowded computer: the import then ends with a
     // message, the program goes on.
     try {
-      // Shown while the list is read, with 取消, which takes nothing.
+      // Shown while the list is read and its rows read back; its 取消,
+      // offered up to the commit, takes nothing.
       const std::unique_ptr<ui::Progress> shown =
           ui::prompter().progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*path).fileName()));
-      outcome = importCheckInList(AdcM, *path, shown->callback());
+      outcome = importCheckInList(AdcM, *path, shown.get());
     } catch (const std::bad_alloc&) {
       outcome = common::CheckInListImport();
       outcome.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *path + QStringLiteral("，未导入任何记录。");
@@ -842,16 +843,12 @@ void FrmAutoTimer::CmdDaoru_Click() {
   }
   QApplication::restoreOverrideCursor();
   if (outcome.cancelled) return;
-  if (!outcome.refusal.isEmpty())
-    ui::prompter().message(outcome.refusal, ui::MessageKind::Warning);
-  else if (outcome.writtenNotShown)
-    ui::prompter().message(QStringLiteral("检录文件已导入，但赛程表未能重新读出：") + outcome.error,
-                           ui::MessageKind::Critical);
-  else if (!outcome.ok())
-    ui::prompter().message(QStringLiteral("检录文件导入失败，未导入任何记录：") + outcome.error,
-                           ui::MessageKind::Critical);
-  else
+  if (outcome.ok()) {
     ui::prompter().message(checkInImportDoneText(outcome.records));
+    return;
+  }
+  const common::CheckInImportMessage told = common::checkInImportMessage(outcome, *path, QStringLiteral("赛程表"));
+  ui::prompter().message(told.text, told.refusal ? ui::MessageKind::Warning : ui::MessageKind::Critical);
 }
 
 void FrmAutoTimer::CmdOut_Click() {

@@ -22,8 +22,7 @@ QString pooledSecondHeat(const QString& heat) {
   return trimmed.left(qMax(0, int(trimmed.size()) - 2)) + QStringLiteral("SS");
 }
 
-common::CheckInListImport importCheckInList(db::Recordset& rs, const QString& path,
-                                            const common::CheckInListProgress& progress) {
+common::CheckInListImport importCheckInList(db::Recordset& rs, const QString& path, ui::Progress* progress) {
   // Results and places are not written: a new heat has none.
   common::CheckInListRows rows;
   for (int k = 0; k < common::kCheckInListValues; ++k) rows.columns[k] = heatColumnOfValue(k);

@@ -26,7 +26,7 @@ QString pooledSecondHeat(const QString& heat);
 // (common::importCheckInList). The working copy then holds them as a read of
 // the table would; `records` counts records, a pooled heat's second row not.
 common::CheckInListImport importCheckInList(db::Recordset& rs, const QString& path,
-                                            const common::CheckInListProgress& progress = {});
+                                            ui::Progress* progress = nullptr);
 
 // The end message: "已完成 12条检录记录导入！已完成 0条编码记录导入！".
 QString checkInImportDoneText(int records);

@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -187,7 +191,35 @@ bool addKeyedFunctions(sqlite3* handle) {
          sqlite3_create_function_v2(handle, "meet_value", 4, flags, nullptr, keyedValueFunction, nullptr, nullptr,
                                     nullptr) == SQLITE_OK;
 }
+// How often a commit that runs on a thread of its own lets its caller paint.
+constexpr int kWaitingMs = 50;
+
+// The SQLite result code a Qt driver error carries; 0 when it carries none.
+int codeOf(const QSqlError& e) { return e.nativeErrorCode().toInt(); }
+
 }  // namespace
+
+QString computerFailure(int code, const QString& file) {
+  const QString name = QDir::toNativeSeparators(file);
+  switch (code & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("磁盘已满，数据库文件“%1”无法写入。").arg(name);
+    case SQLITE_IOERR: return QStringLiteral("读写数据库文件“%1”时磁盘出错。").arg(name);
+    case SQLITE_READONLY: return QStringLiteral("数据库文件“%1”只能读，不能写入。").arg(name);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("数据库文件“%1”正被占用，请稍后再试。").arg(name);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("数据库文件“%1”已损坏。").arg(name);
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开数据库文件“%1”。").arg(name);
+    case SQLITE_NOMEM: return QStringLiteral("内存不足。");
+    default: return QString();
+  }
+}
+
+void Database::fail(const QString& doing, const QString& words, int code) {
+  if (code == 0 && handle_) code = sqlite3_extended_errcode(handle_);
+  const QString computer = computerFailure(code, connString_);
+  lastError_ = computer.isEmpty() ? QStringLiteral("%1：%2").arg(doing, words) : computer;
+}
 
 Database::Database() = default;
 
@@ -246,7 +278,7 @@ bool Database::open(const QString& connString, OpenMode mode) {
     ok = c.open();
     if (ok) handle_ = handleOf(c);
     keyed_ = handle_ && addKeyedFunctions(handle_);
-    if (!ok) lastError_ = QStringLiteral("无法打开数据库文件 %1：%2").arg(connString, driverText(c.lastError()));
+    if (!ok) fail(QStringLiteral("无法打开数据库文件 %1").arg(connString), driverText(c.lastError()), codeOf(c.lastError()));
   }
   if (!ok) {
     QSqlDatabase::removeDatabase(name);
@@ -314,7 +346,7 @@ sqlite3_stmt* Database::compileOrTell(const QString& sql) {
   }
   QString why;
   sqlite3_stmt* s = compile(handle_, sql, &why);
-  if (!s) lastError_ = QStringLiteral("执行语句失败：%1").arg(why);
+  if (!s) fail(QStringLiteral("执行语句失败"), why);
   return s;
 }
 
@@ -383,7 +415,7 @@ bool Database::step(sqlite3_stmt* s, bool bound) {
     ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   }
   if (!ok) {
-    lastError_ = QStringLiteral("执行语句失败：%1").arg(sqliteText(handle_));
+    fail(QStringLiteral("执行语句失败"), sqliteText(handle_));
   } else {
     rowsAffected_ = sqlite3_changes(handle_);
     lastInsertId_ = sqlite3_last_insert_rowid(handle_);
@@ -420,12 +452,12 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& bin
   QSqlQuery q(connection());
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
-    lastError_ = QStringLiteral("查询失败：%1").arg(driverText(q.lastError()));
+    fail(QStringLiteral("查询失败"), driverText(q.lastError()), codeOf(q.lastError()));
     return rows;
   }
   for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
   if (!q.exec()) {
-    lastError_ = QStringLiteral("查询失败：%1").arg(driverText(q.lastError()));
+    fail(QStringLiteral("查询失败"), driverText(q.lastError()), codeOf(q.lastError()));
     return rows;
   }
   const int n = q.record().count();
@@ -439,7 +471,7 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& bin
     rows.append(std::move(row));
   }
   if (q.lastError().isValid()) {
-    lastError_ = QStringLiteral("查询失败：%1").arg(driverText(q.lastError()));
+    fail(QStringLiteral("查询失败"), driverText(q.lastError()), codeOf(q.lastError()));
     rows.clear();
     return rows;
   }
@@ -451,7 +483,7 @@ bool Database::transaction() {
   lastError_.clear();
   QSqlDatabase c = connection();
   if (!c.isOpen() || !c.transaction()) {
-    lastError_ = QStringLiteral("无法开始事务：%1").arg(driverText(c.lastError()));
+    fail(QStringLiteral("无法开始事务"), driverText(c.lastError()));
     return false;
   }
   setWriteCache(c, true);
@@ -462,10 +494,33 @@ bool Database::commit() {
   lastError_.clear();
   QSqlDatabase c = connection();
   if (!c.isOpen() || !c.commit()) {
-    lastError_ = QStringLiteral("无法提交事务：%1").arg(driverText(c.lastError()));
+    fail(QStringLiteral("无法提交事务"), driverText(c.lastError()));
     return false;
   }
   setWriteCache(c, false);
+  return true;
+}
+
+bool Database::commit(const std::function<void()>& waiting) {
+  // Only SQLite's own calls run on the other thread, and only where SQLite
+  // lets a connection move between threads.
+  if (!waiting || !handle_ || !isOpen() || !sqlite3_threadsafe()) return commit();
+  lastError_.clear();
+  sqlite3* handle = handle_;
+  const auto run = [handle] { return sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr); };
+  int rc = SQLITE_OK;
+  try {
+    std::future<int> done = std::async(std::launch::async, run);
+    while (done.wait_for(std::chrono::milliseconds(kWaitingMs)) != std::future_status::ready) waiting();
+    rc = done.get();
+  } catch (const std::system_error&) {
+    rc = run();
+  }
+  if (rc != SQLITE_OK) {
+    fail(QStringLiteral("无法提交事务"), sqliteText(handle_), rc);
+    return false;
+  }
+  setWriteCache(connection(), false);
   return true;
 }
 
@@ -473,7 +528,7 @@ bool Database::rollback() {
   QSqlDatabase c = connection();
   if (c.isOpen()) setWriteCache(c, false);
   if (!c.isOpen() || !c.rollback()) {
-    lastError_ = QStringLiteral("无法回滚事务：%1").arg(driverText(c.lastError()));
+    fail(QStringLiteral("无法回滚事务"), driverText(c.lastError()));
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,14 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
+
+// What a failure that is the computer's rather than the statement's is told
+// as, in Chinese, naming the database file `file`: a full disk, a disk that
+// fails to read or write, a file that is read-only, held by another
+// connection or damaged, memory run out. Empty for any other SQLite result
+// code (primary or extended): that failure is told with the library's words.
+// Every failure a Database or a Recordset reports goes by this rule.
+QString computerFailure(int sqliteResultCode, const QString& file);
 
 class Database {
 public:
@@ -89,6 +98,11 @@ public:
 
   bool transaction();
   bool commit();
+  // commit(), the caller's windows kept painting: the commit, which may wait
+  // seconds on the disk, runs on a thread of its own (on the caller when
+  // none can start) while `waiting` is called on the caller's thread every
+  // few tens of milliseconds. `waiting` must leave this connection alone.
+  bool commit(const std::function<void()>& waiting);
   bool rollback();
 
   bool hasTable(const QString& table) const;
@@ -109,6 +123,10 @@ private:
   // Compiles one statement on the open connection; nullptr, with lastError()
   // telling why, when it cannot be.
   sqlite3_stmt* compileOrTell(const QString& sql);
+  // Sets lastError(): the computer's failure when SQLite's last result code
+  // (`code`, else the connection's) tells one, else `doing` and the
+  // library's words.
+  void fail(const QString& doing, const QString& words, int code = 0);
   // Binds the values to a compiled statement, runs it and resets it.
   bool run(sqlite3_stmt* statement, const QVariantList& binds);
   // Runs a statement whose values are `bound` (false: binding failed) and

@@ -53,11 +53,11 @@ QString Recordset::Impl::readFailure(const QString& why) const {
 }
 
 // Reads every row of the source into `out`; the working copy is untouched.
-bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out) {
+bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out, const RowsTold& told) {
   out.clear();
   // A re-read finds about as many rows as the last read.
   out.reserve(std::max<std::size_t>(1024, rows.size()));
-  if (isQuery) return readQueryRows(d, out);
+  if (isQuery) return readQueryRows(d, out, told);
   sqlite3* h = d.handle();
   if (!h) return fail(readFailure(QStringLiteral("数据库连接不是 SQLite 连接。")));
   const QString sql = QStringLiteral("select _rowid_, * from %1").arg(Database::quoteName(table));
@@ -71,7 +71,7 @@ bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out) {
   const bool ok = stepRows(h, s, 1, out, [&](Row& row) {
     const qint64 rowid = sqlite3_column_int64(s, 0);
     row.key = rowid > 0 ? rowid : keyOf(rowid);
-  });
+  }, told);
   sqlite3_finalize(s);
   return ok;
 }
@@ -79,9 +79,12 @@ bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out) {
 // Steps `s` to its end, each row into `out` (its values from column
 // `first` on). Fails with the driver's text as it would have failed.
 template <class KeyFn>
-bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key) {
+bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key,
+                                const RowsTold& told) {
   RowReader reader(s, first, n(), storesUtf16(h));
+  const bool telling = bool(told);
   for (;;) {
+    if (telling && out.size() % kRowsPerTell == 0) told(qint64(out.size()));
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) {
@@ -99,7 +102,7 @@ bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vect
 // A query of the caller's own goes through the driver to run, so that its
 // fields are described as the driver describes them; its rows after the
 // first come straight from its statement.
-bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out) {
+bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out, const RowsTold& told) {
   QSqlQuery qq(d.connection());
   qq.setForwardOnly(true);
   if (!qq.prepare(querySql)) return fail(readFailure(sqlText(qq.lastError())));
@@ -138,9 +141,12 @@ bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out) {
     sqlite3* h = d.handle();
     if (h && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
       sqlite3_stmt* s = *static_cast<sqlite3_stmt* const*>(handle.constData());
-      if (s && !stepRows(h, s, 0, out, [&](Row& row) { row.key = ++serial; })) return false;
+      if (s && !stepRows(h, s, 0, out, [&](Row& row) { row.key = ++serial; }, told)) return false;
     } else {
-      while (qq.next()) viaDriver();
+      while (qq.next()) {
+        if (told && out.size() % kRowsPerTell == 0) told(qint64(out.size()));
+        viaDriver();
+      }
     }
   }
   if (qq.lastError().isValid()) return fail(readFailure(sqlText(qq.lastError())));

@@ -526,12 +526,14 @@ bool Recordset::find(const QString& field, const QVariant& value, FindStart star
 
 // ---- re-reading ----
 
-bool Recordset::requery() {
+bool Recordset::requery() { return requery({}); }
+
+bool Recordset::requery(const std::function<void(qint64 rowsRead)>& reading) {
   if (!d->isOpen) return d->fail(QStringLiteral("记录集没有打开。"));
   if (d->lock == LockMode::Immediate && !d->writePending(QStringLiteral("写入表 %1 失败").arg(d->table)))
     return false;
   std::vector<Row> fresh;
-  if (!d->withDb([&](Database& db) { return d->readRows(db, fresh); })) return false;
+  if (!d->withDb([&](Database& db) { return d->readRows(db, fresh, reading); })) return false;
   const qint64 key = d->curKey();
   emit aboutToReset();
   d->adopt(std::move(fresh));

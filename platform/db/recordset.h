@@ -63,6 +63,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -331,6 +332,12 @@ public:
   // rowid (the first row when it is gone or there was none: bof(), eof(), a
   // deleted row).
   bool requery();
+  // requery(), telling `reading` the rows read so far before the first and
+  // after every few thousand while it reads the table, so that a long read
+  // (a table an import has just filled) keeps the windows painted. The
+  // working copy is as it was until the read ends; `reading` must leave
+  // this recordset alone.
+  bool requery(const std::function<void(qint64 rowsRead)>& reading);
   // Reads the stored values of the rows already in the working copy again
   // (pending rows first as requery() does), keeping the view's order: rows
   // gone from the table leave it, rows added since do not come.

@@ -301,18 +301,23 @@ struct Recordset::Impl {
 
   QString readFailure(const QString& why) const;
 
+  // Told the rows read so far, before the first and after every
+  // kRowsPerTell (see Recordset::requery).
+  using RowsTold = std::function<void(qint64 rowsRead)>;
+  static constexpr std::size_t kRowsPerTell = 4096;
+
   // Reads every row of the source into `out`; the working copy is untouched.
-  bool readRows(Database& d, std::vector<Row>& out);
+  bool readRows(Database& d, std::vector<Row>& out, const RowsTold& told = {});
 
   // Steps `s` to its end, each row into `out` (its values from column
   // `first` on). Fails with the driver's text as it would have failed.
   template <class KeyFn>
-  bool stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key);
+  bool stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key, const RowsTold& told);
 
   // A query of the caller's own goes through the driver to run, so that its
   // fields are described as the driver describes them; its rows after the
   // first come straight from its statement.
-  bool readQueryRows(Database& d, std::vector<Row>& out);
+  bool readQueryRows(Database& d, std::vector<Row>& out, const RowsTold& told);
 
   // Runs `fn` on an open connection: the kept one, or a passing one for a
   // read-only copy (which holds no connection between reads).

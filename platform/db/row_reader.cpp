@@ -1,8 +1,11 @@
 // The rule: an error read from SQLite says what the Qt driver would have
-// said for it, word for word.
+// said for it, word for word, unless it is the computer's failure
+// (computerFailure()).
 #include "platform/db/row_reader.h"
 
 #include <QCoreApplication>
+
+#include "platform/db/database.h"
 
 namespace db::internal {
 
@@ -14,6 +17,9 @@ QString sqlText(const QSqlError& e) {
 // The text of a driver error as QSqlError::text() gives it: SQLite's
 // message, then what the driver was doing.
 QString driverError(sqlite3* handle, const char* doing) {
+  const QString computer =
+      computerFailure(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_db_filename(handle, "main")));
+  if (!computer.isEmpty()) return computer;
   const QString database = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(handle)));
   const QString driver = QCoreApplication::translate("QSQLiteResult", doing);
   QString t = database;

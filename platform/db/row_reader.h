@@ -17,7 +17,8 @@ namespace db::internal {
 // The text of an error of the Qt driver, or "未知错误".
 QString sqlText(const QSqlError& e);
 // The text of a driver error as QSqlError::text() gives it: SQLite's
-// message, then what the driver was doing.
+// message, then what the driver was doing; a failure of the computer's as
+// computerFailure() tells it.
 QString driverError(sqlite3* handle, const char* doing);
 // Why a step of `s` that gave `rc` found no row, as the driver tells it.
 QString fetchError(sqlite3* handle, sqlite3_stmt* s, int rc);

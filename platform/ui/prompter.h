@@ -40,12 +40,12 @@ enum class PromptKind {
   OpenFile,       // open-file dialog
   SaveFile,       // save-file dialog
   Choose,         // pick one item of a list
-  Progress        // a long piece of work shown in progress, with 取消
+  Progress        // a long piece of work shown in progress, with 取消 until its point of no return
 };
 
-// A long piece of work in progress (a file read), shown to the user as a
-// modal progress dialog with a 取消 button. Made by Prompter::progress();
-// the dialog closes when the object is destroyed.
+// A long piece of work in progress (a file read, an import), shown to the
+// user as a modal progress dialog with a 取消 button. Made by
+// Prompter::progress(); the dialog closes when the object is destroyed.
 //
 //   std::unique_ptr<ui::Progress> shown = ui::prompter().progress("正在读取“报名.xlsx”……");
 //   reader.read(path, &error, shown->callback());   // the reader calls step() between pieces
@@ -58,19 +58,35 @@ enum class PromptKind {
 // every later call: the work then stops, keeps nothing of what it did and
 // tells the user nothing more (the user asked it to stop). The dialog shows
 // itself only once the work has run for kProgressDelayMs, so that a quick
-// read flashes nothing.
+// read flashes nothing; while it shows, the pointer over the program is the
+// usual one, whoever set a busy one.
+//
+// Work that ends in something it cannot undo (a commit) calls
+// passPointOfNoReturn() just before it: 取消 is heard up to there and is
+// not offered after.
 class Progress {
  public:
   virtual ~Progress() = default;
   // `done` of `total` (any unit; total <= 0 when it is not known, which
   // shows a busy bar). False once the user has cancelled.
   virtual bool step(qint64 done, qint64 total) = 0;
+  // Takes every 取消 given so far, a click still waiting to be handled and
+  // a press on 取消 not yet let go among them: false when there is one, and
+  // the work then stops and keeps nothing, as after a step that said stop.
+  // Otherwise the dialog takes its 取消 away and says kNoCancelText until it
+  // closes, and every later step() returns true: those steps only keep the
+  // windows painted while the work finishes.
+  virtual bool passPointOfNoReturn() = 0;
   // step() as a callback, for a reader that takes one. The Progress must
   // outlive the callback's use.
   std::function<bool(qint64, qint64)> callback() {
     return [this](qint64 done, qint64 total) { return step(done, total); };
   }
 };
+
+// What the progress dialog says once the work has passed its point of no
+// return.
+inline const QString kNoCancelText = QStringLiteral("正在写入，已不能取消……");
 
 // How long a piece of work runs before its progress dialog shows.
 inline constexpr int kProgressDelayMs = 500;
@@ -182,11 +198,15 @@ class QtPrompter : public Prompter {
 //   - file dialogs: answerFile / cancelFile; unscripted: cancel;
 //   - lists: answerChoice(index) / cancelChoice; unscripted: cancel;
 //   - progress dialogs: cancelProgressAt(n) presses 取消 on the next one
-//     at its n-th step (from 1; its step() returns false from then on);
+//     at its n-th step (from 1; its step() returns false from then on); a
+//     press scripted for the step after the last one before the point of
+//     no return is heard there, as a click waiting in the queue is, and
+//     one scripted for later finds no 取消 and is not heard;
 //     finishProgress lets the next one run to its end; unscripted: run to
 //     the end. Each is recorded when made, in progresses() (not among the
 //     prompts: it asks nothing), its answer "Cancel" once cancelled, with
-//     the steps it was told in `steps`.
+//     the steps it was told in `steps` and those told before its point of
+//     no return in `stepsWithCancel`.
 class ScriptedPrompter : public Prompter {
  public:
   struct Record {
@@ -201,6 +221,7 @@ class ScriptedPrompter : public Prompter {
     QString folder;          // file dialogs: where they start
     QStringList items;       // list choice: the items offered
     int steps = 0;           // progress: how many times step() was called
+    int stepsWithCancel = -1;  // progress: steps before it passed its point of no return; -1: never passed
   };
 
   // Scripting.

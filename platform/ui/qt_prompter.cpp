@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -10,12 +11,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QElapsedTimer>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 #include "platform/ui/file_dialog.h"
@@ -208,49 +208,125 @@ std::optional<int> QtPrompter::choose(const QString& prompt, const QStringList& 
 
 namespace {
 
-// The dialog is shown by the time the work has taken, not by Qt's estimate
-// of what is left: a read whose total is not known has none.
+// The progress dialog: its text, a bar and 取消, which Escape and the close
+// box press too while it is offered; once it is taken away they do nothing.
+// It has no timer of its own: DialogProgress alone shows it.
+class ProgressDialog : public QDialog {
+ public:
+  ProgressDialog(const QString& text, QWidget* owner) : QDialog(owner) {
+    label_ = new QLabel(text, this);
+    label_->setWordWrap(true);
+    label_->setMaximumWidth(kPromptTextWidth);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 0);
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    setMinimumWidth(kPromptTextWidth / 2);
+  }
+
+  bool cancelClicked() const { return cancelled_; }
+  // Clicked, or held down and not yet let go (by the pointer or the space
+  // bar): at the point of no return the user has said stop either way.
+  bool cancelPressed() const { return cancelled_ || (cancel_ && cancel_->isDown()); }
+  bool offersCancel() const { return cancel_ != nullptr; }
+
+  void withdrawCancel() {
+    label_->setText(kNoCancelText);
+    // Gone, not hidden: nothing can press it any more.
+    delete cancel_;
+    cancel_ = nullptr;
+  }
+
+  void setProgress(qint64 done, qint64 total) {
+    if (total > 0) {
+      bar_->setRange(0, kScale);
+      bar_->setValue(int(std::clamp<qint64>(done, 0, total) * kScale / total));
+    } else if (bar_->maximum() != 0) {
+      bar_->setRange(0, 0);
+    }
+  }
+
+  void reject() override {
+    if (cancel_) cancelled_ = true;
+  }
+
+ private:
+  static constexpr int kScale = 1000;
+  QLabel* label_;
+  QProgressBar* bar_;
+  QPushButton* cancel_;
+  bool cancelled_ = false;
+};
+
+// The dialog is shown by the time the work has taken, not by an estimate of
+// what is left: a read whose total is not known has none.
 class DialogProgress : public Progress {
  public:
   DialogProgress(const QString& text, const QString& title)
-      : dialog_(std::make_unique<QProgressDialog>(text, QStringLiteral("取消"), 0, 0, owner())) {
+      : dialog_(std::make_unique<ProgressDialog>(text, owner())) {
     dialog_->setWindowTitle(titleOr(title));
     dialog_->setWindowModality(Qt::ApplicationModal);
-    dialog_->setAutoClose(false);
-    dialog_->setAutoReset(false);
-    dialog_->setMinimumDuration(INT_MAX);
-    dialog_->setMinimumWidth(kPromptTextWidth / 2);
     clock_.start();
+  }
+  ~DialogProgress() override {
+    if (pointerSet_) QApplication::restoreOverrideCursor();
   }
 
   bool step(qint64 done, qint64 total) override {
     if (cancelled_) return false;
-    if (!dialog_->isVisible() && clock_.elapsed() >= kProgressDelayMs) {
-      placeOverPromptArea(*dialog_);
-      dialog_->show();
-    }
+    showWhenDue();
     if (dialog_->isVisible()) {
-      if (total > 0) {
-        dialog_->setMaximum(kScale);
-        dialog_->setValue(int(std::clamp<qint64>(done, 0, total) * kScale / total));
-      } else if (dialog_->maximum() != 0) {
-        dialog_->setRange(0, 0);
-      }
+      dialog_->setProgress(done, total);
       // The modal dialog keeps clicks and keys from the other windows.
       QApplication::processEvents();
     } else {
       // Not shown yet: nothing may take a click meant for the window.
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    cancelled_ = dialog_->wasCanceled();
+    cancelled_ = dialog_->offersCancel() && dialog_->cancelClicked();
     return !cancelled_;
   }
 
+  bool passPointOfNoReturn() override {
+    if (cancelled_) return false;
+    if (!dialog_->offersCancel()) return true;
+    if (dialog_->isVisible()) {
+      // A click on 取消 made before this moment may still wait in the queue:
+      // it is taken now, or it finds no 取消 at all.
+      QApplication::processEvents();
+      if (dialog_->cancelPressed()) {
+        cancelled_ = true;
+        return false;
+      }
+    }
+    dialog_->withdrawCancel();
+    // Painted before the work goes on without a step for a while.
+    if (dialog_->isVisible()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+  }
+
  private:
-  static constexpr int kScale = 1000;
-  std::unique_ptr<QProgressDialog> dialog_;
+  void showWhenDue() {
+    if (dialog_->isVisible() || clock_.elapsed() < kProgressDelayMs) return;
+    placeOverPromptArea(*dialog_);
+    dialog_->show();
+    // A busy pointer set by the caller would sit over a dialog that waits
+    // for a click.
+    if (!pointerSet_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    pointerSet_ = true;
+  }
+
+  std::unique_ptr<ProgressDialog> dialog_;
   QElapsedTimer clock_;
   bool cancelled_ = false;
+  bool pointerSet_ = false;
 };
 
 }  // namespace

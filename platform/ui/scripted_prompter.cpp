@@ -174,29 +174,46 @@ std::optional<int> ScriptedPrompter::choose(const QString& prompt, const QString
   return c;
 }
 
-// Counts its steps into its record and cancels at the step scripted.
+// Counts its steps into its record and cancels at the step scripted, while
+// 取消 is offered.
 class ScriptedPrompter::ScriptedProgress : public Progress {
  public:
   ScriptedProgress(ScriptedPrompter* owner, qsizetype record, int cancelAt)
       : owner_(owner), record_(record), cancelAt_(cancelAt) {}
   bool step(qint64, qint64) override {
     ++steps_;
-    if (cancelAt_ > 0 && steps_ >= cancelAt_) cancelled_ = true;
-    // The record may have been cleared since.
-    if (record_ < owner_->progresses_.size()) {
-      Record& r = owner_->progresses_[record_];
-      r.steps = steps_;
-      r.cancelled = cancelled_;
-      r.answer = cancelled_ ? QStringLiteral("Cancel") : QString();
+    if (offered_ && cancelAt_ > 0 && steps_ >= cancelAt_) cancelled_ = true;
+    tell();
+    return !cancelled_;
+  }
+  bool passPointOfNoReturn() override {
+    // The press scripted for the next step is a click waiting in the queue.
+    if (!cancelled_ && cancelAt_ > 0 && steps_ + 1 >= cancelAt_) cancelled_ = true;
+    if (!cancelled_) {
+      offered_ = false;
+      stepsWithCancel_ = steps_;
     }
+    tell();
     return !cancelled_;
   }
 
  private:
+  void tell() {
+    // The record may have been cleared since.
+    if (record_ >= owner_->progresses_.size()) return;
+    Record& r = owner_->progresses_[record_];
+    r.steps = steps_;
+    r.stepsWithCancel = stepsWithCancel_;
+    r.cancelled = cancelled_;
+    r.answer = cancelled_ ? QStringLiteral("Cancel") : QString();
+  }
+
   ScriptedPrompter* owner_;
   qsizetype record_;
   int cancelAt_;
   int steps_ = 0;
+  int stepsWithCancel_ = -1;
+  bool offered_ = true;
   bool cancelled_ = false;
 };
 

@@ -348,9 +348,10 @@ class WorkbookReader {
   bool open(const QString& path, QString* error = nullptr);
   // The same, telling `progress` between pieces of about a megabyte of the
   // .xlsx's parts (done and total in bytes) or every tenth of a second of
-  // the .xls helper's run (done in bytes received, total unknown). A
-  // progress that returns false stops the read (the .xls helper is killed):
-  // Cancelled, the reader empty, *error untouched.
+  // the .xls helper's run (done in bytes received, total unknown) and then
+  // every megabyte of its output turned into cells (done and total in
+  // bytes of the output). A progress that returns false stops the read (the
+  // .xls helper is killed): Cancelled, the reader empty, *error untouched.
   ReadOutcome read(const QString& path, QString* error, const ReadProgress& progress);
 
   QStringList sheetNames() const;

@@ -982,8 +982,10 @@ ReadOutcome readAny(const QString& path, std::vector<SheetData>* sheets, QString
       return ReadOutcome::Refused;
     }
     const detail::XlsRun run = detail::runXlsReader(helper, path, detail::XlsLimits(), detail::XlsxBounds(), progress);
-    if (run.cancelled) return ReadOutcome::Cancelled;
-    return detail::takeXlsRun(run, path, sheets, error) ? ReadOutcome::Read : ReadOutcome::Refused;
+    bool cancelled = false;
+    if (detail::takeXlsRun(run, path, sheets, error, detail::XlsxBounds(), progress, &cancelled))
+      return ReadOutcome::Read;
+    return cancelled ? ReadOutcome::Cancelled : ReadOutcome::Refused;
   }
   report(error, QStringLiteral("文件“%1”不是 Excel 工作簿").arg(QDir::toNativeSeparators(path)));
   return ReadOutcome::Refused;

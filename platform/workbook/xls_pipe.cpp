@@ -37,8 +37,9 @@ constexpr qint64 kMaxFormatId = 65535;
 
 class Cursor {
  public:
-  explicit Cursor(const QByteArray& bytes) : p_(bytes.constData()), end_(p_ + bytes.size()) {}
+  explicit Cursor(const QByteArray& bytes) : begin_(bytes.constData()), p_(begin_), end_(p_ + bytes.size()) {}
   bool atEnd() const { return p_ == end_; }
+  qint64 done() const { return p_ - begin_; }
 
   // One record line without its line feed; false when there is none.
   bool line(QByteArrayView* out) {
@@ -57,6 +58,7 @@ class Cursor {
   }
 
  private:
+  const char* begin_;
   const char* p_;
   const char* end_;
 };
@@ -103,8 +105,12 @@ bool number(QByteArrayView text, double* out) {
 }  // namespace
 
 XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, const XlsxBounds& bounds,
-                        XlsBadCell* badCell) {
+                        XlsBadCell* badCell, const ReadProgress& progress) {
   sheets->clear();
+  // Told every megabyte of the output: the cells of a large sheet take
+  // seconds to make.
+  constexpr qint64 kProgressStep = 1024 * 1024;
+  qint64 told = 0;
   // Counted as the .xlsx reader counts them, whatever the helper says.
   qint64 sheetCells = 0, workbookCells = 0, chars = 0;
   Cursor in(out);
@@ -125,6 +131,13 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, c
   QHash<qint64, QString> cellFormats;
   while (line != "END") {
     if (result != XlsParse::Cells) return XlsParse::Garbage;
+    if (progress && in.done() - told >= kProgressStep) {
+      told = in.done();
+      if (!progress(told, out.size())) {
+        sheets->clear();
+        return XlsParse::Cancelled;
+      }
+    }
     const QList<QByteArrayView> w = words(line);
     // The helper's count of a sheet's cells, taken before it sends any of
     // them: the rest of the output is then the end.
@@ -212,10 +225,14 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, c
 }
 
 bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error,
-                const XlsxBounds& bounds) {
+                const XlsxBounds& bounds, const ReadProgress& progress, bool* cancelled) {
   sheets->clear();
   // Stopped by its progress: nothing taken, nothing to tell.
-  if (run.cancelled) return false;
+  auto stopped = [&] {
+    if (cancelled) *cancelled = true;
+    return false;
+  };
+  if (run.cancelled) return stopped();
   const QString file = QDir::toNativeSeparators(path);
   auto refuse = [&](const QString& text) {
     if (error) *error = text;
@@ -255,9 +272,11 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
   if (!exitedWith(0))
     return refuse(QStringLiteral("读取工作簿“%1”的程序未读完就停止了，未读取。").arg(file));
   XlsBadCell badCell;
-  switch (parseXlsOutput(run.output, sheets, bounds, &badCell)) {
+  switch (parseXlsOutput(run.output, sheets, bounds, &badCell, progress)) {
     case XlsParse::Cells:
       return true;
+    case XlsParse::Cancelled:
+      return stopped();
     case XlsParse::Invalid:
       return refuse(QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(file));
     case XlsParse::Password:

@@ -207,6 +207,23 @@ TEST_F(FrmEntryTest, ImportShowsItsProgressAndCancelTakesNothing) {
   w.CmdDaoru_Click();
   EXPECT_EQ(prompts().texts().last(), "已完成 40000条记录导入！");
   EXPECT_EQ(rowCount(), 40000);
+  const int fileSteps = prompts().progresses().value(0).stepsWithCancel;
+  EXPECT_GT(prompts().progresses().value(0).steps, fileSteps);  // through the read back
+
+  // 取消 pressed after the file's last step is heard before the commit:
+  // nothing. Pressed later it finds none: all of it.
+  for (const bool beforeCommit : {true, false}) {
+    SCOPED_TRACE(beforeCommit);
+    ASSERT_TRUE(db::Database::execute(conn, "delete from 预备进程"));
+    w.AdcM.requery();
+    prompts().clear();
+    prompts().answerFile(path).cancelProgressAt(fileSteps + (beforeCommit ? 1 : 2));
+    w.CmdDaoru_Click();
+    EXPECT_EQ(prompts().progresses().value(0).cancelled, beforeCommit);
+    EXPECT_EQ(rowCount(), beforeCommit ? 0 : 40000);
+    EXPECT_EQ(w.AdcM.recordCount(), beforeCommit ? 0 : 40000);
+    EXPECT_EQ(prompts().prompts().size(), beforeCommit ? 1 : 2);
+  }
 }
 
 TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
@@ -257,8 +274,7 @@ TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
   prompts().clear();
   prompts().answerFile(writeFile({record(heat("12")), record(heat("QN1"))}));
   w.CmdDaoru_Click();
-  EXPECT_TRUE(prompts().texts().last().startsWith("导入失败，检录表未改变：")) << prompts().texts().last().toStdString();
-  EXPECT_TRUE(prompts().texts().last().contains("refused"));
+  EXPECT_EQ(prompts().texts().last(), "检录文件“" + prompts().prompts()[0].answer + "”导入失败，未导入任何记录：执行语句失败：refused");
   EXPECT_EQ(rowCount(), 0);
   EXPECT_EQ(w.AdcM.recordCount(), 0);
   EXPECT_TRUE(gridHeats(w).isEmpty());

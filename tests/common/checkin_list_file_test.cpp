@@ -191,7 +191,7 @@ TEST(CheckInListFile, ReadPieceByPieceAsWhole) {
   f.close();
   const common::CheckInListReading refused = common::readCheckInListFile(path);
   EXPECT_TRUE(refused.records.isEmpty());
-  EXPECT_EQ(refused.error, QStringLiteral("无法读取检录文件：%1，第 %2 字节处的内容（81 20）不是有效的 GBK 编码")
+  EXPECT_EQ(refused.error, QStringLiteral("无法读取检录文件：%1，第 %2 字节处的内容（81 20）不是有效的 GBK 编码，未导入任何记录。")
                                .arg(path)
                                .arg(at + 1));
 }

@@ -23,6 +23,7 @@
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/reravi_module.h"
 #include "field_folder.h"
+#include "full_disk.h"
 #include "test_env.h"
 
 using reravi::FrmAutoTimer;
@@ -162,14 +163,55 @@ TEST_F(FieldCommands, ImportShowsItsProgressAndCancelTakesNothing) {
   EXPECT_EQ(sp->prompts()[0].kind, ui::PromptKind::OpenFile);
   EXPECT_TRUE(w.CmdDaoru->isEnabled());
 
-  // Run to its end, the same file is taken whole.
+  // Run to its end, the same file is taken whole, and the steps go on
+  // through the read back after the commit.
   sp->clear();
   sp->answerFile(path);
   w.CmdDaoru_Click();
   EXPECT_EQ(sp->texts().last(), "已完成 40000条检录记录导入！已完成 0条编码记录导入！");
-  EXPECT_GT(sp->progresses().value(0).steps, 2);
+  const int fileSteps = sp->progresses().value(0).stepsWithCancel;
+  EXPECT_GT(fileSteps, 2);
+  EXPECT_GT(sp->progresses().value(0).steps, fileSteps);
   EXPECT_EQ(stored().size(), 40000);
   EXPECT_EQ(w.AdcM.recordCount(), 40000);
+
+  // 取消 pressed after the file's last step is heard before the commit:
+  // nothing. Pressed later it finds none: all of it.
+  for (const bool beforeCommit : {true, false}) {
+    SCOPED_TRACE(beforeCommit);
+    ASSERT_TRUE(db::Database::execute(rv().connString, QStringLiteral("delete from 比赛进程")));
+    w.AdcM.requery();
+    sp->clear();
+    sp->answerFile(path).cancelProgressAt(fileSteps + (beforeCommit ? 1 : 2));
+    w.CmdDaoru_Click();
+    EXPECT_EQ(sp->progresses().value(0).cancelled, beforeCommit);
+    EXPECT_EQ(stored().size(), beforeCommit ? 0 : 40000);
+    EXPECT_EQ(w.AdcM.recordCount(), beforeCommit ? 0 : 40000);
+    EXPECT_EQ(sp->texts().last(), beforeCommit ? sp->prompts()[0].text
+                                               : "已完成 40000条检录记录导入！已完成 0条编码记录导入！");
+  }
+}
+
+// Every failure names the list and what failed, in Chinese: a full disk as
+// what it is.
+TEST_F(FieldCommands, ImportOnAFullDiskSaysSoNamingTheFiles) {
+  FrmAutoTimer w;
+  w.Form_Load();
+  // More than the table's page holds.
+  QList<QStringList> records;
+  for (int h = 0; h < 200; ++h) records << record(QString::number(h));
+  const QString path = listFile(records);
+  ui::ScopedPrompter sp;
+  {
+    testenv::FullDisk full;
+    sp->answerFile(path);
+    w.CmdDaoru_Click();
+  }
+  EXPECT_EQ(sp->texts().last(), "检录文件“" + path + "”导入失败，未导入任何记录：磁盘已满，数据库文件“" +
+                                    rv().connString + "”无法写入。");
+  EXPECT_EQ(sp->last().icon, ui::MessageKind::Critical);
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(w.AdcM.recordCount(), 0);
 }
 
 TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
@@ -185,10 +227,15 @@ TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
   w.CmdDaoru_Click();
   EXPECT_EQ(sp->texts().last(),
             "无法读取检录文件：" + cut + "，文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
-  sp->clear();
-  sp->answerFile(QDir(folder_).filePath("missing.txt"));
-  w.CmdDaoru_Click();
-  EXPECT_TRUE(sp->texts().last().startsWith("无法读取检录文件：" + QDir(folder_).filePath("missing.txt")));
+  // What cannot be opened is told why, in Chinese.
+  ASSERT_TRUE(QDir(folder_).mkpath("文件夹.txt"));
+  for (const auto& [name, why] : {std::pair{"missing.txt", "文件不存在"}, std::pair{"文件夹.txt", "这是一个文件夹，不是文件"}}) {
+    sp->clear();
+    sp->answerFile(QDir(folder_).filePath(name));
+    w.CmdDaoru_Click();
+    EXPECT_EQ(sp->texts().last(), "无法读取检录文件：" + QDir(folder_).filePath(name) + "，" + why + "，未导入任何记录。");
+    EXPECT_EQ(sp->last().icon, ui::MessageKind::Warning);
+  }
   EXPECT_TRUE(stored().isEmpty());
   EXPECT_TRUE(rv().heatNoList.isEmpty());
   EXPECT_TRUE(w.CmdOut->isEnabled());

@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QPointF>
 
+#include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "common/checkin_list_file.h"
 #include "common/heat_row.h"
@@ -23,6 +26,8 @@
 #include "reravi/field_print.h"
 #include "reravi/field_workbook.h"
 #include "reravi/reravi_module.h"
+#include "platform/ui/prompter.h"
+#include "progress_dialog.h"
 #include "test_env.h"
 
 namespace hr = common::heatrow;
@@ -138,6 +143,103 @@ TEST(FieldImport, AFailedRowOrARefusedFileLeavesTheTableAsItWas) {
   }
   EXPECT_EQ(second[hr::kHeat].toString(), "002SS");
   EXPECT_EQ(second.mid(1), first.mid(1));
+}
+
+namespace {
+
+// The real progress dialog (its delay waited out at the first step) and what
+// the user does, queued as a click made while the program is busy waits: at
+// the last step of the file, just before the commit, or at the first step
+// of the read back after it, where 取消 stood.
+class QueuedUser : public ui::Progress {
+ public:
+  enum class When { LastStep, AfterNoReturn };
+  QueuedUser(When when, std::function<void(QDialog*, QPoint)> act)
+      : real_(ui::QtPrompter().progress(QStringLiteral("正在读取“检录表.txt”……"))), when_(when), act_(std::move(act)) {}
+
+  bool step(qint64 done, qint64 total) override {
+    QDialog* d = testenv::progressDialog();
+    while (!d->isVisible())
+      if (!real_->step(done, total)) return false;
+    if (spot_.isNull()) spot_ = testenv::cancelSpot(d);
+    if (when_ == When::AfterNoReturn && passed_ && !acted_) {
+      acted_ = true;
+      offeredAfter = testenv::cancelButton(d) != nullptr;
+      textAfter = testenv::progressText(d);
+      act_(d, spot_);
+    }
+    const bool go = real_->step(done, total);
+    if (when_ == When::LastStep && done == total && !acted_) {
+      acted_ = true;
+      act_(d, spot_);
+    }
+    return go;
+  }
+  bool passPointOfNoReturn() override {
+    passed_ = true;
+    return real_->passPointOfNoReturn();
+  }
+
+  bool offeredAfter = true;
+  QString textAfter;
+
+ private:
+  std::unique_ptr<ui::Progress> real_;
+  When when_;
+  std::function<void(QDialog*, QPoint)> act_;
+  QPoint spot_;
+  bool passed_ = false;
+  bool acted_ = false;
+};
+
+}  // namespace
+
+// 取消 after the bar has reached its end: heard before the commit, nothing
+// imported; not offered after it, everything imported.
+TEST(FieldImport, CancelIsHeardUpToTheCommitAndNotOfferedAfter) {
+  qputenv("RERAVI_FOLDER", testenv::freshDir(QStringLiteral("reravi-cancel")).toLocal8Bit());
+  QString error;
+  ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
+  const QString conn = reravi::rv().connString;
+  const QString path = QDir(reravi::rv().appPath).filePath(QStringLiteral("检录表.txt"));
+  QString reason;
+  ASSERT_TRUE(common::writeCheckInListFile(
+      path, common::checkInListBytes({record("001"), record("002SP"), record("003")}).bytes, &reason));
+  using namespace testenv;
+  using When = QueuedUser::When;
+  struct Case {
+    const char* what;
+    When when;
+    std::function<void(QDialog*, QPoint)> act;
+    bool heard;
+  };
+  const std::vector<Case> cases = {
+      {"a click after the last step", When::LastStep, [](QDialog* d, QPoint at) { queueClick(d, at); }, true},
+      {"Escape after the last step", When::LastStep, [](QDialog* d, QPoint) { queueEscape(d); }, true},
+      {"a click past the point of no return", When::AfterNoReturn,
+       [](QDialog* d, QPoint at) {
+         queueClick(d, at);
+         queueEscape(d);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db::Database::execute(conn, "delete from 比赛进程"));
+    db::Recordset rs;
+    ASSERT_TRUE(rs.open(conn, QStringLiteral("比赛进程")));
+    QueuedUser user(c.when, c.act);
+    const common::CheckInListImport out = reravi::importCheckInList(rs, path, &user);
+    EXPECT_EQ(out.cancelled, c.heard);
+    db::Database d;
+    ASSERT_TRUE(d.open(conn));
+    EXPECT_EQ(d.select("select count(*) from 比赛进程").value(0).value(0).toInt(), c.heard ? 0 : 4);
+    EXPECT_EQ(rs.recordCount(), c.heard ? 0 : 4);
+    if (c.heard) continue;
+    EXPECT_TRUE(out.ok());
+    EXPECT_FALSE(user.offeredAfter);
+    EXPECT_EQ(user.textAfter, ui::kNoCancelText);
+  }
 }
 
 TEST(FieldWorkbook, WholeTableRunsReadBack) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "db_fixture.h"
+#include "full_disk.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 
 using namespace dbtest;
 
@@ -94,4 +97,62 @@ TEST(Database, StatementsThatCannotRunAreRefused) {
   ASSERT_TRUE(d.exec("update 人员 set 单位 = ? where 姓名 = ?", {"X", "李四"}));
   ASSERT_TRUE(d.commit()) << d.lastError().toStdString();
   EXPECT_EQ(dump(path, "select count(*) from 人员 where 单位 = 'X'"), QStringList{"2"});
+}
+
+// A failure that is the computer's is told as what it is, naming the file,
+// with no words of the library's: by a statement, by a recordset's write
+// and by its read.
+TEST(Database, AFailureOfTheComputerIsToldAsWhatItIsNamingTheFile) {
+  const QString path = peopleDb();
+  const QString full = "磁盘已满，数据库文件“" + path + "”无法写入。";
+  const QString longName(20000, u'张');
+  {
+    testenv::FullDisk disk;
+    db::Database d;
+    ASSERT_TRUE(d.open(path));
+    EXPECT_FALSE(d.exec("insert into 人员 (姓名) values (?)", {longName}));
+    EXPECT_EQ(d.lastError(), full);
+    db::Recordset rs;
+    ASSERT_TRUE(rs.open(path, "人员"));
+    QString reason;
+    EXPECT_FALSE(rs.addRows({{QVariant(), longName}}, &reason));
+    EXPECT_EQ(reason, full);
+  }
+  EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"6"});
+
+  QFile damaged(path);
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write(QByteArray(4096, 'x'));
+  damaged.close();
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  EXPECT_FALSE(d.exec("select count(*) from 人员"));
+  EXPECT_EQ(d.lastError(), "数据库文件“" + path + "”已损坏。");
+  db::Recordset rs;
+  EXPECT_FALSE(rs.open(path, "人员"));
+  EXPECT_TRUE(rs.lastError().endsWith("数据库文件“" + path + "”已损坏。")) << rs.lastError().toStdString();
+}
+
+// A commit that lets its caller paint meanwhile commits as commit() does, and
+// a commit refused leaves the transaction open to roll back.
+TEST(Database, ACommitWhileTheCallerPaintsIsTheSameCommit) {
+  const QString path = makeDb({"create table p (id INTEGER PRIMARY KEY)",
+                               "create table c (p INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"});
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  ASSERT_TRUE(d.exec("PRAGMA foreign_keys = ON"));
+  const auto paint = [] { QCoreApplication::processEvents(); };
+  ASSERT_TRUE(d.transaction());
+  ASSERT_TRUE(d.exec("insert into c values (7)"));
+  EXPECT_FALSE(d.commit(paint));
+  EXPECT_EQ(d.lastError(), "无法提交事务：FOREIGN KEY constraint failed");
+  ASSERT_TRUE(d.rollback()) << d.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select count(*) from c"), QStringList{"0"});
+  ASSERT_TRUE(d.transaction());
+  ASSERT_TRUE(d.exec("insert into p values (7)"));
+  ASSERT_TRUE(d.exec("insert into c values (7)"));
+  EXPECT_TRUE(d.commit(paint)) << d.lastError().toStdString();
+  EXPECT_EQ(dump(path, "select count(*) from c"), QStringList{"1"});
+  ASSERT_TRUE(d.transaction());  // none left open
+  ASSERT_TRUE(d.commit());
 }

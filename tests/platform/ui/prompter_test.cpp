@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QElapsedTimer>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/ui/prompter.h"
+#include "progress_dialog.h"
 
 using ui::Answer;
 using ui::PromptKind;
@@ -284,6 +285,7 @@ TEST(ScriptedPrompter, ProgressRunsToItsEndOrIsCancelledAtTheStepScripted) {
     const std::unique_ptr<ui::Progress> shown = p.progress("正在读取“甲.xlsx”……");
     EXPECT_EQ(countSteps(*shown), 2);
     EXPECT_FALSE(shown->step(9, 10));  // once cancelled, stays so
+    EXPECT_FALSE(shown->passPointOfNoReturn());
   }
   EXPECT_EQ(countSteps(*p.progress("正在读取“乙.xlsx”……")), 10);
   EXPECT_EQ(countSteps(*p.progress("正在读取“丙.xlsx”……")), 10);  // unscripted
@@ -296,45 +298,115 @@ TEST(ScriptedPrompter, ProgressRunsToItsEndOrIsCancelledAtTheStepScripted) {
   EXPECT_EQ(r[0].answer, "Cancel");
   EXPECT_TRUE(r[0].cancelled);
   EXPECT_EQ(r[0].steps, 4);
+  EXPECT_EQ(r[0].stepsWithCancel, -1);
   EXPECT_FALSE(r[1].cancelled);
   EXPECT_EQ(r[1].steps, 10);
 }
 
-TEST(QtPrompter, ProgressShowsOnlyAfterItsDelayAndItsCancelStopsTheWork) {
+// Two steps, then the point of no return: a press scripted for the third
+// step waits in the queue and is heard there; one scripted for later finds
+// no 取消.
+TEST(ScriptedPrompter, ProgressHearsAPressQueuedBeforeItsPointOfNoReturnAndNoneAfter) {
+  ui::ScopedPrompter sp;
+  for (const int pressAt : {3, 4, 0}) {
+    SCOPED_TRACE(pressAt);
+    sp->clear();
+    if (pressAt) sp->cancelProgressAt(pressAt);
+    const std::unique_ptr<ui::Progress> shown = ui::prompter().progress("正在读取“检录表.txt”……");
+    ASSERT_TRUE(shown->step(1, 2));
+    ASSERT_TRUE(shown->step(2, 2));
+    const bool heard = pressAt == 3;
+    EXPECT_EQ(shown->passPointOfNoReturn(), !heard);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(shown->step(k, 3), !heard);
+    const ui::ScriptedPrompter::Record r = sp->progresses().value(0);
+    EXPECT_EQ(r.cancelled, heard);
+    EXPECT_EQ(r.answer, heard ? "Cancel" : "");
+    EXPECT_EQ(r.steps, 5);
+    EXPECT_EQ(r.stepsWithCancel, heard ? -1 : 2);
+  }
+}
+
+TEST(QtPrompter, ProgressShowsAfterItsDelayUnderTheUsualPointerAndItsCancelStopsTheWork) {
   QApplication::setApplicationDisplayName("Vozer");
   ui::QtPrompter p;
-  const auto dialog = [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QProgressDialog*>(w)) return d;
-    return static_cast<QProgressDialog*>(nullptr);
-  };
+  using testenv::progressDialog;
   {
     // A quick piece of work shows nothing.
     const std::unique_ptr<ui::Progress> shown = p.progress("正在读取");
     EXPECT_TRUE(shown->step(1, 2));
-    ASSERT_NE(dialog(), nullptr);
-    EXPECT_FALSE(dialog()->isVisible());
+    ASSERT_NE(progressDialog(), nullptr);
+    EXPECT_FALSE(progressDialog()->isVisible());
   }
-  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(progressDialog(), nullptr);
 
-  const std::unique_ptr<ui::Progress> shown = p.progress("正在读取“甲.xls”……");
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ui::kProgressDelayMs + 100) ASSERT_TRUE(shown->step(0, 0));
-  QProgressDialog* d = dialog();
-  ASSERT_NE(d, nullptr);
-  EXPECT_TRUE(d->isVisible());
-  EXPECT_TRUE(d->isModal());
-  EXPECT_EQ(d->windowTitle(), "Vozer");
-  EXPECT_EQ(d->labelText(), "正在读取“甲.xls”……");
-  EXPECT_EQ(d->maximum(), 0);  // a total not known shows a busy bar
-  EXPECT_TRUE(shown->step(5, 10));
-  EXPECT_EQ(d->value() * 2, d->maximum());
-  QPushButton* cancel = nullptr;
-  for (QPushButton* b : d->findChildren<QPushButton*>())
-    if (b->text() == "取消") cancel = b;
-  ASSERT_NE(cancel, nullptr);
-  cancel->click();
-  EXPECT_FALSE(shown->step(6, 10));
-  EXPECT_FALSE(shown->step(7, 10));
+  // The field and the desk set a busy pointer around their imports.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  {
+    const std::unique_ptr<ui::Progress> shown = p.progress("正在读取“甲.xls”……");
+    QElapsedTimer clock;
+    clock.start();
+    QDialog* d = progressDialog();
+    ASSERT_NE(d, nullptr);
+    while (!d->isVisible()) ASSERT_TRUE(shown->step(0, 0));
+    EXPECT_GE(clock.elapsed(), ui::kProgressDelayMs);
+    EXPECT_TRUE(d->isModal());
+    EXPECT_EQ(d->windowTitle(), "Vozer");
+    EXPECT_EQ(testenv::progressText(d), "正在读取“甲.xls”……");
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    auto* bar = d->findChild<QProgressBar*>();
+    EXPECT_EQ(bar->maximum(), 0);  // a total not known shows a busy bar
+    EXPECT_TRUE(shown->step(5, 10));
+    EXPECT_EQ(bar->value() * 2, bar->maximum());
+    QPushButton* cancel = testenv::cancelButton(d);
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(shown->step(6, 10));
+    EXPECT_FALSE(shown->step(7, 10));
+  }
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QApplication::restoreOverrideCursor();
+}
+
+// What the user did just before the point of no return waits in the queue
+// when the work gets there: it is heard then, or it finds no 取消 at all.
+TEST(QtPrompter, ProgressHearsWhatWaitsBeforeItsPointOfNoReturnAndOffersNoCancelAfter) {
+  ui::QtPrompter p;
+  using namespace testenv;
+  struct Case {
+    const char* what;
+    std::function<void(QDialog*)> queue;
+    bool heard;
+  };
+  const std::vector<Case> cases = {
+      {"a click on 取消", [](QDialog* d) { queueClick(d, cancelSpot(d)); }, true},
+      {"a press on 取消 not yet let go", [](QDialog* d) { queuePointer(d, cancelSpot(d), QEvent::MouseButtonPress); },
+       true},
+      {"Escape", [](QDialog* d) { queueEscape(d); }, true},
+      {"the close box", [](QDialog* d) { queueClose(d); }, true},
+      {"nothing", [](QDialog*) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<ui::Progress> shown = p.progress("正在读取“检录表.txt”……");
+    QDialog* d = progressDialog();
+    while (!d->isVisible()) ASSERT_TRUE(shown->step(1, 1));
+    const QPoint spot = cancelSpot(d);
+    c.queue(d);
+    EXPECT_EQ(shown->passPointOfNoReturn(), !c.heard);
+    if (c.heard) {
+      EXPECT_FALSE(shown->step(1, 1));
+      queuePointer(d, spot, QEvent::MouseButtonRelease);  // let go at last
+      QCoreApplication::processEvents();
+      continue;
+    }
+    EXPECT_EQ(cancelButton(d), nullptr);
+    EXPECT_EQ(progressText(d), ui::kNoCancelText);
+    // Nothing the user does now stops the work or closes its dialog.
+    queueClick(d, spot);
+    queueEscape(d);
+    queueClose(d);
+    EXPECT_TRUE(shown->step(1, 2));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(shown->step(2, 2));
+  }
 }

@@ -264,3 +264,40 @@ TEST(Reader, RefusesWhatIsNoWorkbook) {
 }
 
 }  // namespace
+
+// The helper's output is turned into cells telling the progress every
+// megabyte, with its total known, so that the windows paint to the end of an
+// .xls read and its 取消 is heard there, keeping nothing.
+TEST(Reader, AnXlsReadTellsItsProgressWhileItsCellsAreMade) {
+  const QString path = testenv::freshDir("rdxlssteps") + QStringLiteral("/大.xls");
+  writeXls(path, QStringLiteral(R"(
+s = book.add_sheet("报名表")
+for r in range(20000):
+    for c in range(3):
+        s.write(r, c, "第%d行第%d列的运动员姓名与单位名称" % (r, c))
+)"));
+  QList<QPair<qint64, qint64>> made;  // the steps told with a total
+  const auto tell = [&](bool stopThere) {
+    return [&made, stopThere](qint64 done, qint64 total) {
+      if (total <= 0) return true;  // the helper still running
+      made.append({done, total});
+      return !stopThere;
+    };
+  };
+  WorkbookReader reader;
+  QString error;
+  ASSERT_EQ(reader.read(path, &error, tell(false)), workbook::ReadOutcome::Read) << error.toStdString();
+  EXPECT_EQ(reader.rowCount(0), 20000);
+  ASSERT_GE(made.size(), 3);
+  for (qsizetype i = 0; i < made.size(); ++i) {
+    EXPECT_LE(made[i].first, made[i].second);
+    EXPECT_EQ(made[i].second, made[0].second);
+    if (i > 0) EXPECT_GE(made[i].first - made[i - 1].first, 1 << 20);
+  }
+  made.clear();
+  error = QStringLiteral("之前的");
+  EXPECT_EQ(reader.read(path, &error, tell(true)), workbook::ReadOutcome::Cancelled);
+  EXPECT_EQ(made.size(), 1);
+  EXPECT_EQ(reader.sheetCount(), 0);
+  EXPECT_EQ(error, QStringLiteral("之前的"));
+}
