@@ -132,20 +132,14 @@ XlsRun runXlsReader(const QString& helper, const QString& file, const XlsLimits&
 // unknown) returns false.
 XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLimits& limits,
                     const ReadProgress& progress = {});
-<<<<<<< HEAD
 // Turns what the helper did into sheets, or a refusal in *error naming the
 // file: past a limit or a bound, the bound; a sheet xlrd refused, that sheet
 // as damaged; a helper that could not start, found xlrd unusable, ended by a
 // signal not ours or with a status of no meaning, or wrote what is not the
 // pipe format, the reading program as what failed, the file not called
-// damaged.
-=======
-// Turns what the helper did into sheets, or a refusal in *error. Past a
-// limit or a bound, the refusal names the file and the bound; anything else
-// but a clean exit with well-formed output is a broken workbook. The output
-// is parsed telling `progress` (done and total in bytes of the output); a
-// run or a parse it stopped: false with *cancelled set, *error untouched.
->>>>>>> wt-cancel
+// damaged. The output is parsed telling `progress` (done and total in bytes
+// of the output); a run or a parse it stopped: false with *cancelled set,
+// *error untouched.
 bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error,
                 const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
                 bool* cancelled = nullptr);
