@@ -68,23 +68,23 @@ bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out, const RowsTol
     sqlite3_finalize(s);
     return fail(readFailure(why));
   }
-  const bool ok = stepRows(h, s, 1, out, [&](Row& row) {
+  const auto key = [&](Row& row) {
     const qint64 rowid = sqlite3_column_int64(s, 0);
     row.key = rowid > 0 ? rowid : keyOf(rowid);
-  }, told);
+  };
+  const bool ok = telling(told, [&](auto tell) { return stepRows(h, s, 1, out, key, tell); });
   sqlite3_finalize(s);
   return ok;
 }
 
 // Steps `s` to its end, each row into `out` (its values from column
 // `first` on). Fails with the driver's text as it would have failed.
-template <class KeyFn>
+template <class KeyFn, class TellFn>
 bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key,
-                                const RowsTold& told) {
+                                TellFn tell) {
   RowReader reader(s, first, n(), storesUtf16(h));
-  const bool telling = bool(told);
   for (;;) {
-    if (telling && out.size() % kRowsPerTell == 0) told(qint64(out.size()));
+    tell(out.size());
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) {
@@ -141,7 +141,8 @@ bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out, const Ro
     sqlite3* h = d.handle();
     if (h && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
       sqlite3_stmt* s = *static_cast<sqlite3_stmt* const*>(handle.constData());
-      if (s && !stepRows(h, s, 0, out, [&](Row& row) { row.key = ++serial; }, told)) return false;
+      const auto key = [&](Row& row) { row.key = ++serial; };
+      if (s && !telling(told, [&](auto tell) { return stepRows(h, s, 0, out, key, tell); })) return false;
     } else {
       while (qq.next()) {
         if (told && out.size() % kRowsPerTell == 0) told(qint64(out.size()));

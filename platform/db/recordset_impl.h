@@ -306,13 +306,24 @@ struct Recordset::Impl {
   using RowsTold = std::function<void(qint64 rowsRead)>;
   static constexpr std::size_t kRowsPerTell = 4096;
 
+  // Runs `read` with what stepRows() tells between rows: nothing, so that a
+  // read nobody watches steps as fast as ever, or `told` every kRowsPerTell.
+  template <class Read>
+  static bool telling(const RowsTold& told, Read read) {
+    if (!told) return read([](std::size_t) {});
+    return read([&told](std::size_t rowsRead) {
+      if (rowsRead % kRowsPerTell == 0) told(qint64(rowsRead));
+    });
+  }
+
   // Reads every row of the source into `out`; the working copy is untouched.
   bool readRows(Database& d, std::vector<Row>& out, const RowsTold& told = {});
 
   // Steps `s` to its end, each row into `out` (its values from column
-  // `first` on). Fails with the driver's text as it would have failed.
-  template <class KeyFn>
-  bool stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key, const RowsTold& told);
+  // `first` on), telling `tell` the rows read before each. Fails with the
+  // driver's text as it would have failed.
+  template <class KeyFn, class TellFn>
+  bool stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key, TellFn tell);
 
   // A query of the caller's own goes through the driver to run, so that its
   // fields are described as the driver describes them; its rows after the
