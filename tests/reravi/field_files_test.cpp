@@ -26,6 +26,7 @@
 #include "reravi/field_print.h"
 #include "reravi/field_workbook.h"
 #include "reravi/reravi_module.h"
+#include "field_folder.h"
 #include "platform/ui/prompter.h"
 #include "progress_dialog.h"
 #include "test_env.h"
@@ -197,11 +198,10 @@ class QueuedUser : public ui::Progress {
 // 取消 after the bar has reached its end: heard before the commit, nothing
 // imported; not offered after it, everything imported.
 TEST(FieldImport, CancelIsHeardUpToTheCommitAndNotOfferedAfter) {
-  qputenv("RERAVI_FOLDER", testenv::freshDir(QStringLiteral("reravi-cancel")).toLocal8Bit());
-  QString error;
-  ASSERT_TRUE(reravi::prepareFolder(&error)) << error.toStdString();
+  QString folder;
+  ASSERT_NO_FATAL_FAILURE(prepareFreshFieldFolder(QStringLiteral("reravi-cancel"), &folder));
   const QString conn = reravi::rv().connString;
-  const QString path = QDir(reravi::rv().appPath).filePath(QStringLiteral("检录表.txt"));
+  const QString path = QDir(folder).filePath(QStringLiteral("检录表.txt"));
   QString reason;
   ASSERT_TRUE(common::writeCheckInListFile(
       path, common::checkInListBytes({record("001"), record("002SP"), record("003")}).bytes, &reason));
