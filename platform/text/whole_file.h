@@ -1,0 +1,104 @@
+#pragma once
+// Files written whole or not at all, and the computer's file failures told
+// in Chinese.
+//
+// A program's file is never written in place: it is written beside its
+// place under a name of its own, every write is checked (a short write is a
+// failure, never a buffer whose loss shows only at the end), the data is
+// synced to the disk, and only then is the file renamed into place. On any
+// failure the file that stood there before stays byte for byte and nothing
+// is left beside it. Every file a station writes goes through here.
+//
+// The system's error numbers reach an official only through failure(): a
+// sentence in Chinese naming the file, as db::computerFailure() tells the
+// database's.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+class QFile;
+
+namespace files {
+
+enum class Doing { Read, Write };
+
+// What the system's error `err` (an errno value) met while reading or
+// writing `path` is told as, in Chinese, naming the file: a full disk, a
+// file too large, a folder that does not exist, a folder where a file
+// should be, a path through something that is not a folder, no permission,
+// a read-only disk, a disk error, memory run out; any other number is told
+// by its number, never by the system's words.
+QString failure(int err, const QString& path, Doing doing);
+
+// Opens `file` (its name set) for reading. False with *error in Chinese
+// naming the file when it is missing, a folder, or cannot be opened.
+bool openForReading(QFile& file, QString* error);
+// Reads the whole of `path`; false with *error as openForReading() or a
+// failed read tells it.
+bool readWhole(const QString& path, QByteArray* bytes, QString* error);
+
+// What to do when a file already stands at the path.
+enum class Existing { Replace, Keep };
+
+// Writes `bytes` as the whole file at `path`. False with *error when
+// anything fails; the file that stood there is then as it was. With
+// Existing::Keep a file already there is left alone and the call fails
+// (*existed set).
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error,
+                Existing existing = Existing::Replace, bool* existed = nullptr);
+
+// Adds `bytes` at the end of `path` (made when missing). A write that fails
+// takes what it added back off, so the file is as it was; false with *error.
+bool appendWhole(const QString& path, const QByteArray& bytes, QString* error);
+
+// A file written whole by a writer that streams (a PDF, a workbook): a
+// write-only device over a new file beside `path`. Every write goes to the
+// disk unbuffered and a short one fails the file; commit() syncs it and puts
+// it in place. Destroyed or discarded without a commit, the file beside is
+// removed and `path` is untouched.
+class WholeFile : public QIODevice {
+ public:
+  explicit WholeFile(const QString& path, Existing existing = Existing::Replace);
+  ~WholeFile() override;
+
+  // Makes the file beside the path. False with *error (and failureText()).
+  bool begin(QString* error = nullptr);
+  // Syncs and moves the file into place; false with *error when anything
+  // written or the move failed, the old file then as it was.
+  bool commit(QString* error = nullptr);
+  // Drops what was written.
+  void discard();
+
+  QString targetPath() const { return path_; }
+  // The descriptor of the file beside, for writers that write themselves
+  // (they must not close it); -1 when not begun.
+  int descriptor() const { return fd_; }
+  // Writes at `offset` without moving the end (a header patched once its
+  // sizes are known). False on a failure, which fails the file.
+  bool writeAt(qint64 offset, const char* data, qint64 size);
+  // A failure met by a writer writing on descriptor() itself: fails the file.
+  void failWith(int err);
+  // The first failure, told as failure() tells it; empty while none.
+  QString failureText() const;
+  bool failed() const { return err_ != 0; }
+  // With Existing::Keep: a file stood at the path, and was left alone.
+  bool existed() const { return existed_; }
+
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override;
+  qint64 writeData(const char* data, qint64 size) override;
+
+ private:
+  void removeBeside();
+
+  QString path_;
+  Existing existing_;
+  QByteArray beside_;  // the file beside, encoded for the system
+  int fd_ = -1;
+  int err_ = 0;
+  bool existed_ = false;
+};
+
+}  // namespace files
