@@ -2,11 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+
+#include "platform/text/whole_file.h"
 
 namespace gbk {
 
@@ -79,36 +80,13 @@ int lineOf(const QString& text, qsizetype pos) {
   return int(QStringView(text).left(pos).count(u'\n')) + 1;
 }
 
+// Written whole or not at all: a replaced file goes in place only once all
+// of it is on the disk, and an append that fails takes its tail back off.
 bool writeBytes(const QString& path, const QByteArray& bytes, bool append, Error* error) {
-  if (append) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-      fail(error, QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
-      return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-      fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
-      return false;
-    }
-    f.close();
-    if (f.error() != QFileDevice::NoError) {
-      fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
-      return false;
-    }
-    return true;
-  }
-  // A replaced file is written beside the old one and swapped in at the end,
-  // so a failed write never leaves half a file behind.
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    fail(error, QStringLiteral("无法创建文件“%1”：%2").arg(path, f.errorString()));
-    return false;
-  }
-  if (f.write(bytes) != bytes.size() || !f.commit()) {
-    fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
-    return false;
-  }
-  return true;
+  QString why;
+  if (append ? files::appendWhole(path, bytes, &why) : files::writeWhole(path, bytes, &why)) return true;
+  fail(error, why);
+  return false;
 }
 
 // The character of text at pos, a whole code point.
@@ -234,14 +212,10 @@ bool writeLines(const QString& path, const QStringList& lines, Error* error, boo
 }
 
 bool readText(const QString& path, QString* text, Error* error) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    fail(error, QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
-    return false;
-  }
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    fail(error, QStringLiteral("读取文件“%1”失败：%2").arg(path, f.errorString()));
+  QByteArray bytes;
+  QString why;
+  if (!files::readWhole(path, &bytes, &why)) {
+    fail(error, why);
     return false;
   }
   if (!decode(bytes, text, error)) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
+#include "disk_room.h"
 #include "test_env.h"
 
 namespace {
@@ -180,6 +183,40 @@ TEST(GbkFile, ReportsUnreadableAndInvalidFiles) {
   EXPECT_FALSE(gbk::readLines(dir + "/bad.txt", &lines, &err));
   EXPECT_EQ(err.line, 2);
   EXPECT_EQ(err.position, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// GBK text replaced or appended on a disk that takes no more: the old text
+// stays as it was and the failure names the file.
+TEST(Gbk, AWriteTheDiskCannotTakeLeavesTheOldText) {
+  const QString old = QStringLiteral("第一行\r\n");
+  const QString more = QString(QStringLiteral("报名数据")).repeated(2000);
+  for (bool append : {false, true}) {
+    for (rlim_t room : {rlim_t(0), rlim_t(2048), rlim_t(6144)}) {
+      SCOPED_TRACE(std::string(append ? "append" : "replace") + " with room " + std::to_string(room));
+      QTemporaryDir dir;
+      const QString path = dir.filePath(QStringLiteral("名单.txt"));
+      ASSERT_TRUE(gbk::writeText(path, old));
+      const QByteArray before = fileBytes(path);
+      gbk::Error err;
+      bool ok;
+      {
+        testenv::FileSizeLimit limit(before.size() + room);
+        ok = gbk::writeText(path, more, &err, append);
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(err.message, QStringLiteral("文件“%1”超过了系统允许的大小，无法写入。").arg(path));
+      EXPECT_EQ(fileBytes(path), before);
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("名单.txt")});
+      ASSERT_TRUE(gbk::writeText(path, more, &err, append)) << err.message.toStdString();
+      QString back;
+      ASSERT_TRUE(gbk::readText(path, &back));
+      EXPECT_EQ(back, append ? old + more : more);
+    }
+  }
 }
 
 }  // namespace
