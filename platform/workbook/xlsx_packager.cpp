@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace {
 // deflating threads, which write them into the zip container.
 class Packager {
  public:
-  Packager(const Workbook& book, const QByteArray& path) : book_(book), zip_(path) {}
+  Packager(const Workbook& book, files::WholeFile& out) : book_(book), zip_(out) {}
   // The one way every save ends, a part that failed as much as a finished
   // package: the threads end here, before the plans, the texts and their
   // numbers that they read go.
@@ -234,7 +235,7 @@ bool Packager::run(QString* error) {
 
 namespace detail {
 
-bool writeXlsx(const Workbook& book, const QByteArray& path, QString* error) {
+bool writeXlsx(const Workbook& book, files::WholeFile& out, QString* error) {
   // What the writer or a piece of its work on another thread throws (no
   // memory for a big sheet's text) fails this save, not the program: every
   // thread has ended with the packager.
@@ -243,13 +244,16 @@ bool writeXlsx(const Workbook& book, const QByteArray& path, QString* error) {
       // A workbook has at least one sheet.
       Workbook one;
       one.addSheet(QStringLiteral("Sheet1"));
-      return xlsx::Packager(one, path).run(error);
+      return xlsx::Packager(one, out).run(error);
     }
-    return xlsx::Packager(book, path).run(error);
+    return xlsx::Packager(book, out).run(error);
   } catch (const std::bad_alloc&) {
     xlsx::setError(error, QStringLiteral("内存不足"));
-  } catch (const std::exception& e) {
-    xlsx::setError(error, QStringLiteral("写入工作簿文件失败：%1").arg(QString::fromLocal8Bit(e.what())));
+  } catch (const std::system_error&) {
+    // A thread that cannot start: the system has no room for one now.
+    xlsx::setError(error, QStringLiteral("系统资源不足，无法写入工作簿文件"));
+  } catch (const std::exception&) {
+    xlsx::setError(error, QStringLiteral("写入工作簿文件时程序出错"));
   }
   return false;
 }

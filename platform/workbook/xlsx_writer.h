@@ -7,14 +7,18 @@
 #include <QByteArray>
 #include <QString>
 
+namespace files {
+class WholeFile;
+}
+
 namespace workbook {
 class Workbook;
 namespace detail {
 
-// Writes the workbook to the file `path` (created or truncated). False with
-// a Chinese error text on failure; the file may then be half written, so the
-// caller writes to a temporary name first.
-bool writeXlsx(const Workbook& book, const QByteArray& path, QString* error);
+// Writes the workbook into `out`, begun and not yet committed. False with a
+// Chinese error text on failure (a failure of the disk fails `out` too);
+// the caller then discards it.
+bool writeXlsx(const Workbook& book, files::WholeFile& out, QString* error);
 
 }  // namespace detail
 }  // namespace workbook

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
+
+#include "platform/text/whole_file.h"
 
 namespace workbook::xlsx {
 
@@ -33,7 +36,15 @@ void putCommon(std::string& out, const ZipWriter::Entry& e) {
 
 }  // namespace
 
-ZipWriter::ZipWriter(const QByteArray& path) { file_ = std::fopen(path.constData(), "wb"); }
+// Buffered through a stream of its own on the file's descriptor: the parts
+// go out in big writes, and the stream's every failure is heard (fclose()
+// reports the last buffer's) before the file is committed.
+ZipWriter::ZipWriter(files::WholeFile& out) : out_(&out) {
+  const int fd = out.descriptor() >= 0 ? ::dup(out.descriptor()) : -1;
+  if (fd < 0) return;
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) ::close(fd);
+}
 
 ZipWriter::~ZipWriter() {
   if (file_) std::fclose(file_);
@@ -62,14 +73,14 @@ bool ZipWriter::end(Entry& e, bool patch) {
   if (std::fseek(file_, long(e.offset + 14), SEEK_SET) != 0 ||
       std::fwrite(fields.data(), 1, fields.size(), file_) != fields.size() ||
       std::fseek(file_, 0, SEEK_END) != 0)
-    return fail(std::strerror(errno));
+    return failSystem(errno);
   entries_.push_back(e);
   return true;
 }
 
 bool ZipWriter::write(std::string_view bytes) {
   if (!error_.isEmpty()) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return fail(std::strerror(errno));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return failSystem(errno);
   offset_ += bytes.size();
   return true;
 }
@@ -101,8 +112,14 @@ bool ZipWriter::close() {
   if (!write(dir) || !write(end)) return false;
   const int rc = std::fclose(file_);
   file_ = nullptr;
-  if (rc != 0) return fail(std::strerror(errno));
+  if (rc != 0) return failSystem(errno);
   return true;
+}
+
+bool ZipWriter::failSystem(int err) {
+  out_->failWith(err);
+  if (error_.isEmpty()) error_ = out_->failureText();
+  return false;
 }
 
 bool ZipWriter::fail(const char* why) {

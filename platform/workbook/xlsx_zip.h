@@ -9,13 +9,18 @@
 #include <string_view>
 #include <vector>
 
+namespace files {
+class WholeFile;
+}
+
 namespace workbook::xlsx {
 
 // The package file: each part is deflated straight into it behind its local
 // header, which gets its checksum and sizes once the part is complete.
 class ZipWriter {
  public:
-  explicit ZipWriter(const QByteArray& path);
+  // Writes into `out`, begun; a failure of the disk fails it too.
+  explicit ZipWriter(files::WholeFile& out);
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -37,8 +42,11 @@ class ZipWriter {
 
   const QString& error() const { return error_; }
   bool fail(const char* why);
+  // A failure of the system's, `err` an errno value.
+  bool failSystem(int err);
 
  private:
+  files::WholeFile* out_;
   std::FILE* file_ = nullptr;
   std::uint64_t offset_ = 0;
   std::vector<Entry> entries_;

@@ -832,7 +832,7 @@ TEST(SaveDeathTest, AFullDiskPartWayIsToldAndTheProgramGoesOn) {
     QString error;
     const bool saved = book.save(dir + "/full.xlsx", &error);
     std::fprintf(stderr, "%s\n", qPrintable(error));
-    if (saved || !error.contains(QStringLiteral("写入工作簿文件失败：")) ||
+    if (saved || error != QStringLiteral("文件“%1/full.xlsx”超过了系统允许的大小，无法写入。").arg(dir) ||
         !QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
       std::exit(1);
     // Room is left for a small workbook.
