@@ -85,7 +85,7 @@ QString passwordProtected(const QString& path);
 QString invalidWorkbook(const QString& path);
 
 // Reads a .xlsx held in memory; path only names the file in messages.
-// `progress` is told between pieces (see WorkbookReader::read). *outcome
+// `progress` is told as the read goes on (see WorkbookReader::read). *outcome
 // says how the read ended; when the progress stopped it, Cancelled with
 // *error untouched.
 bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
