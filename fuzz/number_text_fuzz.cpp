@@ -23,8 +23,8 @@
 // - text placeholders (6): a byte picks where the section of @ stands (alone;
 //   after a section of fixed decimals; after three sections, two of them of
 //   @), a byte the fixed decimals' places, then the texts around the @. A
-//   number falling into a section of @ shows as General, once, without the
-//   section's text.
+//   number falling into a first section of @ shows as General, once,
+//   without the section's text; one falling into a later one, nothing.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -299,16 +299,17 @@ void checkTextPlaceholders(const uint8_t* data, size_t size, double value) {
   const QString text = quoted(before) + QString(signs, u'@') + quoted(after);
   const QString fixed = sectionCode(places, QString(), QString());
   QString format;
-  bool general = false;
+  bool general = false, nothing = false;
   switch (layout) {
     case 0: format = text; general = true; break;                                      // texts alone
     case 1: format = fixed + u';' + text; break;                                        // every number by the first
-    case 2: format = fixed + u';' + text + u';' + text + u';' + text; general = value <= 0; break;
+    case 2: format = fixed + u';' + text + u';' + text + u';' + text; nothing = value <= 0; break;
     default: format = QStringLiteral("[Red]") + text; general = true; break;
   }
   const QString got = workbook::numberText(format, value);
   QString want;
-  if (general) {
+  if (nothing) {
+  } else if (general) {
     want = ::general(value);
   } else {
     bool nought = false;

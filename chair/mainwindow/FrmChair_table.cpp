@@ -385,6 +385,7 @@ void importFieldSheet(FrmChair& w) {
     case workbook::PickOutcome::Cancelled:
     case workbook::PickOutcome::ReadCancelled: return;
     case workbook::PickOutcome::Unreadable:
+    case workbook::PickOutcome::NotAWorkbook:
       p.message(QStringLiteral("无法读取该EXCEL文件：") + error, ui::MessageKind::Warning);
       return;
     case workbook::PickOutcome::Picked: break;

@@ -122,16 +122,17 @@ void FrmDaoRu::importEntrySheet() {
   workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
-  switch (pickWorkbookSheet(QStringLiteral("打开报名文件"), reader, &sheet, &error)) {
+  switch (const PickOutcome picked = pickWorkbookSheet(QStringLiteral("打开报名文件"), reader, &sheet, &error)) {
     case PickOutcome::Cancelled:
       p.message(kOpenFailed);
       return;
     case PickOutcome::ReadCancelled:
       // The user stopped the read: nothing was taken, nothing to tell.
       return;
+    case PickOutcome::NotAWorkbook:
     case PickOutcome::Unreadable:
       // What was wrong with the file, a bound it is past above all, is told.
-      p.message(kOpenFailed + QLatin1Char('\n') + error);
+      p.message(unreadableWorkbook(kOpenFailed, picked, error));
       return;
     case PickOutcome::Picked:
       break;

@@ -77,12 +77,13 @@ void FrmINname::importNamePool() {
   workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
-  switch (pickWorkbookSheet(QStringLiteral("打开名单文件"), reader, &sheet, &error)) {
+  switch (const PickOutcome picked = pickWorkbookSheet(QStringLiteral("打开名单文件"), reader, &sheet, &error)) {
     case PickOutcome::Cancelled:
     case PickOutcome::ReadCancelled:
       return;
+    case PickOutcome::NotAWorkbook:
     case PickOutcome::Unreadable:
-      p.message(QStringLiteral("打开你选定的文件出错，可能不是Excel格式！") + QLatin1Char('\n') + error);
+      p.message(unreadableWorkbook(QStringLiteral("打开你选定的文件出错，可能不是Excel格式！"), picked, error));
       return;
     case PickOutcome::Picked:
       break;

@@ -22,6 +22,10 @@ void guardedImport(const std::function<void()>& handler) {
   }
 }
 
+QString unreadableWorkbook(const QString& notExcel, PickOutcome outcome, const QString& error) {
+  return outcome == PickOutcome::NotAWorkbook ? notExcel + QLatin1Char('\n') + error : error;
+}
+
 QString cleanedCell(const QString& text) {
   QString s = basic::Trim(text);
   s.remove(QLatin1Char('\n'));

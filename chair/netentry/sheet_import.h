@@ -29,6 +29,12 @@ using workbook::sheetCells;
 // user reads "工作簿文件损坏或过大，无法读取。" and the program goes on.
 void guardedImport(const std::function<void()>& handler);
 
+// What an import tells of a workbook it could not read (Unreadable or
+// NotAWorkbook): the reader's sentence, which names the file and what
+// failed, alone; behind the window's own `notExcel` heading only where the
+// file is no workbook at all.
+QString unreadableWorkbook(const QString& notExcel, PickOutcome outcome, const QString& error);
+
 // ---- entry sheet ----
 
 // Blanks trimmed, then every CR and LF removed.

@@ -1199,8 +1199,11 @@ QString numberText(const QString& format, double value, bool date1904) {
   const FormatPlan& plan = cachedPlan(format);
   bool minus = false, ownMinus = false;
   const SectionPlan* section = pickSection(plan, value, &minus, &ownMinus);
-  // A number that falls into a section for texts shows as General, without
-  // the section's text or its repeated placeholders.
+  // A number that falls into a later section for texts shows nothing, as the
+  // spreadsheet shows it; into the first (a format for texts alone, or one
+  // whose first section holds an @), as General, without the section's text
+  // or its repeated placeholders.
+  if (section && section->text && section != &plan.sections.front()) return QString();
   if (!section || section->text) return bareValue(value);
   if (section->date)
     return dateText(*section->date, value < 0 && !minus && date1904 ? std::fabs(value) : value, date1904).trimmed();

@@ -53,11 +53,14 @@ namespace workbook {
 //   positive number.
 // - General, a format longer than the 255 characters a spreadsheet allows, a
 //   value that is not finite, one no section takes and one that falls into a
-//   section of text placeholders (@) give the bare value, once, without the
-//   section's text (12 under "@@" or @"号" is "12"): a whole number without
-//   a point, else up to 15 significant digits rounded half away from zero,
-//   with an exponent when very large or small ("1E+20", "1E+15" for
-//   999999999999999.9).
+//   first section of text placeholders (@) give the bare value, once,
+//   without the section's text (12 under "@@" or @"号" is "12"): a whole
+//   number without a point, else up to 15 significant digits rounded half
+//   away from zero, with an exponent when very large or small ("1E+20",
+//   "1E+15" for 999999999999999.9).
+// - A number that falls into a later section of text placeholders shows
+//   nothing, as the spreadsheet shows it: "" for -3.5 under 0.00;@;@;@ and
+//   for 0 under 0;0;@;@.
 //
 // Quoted text and escaped characters show as written; colours, locales,
 // fills and the spaces of "_x" are left out or shown as one space; the
@@ -68,11 +71,12 @@ namespace workbook {
 // negative; zero; text). The fourth section, or the last of fewer when it
 // holds an @, is for texts and takes no number ("0.00;@" shows every number
 // by its first); a format of one section holding an @ is for texts alone,
-// and any section holding one shows a number as General. Only the first
-// section writes a minus of its own, in front of its text, and not when its
-// condition takes negative numbers only or when every digit it shows is 0;
-// a "-" of a section's text is written as any text. The blanks that pad the
-// text at either end (the places of ? and the like) are left off.
+// a first section holding one shows a number as General and a later one
+// shows nothing. Only the first section writes a minus of its own, in front
+// of its text, and not when its condition takes negative numbers only or
+// when every digit it shows is 0; a "-" of a section's text is written as
+// any text. The blanks that pad the text at either end (the places of ? and
+// the like) are left off.
 QString numberText(const QString& format, double value, bool date1904 = false);
 
 // The code of a built-in number format of .xlsx and .xls files (numbers 1 to

@@ -5,10 +5,12 @@
 // hostile .xls can crash, stall or balloon only that helper.
 #include <QByteArray>
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 #include "platform/workbook/workbook.h"
@@ -76,15 +78,30 @@ QString pastBounds();
 // without a word.
 QString notANumberCell(const QString& path, const QString& sheet, int row, int col, const QString& raw);
 
+// The refusal of a workbook saved with a password to open, .xlsx or .xls,
+// saying what to do.
+QString passwordProtected(const QString& path);
+// The refusal of a file of a workbook's kind that holds none.
+QString invalidWorkbook(const QString& path);
+
 // Reads a .xlsx held in memory; path only names the file in messages.
-// `progress` is told between pieces (see WorkbookReader::read); when it
-// stops the read, false with *cancelled set and *error untouched.
+// `progress` is told as the read goes on (see WorkbookReader::read). *outcome
+// says how the read ended; when the progress stopped it, Cancelled with
+// *error untouched.
 bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
                    const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
-                   bool* cancelled = nullptr);
+                   ReadOutcome* outcome = nullptr);
 bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error,
                   const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
-                  bool* cancelled = nullptr);
+                  ReadOutcome* outcome = nullptr);
+
+// ---- OLE compound files (.xls, and a .xlsx saved with a password) ----
+
+inline const QByteArray kOleSignature = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+// The names of the streams the compound file's directory lists, wherever
+// they stand in its tree; nullopt when the file is none or its directory
+// cannot be followed.
+std::optional<QStringList> oleStreamNames(QIODevice& file);
 
 // ---- .xls through the helper ----
 
@@ -137,12 +154,13 @@ XlsRun runXlsHelper(const QString& program, const QStringList& args, const XlsLi
 // as damaged; a helper that could not start, found xlrd unusable, ended by a
 // signal not ours or with a status of no meaning, or wrote what is not the
 // pipe format, the reading program as what failed, the file not called
-// damaged. The output is parsed telling `progress` (done and total in bytes
-// of the output); a run or a parse it stopped: false with *cancelled set,
+// damaged; a file xlrd took for no workbook, NotAWorkbook in *outcome. The
+// output is parsed telling `progress` (done and total in bytes of the
+// output); a run or a parse it stopped: false with *outcome Cancelled,
 // *error untouched.
 bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error,
                 const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
-                bool* cancelled = nullptr);
+                ReadOutcome* outcome = nullptr);
 // The pipe format alone (see meet_xls_reader.py for the writer). Past a
 // bound (the helper's word or the cells counted here), *sheets ends with the
 // sheet that passed it.

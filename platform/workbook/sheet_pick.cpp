@@ -41,6 +41,7 @@ PickOutcome pickWorkbookSheet(const QString& dialogTitle, WorkbookReader& reader
     switch (reader.read(*path, error, shown->callback())) {
       case ReadOutcome::Read: break;
       case ReadOutcome::Refused: return PickOutcome::Unreadable;
+      case ReadOutcome::NotAWorkbook: return PickOutcome::NotAWorkbook;
       case ReadOutcome::Cancelled: return PickOutcome::ReadCancelled;
     }
   }

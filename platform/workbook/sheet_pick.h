@@ -22,12 +22,13 @@ QString cellText(const QVariant& value);
 using CellText = std::function<QString(int row, int col)>;
 CellText sheetCells(const WorkbookReader& reader, int sheet);
 
-enum class PickOutcome { Picked, Cancelled, Unreadable, ReadCancelled };
+enum class PickOutcome { Picked, Cancelled, Unreadable, NotAWorkbook, ReadCancelled };
 // Opens the workbook the user picks (.xlsx, .xls) and lets the user choose a
 // sheet with `sheetPrompt` when it has several. The read shows its progress
 // (ui::Prompter::progress) and 取消 stops it: ReadCancelled, nothing read,
 // nothing more to tell the user. Cancelled: no file or no sheet was chosen.
-// Unreadable: `error` says why.
+// Unreadable: `error` says why, naming the file and what failed.
+// NotAWorkbook: `error` says the file is no workbook (ReadOutcome::NotAWorkbook).
 PickOutcome pickWorkbookSheet(const QString& dialogTitle, WorkbookReader& reader, int* sheet, QString* error,
                               const QString& sheetPrompt = QStringLiteral("请选择工作表："));
 

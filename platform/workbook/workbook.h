@@ -323,9 +323,12 @@ class Workbook {
 // stops the read: it then keeps nothing. ui::Progress::callback() gives one.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// How a read ended: read whole, refused (the error says why), or stopped by
-// its ReadProgress (nothing kept, no error: the user asked to stop).
-enum class ReadOutcome { Read, Refused, Cancelled };
+// How a read ended: read whole, refused (the error says why, naming what
+// failed), refused as no workbook at all (the error says so: the file is
+// neither a .xlsx nor a .xls, or none the spreadsheet program wrote), or
+// stopped by its ReadProgress (nothing kept, no error: the user asked to
+// stop).
+enum class ReadOutcome { Read, Refused, NotAWorkbook, Cancelled };
 
 // Reads sheet names and cell values of .xlsx (and .xlsm) and .xls files. The
 // file kind is taken from its first bytes, not from its name.
@@ -339,8 +342,9 @@ class WorkbookReader {
   // Reads the whole file. False with a Chinese error text when it cannot be
   // read; the reader is then empty. Never throws. Every refusal names the
   // file and what failed: the part of a damaged .xlsx ("工作簿“成绩.xlsx”的
-  // “xl/styles.xml”部分已损坏，未读取。"), the sheet of a damaged .xls, the
-  // bound a file passed, or the reading itself when it fails for the
+  // “xl/styles.xml”部分已损坏，未读取。"; a part missing, or held twice,
+  // alike), the sheet of a damaged .xls, the bound a file passed, a password
+  // to open (with what to do), or the reading itself when it fails for the
   // computer's sake (memory, a reading program that stopped or cannot run),
   // which is then not called damaged. A .xls is read by the helper
   // meet_xls_reader.py (through python3-xlrd), in a process of its own under

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <cstring>
@@ -127,6 +128,23 @@ class Zip {
   Zip(const Zip&) = delete;
   Zip& operator=(const Zip&) = delete;
   bool ok() const { return z_ != nullptr; }
+
+  // The first name the archive holds more than once, empty when none: which
+  // copy is the part cannot be known, and the archive reader would take the
+  // first without a word.
+  QString heldTwice() const {
+    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    QSet<QByteArray> names;
+    names.reserve(qsizetype(std::min<zip_int64_t>(n, 1 << 16)));
+    for (zip_int64_t i = 0; i < n; ++i) {
+      const char* name = zip_get_name(z_, zip_uint64_t(i), 0);
+      if (!name) continue;
+      const QByteArray key(name);
+      if (names.contains(key)) return QString::fromUtf8(key);
+      names.insert(key);
+    }
+    return {};
+  }
 
   // Streams the part to `sink` a piece at a time, never past `cap` bytes
   // whatever the archive declares: a few hundred bytes may claim a
@@ -350,7 +368,9 @@ class ElementStream {
   // The part has ended: what is gathered is handed over.
   bool finish() {
     if (fault_ != Fault::None) return false;
-    if (!buf_.empty() || collecting_ >= 0 || !stack_.empty()) return fail(Fault::Broken);
+    // A part without an element (empty, or blanks and comments alone) is
+    // no document, as one cut short is none.
+    if (!rooted_ || !buf_.empty() || collecting_ >= 0 || !stack_.empty()) return fail(Fault::Broken);
     for (std::size_t t = 0; t < batches_.size(); ++t)
       if (!flush(int(t))) return false;
     return true;
@@ -444,6 +464,7 @@ class ElementStream {
   }
 
   std::size_t startTag(std::size_t pos, std::size_t end, qint64 attributes) {
+    rooted_ = true;
     const bool empty = buf_[end - 2] == '/';
     const std::string_view local = nameAt(std::string_view(buf_.data() + pos + 1, end - pos - 1));
     if (collecting_ < 0) {
@@ -525,6 +546,7 @@ class ElementStream {
   qint64 nodes_ = 0;                // elements and attributes of the gathered element
   std::size_t itemStart_ = 0;       // where it starts in its batch
   bool started_ = false;
+  bool rooted_ = false;             // an element has started
   Fault fault_ = Fault::None;
 };
 
@@ -590,6 +612,9 @@ struct Tally {
   // names that the archive lacks; `sheet` names the sheet the part holds.
   QString damagedPart(const QString& part, const QString& sheet = {}) const {
     return QStringLiteral("工作簿“%1”的“%2”部分%3已损坏，未读取。").arg(native(path), part, ofSheet(sheet));
+  }
+  QString partHeldTwice(const QString& part) const {
+    return QStringLiteral("工作簿“%1”的“%2”部分重复出现，文件已损坏，未读取。").arg(native(path), part);
   }
   QString missingPart(const QString& part, const QString& sheet = {}) const {
     return QStringLiteral("工作簿“%1”缺少“%2”部分%3，文件已损坏，未读取。").arg(native(path), part, ofSheet(sheet));
@@ -790,13 +815,16 @@ bool readSheetXml(const Zip& zip, const QString& part, const QStringList& shared
                       sheet->name);
 }
 
-bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheets, QString* error,
-              const XlsxBounds& bounds, const ReadProgress& progress, bool* cancelled) {
+ReadOutcome readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                     const XlsxBounds& bounds, const ReadProgress& progress) {
   Tally tally{bounds, path, progress};
-  const QString bad = QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(QDir::toNativeSeparators(path));
   if (!zip.ok()) {
-    setError(error, bad);
-    return false;
+    setError(error, invalidWorkbook(path));
+    return ReadOutcome::NotAWorkbook;
+  }
+  if (const QString twice = zip.heldTwice(); !twice.isEmpty()) {
+    setError(error, tally.partHeldTwice(twice));
+    return ReadOutcome::Refused;
   }
   // A part read whole, past its cap or damaged, named.
   auto wholePartRefused = [&](const QString& part, PartRead read) {
@@ -807,16 +835,18 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
       case PartRead::Missing: setError(error, tally.missingPart(part)); break;
       default: setError(error, tally.damagedPart(part)); break;
     }
-    return false;
+    return ReadOutcome::Refused;
   };
   QHash<QString, Rel> packageRels;
   bool tooLarge = false;
   if (!readRels(zip, QStringLiteral("_rels/.rels"), QString(), &packageRels, &tooLarge))
     return wholePartRefused(QStringLiteral("_rels/.rels"), tooLarge ? PartRead::TooLarge : PartRead::Broken);
   QString bookPart = QStringLiteral("xl/workbook.xml");
+  bool bookNamed = false;  // by the package's relationships
   for (const Rel& rel : packageRels) {
     if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
       bookPart = rel.target;
+      bookNamed = true;
       break;
     }
   }
@@ -834,12 +864,11 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
       tally.total += zip.declaredSize(rel.target);
   auto failed = [&] {
     if (tally.cancelled) {
-      if (cancelled) *cancelled = true;
       sheets->clear();
-    } else {
-      setError(error, tally.error);
+      return ReadOutcome::Cancelled;
     }
-    return false;
+    setError(error, tally.error);
+    return ReadOutcome::Refused;
   };
 
   QStringList shared;
@@ -859,7 +888,14 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
   pugi::xml_document book;
   switch (const PartRead read = parseXml(zip, bookPart, &buffer, &book)) {
     case PartRead::Ok: break;
-    case PartRead::Missing: setError(error, bad); return false;
+    case PartRead::Missing:
+      // An archive that names no workbook and holds none at its usual place
+      // was never one.
+      if (!bookNamed) {
+        setError(error, invalidWorkbook(path));
+        return ReadOutcome::NotAWorkbook;
+      }
+      [[fallthrough]];
     default: return wholePartRefused(bookPart, read);
   }
   const pugi::xml_node workbook = child(book, "workbook");
@@ -875,7 +911,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     if (rel == rels.end()) {
       setError(error, tally.broken(unescapeOoxml(QString::fromUtf8(s.attribute("name").value())),
                                    QStringLiteral("在“%1”部分中没有记录").arg(relsName)));
-      return false;
+      return ReadOutcome::Refused;
     }
     // Chart sheets and dialogue sheets carry no cells to read.
     if (!rel->type.endsWith(QLatin1String("/worksheet"))) continue;
@@ -888,7 +924,7 @@ bool readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>* sheet
     if (!readSheetXml(zip, rel->target, shared, xfs, &sheet, tally)) return failed();
     sheets->push_back(std::move(sheet));
   }
-  return true;
+  return ReadOutcome::Read;
 }
 
 }  // namespace
@@ -922,16 +958,29 @@ QString pastTextChars(const QString& path, qint64 bound) {
   return QStringLiteral("工作簿“%1”的文字合计超过 %2 个字符").arg(native(path)).arg(bound) + pastBounds();
 }
 
+QString passwordProtected(const QString& path) {
+  return QStringLiteral("工作簿“%1”设有打开密码，未读取。请在 Excel 中输入密码打开它，取消密码后另存，再读取另存的文件。")
+      .arg(native(path));
+}
+
+QString invalidWorkbook(const QString& path) {
+  return QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(native(path));
+}
+
 bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
-                   const XlsxBounds& bounds, const ReadProgress& progress, bool* cancelled) {
+                   const XlsxBounds& bounds, const ReadProgress& progress, ReadOutcome* outcome) {
   const Zip zip(bytes);
-  return readXlsx(zip, path, sheets, error, bounds, progress, cancelled);
+  const ReadOutcome how = readXlsx(zip, path, sheets, error, bounds, progress);
+  if (outcome) *outcome = how;
+  return how == ReadOutcome::Read;
 }
 
 bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error, const XlsxBounds& bounds,
-                  const ReadProgress& progress, bool* cancelled) {
+                  const ReadProgress& progress, ReadOutcome* outcome) {
   const Zip zip(path);
-  return readXlsx(zip, path, sheets, error, bounds, progress, cancelled);
+  const ReadOutcome how = readXlsx(zip, path, sheets, error, bounds, progress);
+  if (outcome) *outcome = how;
+  return how == ReadOutcome::Read;
 }
 
 }  // namespace workbook::detail
@@ -967,14 +1016,23 @@ ReadOutcome readAny(const QString& path, std::vector<SheetData>* sheets, QString
     return ReadOutcome::Refused;
   }
   const QByteArray head = f.read(8);
-  f.close();
   if (head.startsWith("PK\x03\x04")) {
-    bool cancelled = false;
-    if (detail::readXlsxFile(path, sheets, error, detail::XlsxBounds(), progress, &cancelled))
-      return ReadOutcome::Read;
-    return cancelled ? ReadOutcome::Cancelled : ReadOutcome::Refused;
+    f.close();
+    ReadOutcome outcome = ReadOutcome::Refused;
+    detail::readXlsxFile(path, sheets, error, detail::XlsxBounds(), progress, &outcome);
+    return outcome;
   }
-  if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+  if (head == detail::kOleSignature) {
+    // A .xlsx saved with a password to open keeps its package encrypted in
+    // a compound file, the container an .xls has too: only the streams it
+    // holds tell the two apart.
+    const std::optional<QStringList> streams = detail::oleStreamNames(f);
+    f.close();
+    if (streams && streams->contains(QLatin1String("EncryptionInfo")) &&
+        streams->contains(QLatin1String("EncryptedPackage"))) {
+      report(error, detail::passwordProtected(path));
+      return ReadOutcome::Refused;
+    }
     const QString helper = detail::xlsHelperPath();
     if (helper.isEmpty()) {
       report(error, QStringLiteral("找不到读取工作簿“%1”的程序 meet_xls_reader.py，未读取。")
@@ -982,13 +1040,12 @@ ReadOutcome readAny(const QString& path, std::vector<SheetData>* sheets, QString
       return ReadOutcome::Refused;
     }
     const detail::XlsRun run = detail::runXlsReader(helper, path, detail::XlsLimits(), detail::XlsxBounds(), progress);
-    bool cancelled = false;
-    if (detail::takeXlsRun(run, path, sheets, error, detail::XlsxBounds(), progress, &cancelled))
-      return ReadOutcome::Read;
-    return cancelled ? ReadOutcome::Cancelled : ReadOutcome::Refused;
+    ReadOutcome outcome = ReadOutcome::Refused;
+    detail::takeXlsRun(run, path, sheets, error, detail::XlsxBounds(), progress, &outcome);
+    return outcome;
   }
   report(error, QStringLiteral("文件“%1”不是 Excel 工作簿").arg(QDir::toNativeSeparators(path)));
-  return ReadOutcome::Refused;
+  return ReadOutcome::NotAWorkbook;
 }
 
 }  // namespace

@@ -225,19 +225,20 @@ XlsParse parseXlsOutput(const QByteArray& out, std::vector<SheetData>* sheets, c
 }
 
 bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* sheets, QString* error,
-                const XlsxBounds& bounds, const ReadProgress& progress, bool* cancelled) {
+                const XlsxBounds& bounds, const ReadProgress& progress, ReadOutcome* outcome) {
   sheets->clear();
-  // Stopped by its progress: nothing taken, nothing to tell.
-  auto stopped = [&] {
-    if (cancelled) *cancelled = true;
-    return false;
+  auto ended = [&](ReadOutcome how) {
+    if (outcome) *outcome = how;
+    return how == ReadOutcome::Read;
   };
+  // Stopped by its progress: nothing taken, nothing to tell.
+  auto stopped = [&] { return ended(ReadOutcome::Cancelled); };
   if (run.cancelled) return stopped();
   const QString file = QDir::toNativeSeparators(path);
-  auto refuse = [&](const QString& text) {
+  auto refuse = [&](const QString& text, ReadOutcome how = ReadOutcome::Refused) {
     if (error) *error = text;
     sheets->clear();
-    return false;
+    return ended(how);
   };
   // -1: how it ended could not be had.
   const bool exited = run.waitStatus != -1 && WIFEXITED(run.waitStatus);
@@ -274,13 +275,13 @@ bool takeXlsRun(const XlsRun& run, const QString& path, std::vector<SheetData>* 
   XlsBadCell badCell;
   switch (parseXlsOutput(run.output, sheets, bounds, &badCell, progress)) {
     case XlsParse::Cells:
-      return true;
+      return ended(ReadOutcome::Read);
     case XlsParse::Cancelled:
       return stopped();
     case XlsParse::Invalid:
-      return refuse(QStringLiteral("文件“%1”不是有效的 Excel 工作簿").arg(file));
+      return refuse(invalidWorkbook(path), ReadOutcome::NotAWorkbook);
     case XlsParse::Password:
-      return refuse(QStringLiteral("文件“%1”有密码保护，无法读取").arg(file));
+      return refuse(passwordProtected(path));
     case XlsParse::PastSheetCells:
       return refuse(pastSheetCells(path, sheets->back().name, bounds.sheetCells));
     case XlsParse::PastWorkbookCells:

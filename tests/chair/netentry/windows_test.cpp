@@ -621,14 +621,29 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
   loadForm<FrmDaoRu>().CmdDaoRu_Click();
   workbook::detail::useXlsHelper(QString());
   unsetenv("MEET_TEST_XLS_FAULT");
-  // The helper's crash is told as what it is, naming the file.
+  // The helper's crash is told as what it is, naming the file, alone: the
+  // file is not called something other than Excel.
   const QString stopped = "读取工作簿“" + QDir::toNativeSeparators(path) + "”的程序未读完就停止了，未读取。";
   EXPECT_EQ(prompts().texts(),
-            (QStringList{QStringLiteral("打开名单文件"),
-                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式！\n") + stopped,
+            (QStringList{QStringLiteral("打开名单文件"), stopped, QStringLiteral("打开报名文件"), stopped}));
+  EXPECT_EQ(names.Adodc1.recordCount(), 0);
+  // What is no workbook at all is the one the windows call maybe not Excel.
+  const QString text = folder + QStringLiteral("/名单.xlsx");
+  QFile t(text);
+  ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+  t.write("单位,姓名\n");
+  t.close();
+  prompts().clear();
+  prompts().answerFile(text);
+  names.CMDIN_Click();
+  prompts().answerFile(text);
+  loadForm<FrmDaoRu>().CmdDaoRu_Click();
+  const QString notExcel = "\n文件“" + QDir::toNativeSeparators(text) + "”不是 Excel 工作簿";
+  EXPECT_EQ(prompts().texts(),
+            (QStringList{QStringLiteral("打开名单文件"), QStringLiteral("打开你选定的文件出错，可能不是Excel格式！") + notExcel,
                          QStringLiteral("打开报名文件"),
-                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。\n") +
-                             stopped}));
+                         QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。") +
+                             notExcel}));
   EXPECT_EQ(names.Adodc1.recordCount(), 0);
 
   // Whatever an import throws after reading ends at the button.

@@ -2,11 +2,13 @@
 // reading process survives whatever the file or the .xls helper does.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdlib>
 #include <csignal>
 #include <sys/wait.h>
@@ -99,6 +101,14 @@ TEST(Hostile, XlsxRefusedAsBroken) {
   QByteArray damaged = zip;
   const qsizetype relsAt = damaged.indexOf("xl/_rels/workbook.xml.rels");
   forge(&damaged, "xl/_rels/workbook.xml.rels", Field::Crc, le32(damaged, relsAt - 30 + 14) ^ 0x5A5A5A5Au);
+  // The sheet held twice, the second copy of other values: a second member
+  // renamed in its local header and its directory entry.
+  QList<QPair<QString, QByteArray>> twice = book(good);
+  twice.append({"xl/worksheets/sheet2.xml", sheetXml(R"(<row r="1"><c><v>2</v></c></row>)")});
+  ASSERT_TRUE(ziputil::write(dir + "/twice.xlsx", twice));
+  QByteArray heldTwice = readFile(dir + "/twice.xlsx");
+  ASSERT_EQ(heldTwice.count("xl/worksheets/sheet2.xml"), 2);
+  heldTwice.replace("xl/worksheets/sheet2.xml", "xl/worksheets/sheet1.xml");
 
   struct Case {
     const char* name;
@@ -116,6 +126,7 @@ TEST(Hostile, XlsxRefusedAsBroken) {
   const std::vector<Case> cases{
       {"declared size", huge, sheet + "解压后大于 256 MB，超出一次运动会的工作簿所能有的，未读取。"},
       {"damaged entry", damaged, named(path) + "的“xl/_rels/workbook.xml.rels”部分已损坏，未读取。"},
+      {"a part held twice", heldTwice, named(path) + "的“xl/worksheets/sheet1.xml”部分重复出现，文件已损坏，未读取。"},
       withRows("row after the last", R"(<row r="2147483647"><c><v>1</v></c></row><row><c><v>2</v></c></row>)",
                "中有一行的行号“2147483647”不在 1 到 1048576 之间"),
       withRows("row past the sheet", R"(<row r="1048577"><c><v>1</v></c></row>)",
@@ -133,6 +144,13 @@ TEST(Hostile, XlsxRefusedAsBroken) {
                "的第 1 行在 XFD 列之后还有单元格"),
       withRows("a position of megabytes, quoted short", "<row><c r=\"" + QByteArray(1 << 20, '9') + "\"/></row>",
                "中有一个单元格的位置“" + QString(32, '9') + "…”不在工作表之内"),
+      withRows("a position of 32 characters, quoted whole", "<row><c r=\"" + QByteArray(32, '9') + "\"/></row>",
+               "中有一个单元格的位置“" + QString(32, '9') + "”不在工作表之内"),
+      withRows("a position of 33 characters, quoted short", "<row><c r=\"" + QByteArray(33, '9') + "\"/></row>",
+               "中有一个单元格的位置“" + QString(32, '9') + "…”不在工作表之内"),
+      withRows("a character across the bound, left out whole",
+               "<row><c r=\"" + QByteArray(31, '9') + "\xF0\x9D\x9F\x98" + "9\"/></row>",
+               "中有一个单元格的位置“" + QString(31, '9') + "…”不在工作表之内"),
   };
   for (const Case& c : cases) {
     writeFile(path, c.bytes);
@@ -287,8 +305,8 @@ TEST(Hostile, XlsxPastItsBoundsOrOfABrokenShapeIsRefusedByName) {
 }
 
 // Each part a tiny workbook needs, damaged (its bytes no longer match their
-// checksum, or its markup cut off) or missing, is named; only a missing
-// package relationships part is no loss.
+// checksum, its markup cut off, or nothing in it) or missing, is named; only
+// a missing package relationships part is no loss.
 TEST(Hostile, XlsxDamagedPartIsNamed) {
   const QString dir = testenv::freshDir("hostile-parts");
   const QString path = dir + "/成绩.xlsx";
@@ -318,8 +336,7 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
   };
   const std::vector<Case> cases{
       {"_rels/.rels", file + "的“_rels/.rels”" + damaged, {}},
-      {"xl/workbook.xml", file + "的“xl/workbook.xml”" + damaged,
-       "文件“" + QDir::toNativeSeparators(path) + "”不是有效的 Excel 工作簿"},
+      {"xl/workbook.xml", file + "的“xl/workbook.xml”" + damaged, file + "缺少“xl/workbook.xml”" + lost},
       {"xl/_rels/workbook.xml.rels", file + "的“xl/_rels/workbook.xml.rels”" + damaged,
        file + "的工作表“表”在“xl/_rels/workbook.xml.rels”部分中没有记录，文件已损坏，未读取。"},
       {"xl/sharedStrings.xml", file + "的“xl/sharedStrings.xml”" + damaged, file + "缺少“xl/sharedStrings.xml”" + lost},
@@ -328,9 +345,11 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
        file + "缺少“xl/worksheets/sheet1.xml”部分（工作表“表”），文件已损坏，未读取。"},
   };
   for (const Case& c : cases) {
-    QList<QPair<QString, QByteArray>> cut = whole, without = whole;
+    QList<QPair<QString, QByteArray>> cut = whole, emptied = whole, without = whole;
     for (auto& [name, bytes] : cut)
       if (name == c.part) bytes.chop(bytes.size() / 2);
+    for (auto& [name, bytes] : emptied)
+      if (name == c.part) bytes.clear();
     without.removeIf([&](const auto& member) { return member.first == c.part; });
     ASSERT_EQ(without.size(), whole.size() - 1) << c.part.toStdString();
     ASSERT_TRUE(ziputil::write(path, whole));
@@ -342,24 +361,28 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
     ASSERT_GE(at, 0) << c.part.toStdString();
     forge(&badSum, name, Field::Crc, le32(badSum, at + 14) ^ 0x5A5A5A5Au);
 
-    const std::tuple<const char*, QByteArray, QString> files[] = {
-        {"checksum", badSum, c.damaged}, {"cut", {}, c.damaged}, {"missing", {}, c.missing}};
-    for (const auto& [how, bytes, message] : files) {
-      if (bytes.isEmpty()) {
-        ASSERT_TRUE(ziputil::write(path, std::string_view(how) == "cut" ? cut : without));
+    const std::tuple<const char*, QList<QPair<QString, QByteArray>>, QString> files[] = {
+        {"checksum", {}, c.damaged}, {"cut", cut, c.damaged}, {"empty", emptied, c.damaged},
+        {"missing", without, c.missing}};
+    for (const auto& [how, members, message] : files) {
+      if (members.isEmpty()) {
+        writeFile(path, badSum);
       } else {
-        writeFile(path, bytes);
+        ASSERT_TRUE(ziputil::write(path, members));
       }
       WorkbookReader reader;
       QString error;
-      EXPECT_EQ(reader.open(path, &error), message.isEmpty()) << c.part.toStdString() << " " << how;
+      // A damaged workbook is refused as one, never as no workbook at all.
+      EXPECT_EQ(reader.read(path, &error, {}),
+                message.isEmpty() ? workbook::ReadOutcome::Read : workbook::ReadOutcome::Refused)
+          << c.part.toStdString() << " " << how;
       EXPECT_EQ(error, message) << c.part.toStdString() << " " << how;
       EXPECT_EQ(reader.sheetCount(), message.isEmpty() ? 1 : 0) << c.part.toStdString() << " " << how;
     }
   }
 
   // What is no workbook at all, or none to be found, named as the user
-  // picked it.
+  // picked it; only the first may be called other than Excel.
   const QString folder = dir + "/文件夹.xlsx";
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString text = writeFile(dir + "/名单.xlsx", "序号,姓名\n");
@@ -367,17 +390,18 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
   const QString noBook = dir + "/别的.xlsx";
   ASSERT_TRUE(ziputil::write(noBook, {{"word/document.xml", "<document/>"}}));
   const auto quoted = [](const QString& p) { return "“" + QDir::toNativeSeparators(p) + "”"; };
-  const std::pair<QString, QString> notBooks[] = {
-      {dir + "/无.xlsx", "找不到文件" + quoted(dir + "/无.xlsx") + "，未读取。"},
-      {folder, quoted(folder) + "是文件夹，不是工作簿，未读取。"},
-      {text, "文件" + quoted(text) + "不是 Excel 工作簿"},
-      {cutZip, "文件" + quoted(cutZip) + "不是有效的 Excel 工作簿"},
-      {noBook, "文件" + quoted(noBook) + "不是有效的 Excel 工作簿"},
+  using workbook::ReadOutcome;
+  const std::tuple<QString, QString, ReadOutcome> notBooks[] = {
+      {dir + "/无.xlsx", "找不到文件" + quoted(dir + "/无.xlsx") + "，未读取。", ReadOutcome::Refused},
+      {folder, quoted(folder) + "是文件夹，不是工作簿，未读取。", ReadOutcome::Refused},
+      {text, "文件" + quoted(text) + "不是 Excel 工作簿", ReadOutcome::NotAWorkbook},
+      {cutZip, "文件" + quoted(cutZip) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
+      {noBook, "文件" + quoted(noBook) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
   };
-  for (const auto& [at, message] : notBooks) {
+  for (const auto& [at, message, outcome] : notBooks) {
     WorkbookReader reader;
     QString error;
-    EXPECT_FALSE(reader.open(at, &error)) << at.toStdString();
+    EXPECT_EQ(reader.read(at, &error, {}), outcome) << at.toStdString();
     EXPECT_EQ(error, message) << at.toStdString();
   }
 }
@@ -665,7 +689,130 @@ TEST(Hostile, ReadStoppedByItsProgressKeepsNothing) {
   EXPECT_TRUE(WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGKILL);
 }
 
-TEST(Hostile, BrokenXlsIsRefused) {
+void putLe16(QByteArray* b, qsizetype at, quint16 v) {
+  (*b)[at] = char(v & 0xFF);
+  (*b)[at + 1] = char(v >> 8);
+}
+
+// A compound file laid out as the spreadsheet program lays out a workbook
+// saved with a password (version 3, sectors of 512 bytes): the streams in the
+// root storage, those under 4096 bytes in the mini stream, the directory
+// after the streams' sectors, then the chain table, its sectors past the 109
+// the header lists listed in sectors of their own.
+QByteArray compoundFile(const QList<QPair<QString, QByteArray>>& streams) {
+  constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kTableSector = 0xFFFFFFFD, kListSector = 0xFFFFFFFC;
+  QByteArray body;             // the sectors after the header
+  std::vector<quint32> chains;  // the chain table
+  auto sectors = [&](const QByteArray& data) {
+    if (data.isEmpty()) return kEnd;
+    const quint32 first = quint32(chains.size());
+    const qsizetype n = (data.size() + 511) / 512;
+    for (qsizetype i = 0; i < n; ++i) chains.push_back(i + 1 < n ? first + quint32(i) + 1 : kEnd);
+    body += data + QByteArray(n * 512 - data.size(), '\0');
+    return first;
+  };
+  auto le32s = [](const std::vector<quint32>& values) {
+    QByteArray out(qsizetype(values.size()) * 4, '\0');
+    for (size_t i = 0; i < values.size(); ++i) putLe32(&out, qsizetype(i) * 4, values[i]);
+    return out;
+  };
+  struct Entry {
+    QString name;
+    int type;  // 5 the root, 2 a stream
+    quint32 start;
+    quint32 size;
+  };
+  std::vector<Entry> entries{{"Root Entry", 5, kEnd, 0}};
+  QByteArray mini;
+  std::vector<quint32> miniChains;
+  for (const auto& [name, data] : streams) {
+    if (data.size() >= 4096) {
+      entries.push_back({name, 2, sectors(data), quint32(data.size())});
+      continue;
+    }
+    const quint32 first = quint32(miniChains.size());
+    const qsizetype n = (data.size() + 63) / 64;
+    for (qsizetype i = 0; i < n; ++i) miniChains.push_back(i + 1 < n ? first + quint32(i) + 1 : kEnd);
+    mini += data + QByteArray(n * 64 - data.size(), '\0');
+    entries.push_back({name, 2, n ? first : kEnd, quint32(data.size())});
+  }
+  entries[0].start = sectors(mini);
+  entries[0].size = quint32(mini.size());
+  const QByteArray miniTable = le32s(miniChains);
+  const quint32 miniTableStart = sectors(miniTable);
+  // The root's children in a tree of right siblings alone, in the order of
+  // the names: the shorter first, then by their capitals.
+  std::vector<int> order;
+  for (int i = 1; i < int(entries.size()); ++i) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const QString& x = entries[size_t(a)].name;
+    const QString& y = entries[size_t(b)].name;
+    return x.size() != y.size() ? x.size() < y.size() : x.toUpper() < y.toUpper();
+  });
+  QByteArray directory(qsizetype((entries.size() + 3) / 4 * 4) * 128, '\0');
+  for (qsizetype e = 0; e < directory.size() / 128; ++e) {
+    const qsizetype at = e * 128;
+    for (int k : {68, 72, 76}) putLe32(&directory, at + k, kFree);  // no siblings, no child
+    if (e >= qsizetype(entries.size())) continue;
+    const Entry& entry = entries[size_t(e)];
+    for (qsizetype i = 0; i < entry.name.size(); ++i) putLe16(&directory, at + 2 * i, entry.name[i].unicode());
+    putLe16(&directory, at + 64, quint16((entry.name.size() + 1) * 2));
+    directory[at + 66] = char(entry.type);
+    directory[at + 67] = 1;  // black
+    if (e == 0 && !order.empty()) putLe32(&directory, at + 76, quint32(order.front()));
+    const auto place = std::find(order.begin(), order.end(), int(e));
+    if (place != order.end() && place + 1 != order.end()) putLe32(&directory, at + 72, quint32(*(place + 1)));
+    putLe32(&directory, at + 116, entry.start);
+    putLe32(&directory, at + 120, entry.size);
+  }
+  const quint32 directoryStart = sectors(directory);
+  // The chain table covers its own sectors and those of its list.
+  quint32 tableSectors = 0, listSectors = 0;
+  for (;;) {
+    const quint32 all = quint32(chains.size()) + tableSectors + listSectors;
+    const quint32 table = (all + 127) / 128, list = table > 109 ? (table - 109 + 126) / 127 : 0;
+    if (table == tableSectors && list == listSectors) break;
+    tableSectors = table;
+    listSectors = list;
+  }
+  const quint32 tableStart = quint32(chains.size());
+  const quint32 listStart = tableStart + tableSectors;
+  chains.insert(chains.end(), tableSectors, kTableSector);
+  chains.insert(chains.end(), listSectors, kListSector);
+  chains.resize(size_t(tableSectors) * 128, kFree);
+  body += le32s(chains);
+  std::vector<quint32> list;
+  for (quint32 k = 109; k < tableSectors; ++k) {
+    list.push_back(tableStart + k);
+    if (list.size() % 128 == 127) list.push_back(listStart + quint32(list.size() / 128) + 1);
+  }
+  if (listSectors) {
+    list.resize(size_t(listSectors) * 128 - 1, kFree);
+    list.push_back(kEnd);
+    body += le32s(list);
+  }
+
+  QByteArray header(512, '\0');
+  header.replace(0, 8, workbook::detail::kOleSignature);
+  putLe16(&header, 24, 0x3E);     // minor version
+  putLe16(&header, 26, 3);        // major version: sectors of 512 bytes
+  putLe16(&header, 28, 0xFFFE);   // byte order
+  putLe16(&header, 30, 9);        // sector shift
+  putLe16(&header, 32, 6);        // mini sector shift
+  putLe32(&header, 44, tableSectors);
+  putLe32(&header, 48, directoryStart);
+  putLe32(&header, 56, 4096);     // the mini stream's bound
+  putLe32(&header, 60, miniTableStart);
+  putLe32(&header, 64, quint32((miniTable.size() + 511) / 512));
+  putLe32(&header, 68, listSectors ? listStart : kEnd);
+  putLe32(&header, 72, listSectors);
+  for (quint32 k = 0; k < 109; ++k) putLe32(&header, 76 + 4 * k, k < tableSectors ? tableStart + k : kFree);
+  return header + body;
+}
+
+// Both are compound files: an .xls, and a workbook saved with a password to
+// open, told apart by the streams they hold.
+TEST(Hostile, CompoundFileBrokenOrLockedIsRefused) {
   const QString dir = testenv::freshDir("xlsbroken");
   const QByteArray good = readFile(xlwtBook(dir + "/good.xls"));
   ASSERT_GT(good.size(), 2048);
@@ -684,18 +831,54 @@ TEST(Hostile, BrokenXlsIsRefused) {
   const qsizetype sheetBof = sheetless.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x10\x00", 8));
   ASSERT_GT(sheetBof, bof);
   sheetless[sheetBof] = '\x0A';
+  // A .xlsx saved with a password to open: its key's description and its
+  // package, encrypted, beside the document's summaries. The larger one
+  // lists its directory's chain past the 109 table sectors the header holds.
+  const QByteArray info =
+      QByteArray::fromHex("0400040040000000") +
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      "\r\n<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\"><keyData saltSize=\"16\" "
+      "blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" cipherChaining=\"ChainingModeCBC\" "
+      "hashAlgorithm=\"SHA512\" saltValue=\"AAAAAAAAAAAAAAAAAAAAAA==\"/></encryption>";
+  const QList<QPair<QString, QByteArray>> encrypted{{"\x05SummaryInformation", QByteArray(200, '\x01')},
+                                                    {"\x05DocumentSummaryInformation", QByteArray(240, '\x02')},
+                                                    {"EncryptionInfo", info},
+                                                    {"EncryptedPackage", QByteArray(9000, '\x7F')}};
+  QList<QPair<QString, QByteArray>> large = encrypted;
+  large.last().second = QByteArray(110 * 128 * 512, '\x7F');
+  const QByteArray largeFile = compoundFile(large);
+  ASSERT_GT(largeFile.size(), 110 * 128 * 512);
+  ASSERT_NE(le32(largeFile, 68), 0xFFFFFFFEu);  // the table's sectors listed past the header
+  {
+    QByteArray bytes = good;
+    QBuffer xls(&bytes);
+    ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
+    const auto names = workbook::detail::oleStreamNames(xls);
+    ASSERT_TRUE(names);
+    EXPECT_TRUE(names->contains("Workbook"));
+  }
+
+  using workbook::ReadOutcome;
   const QString invalid = QStringLiteral("文件“%1”不是有效的 Excel 工作簿");
-  const QString password = QStringLiteral("文件“%1”有密码保护，无法读取");
+  const QString password =
+      QStringLiteral("工作簿“%1”设有打开密码，未读取。请在 Excel 中输入密码打开它，取消密码后另存，再读取另存的文件。");
   const QString damagedSheet = QStringLiteral("工作簿“%1”的工作表“报名表”已损坏，未读取。");
-  const std::vector<std::tuple<const char*, QByteArray, QString>> files{{"truncated", good.left(600), invalid},
-                                                                        {"smashed", smashed, invalid},
-                                                                        {"locked", locked, password},
-                                                                        {"a damaged sheet", sheetless, damagedSheet}};
-  for (const auto& [name, bytes, message] : files) {
+  const std::vector<std::tuple<const char*, QByteArray, QString, ReadOutcome>> files{
+      {"truncated", good.left(600), invalid, ReadOutcome::NotAWorkbook},
+      {"smashed", smashed, invalid, ReadOutcome::NotAWorkbook},
+      {"locked", locked, password, ReadOutcome::Refused},
+      {"a damaged sheet", sheetless, damagedSheet, ReadOutcome::Refused},
+      {"a .xlsx with a password", compoundFile(encrypted), password, ReadOutcome::Refused},
+      {"a large .xlsx with a password", largeFile, password, ReadOutcome::Refused},
+      {"a package without its key", compoundFile(encrypted.mid(0, 2) + encrypted.mid(3)), invalid,
+       ReadOutcome::NotAWorkbook},
+      {"a password's directory cut off", compoundFile(encrypted).left(2048), invalid, ReadOutcome::NotAWorkbook},
+  };
+  for (const auto& [name, bytes, message, outcome] : files) {
     const QString path = writeFile(dir + "/bad.xls", bytes);
     WorkbookReader reader;
     QString error;
-    EXPECT_FALSE(reader.open(path, &error)) << name;
+    EXPECT_EQ(reader.read(path, &error, {}), outcome) << name;
     EXPECT_EQ(error, message.arg(QDir::toNativeSeparators(path))) << name;
     EXPECT_EQ(reader.sheetCount(), 0) << name;
   }

@@ -211,6 +211,7 @@ TEST(Reader, ReadsXlsNumbersByTheirFormats) {
       {"mm:ss.0", 125.0499 / 86400, "mm:ss.0", "02:05.0"},
       {"@@", 12, "@@", "12"},  // a number in a section for texts shows as General
       {"@\"号\"", 12, "@\"号\"", "12"},
+      {"0.00;@;@;@", -3.5, "0.00;@;@;@", ""},  // in a later one, as nothing
   };
   QString body = QStringLiteral("s = book.add_sheet(\"格式\")\n");
   for (int i = 0; i < int(std::size(cases)); ++i)
