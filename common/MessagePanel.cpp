@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -44,6 +45,19 @@ QRect areaOf(const MessagePanelPlaces& p) {
     take(*c, boxesInFrame);
   return area;
 }
+
+// A box of the panel: a paste or a drop longer than any message is refused
+// before the box lays it out.
+class PanelBox : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source && source->hasText() && refuseLongPaste(source->text().size())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+};
 
 }  // namespace
 
@@ -94,7 +108,7 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
     timeButton = make(new QPushButton(QStringLiteral("附加时间"), boxParent), p.timeButton);
     if (config.hasPasteButton)
       CmdNext = make(new QPushButton(QStringLiteral("粘贴赛次数据"), boxParent), p.pasteButton);
-    TexSend = make(new QPlainTextEdit(boxParent), p.sendBox);
+    TexSend = make(new PanelBox(boxParent), p.sendBox);
     if (p.sendBoxScrollBar) TexSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (!p.sendBoxTip.isEmpty()) TexSend->setToolTip(p.sendBoxTip);
     Command2 = make(new QPushButton(config.sendCaption, boxParent), p.sendButton);
@@ -102,7 +116,7 @@ MessagePanel::MessagePanel(QWidget* body, const MessagePanelConfig& config, cons
   };
   auto makeReceive = [&] {
     receiveCaption = make(new QLabel(p.receiveCaptionText, boxParent), p.receiveCaption);
-    TexAccept = make(new QPlainTextEdit(boxParent), p.receiveBox);
+    TexAccept = make(new PanelBox(boxParent), p.receiveBox);
     TexAccept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The box keeps no record of its changes, which would hold a day's
     // messages over again.
@@ -220,7 +234,9 @@ void MessagePanel::Combo1_Click(int index) {
 
 void MessagePanel::timeButton_Click() { setSendText(appendTime(sendText(), QDateTime::currentDateTime())); }
 
-void MessagePanel::CmdNext_Click() { setSendText(pasteIntoSendBox(QGuiApplication::clipboard()->text())); }
+void MessagePanel::CmdNext_Click() {
+  if (const std::optional<QString> text = pasteIntoSendBox(QGuiApplication::clipboard()->text())) setSendText(*text);
+}
 
 void MessagePanel::Command2_Click() {
   if (sending_) return;

@@ -98,7 +98,17 @@ QString appendTime(const QString& sendBox, const QDateTime& now) {
   return sendBox + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString pasteIntoSendBox(const QString& clipboard) {
+bool refuseLongPaste(qsizetype length) {
+  if (length <= kLongestPaste) return false;
+  ui::prompter().message(QStringLiteral("要粘贴的内容有%1个字符，多于一次所能粘贴的%2个字符，未粘贴！"
+                                        "一条短信远短于此，请只复制所需的内容。")
+                             .arg(length)
+                             .arg(kLongestPaste));
+  return true;
+}
+
+std::optional<QString> pasteIntoSendBox(const QString& clipboard) {
+  if (refuseLongPaste(clipboard.size())) return std::nullopt;
   if (basic::Trim(clipboard).isEmpty())
     ui::prompter().message(
         QStringLiteral("当前剪切板没有复制任何赛次的数据，请到检录表窗口先进行准备！"));

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace common {
 
@@ -52,9 +53,19 @@ inline constexpr const char* kPortClosedState = "串口已关闭";
 QString appendPhrase(const QString& sendBox, const QString& phrase);
 // The send box after "附加时间": the time of day as "HH:mm:ss", no separator.
 QString appendTime(const QString& sendBox, const QDateTime& now);
+// The most characters one paste may put into a box of the panel. No text a
+// station sends comes near it (kHeatListLongestText, a few hundred); a
+// paste of megabytes on one line would keep the window laying the line out
+// for minutes.
+inline constexpr qsizetype kLongestPaste = 64 * 1024;
+// Tells, naming its length and the bound, a paste of more than kLongestPaste
+// characters, and returns true: nothing of it is to be taken. Every way
+// outside text gets into the panel's boxes goes through it.
+bool refuseLongPaste(qsizetype length);
 // "粘贴赛次数据": the clipboard's text, which replaces the send box; a blank
-// clipboard is told first.
-QString pasteIntoSendBox(const QString& clipboard);
+// clipboard is told first. A paste refused (refuseLongPaste) gives nullopt:
+// the box stays as it was.
+std::optional<QString> pasteIntoSendBox(const QString& clipboard);
 
 // The text shown for a send result "ERR1" .. "ERR7" (empty for any other).
 QString sendResultText(const MessagePanelConfig& config, const QString& result, int textLength);

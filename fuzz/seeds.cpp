@@ -1,7 +1,11 @@
 // fuzz_seeds <folder>: writes seed corpora for the fuzz targets with the
-// programs' own writers, one subfolder per target.
+// programs' own writers, one subfolder per target (each emptied first). Both
+// scripts/fuzz.sh and ctest (tests/fuzz) make their seeds here.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "common/sms_frames.h"
 #include "platform/text/basic.h"
 #include "platform/text/gbk.h"
+#include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"
 #include "reravi/field_workbook.h"
 #include "tools/sms_network/sms_network.h"
@@ -23,6 +28,12 @@ namespace {
 QString root;
 
 void put(const QString& target, const QString& name, const QByteArray& bytes) {
+  // What an earlier run wrote goes: a seed no longer written is no seed.
+  static QSet<QString> emptied;
+  if (!emptied.contains(target)) {
+    QDir(root + u'/' + target).removeRecursively();
+    emptied.insert(target);
+  }
   QDir().mkpath(root + u'/' + target);
   QFile f(root + u'/' + target + u'/' + name);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
@@ -275,6 +286,36 @@ void fieldSheets() {
   put("field_sheet", "whole_table", QByteArray(1, '\6') + f.readAll());
 }
 
+// What the programs' .xls helper sends for workbooks python3-xlwt writes:
+// the pipe output behind a first byte saying how the helper ended.
+void xlsOutputs() {
+  QTemporaryDir dir;
+  QProcess python;
+  python.setProcessChannelMode(QProcess::ForwardedChannels);
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-I"), QStringLiteral(MEET_XLS_SEEDS_SCRIPT), dir.path()});
+  if (!python.waitForFinished(-1) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    std::fprintf(stderr, "cannot write the .xls seeds: python3-xlwt is needed (scripts/install-deps.sh)\n");
+    std::exit(1);
+  }
+  auto output = [&](const char* file) {
+    const workbook::detail::XlsRun run =
+        workbook::detail::runXlsReader(workbook::detail::xlsHelperPath(), dir.filePath(QString::fromLatin1(file)),
+                                       workbook::detail::XlsLimits());
+    if (!run.started) {
+      std::fprintf(stderr, "cannot run the .xls reader on %s\n", file);
+      std::exit(1);
+    }
+    return run.output;
+  };
+  // A clean exit; the cut workbook's output is whatever the helper wrote.
+  put("xls_output", "book", QByteArray(1, '\0') + output("book.xls"));
+  put("xls_output", "nobook", QByteArray(1, '\0') + output("nobook.xls"));
+  // The field sheet target: an odd first byte for the helper's output, the
+  // catalogue taking the sheet's event and group.
+  put("field_sheet", "field_xls", QByteArray(1, '\7') + output("field.xls"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +323,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
     return 2;
   }
+  QCoreApplication app(argc, argv);
   root = QString::fromLocal8Bit(argv[1]);
   heatLists();
   entryFiles();
@@ -294,5 +336,6 @@ int main(int argc, char** argv) {
   laneTimings();
   entryOptionFiles();
   fieldSheets();
+  xlsOutputs();
   return 0;
 }

@@ -1,9 +1,14 @@
 // The message panel's receive box: each line where the station's placement
 // puts it, the rest of the box left as it was, and every line kept until the
-// box is emptied, however many come.
+// box is emptied, however many come. Both boxes refuse a paste far longer
+// than any message.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -13,6 +18,7 @@
 
 #include "common/MessagePanel.h"
 #include "common/message_panel_texts.h"
+#include "platform/ui/prompter.h"
 
 using common::MessagePanel;
 using common::MessagePanelConfig;
@@ -66,5 +72,46 @@ TEST(MessagePanelReceiveBox, LinesGoWhereThePlacementSaysAndNoneIsDropped) {
     // 清空接收区 alone empties it.
     panel.clearReceiveButton_Click();
     EXPECT_TRUE(panel.TexAccept->toPlainText().isEmpty()) << placement;
+  }
+}
+
+// Megabytes pasted on one line would keep the window laying the line out for
+// minutes: past the bound the paste is refused by its length, and the box
+// keeps what it held; at the bound it goes in. Both boxes, every station,
+// by the keys and by the chair's 粘贴赛次数据.
+TEST(MessagePanelPaste, PastePastTheBoundIsRefusedAndNothingTaken) {
+  ui::ScopedPrompter prompts;
+  const QString atBound(common::kLongestPaste, u'字');
+  const QString past = atBound + u'Z';
+  const QString refusal = QStringLiteral(
+      "要粘贴的内容有65537个字符，多于一次所能粘贴的65536个字符，未粘贴！一条短信远短于此，请只复制所需的内容。");
+  const QString held = QStringLiteral("08:00:01来自[139]：甲");
+  QWidget body;
+  for (const MessagePanelConfig* config :
+       {&MessagePanelConfig::chair(), &MessagePanelConfig::field(), &MessagePanelConfig::desk()}) {
+    MessagePanel panel(&body, *config, common::MessagePanelPlaces());
+    const auto placement = int(config->placement);
+    for (QPlainTextEdit* box : {panel.TexAccept, panel.TexSend}) {
+      box->setPlainText(held);
+      box->moveCursor(QTextCursor::End);
+      QGuiApplication::clipboard()->setText(past);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(box->toPlainText(), held) << placement;
+      EXPECT_EQ(prompts->texts(), QStringList{refusal}) << placement;
+      prompts->clear();
+
+      QGuiApplication::clipboard()->setText(atBound);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(box->toPlainText(), held + atBound) << placement;
+      EXPECT_TRUE(prompts->texts().isEmpty()) << placement;
+    }
+    if (panel.CmdNext) {
+      panel.setSendText(held);
+      QGuiApplication::clipboard()->setText(past);
+      panel.CmdNext->click();
+      EXPECT_EQ(panel.sendText(), held);
+      EXPECT_EQ(prompts->texts(), QStringList{refusal});
+      prompts->clear();
+    }
   }
 }
