@@ -178,7 +178,8 @@ TEST(PdfSurface, AFolderThatDoesNotExistIsToldNamingTheFile) {
   PdfSurface s(path);
   s.print("甲");
   EXPECT_FALSE(s.endDoc());
-  EXPECT_EQ(s.errorText(), QString("文件“%1”所在的文件夹不存在，无法写入。").arg(path));
+  EXPECT_EQ(s.errorText().toStdString(),
+            QString("文件“%1”所在的文件夹不存在，无法写入。").arg(path).toStdString());
 }
 
 namespace {
@@ -215,7 +216,8 @@ TEST(PdfSurface, APrintTheDiskCannotTakeLeavesTheOldPdf) {
       printHeats(s);
       EXPECT_FALSE(platform::finishPrintJob(s));
     }
-    EXPECT_EQ(sp->texts(), QStringList{"打印失败：" + QString("文件“%1”超过了系统允许的大小，无法写入。").arg(path)});
+    EXPECT_EQ(sp->texts().join('\n').toStdString(),
+              ("打印失败：" + QString("文件“%1”超过了系统允许的大小，无法写入。").arg(path)).toStdString());
     EXPECT_EQ(readAll(path), kOldPdf);
     EXPECT_EQ(entriesOf(dir), QStringList{"小组表.pdf"});
 
@@ -241,7 +243,7 @@ TEST(PdfSurface, APrintOnAFullDiskLeavesTheOldPdf) {
     PdfSurface s(path);
     printHeats(s);
     EXPECT_FALSE(s.endDoc());
-    EXPECT_EQ(s.errorText(), QString("磁盘已满，文件“%1”无法写入。").arg(path));
+    EXPECT_EQ(s.errorText().toStdString(), QString("磁盘已满，文件“%1”无法写入。").arg(path).toStdString());
     EXPECT_EQ(readAll(path), kOldPdf);
     EXPECT_EQ(entriesOf(disk.path()), (QStringList{".filler", "小组表.pdf"}));
   }
