@@ -1,23 +1,27 @@
 #include "platform/print/print_surface.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include <optional>
 
 #include "platform/print/print_fonts.h"
+#include "platform/text/whole_file.h"
 
 namespace platform {
 
 namespace {
 constexpr double kTwipsPerInch = 1440.0;
+// A PDF's dots per inch, as a high-resolution printer has them: every
+// print is measured at it.
+constexpr int kPdfResolution = 1200;
 
 // Families tried after the one asked for, so Chinese text always has glyphs.
 const QStringList& chineseFamilies() {
@@ -205,7 +209,12 @@ double PainterSurface::scaleHeight() const {
   return device_->pageLayout().paintRectPixels(res).height() * kTwipsPerInch / res;
 }
 
-bool PainterSurface::doBegin() { return d_->painter.begin(device_); }
+bool PainterSurface::doBegin() {
+  if (!openOutput()) return false;
+  if (d_->painter.begin(device_)) return true;
+  closeOutput(false);
+  return false;
+}
 
 void PainterSurface::doText(double x, double y, const QString& text, const Font& f) {
   const double k = resolution() / kTwipsPerInch;
@@ -243,11 +252,15 @@ void PainterSurface::doNewPage() {
   if (!device_->newPage()) fail(QStringLiteral("无法开始新的一页"));
 }
 
-bool PainterSurface::doEndDoc() { return d_->painter.end(); }
+bool PainterSurface::doEndDoc() {
+  const bool painted = d_->painter.end();
+  return closeOutput(painted);
+}
 
 void PainterSurface::doKillDoc() {
   abortDevice();
   if (d_->painter.isActive()) d_->painter.end();
+  closeOutput(false);
 }
 
 void PainterSurface::doOrientation(Orientation o, bool) {
@@ -287,22 +300,38 @@ void PrinterSurface::abortDevice() { printer_->abort(); }
 // ------------------------------------------------------------------ PdfSurface
 
 PdfSurface::PdfSurface(const QString& path)
-    : path_(path), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-  printer_->setOutputFormat(QPrinter::PdfFormat);
-  printer_->setOutputFileName(path);
-  printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(6.35, 6.35, 6.35, 6.35),
-                                      QPageLayout::Millimeter));
-  setDevice(printer_.get());
+    : path_(path),
+      file_(std::make_unique<files::WholeFile>(path)),
+      writer_(std::make_unique<QPdfWriter>(file_.get())) {
+  writer_->setResolution(kPdfResolution);
+  writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter));
+  setDevice(writer_.get());
 }
 
 PdfSurface::~PdfSurface() { closeDevice(); }
 
-int PdfSurface::resolution() const { return printer_->resolution(); }
+int PdfSurface::resolution() const { return writer_->resolution(); }
 
-void PdfSurface::abortDevice() {
-  printer_->abort();
-  QFile::remove(path_);
+// Nothing reaches the path before the document is kept.
+void PdfSurface::abortDevice() {}
+
+bool PdfSurface::openOutput() {
+  QString why;
+  if (file_->begin(&why)) return true;
+  fail(why);
+  return false;
+}
+
+bool PdfSurface::closeOutput(bool keep) {
+  if (!keep) {
+    file_->discard();
+    return false;
+  }
+  QString why;
+  if (file_->commit(&why)) return true;
+  fail(why);
+  return false;
 }
 
 // ------------------------------------------------------------ RecordingSurface
@@ -395,8 +424,7 @@ void RecordingSurface::doKillDoc() { record(Kind::KillDoc); }
 void RecordingSurface::doOrientation(Orientation o, bool) { record(Kind::Orientation).orientation = o; }
 
 namespace {
-// Metrics as the PDF back end takes them: its printer's resolution.
-constexpr int kPdfResolution = 1200;
+// Metrics as the PDF back end takes them: at its resolution.
 QFontMetricsF pdfMetrics(const PrintSurface::Font& f) {
   static QImage device = [] {
     QImage image(1, 1, QImage::Format_Mono);

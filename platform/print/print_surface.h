@@ -15,7 +15,12 @@
 class QFont;
 class QWidget;
 class QPagedPaintDevice;
+class QPdfWriter;
 class QPrinter;
+
+namespace files {
+class WholeFile;
+}
 
 namespace platform {
 
@@ -81,7 +86,8 @@ class PrintSurface {
   // that was never drawn on ends without output and returns true. After
   // endDoc the next drawing starts a new document.
   bool endDoc();
-  // Drops the document: nothing of it is printed (a PDF file is removed).
+  // Drops the document: nothing of it is printed (a PDF file that stood at
+  // the path stays as it was).
   void killDoc();
 
   // 1-based page number of the current page; 0 before anything was drawn.
@@ -171,8 +177,14 @@ class PainterSurface : public PrintSurface {
   QPagedPaintDevice* device() const { return device_; }
   // Device resolution in dots per inch.
   virtual int resolution() const = 0;
-  // Discards what was painted so far (printer job abort, file removal).
+  // Discards what was painted so far (printer job abort), while painting is
+  // still on.
   virtual void abortDevice() = 0;
+  // Where a document goes besides the device: made ready before painting
+  // begins, and once painting has ended kept (`keep`) or dropped. False,
+  // with fail() told why, when it could not be made ready or kept.
+  virtual bool openOutput() { return true; }
+  virtual bool closeOutput(bool keep) { return keep; }
 
  private:
   struct Impl;
@@ -198,8 +210,11 @@ class PrinterSurface : public PainterSurface {
   std::unique_ptr<QPrinter> printer_;
 };
 
-// A PDF file at the given path, A4 with 1/4 inch margins, written when the
-// document ends.
+// A PDF file at the given path, A4 with 1/4 inch margins at 1200 dots per
+// inch. The file is written whole or not at all: the document is written
+// beside the path and put in place when it ends; a document that fails or is
+// killed leaves the file that stood there as it was, and the failure names
+// the file.
 class PdfSurface : public PainterSurface {
  public:
   explicit PdfSurface(const QString& path);
@@ -209,10 +224,13 @@ class PdfSurface : public PainterSurface {
  protected:
   int resolution() const override;
   void abortDevice() override;
+  bool openOutput() override;
+  bool closeOutput(bool keep) override;
 
  private:
   QString path_;
-  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<files::WholeFile> file_;
+  std::unique_ptr<QPdfWriter> writer_;
 };
 
 // Keeps every operation, for tests. Text metrics are fixed so that tests do

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <utility>
 #include <system_error>
@@ -57,9 +56,31 @@ bool speedCode(int baud, speed_t* code) {
   return false;
 }
 
-QString sysError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
 }  // namespace
+
+// ----------------------------------------------------------------- SerialPort
+
+QString SerialPort::deviceFailure(int err) {
+  switch (err) {
+    case ENOENT: return QStringLiteral("设备不存在，请检查设备是否已连接");
+    case ENODEV:
+    case ENXIO: return QStringLiteral("设备未连接或已被拔出");
+    case EACCES:
+    case EPERM: return QStringLiteral("没有使用该设备的权限");
+    case EBUSY: return QStringLiteral("设备正被占用");
+    case ENOTTY: return QStringLiteral("不是串口设备");
+    case EINVAL: return QStringLiteral("设备不接受这一设置");
+    case EIO: return QStringLiteral("设备读写出错，可能已被拔出");
+    case EISDIR: return QStringLiteral("这是一个文件夹，不是设备");
+    case ENOTDIR: return QStringLiteral("设备路径中有一部分不是文件夹");
+    case ENAMETOOLONG: return QStringLiteral("设备名太长");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("同时打开的文件过多");
+    case EAGAIN:
+    case ENOMEM: return QStringLiteral("系统资源不足");
+    default: return QStringLiteral("系统错误代码 %1").arg(err);
+  }
+}
 
 // ------------------------------------------------------------- SerialSettings
 
@@ -177,7 +198,7 @@ struct SerialPort::Reader {
       if (r == 0) continue;
       if (r < 0) {
         if (errno == EINTR) continue;
-        return fail(sysError(errno));
+        return fail(SerialPort::deviceFailure(errno));
       }
       if (fds[1].revents) return;
       if (fds[0].revents & POLLIN) {
@@ -188,7 +209,7 @@ struct SerialPort::Reader {
           continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        return fail(n == 0 ? QStringLiteral("设备已关闭") : sysError(errno));
+        return fail(n == 0 ? QStringLiteral("设备已关闭") : SerialPort::deviceFailure(errno));
       }
       if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
         return fail(QStringLiteral("设备已断开"));
@@ -339,7 +360,8 @@ bool SerialPort::setSettings(const QString& text) {
 bool SerialPort::applySettings(int fd, QString* error) const {
   termios t{};
   if (::tcgetattr(fd, &t) != 0) {
-    *error = QStringLiteral("%1 不是串口设备: %2").arg(device_, sysError(errno));
+    *error = errno == ENOTTY ? QStringLiteral("%1 不是串口设备").arg(device_)
+                             : QStringLiteral("%1 无法读取串口设置: %2").arg(device_, deviceFailure(errno));
     return false;
   }
   ::cfmakeraw(&t);
@@ -367,7 +389,7 @@ bool SerialPort::applySettings(int fd, QString* error) const {
   ::cfsetispeed(&t, code);
   ::cfsetospeed(&t, code);
   if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-    *error = QStringLiteral("%1 无法设置为 %2: %3").arg(device_, settings_.toString(), sysError(errno));
+    *error = QStringLiteral("%1 无法设置为 %2: %3").arg(device_, settings_.toString(), deviceFailure(errno));
     return false;
   }
   return true;
@@ -391,7 +413,7 @@ bool SerialPort::setPortOpen(bool open) {
   const QString name = QStringLiteral("COM%1 (%2)").arg(comm_).arg(device_);
   const int fd = ::open(device_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error_ = QStringLiteral("无法打开串口 %1: %2").arg(name, sysError(errno));
+    error_ = QStringLiteral("无法打开串口 %1: %2").arg(name, deviceFailure(errno));
     return false;
   }
   // Another program holding the port would steal its bytes: refuse to share.
@@ -414,7 +436,7 @@ bool SerialPort::setPortOpen(bool open) {
     const int err = reader->startError();
     reader.reset();
     ::close(fd);
-    error_ = QStringLiteral("无法打开串口 %1: %2").arg(name, sysError(err));
+    error_ = QStringLiteral("无法打开串口 %1: %2").arg(name, deviceFailure(err));
     return false;
   }
   fd_ = fd;
@@ -425,7 +447,7 @@ bool SerialPort::setPortOpen(bool open) {
   if (askRealTime_ && !realTimeGranted_) {
     realTimeRefusal_ = reader->realTimeError() == EPERM
                            ? noRealTimeRight()
-                           : sysError(reader->realTimeError());
+                           : QStringLiteral("系统不提供实时优先级（系统错误代码 %1）").arg(reader->realTimeError());
   }
   reader_ = std::move(reader);
   return true;
@@ -534,7 +556,7 @@ bool SerialPort::output(const QByteArray& bytes) {
       error_ = QStringLiteral("串口 COM%1 (%2) 写入超时").arg(comm_).arg(device_);
       return false;
     }
-    error_ = QStringLiteral("串口 COM%1 (%2) 写入失败: %3").arg(comm_).arg(device_, sysError(errno));
+    error_ = QStringLiteral("串口 COM%1 (%2) 写入失败: %3").arg(comm_).arg(device_, deviceFailure(errno));
     return false;
   }
   return true;

@@ -119,6 +119,11 @@ class SerialPort : public QObject {
   QString realTimeRefusal() const { return realTimeRefusal_; }
   // The refusal of a user without the right to real-time priority.
   static QString noRealTimeRight() { return QStringLiteral("没有使用实时优先级的权限"); }
+  // What the system's error number `err` (an errno value) met on a serial
+  // device or a pseudo-terminal is told as: a short reason in Chinese, never
+  // the system's words; a number with no reason of its own is told by its
+  // number.
+  static QString deviceFailure(int err);
 
   // Since the port was opened: bytes dropped for a full pending batch, and
   // the largest the pending batch has been. Readable from any thread.

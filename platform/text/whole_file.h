@@ -81,6 +81,9 @@ class WholeFile : public QIODevice {
   // The first failure, told as failure() tells it; empty while none.
   QString failureText() const;
   bool failed() const { return err_ != 0; }
+  // The system's number for the first failure (an errno value), 0 while none:
+  // for a writer that tells the failure under another file's name.
+  int errorNumber() const { return err_; }
   // With Existing::Keep: a file stood at the path, and was left alone.
   bool existed() const { return existed_; }
 

@@ -5,12 +5,15 @@
 // in the section "Sections"; settings of this system's own (server address,
 // serial device map, ...) live outside it under keys of the form
 // "group/key".
+//
+// The stores of one file in a process share its values: a change made
+// through one is seen at once through every other. The file is written
+// whole or not at all, in the INI form Qt's settings read and write; a write
+// that fails leaves the file that stood there as it was.
 #include <QString>
 #include <QVariant>
 
 #include <memory>
-
-class QSettings;
 
 namespace ui {
 
@@ -21,6 +24,7 @@ class SettingsStore {
   // The store of the running program: the application's name as set by
   // setupApplication().
   SettingsStore();
+  // Writes the changes made through this store (see sync()).
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -45,15 +49,25 @@ class SettingsStore {
   int number(const QString& key, int defaultValue) const;
   bool contains(const QString& key) const;
   void setValue(const QString& key, const QVariant& value);
+  // Removes the key and every key under it ("Sections" removes the section).
   void remove(const QString& key);
 
-  // Writes pending changes to the file; false when it could not be written.
+  // Reads the file again when it changed on the disk, and writes the
+  // changes not yet written, whole. False when they could not be: the file
+  // is then as it was, the changes are still pending, and failureText()
+  // says why.
   bool sync();
+  // Why the last sync() failed, in Chinese, naming the file; empty after
+  // one that succeeded.
+  QString failureText() const { return failure_; }
   // The INI file behind the store.
   QString fileName() const;
 
  private:
-  std::unique_ptr<QSettings> s_;
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+  bool changed_ = false;
+  QString failure_;
 };
 
 }  // namespace ui

@@ -123,6 +123,9 @@ TEST(TimingDevice, EachOfTheNineLinesReachesItsPortAndLine) {
   const QString folder = testenv::freshDir(QStringLiteral("timing_lines"));
   TimingDevice device;
   EXPECT_FALSE(device.setLines(linesOf({1})));  // no folder yet
+  EXPECT_FALSE(device.setLinesFolder(folder + "/gone", 1, 3, 4));
+  EXPECT_EQ(device.error().toStdString(),
+            ("触控线路文件写入失败：文件“" + folder + "/gone/com1.lines”所在的文件夹不存在，无法写入。").toStdString());
   ASSERT_TRUE(device.setLinesFolder(folder, 1, 3, 4)) << device.error().toStdString();
   EXPECT_EQ(device.linesFiles(), (QStringList{QDir(folder).filePath("com1.lines"), QDir(folder).filePath("com3.lines"),
                                                QDir(folder).filePath("com4.lines")}));

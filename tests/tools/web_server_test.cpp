@@ -159,6 +159,13 @@ TEST(WebServerProgram, TakesThePasswordFromAFileOrTheEnvironment) {
                                           {QStringLiteral("y.txt")}, "y", {.timeoutSec = 10})
                      .ok());
   }
+
+  // A password file that is not there stops the start, told in Chinese.
+  testservers::WebServerProcess noFile;
+  const QString gone = secretFile + QStringLiteral("-gone");
+  EXPECT_FALSE(noFile.start(testenv::freshDir("web-pw3"), {QStringLiteral("--password-file"), gone}));
+  EXPECT_TRUE(noFile.output().split(QLatin1Char('\n')).contains(QStringLiteral("无法读取密码文件：文件“%1”不存在。").arg(gone)))
+      << noFile.output().toStdString();
 }
 
 TEST(WebServerProgram, ServesTheEntryFolderAsBothProgramsExpect) {

@@ -1,12 +1,13 @@
 #include "tools/pseudo_terminal/pseudo_terminal.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/serial/serial_port.h"
 
 namespace tools {
 
@@ -14,7 +15,7 @@ bool PseudoTerminal::open() {
   close();
   char name[256] = {0};
   if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-    error_ = QStringLiteral("无法建立伪终端: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    error_ = QStringLiteral("无法建立伪终端: %1").arg(platform::SerialPort::deviceFailure(errno));
     master_ = slave_ = -1;
     return false;
   }

@@ -19,7 +19,6 @@
 // Every write is printed as it goes out, with its steady-clock time.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +28,7 @@
 #include <unistd.h>
 
 #include "platform/serial/serial_port.h"
+#include "platform/text/whole_file.h"
 #include "tools/timing_device/timing_device.h"
 
 namespace {
@@ -46,12 +46,13 @@ int usage() {
 }
 
 bool readScript(const QString& path, QVector<tools::TimingStep>* steps, QString* error) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("无法读取脚本 %1：%2").arg(path, f.errorString());
+  QByteArray script;
+  QString why;
+  if (!files::readWhole(path, &script, &why)) {
+    *error = QStringLiteral("无法读取脚本：%1").arg(why);
     return false;
   }
-  return tools::TimingDevice::parseScript(QString::fromUtf8(f.readAll()), steps, error);
+  return tools::TimingDevice::parseScript(QString::fromUtf8(script), steps, error);
 }
 
 }  // namespace

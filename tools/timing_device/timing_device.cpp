@@ -2,19 +2,18 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include "platform/serial/serial_port.h"
+#include "platform/text/whole_file.h"
 
 namespace tools {
 
@@ -59,9 +58,9 @@ bool TimingDevice::writeLinesLocked(const TimingLines& lines) {
     for (int k = 0; k < 3; ++k)
       if (lines[f * 3 + k]) text += QByteArray(text.isEmpty() ? "" : " ") + kLineNames[k];
     // Written whole and renamed into place, so the field never reads half a file.
-    QSaveFile file(linesFiles_[f]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text + '\n') < 0 || !file.commit()) {
-      error_ = QStringLiteral("无法写入触控线路文件 %1：%2").arg(linesFiles_[f], file.errorString());
+    QString why;
+    if (!files::writeWhole(linesFiles_[f], text + '\n', &why)) {
+      error_ = QStringLiteral("触控线路文件写入失败：%1").arg(why);
       return false;
     }
   }
@@ -99,7 +98,7 @@ qint64 TimingDevice::send(const QByteArray& bytes) {
   const qint64 ns = platform::SerialPort::nowNs();
   const ssize_t n = ::write(device_.master(), bytes.constData(), size_t(bytes.size()));
   if (n != bytes.size()) {
-    error_ = QStringLiteral("写出失败：%1").arg(n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+    error_ = QStringLiteral("写出失败：%1").arg(n < 0 ? platform::SerialPort::deviceFailure(errno)
                                                    : QStringLiteral("只写出 %1 字节").arg(n));
     if (n > 0) writes_.append({bytes.left(n), ns});
     return -1;

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -25,6 +24,7 @@
 
 #include "common/network_entry_files.h"
 #include "platform/text/gbk.h"
+#include "platform/text/whole_file.h"
 #include "tools/web_server/web_server.h"
 
 namespace {
@@ -50,8 +50,9 @@ int usage() {
 // The first line of the file, without its line end.
 bool readPassword(const QString& path, QString* password, QString* error) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("无法读取密码文件 %1：%2").arg(path, file.errorString());
+  QString why;
+  if (!files::openForReading(file, &why)) {
+    *error = QStringLiteral("无法读取密码文件：%1").arg(why);
     return false;
   }
   QByteArray line = file.readLine();
@@ -79,9 +80,9 @@ bool layOut(const QString& webRoot, const QString& marker, QString* error) {
     return false;
   }
   const QString path = webRoot + QLatin1Char('/') + common::kIndexPage;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit()) {
-    *error = QStringLiteral("首页 %1 写入失败：%2").arg(path, file.errorString());
+  QString why;
+  if (!files::writeWhole(path, page, &why)) {
+    *error = QStringLiteral("首页写入失败：%1").arg(why);
     return false;
   }
   return true;

@@ -48,12 +48,12 @@ TEST(PrintChoice, CancelledSaveDialogPrintsNothingSilently) {
 
 TEST(PrintChoice, AFailedJobIsReported) {
   ui::ScopedPrompter sp;
-  PdfSurface pdf(testenv::freshDir("print_choice") + "/no/such/folder/x.pdf");
+  const QString path = testenv::freshDir("print_choice") + "/no/such/folder/x.pdf";
+  PdfSurface pdf(path);
   pdf.print("甲");
   EXPECT_FALSE(finishPrintJob(pdf));
   ASSERT_EQ(sp->prompts().size(), 1);
-  EXPECT_TRUE(sp->last().text.startsWith("打印失败：")) << sp->last().text.toStdString();
-  EXPECT_GT(sp->last().text.size(), QString("打印失败：").size());
+  EXPECT_EQ(sp->last().text, "打印失败：文件“" + path + "”所在的文件夹不存在，无法写入。");
 
   ScopedPrintRecorder rec;
   auto surface = choosePrintSurface();

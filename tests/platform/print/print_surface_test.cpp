@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "disk_room.h"
+#include "platform/print/print_choice.h"
 #include "platform/text/gbk.h"
+#include "platform/text/whole_file.h"
+#include "platform/ui/prompter.h"
 #include "test_env.h"
 #include "text_fit.h"
 
@@ -102,6 +107,10 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 int pdfPageCount(const QByteArray& pdf) {
   static const QRegularExpression page(R"(/Type\s*/Page[^s])");
   return int(QString::fromLatin1(pdf).count(page));
@@ -140,8 +149,9 @@ TEST(PdfSurface, WritesPagesWithChineseText) {
   EXPECT_TRUE(text.contains("第二页")) << text.toStdString();
 }
 
-TEST(PdfSurface, LandscapeAndKilledDocument) {
-  const QString path = testenv::freshDir("pdf") + "/killed.pdf";
+TEST(PdfSurface, AKilledDocumentLeavesTheFileThatStoodThere) {
+  const QString dir = testenv::freshDir("pdf");
+  const QString path = dir + "/killed.pdf";
   PdfSurface s(path);
   s.setOrientation(Orientation::Landscape);
   EXPECT_GT(s.scaleWidth(), s.scaleHeight());
@@ -152,14 +162,91 @@ TEST(PdfSurface, LandscapeAndKilledDocument) {
   // The surface takes a new document after the killed one.
   s.print("重来");
   EXPECT_TRUE(s.endDoc());
-  EXPECT_EQ(pdfPageCount(readAll(path)), 1);
+  const QByteArray kept = readAll(path);
+  EXPECT_EQ(pdfPageCount(kept), 1);
+
+  // A print killed over an earlier one leaves that one as it was.
+  s.print("又作废");
+  s.newPage();
+  s.killDoc();
+  EXPECT_EQ(readAll(path), kept);
+  EXPECT_EQ(entriesOf(dir), QStringList{"killed.pdf"});
 }
 
-TEST(PdfSurface, UnwritablePathIsAFailure) {
-  PdfSurface s(testenv::freshDir("pdf") + "/no/such/folder/x.pdf");
+TEST(PdfSurface, AFolderThatDoesNotExistIsToldNamingTheFile) {
+  const QString path = testenv::freshDir("pdf") + "/no/such/folder/x.pdf";
+  PdfSurface s(path);
   s.print("甲");
   EXPECT_FALSE(s.endDoc());
-  EXPECT_FALSE(s.errorText().isEmpty());
+  EXPECT_EQ(s.errorText().toStdString(),
+            QString("文件“%1”所在的文件夹不存在，无法写入。").arg(path).toStdString());
+}
+
+namespace {
+// A print of a few pages, as a heat sheet prints: some tens of KB of PDF.
+void printHeats(platform::PrintSurface& s) {
+  s.setFontSize(12);
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) s.newPage();
+    for (int row = 0; row < 40; ++row) s.print(QString("第%1页 第%2行 小组序号:一百米 李一 一中").arg(page).arg(row));
+    s.box(100, 100, 5000, 5000);
+  }
+}
+
+bool isWholePdf(const QByteArray& pdf) {
+  return pdf.startsWith("%PDF-") && pdf.trimmed().endsWith("%%EOF") && pdfPageCount(pdf) == 3;
+}
+
+const QByteArray kOldPdf = "%PDF-1.4 an earlier print\n%%EOF\n";
+}  // namespace
+
+// A disk that takes 0, 2 KB or 6 KB more than the PDF that stood there: the
+// print fails naming the file, the old PDF stays byte for byte and nothing is
+// left beside it. With room the whole PDF is written over the old one.
+TEST(PdfSurface, APrintTheDiskCannotTakeLeavesTheOldPdf) {
+  for (rlim_t room : {rlim_t(0), rlim_t(2048), rlim_t(6144)}) {
+    SCOPED_TRACE(room);
+    const QString dir = testenv::freshDir("pdf-full");
+    const QString path = dir + "/小组表.pdf";
+    ASSERT_TRUE(files::writeWhole(path, kOldPdf, nullptr));
+    ui::ScopedPrompter sp;
+    {
+      PdfSurface s(path);
+      testenv::FileSizeLimit limit(kOldPdf.size() + room);
+      printHeats(s);
+      EXPECT_FALSE(platform::finishPrintJob(s));
+    }
+    EXPECT_EQ(sp->texts().join('\n').toStdString(),
+              ("打印失败：" + QString("文件“%1”超过了系统允许的大小，无法写入。").arg(path)).toStdString());
+    EXPECT_EQ(readAll(path), kOldPdf);
+    EXPECT_EQ(entriesOf(dir), QStringList{"小组表.pdf"});
+
+    {
+      PdfSurface s(path);
+      printHeats(s);
+      EXPECT_TRUE(platform::finishPrintJob(s)) << sp->texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(isWholePdf(readAll(path)));
+    EXPECT_EQ(entriesOf(dir), QStringList{"小组表.pdf"});
+  }
+}
+
+// A real disk filled up: the same, told as a full disk.
+TEST(PdfSurface, APrintOnAFullDiskLeavesTheOldPdf) {
+  for (qint64 room : {0, 4096, 8192}) {
+    SCOPED_TRACE(room);
+    testenv::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = disk.file("小组表.pdf");
+    ASSERT_TRUE(files::writeWhole(path, kOldPdf, nullptr));
+    disk.leaveRoom(room);
+    PdfSurface s(path);
+    printHeats(s);
+    EXPECT_FALSE(s.endDoc());
+    EXPECT_EQ(s.errorText().toStdString(), QString("磁盘已满，文件“%1”无法写入。").arg(path).toStdString());
+    EXPECT_EQ(readAll(path), kOldPdf);
+    EXPECT_EQ(entriesOf(disk.path()), (QStringList{".filler", "小组表.pdf"}));
+  }
 }
 
 namespace {

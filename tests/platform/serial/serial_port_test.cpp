@@ -388,7 +388,8 @@ TEST_F(PtyDevice, NoDescriptorForTheReaderRefusesTheOpen) {
 
   EXPECT_FALSE(opened);
   EXPECT_FALSE(port_.isOpen());
-  EXPECT_TRUE(port_.errorString().contains(slavePath_)) << port_.errorString().toStdString();
+  EXPECT_EQ(port_.errorString().toStdString(),
+            QString("无法打开串口 COM5 (%1): 同时打开的文件过多").arg(slavePath_).toStdString());
   // The device was let go: it opens once descriptors are free again.
   ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
   EXPECT_TRUE(port_.setPortOpen(false));
@@ -456,19 +457,29 @@ TEST(SerialDevices, ComNumberMapping) {
   qunsetenv("MEET_COM5");
 }
 
+// A device that is not there or is no serial port is refused naming it, in
+// Chinese.
 TEST(SerialDevices, MissingOrWrongDeviceFailsCleanly) {
   const QString dir = testenv::freshDir("serial");
   QFile plain(dir + "/plain");
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   plain.close();
 
-  for (const QString& path : {dir + "/missing", dir + "/plain"}) {
+  const struct {
+    QString path;
+    QString error;
+  } cases[] = {
+      {dir + "/missing", "无法打开串口 COM3 (" + dir + "/missing): 设备不存在，请检查设备是否已连接"},
+      {dir + "/plain", dir + "/plain 不是串口设备"},
+      {dir, "无法打开串口 COM3 (" + dir + "): 这是一个文件夹，不是设备"},
+  };
+  for (const auto& c : cases) {
     SerialPort port;
-    port.setDeviceResolver([path](int) { return path; });
+    port.setDeviceResolver([&c](int) { return c.path; });
     port.setCommPort(3);
-    EXPECT_FALSE(port.setPortOpen(true)) << path.toStdString();
+    EXPECT_FALSE(port.setPortOpen(true)) << c.path.toStdString();
     EXPECT_FALSE(port.isOpen());
-    EXPECT_TRUE(port.errorString().contains(path)) << port.errorString().toStdString();
+    EXPECT_EQ(port.errorString().toStdString(), c.error.toStdString());
     EXPECT_FALSE(port.output("x"));
   }
 }

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
+#include "disk_room.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings_store.h"
 #include "test_env.h"
@@ -103,4 +105,157 @@ TEST(SettingsStore, UnquotedCommaValueWrittenByHandReadsBackAsItsText) {
   EXPECT_EQ(s.text("Stations/Quoted"), "13900000001,13900000002");
   EXPECT_EQ(s.getSetting("Note", ""), "a,b");
   EXPECT_EQ(s.getSetting("Count", 7), 7);  // a list is no whole number
+}
+
+namespace {
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString settingsFileOf(const QString& program) {
+  return qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + program + "/" + program + ".ini";
+}
+}  // namespace
+
+// The file stays Qt's INI, byte for byte as QSettings itself writes the same
+// changes over the same file: sections keep the order they were written in
+// by hand, keys and Chinese text are written as Qt writes them.
+TEST(SettingsStore, TheFileIsWrittenAsQtWritesIt) {
+  const QString program = QStringLiteral("AsQtWrites");
+  const QByteArray byHand = "[Stations]\nKnownNumbers=13900000001,13900000002\n"
+                            "[Ports]\nCOM1=/dev/ttyUSB0\nCOM2=/dev/ttyUSB1\n"
+                            "[Sections]\nXiangs=3\n";
+  put(settingsFileOf(program), byHand);
+  const QString copy = testenv::freshDir("settings") + "/copy.ini";
+  put(copy, byHand);
+
+  const auto change = [](auto& s) {
+    s.setValue("Sections/Zus", "2");
+    s.setValue("Sections/Note", QStringLiteral("一百米, 决赛"));
+    s.remove("Ports/COM2");
+    s.setValue("net/server", "http://127.0.0.1:8080");
+    s.setValue("net/timeout", 10);
+    s.remove("Stations");
+  };
+  {
+    ui::SettingsStore store(program);
+    change(store);
+    ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+    EXPECT_TRUE(store.failureText().isEmpty());
+  }
+  {
+    QSettings qt(copy, QSettings::IniFormat);
+    change(qt);
+  }
+  EXPECT_EQ(bytesOf(settingsFileOf(program)).toStdString(), bytesOf(copy).toStdString());
+  EXPECT_EQ(entriesOf(QFileInfo(settingsFileOf(program)).path()), QStringList{program + ".ini"});
+}
+
+// Two stores of one file see each other's changes at once, as two QSettings
+// of one file in a process do; a store that goes writes what it changed, and
+// the file edited by hand meanwhile is read again.
+TEST(SettingsStore, StoresOfOneFileShareItsValues) {
+  const QString program = QStringLiteral("SharedValues");
+  {
+    ui::SettingsStore first(program);
+    ui::SettingsStore second(program);
+    first.setValue("Ports/COM5", "/dev/ttyACM0");
+    EXPECT_EQ(second.text("Ports/COM5"), "/dev/ttyACM0");
+    second.remove("Ports");
+    EXPECT_FALSE(first.contains("Ports/COM5"));
+    second.saveSetting("CurXZ", "002");
+    EXPECT_EQ(first.getSetting("CurXZ", ""), "002");
+    EXPECT_FALSE(QFile::exists(settingsFileOf(program)));  // nothing written before a store goes
+  }
+  EXPECT_EQ(bytesOf(settingsFileOf(program)), "[Sections]\nCurXZ=002\n");
+
+  ui::SettingsStore open(program);
+  put(settingsFileOf(program), "[Sections]\nCurXZ=007\n[Ports]\nCOM1=/dev/pts/4\n");
+  EXPECT_EQ(ui::SettingsStore(program).getSetting("CurXZ", ""), "007");
+  EXPECT_EQ(open.text("Ports/COM1"), "/dev/pts/4");
+}
+
+namespace {
+// A settings file of some 9 KB over one of a few hundred bytes.
+void growOver(ui::SettingsStore& store) { store.setValue("Notes/long", QString(9000, QLatin1Char('x'))); }
+}  // namespace
+
+// A disk that takes 0, 2 KB or 6 KB more than the settings file that stood
+// there: sync() is false and tells why naming the file, a store that goes
+// with its changes writes nothing either, and the file stays byte for byte
+// with nothing beside it. With room the changes are written whole.
+TEST(SettingsStore, AFileTheDiskCannotTakeLeavesTheOldOne) {
+  for (rlim_t room : {rlim_t(0), rlim_t(2048), rlim_t(6144)}) {
+    SCOPED_TRACE(room);
+    const QString program = QStringLiteral("FileSizeLimit%1").arg(room);
+    const QString path = settingsFileOf(program);
+    {
+      ui::SettingsStore store(program);
+      store.saveSetting("Xiangs", 12);
+      store.setValue("net/server", "http://127.0.0.1:8080");
+    }
+    const QByteArray old = bytesOf(path);
+    ASSERT_FALSE(old.isEmpty());
+
+    ui::SettingsStore store(program);
+    growOver(store);
+    {
+      testenv::FileSizeLimit limit(old.size() + room);
+      EXPECT_FALSE(store.sync());
+      EXPECT_EQ(store.failureText().toStdString(),
+                QString("文件“%1”超过了系统允许的大小，无法写入。").arg(path).toStdString());
+      ui::SettingsStore(program).saveSetting("Zus", 4);
+    }
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(entriesOf(QFileInfo(path).path()), QStringList{program + ".ini"});
+    // What could not be written is still there to write.
+    EXPECT_EQ(store.getSetting("Zus", 0), 4);
+
+    ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+    QSettings written(path, QSettings::IniFormat);
+    EXPECT_EQ(written.value("Notes/long").toString(), QString(9000, QLatin1Char('x')));
+    EXPECT_EQ(written.value("Sections/Zus").toString(), "4");
+    EXPECT_EQ(written.value("Sections/Xiangs").toString(), "12");
+    EXPECT_EQ(entriesOf(QFileInfo(path).path()), QStringList{program + ".ini"});
+  }
+}
+
+// A real disk filled up: the same, told as a full disk.
+TEST(SettingsStore, AFullDiskLeavesTheOldFile) {
+  for (qint64 room : {0, 4096, 8192}) {
+    SCOPED_TRACE(room);
+    testenv::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    // The program's settings folder is on the small disk.
+    const QString program = QStringLiteral("SmallDisk%1").arg(room);
+    ASSERT_TRUE(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    ASSERT_TRUE(QFile::link(disk.path(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + program));
+    const QString path = settingsFileOf(program);
+    {
+      ui::SettingsStore store(program);
+      store.saveSetting("Xiangs", 12);
+      ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+    }
+    const QByteArray old = bytesOf(path);
+    disk.leaveRoom(room);
+
+    ui::SettingsStore store(program);
+    growOver(store);
+    EXPECT_FALSE(store.sync());
+    EXPECT_EQ(store.failureText().toStdString(), QString("磁盘已满，文件“%1”无法写入。").arg(path).toStdString());
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(entriesOf(disk.path()), (QStringList{".filler", program + ".ini"}));
+  }
 }
