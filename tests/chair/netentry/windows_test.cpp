@@ -293,6 +293,16 @@ TEST_F(WindowsTest, RefusalsAndFailuresOfTheSteps) {
   EXPECT_FALSE(shown[5].text.contains(QStringLiteral("wrong")));
   EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("chairDB.txt")));
 
+  // The local file gone since composing: told naming it, nothing sent.
+  QFile::remove(local);
+  prompts().clear();
+  prompts().answerYes().answerText(ftp.hostPort()).answerText(QStringLiteral("entry")).answerText(
+      QStringLiteral("r37k52w19"));
+  w.CmdUP_Click();
+  ASSERT_TRUE(waitIdle(w));
+  EXPECT_EQ(prompts().texts().last(), "读取本地报名选项文件失败：文件“" + local + "”不存在。");
+  EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("chairDB.txt")));
+
   // A read address that is refused stays and is used by the next read.
   chair::netentry::netServer() = {};
   prompts().clear();
