@@ -9,6 +9,7 @@
 
 #include "data/combined_points.h"
 #include "platform/db/database.h"
+#include "platform/text/whole_file.h"
 
 namespace data {
 
@@ -257,24 +258,16 @@ bool ensureDeliveredDatabase(const QString& folder, DeliveredDb which, QString* 
                                         .arg(deliveredFileName(which),
                                              QUuid::createUuid().toString(QUuid::Id128)));
   QString why;
-  bool ok = buildFile(temp, which, &why);
-  if (ok) {
-    QFile built(temp);
-    if (!built.rename(target)) {
-      if (QFileInfo::exists(target)) {
-        // Another start of the program made it meanwhile; keep that one.
-        QFile::remove(temp);
-        return true;
-      }
-      why = built.errorString();
-      ok = false;
-    }
-  }
-  if (!ok) {
-    QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-journal"));
-    return fail(why.isEmpty() ? QStringLiteral("未知错误") : why);
-  }
+  QByteArray built;
+  bool existed = false;
+  // Put in place by the one writer of whole files, which never replaces a
+  // file another start of the program made meanwhile: that one is kept.
+  bool ok = buildFile(temp, which, &why) && files::readWhole(temp, &built, &why) &&
+            files::writeWhole(target, built, &why, files::Existing::Keep, &existed);
+  QFile::remove(temp);
+  QFile::remove(temp + QStringLiteral("-journal"));
+  if (existed) return true;
+  if (!ok) return fail(why.isEmpty() ? QStringLiteral("未知错误") : why);
   return true;
 }
 
