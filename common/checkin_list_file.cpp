@@ -1,13 +1,13 @@
 #include "common/checkin_list_file.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/text/basic.h"
 #include "platform/text/gbk.h"
+#include "platform/text/whole_file.h"
 
 namespace common {
 
@@ -67,12 +67,7 @@ CheckInListBytes checkInListBytes(const QList<QStringList>& records) {
 }
 
 bool writeCheckInListFile(const QString& path, const QByteArray& bytes, QString* reason) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (reason) *reason = file.errorString();
-    return false;
-  }
-  return true;
+  return files::writeWhole(path, bytes, reason);
 }
 
 namespace {
@@ -177,16 +172,6 @@ QString overSizeText() {
       .arg(kCheckInListMaxBytes >> 20);
 }
 
-// Why the file could not be opened, as the official can act on it; the
-// system's words are no help to a reader of Chinese.
-QString openFailure(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return QStringLiteral("文件不存在，未导入任何记录。");
-  if (info.isDir()) return QStringLiteral("这是一个文件夹，不是文件，未导入任何记录。");
-  if (!info.isReadable()) return QStringLiteral("没有读取这个文件的权限，未导入任何记录。");
-  return QStringLiteral("文件无法打开，未导入任何记录。");
-}
-
 // What the parser ends with: the refusal of too many records or of a short
 // last record, else nothing.
 QString endOf(const ListParser& parser, qsizetype maxRecords) {
@@ -229,8 +214,15 @@ CheckInListPass passCheckInListFile(const QString& path, const std::function<boo
     if (!reason.isEmpty()) pass.error = QStringLiteral("无法读取检录文件：") + path + QStringLiteral("，") + reason;
     return pass;
   };
+  // What the computer met is told by a sentence that names the file itself.
+  auto failed = [&](const QString& sentence) {
+    pass = ended(CheckInListEnd::Refused);
+    pass.error = QStringLiteral("无法读取检录文件：") + sentence + QStringLiteral("未导入任何记录。");
+    return pass;
+  };
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return ended(CheckInListEnd::Refused, openFailure(path));
+  QString error;
+  if (!files::openForReading(file, &error)) return failed(error);
   const qint64 size = file.size();
   if (size > kCheckInListMaxBytes) return ended(CheckInListEnd::Refused, overSizeText());
   // The file is read, decoded and parsed a piece at a time, so a file far
@@ -242,8 +234,7 @@ CheckInListPass passCheckInListFile(const QString& path, const std::function<boo
   qint64 decodedUpTo = 0;  // bytes of the file decoded so far
   for (;;) {
     const QByteArray more = file.read(kPiece);
-    if (file.error() != QFileDevice::NoError)
-      return ended(CheckInListEnd::Refused, QStringLiteral("读取文件时出错，未导入任何记录。"));
+    if (file.error() != QFileDevice::NoError) return failed(files::failure(EIO, path, files::Doing::Read));
     const bool atEnd = more.isEmpty();
     // Counted as read too: a file may grow, or be no plain file at all.
     if (decodedUpTo + bytes.size() + more.size() > kCheckInListMaxBytes)

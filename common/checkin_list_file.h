@@ -36,8 +36,9 @@ struct CheckInListBytes {
 // The whole file for `records` (cleaned values), or the first refusal.
 CheckInListBytes checkInListBytes(const QList<QStringList>& records);
 
-// Replaces the file at `path` by `bytes`. False with *reason on failure; the
-// old file then stays as it was.
+// Replaces the file at `path` by `bytes`, whole or not at all. False with
+// *reason, in Chinese naming the file, on failure; the old file then stays
+// as it was.
 bool writeCheckInListFile(const QString& path, const QByteArray& bytes, QString* reason);
 
 // The bound: a meet of 200,000 entries has fewer first-round heats than

@@ -3,12 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 #include "data/combined_points.h"
 #include "platform/db/database.h"
+#include "platform/text/whole_file.h"
 
 namespace data {
 
@@ -161,20 +160,13 @@ QString createStatement(const TableDef& t) {
 }
 
 bool fillScoringTables(db::Database& db, QString* why) {
-  QSqlQuery q(db.connection());
   for (const CombinedPointsTable& t : combinedPointsTables()) {
     const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                             .arg(db::Database::quoteName(t.name), db::Database::quoteName(t.column),
                                  db::Database::quoteName(QStringLiteral("评分")));
-    if (!q.prepare(sql)) {
-      *why = q.lastError().text();
-      return false;
-    }
     for (const CombinedPointsRow& r : combinedPointsRows(t)) {
-      q.bindValue(0, formatHundredths(r.hundredths));
-      q.bindValue(1, QString::number(r.points));
-      if (!q.exec()) {
-        *why = q.lastError().text();
+      if (!db.exec(sql, {formatHundredths(r.hundredths), QString::number(r.points)})) {
+        *why = db.lastError();
         return false;
       }
     }
@@ -257,24 +249,16 @@ bool ensureDeliveredDatabase(const QString& folder, DeliveredDb which, QString* 
                                         .arg(deliveredFileName(which),
                                              QUuid::createUuid().toString(QUuid::Id128)));
   QString why;
-  bool ok = buildFile(temp, which, &why);
-  if (ok) {
-    QFile built(temp);
-    if (!built.rename(target)) {
-      if (QFileInfo::exists(target)) {
-        // Another start of the program made it meanwhile; keep that one.
-        QFile::remove(temp);
-        return true;
-      }
-      why = built.errorString();
-      ok = false;
-    }
-  }
-  if (!ok) {
-    QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-journal"));
-    return fail(why.isEmpty() ? QStringLiteral("未知错误") : why);
-  }
+  QByteArray built;
+  bool existed = false;
+  // Put in place by the one writer of whole files, which never replaces a
+  // file another start of the program made meanwhile: that one is kept.
+  bool ok = buildFile(temp, which, &why) && files::readWhole(temp, &built, &why) &&
+            files::writeWhole(target, built, &why, files::Existing::Keep, &existed);
+  QFile::remove(temp);
+  QFile::remove(temp + QStringLiteral("-journal"));
+  if (existed) return true;
+  if (!ok) return fail(why.isEmpty() ? QStringLiteral("未知错误") : why);
   return true;
 }
 

@@ -3,14 +3,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QTableWidget>
 #include <QTimer>
@@ -20,6 +18,7 @@
 #include "common/window_util.h"
 #include "platform/net/net.h"
 #include "platform/text/basic.h"
+#include "platform/text/whole_file.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "teamentry/teamentry_module.h"
@@ -572,9 +571,9 @@ void FrmUpBM::submitChecked(const QString& unit, const QByteArray& bytes) {
 
 bool FrmUpBM::writeLocalFile(const QString& unit, const QByteArray& bytes, QString* path) {
   *path = appPath() + common::unitEntryFileName(unit);
-  QSaveFile file(*path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    ui::prompter().message(writeFailedMessage(*path, file.errorString()));
+  QString error;
+  if (!files::writeWhole(*path, bytes, &error)) {
+    ui::prompter().message(writeFailedMessage(error));
     return false;
   }
   return true;

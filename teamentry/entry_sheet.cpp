@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include "platform/text/basic.h"
+#include "platform/text/whole_file.h"
 
 namespace teamentry {
 
@@ -162,9 +165,7 @@ QString uploadFailedMessage(const QString& unit, const QString& reason) {
   return unit + QStringLiteral("  报名表上传失败！") + QLatin1Char('\n') + reason;
 }
 
-QString writeFailedMessage(const QString& path, const QString& reason) {
-  return QStringLiteral("报名表文件写入失败：") + path + QLatin1Char('\n') + reason;
-}
+QString writeFailedMessage(const QString& reason) { return QStringLiteral("报名表文件写入失败：") + reason; }
 
 SavedSheet cleanForSave(const QVector<SheetRow>& rows) {
   SavedSheet s;
@@ -241,15 +242,21 @@ LocalSheet readLocalSheetFile(const QString& path, const QStringList& units, qsi
     s.refusal = QStringLiteral("无法读取文件：") + path + QLatin1Char('\n') + why;
     return s;
   };
+  // What the computer met is told by a sentence that names the file itself.
+  auto failed = [&](const QString& why) {
+    s.refusal = QStringLiteral("无法读取文件：") + why;
+    return s;
+  };
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return refused(file.errorString());
+  QString error;
+  if (!files::openForReading(file, &error)) return failed(error);
   // Read no further than the bound, whatever size the file gives itself.
   const QByteArray bytes = file.read(kLocalSheetMaxBytes + 1);
-  if (file.error() != QFileDevice::NoError) return refused(file.errorString());
+  if (file.error() != QFileDevice::NoError) return failed(files::failure(EIO, path, files::Doing::Read));
   if (bytes.size() > kLocalSheetMaxBytes)
     return refused(QStringLiteral("文件大于 %1 MB，超出一次运动会的报名文件所能有的，未读入。")
                        .arg(kLocalSheetMaxBytes >> 20));
-  QString text, error;
+  QString text;
   if (!common::decodeEntryFile(bytes, &text, &error)) return refused(error);
   s = readLocalSheet(text, units, maxRows);
   if (!s.refusal.isEmpty() && s.refusal != kOpenFormatRefusal) return refused(s.refusal);

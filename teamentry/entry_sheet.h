@@ -72,8 +72,9 @@ QString confirmationQuestion(int writtenRows, int blankRows);
 QString submittedMessage(const QString& unit);
 // The message after a failed upload.
 QString uploadFailedMessage(const QString& unit, const QString& reason);
-// The message after a failed write of the local file.
-QString writeFailedMessage(const QString& path, const QString& reason);
+// The message after a failed write of the local file: `reason` tells what
+// failed, naming the file.
+QString writeFailedMessage(const QString& reason);
 
 inline const QString kNoRowsRefusal = QStringLiteral("报名表内没有报名行，不能提交！");
 inline const QString kUnitAndPasswordRequired = QStringLiteral("单位名称和报名密码都不能为空！");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -329,7 +330,10 @@ void FrmChair::Form_Unload() {
     ui::SettingsStore settings;
     settings.saveSetting(QStringLiteral("Xiangs"), vz().eventCount);
     settings.saveSetting(QStringLiteral("Zus"), vz().groupCount);
-    settings.sync();
+    if (!settings.sync())
+      ui::prompter().message(QStringLiteral("程序设置未能保存：设置文件“%1”无法写入。")
+                                 .arg(QDir::toNativeSeparators(settings.fileName())),
+                             ui::MessageKind::Warning);
   }
   ui::removeSkin();
   unloadAllForms();

@@ -376,9 +376,8 @@ void FrmChair::mnuMerge_Click() {
 }
 
 namespace {
-void importFieldSheet(FrmChair& w) {
+void importFieldSheet(FrmChair& w, workbook::WorkbookReader& reader) {
   ui::Prompter& p = ui::prompter();
-  workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
   switch (workbook::pickWorkbookSheet(QStringLiteral("打开赛场成绩表"), reader, &sheet, &error, kImportSheetPrompt)) {
@@ -418,7 +417,7 @@ void FrmChair::CmdAdd_Click() {
     if (addHandRow(AdcM) && AdcMModel) AdcMModel->showCurrentRow();
     return;
   }
-  netentry::guardedImport([this] { importFieldSheet(*this); });
+  netentry::guardedImport([this](workbook::WorkbookReader& reader) { importFieldSheet(*this, reader); });
 }
 
 }  // namespace chair

@@ -108,10 +108,10 @@ void FrmDaoRu::CmdSave_Click() {
 }
 
 void FrmDaoRu::CmdDaoRu_Click() {
-  netentry::guardedImport([this] { importEntrySheet(); });
+  netentry::guardedImport([this](workbook::WorkbookReader& reader) { importEntrySheet(reader); });
 }
 
-void FrmDaoRu::importEntrySheet() {
+void FrmDaoRu::importEntrySheet(workbook::WorkbookReader& reader) {
   auto& p = ui::prompter();
   const VozerModule& m = vz();
   const QString refusal = catalogueRefusal(m.eventCount, m.groupCount, m.unitCount);
@@ -119,7 +119,6 @@ void FrmDaoRu::importEntrySheet() {
     p.message(refusal);
     return;
   }
-  workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
   switch (const PickOutcome picked = pickWorkbookSheet(QStringLiteral("打开报名文件"), reader, &sheet, &error)) {

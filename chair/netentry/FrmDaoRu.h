@@ -9,6 +9,10 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+namespace workbook {
+class WorkbookReader;
+}
+
 namespace chair {
 
 class FrmDaoRu : public QWidget {
@@ -32,7 +36,7 @@ class FrmDaoRu : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void importEntrySheet();
+  void importEntrySheet(workbook::WorkbookReader& reader);
 };
 
 }  // namespace chair

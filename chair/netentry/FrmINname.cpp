@@ -69,12 +69,11 @@ void FrmINname::cmdDel_Click() {
 }
 
 void FrmINname::CMDIN_Click() {
-  netentry::guardedImport([this] { importNamePool(); });
+  netentry::guardedImport([this](workbook::WorkbookReader& reader) { importNamePool(reader); });
 }
 
-void FrmINname::importNamePool() {
+void FrmINname::importNamePool(workbook::WorkbookReader& reader) {
   auto& p = ui::prompter();
-  workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
   switch (const PickOutcome picked = pickWorkbookSheet(QStringLiteral("打开名单文件"), reader, &sheet, &error)) {

@@ -10,6 +10,10 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
+namespace workbook {
+class WorkbookReader;
+}
+
 namespace db {
 class RecordsetModel;
 }
@@ -46,7 +50,7 @@ class FrmINname : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void importNamePool();
+  void importNamePool(workbook::WorkbookReader& reader);
 };
 
 }  // namespace chair

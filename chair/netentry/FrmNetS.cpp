@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include "common/proportional_layout.h"
 #include "common/window_util.h"
 #include "platform/text/basic.h"
+#include "platform/text/whole_file.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
@@ -318,17 +318,17 @@ void FrmNetS::CmdEdit_Click() {
         }
         QByteArray bytes;
         QString error;
-        const QString path = localOptionsPath(school);
-        QFile file(path);
         if (!common::encodeEntryFile(composed.text, &bytes, &error)) {
           p.message(QStringLiteral("报名选项数据不能写成文件：") + error);
           return;
         }
-        TxtLocal->setPlainText(composed.text);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-            !file.flush()) {
-          p.message(QStringLiteral("报名选项文件写入失败：") + path + QLatin1Char('\n') + file.errorString());
+        // The upload sends the file: the box shows only what the file holds,
+        // so a failed write leaves nothing to upload in its name.
+        if (!files::writeWhole(localOptionsPath(school), bytes, &error)) {
+          p.message(QStringLiteral("报名选项文件写入失败：") + error);
+          return;
         }
+        TxtLocal->setPlainText(composed.text);
       });
 }
 
@@ -371,12 +371,12 @@ void FrmNetS::upload(const QString& school) {
   auto& p = ui::prompter();
   // What the upload sends is the local file as the last composing wrote it.
   const QString path = localOptionsPath(school);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    p.message(QStringLiteral("读取本地报名选项文件失败：") + path + QLatin1Char('\n') + file.errorString());
+  QByteArray bytes;
+  QString error;
+  if (!files::readWhole(path, &bytes, &error)) {
+    p.message(QStringLiteral("读取本地报名选项文件失败：") + error);
     return;
   }
-  const QByteArray bytes = file.readAll();
   if (p.question(QStringLiteral("报名选项数据已准备好，网上的报名选项将以最新的上传为准，以前若有上传则其内容被此次上传内容覆盖。"
                                 "确认现在开始上传吗？")) != ui::Answer::Yes) {
     return;

@@ -1,10 +1,13 @@
 #include "chair/netentry/sheet_import.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSet>
 #include <QVariant>
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "platform/db/database.h"
 #include "platform/text/basic.h"
@@ -13,13 +16,24 @@
 
 namespace chair::netentry {
 
-void guardedImport(const std::function<void()>& handler) {
+void guardedImport(const std::function<void(workbook::WorkbookReader& reader)>& handler) {
+  auto reader = std::make_unique<workbook::WorkbookReader>();
+  bool outOfMemory = false;
   try {
-    handler();
+    handler(*reader);
+    return;
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
   } catch (...) {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    ui::prompter().message(QStringLiteral("工作簿文件损坏或过大，无法读取。"));
   }
+  // The workbook read whole is let go first: the memory it held is what
+  // telling the user needs.
+  const QString file = QDir::toNativeSeparators(reader->path());
+  reader.reset();
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  const QString what = outOfMemory ? QStringLiteral("时内存不足") : QStringLiteral("时程序出错");
+  ui::prompter().message(file.isEmpty() ? QStringLiteral("导入工作簿%1，未能导入。").arg(what)
+                                        : QStringLiteral("导入工作簿“%1”%2，未能导入。").arg(file, what));
 }
 
 QString unreadableWorkbook(const QString& notExcel, PickOutcome outcome, const QString& error) {

@@ -26,8 +26,10 @@ using workbook::sheetCells;
 
 // Runs a workbook import handler so that nothing it throws (an allocation for
 // a huge sheet above all) leaves the button: the wait cursor is restored, the
-// user reads "工作簿文件损坏或过大，无法读取。" and the program goes on.
-void guardedImport(const std::function<void()>& handler);
+// user is told what failed, naming the workbook the handler read with the
+// reader it is given, and the program goes on. The reader and what it holds
+// are gone before the user is told.
+void guardedImport(const std::function<void(workbook::WorkbookReader& reader)>& handler);
 
 // What an import tells of a workbook it could not read (Unreadable or
 // NotAWorkbook): the reader's sentence, which names the file and what

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -18,6 +17,7 @@
 #include "common/proportional_layout.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
+#include "platform/text/whole_file.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
 
@@ -142,10 +142,9 @@ void FrmZF::CmdWeb_Click() {
   const QString path = QDir(basic::Trim(ui::programFolder(QStringLiteral("Vozer")))).filePath(name + QStringLiteral(".htm"));
   const QByteArray bytes = pageBytes(teamTotalsPageLines(MSgdZF->texts(), m, title));
   // Written whole or not at all: a half page never replaces a good one.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    p.message(QStringLiteral("网络发布文件写入失败：") + path + QLatin1Char('\n') + file.errorString(),
-              ui::MessageKind::Warning);
+  QString error;
+  if (!files::writeWhole(path, bytes, &error)) {
+    p.message(QStringLiteral("网络发布文件写入失败：") + error, ui::MessageKind::Warning);
     return;
   }
   p.message(QStringLiteral("已导出网络发布文件，保存在以下目录中： ") + path + QStringLiteral(" 可打开浏览或上传到互联网！"));

@@ -357,6 +357,8 @@ class WorkbookReader {
   // bytes of the output). A progress that returns false stops the read (the
   // .xls helper is killed): Cancelled, the reader empty, *error untouched.
   ReadOutcome read(const QString& path, QString* error, const ReadProgress& progress);
+  // The file given to the last read; empty before any.
+  QString path() const;
 
   QStringList sheetNames() const;
   int sheetCount() const;

@@ -991,6 +991,7 @@ using detail::SheetData;
 
 struct WorkbookReader::Data {
   std::vector<SheetData> sheets;
+  QString path;
 };
 
 WorkbookReader::WorkbookReader() : d_(std::make_unique<Data>()) {}
@@ -1056,6 +1057,7 @@ bool WorkbookReader::open(const QString& path, QString* error) {
 
 ReadOutcome WorkbookReader::read(const QString& path, QString* error, const ReadProgress& progress) {
   d_->sheets.clear();
+  d_->path = path;
   // A hostile file must cost the caller nothing but a refusal: whatever the
   // reading throws (an allocation above all) ends here. Within the bounds a
   // read holds a few hundred megabytes at most, so memory that runs out is
@@ -1075,6 +1077,8 @@ ReadOutcome WorkbookReader::read(const QString& path, QString* error, const Read
   }
   return ReadOutcome::Refused;
 }
+
+QString WorkbookReader::path() const { return d_->path; }
 
 QStringList WorkbookReader::sheetNames() const {
   QStringList names;

@@ -102,7 +102,7 @@ TEST(CheckInListFile, AnEmptyTableGivesAnEmptyFileAndAFailedWriteKeepsTheOld) {
   EXPECT_EQ(QFile(path).size(), 0);
 
   EXPECT_FALSE(common::writeCheckInListFile(dir + "/no/such/folder/x.txt", "x", &reason));
-  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(reason, "文件“" + dir + "/no/such/folder/x.txt”所在的文件夹不存在，无法写入。");
 }
 
 TEST(CheckInListFile, ReaderSeparatorsQuotesAndShortRecords) {
@@ -148,11 +148,12 @@ TEST(CheckInListFile, ReaderSeparatorsQuotesAndShortRecords) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("\x81\x20,\r\n");
   f.close();
-  for (const QString& p : {path, path + ".missing"}) {
-    const common::CheckInListReading bad = common::readCheckInListFile(p);
-    EXPECT_TRUE(bad.records.isEmpty());
-    EXPECT_TRUE(bad.error.startsWith("无法读取检录文件：" + p + "，")) << bad.error.toStdString();
-  }
+  const common::CheckInListReading bad = common::readCheckInListFile(path);
+  EXPECT_TRUE(bad.records.isEmpty());
+  EXPECT_TRUE(bad.error.startsWith("无法读取检录文件：" + path + "，")) << bad.error.toStdString();
+  const common::CheckInListReading missing = common::readCheckInListFile(path + ".missing");
+  EXPECT_TRUE(missing.records.isEmpty());
+  EXPECT_EQ(missing.error, "无法读取检录文件：文件“" + path + ".missing”不存在。未导入任何记录。");
 }
 
 TEST(CheckInListFile, ReadPieceByPieceAsWhole) {

@@ -229,11 +229,12 @@ TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
             "无法读取检录文件：" + cut + "，文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
   // What cannot be opened is told why, in Chinese.
   ASSERT_TRUE(QDir(folder_).mkpath("文件夹.txt"));
-  for (const auto& [name, why] : {std::pair{"missing.txt", "文件不存在"}, std::pair{"文件夹.txt", "这是一个文件夹，不是文件"}}) {
+  for (const auto& [name, why] : {std::pair{"missing.txt", "文件“%1”不存在。"}, std::pair{"文件夹.txt", "“%1”是一个文件夹，不是文件。"}}) {
     sp->clear();
     sp->answerFile(QDir(folder_).filePath(name));
     w.CmdDaoru_Click();
-    EXPECT_EQ(sp->texts().last(), "无法读取检录文件：" + QDir(folder_).filePath(name) + "，" + why + "，未导入任何记录。");
+    EXPECT_EQ(sp->texts().last(),
+              "无法读取检录文件：" + QString::fromUtf8(why).arg(QDir(folder_).filePath(name)) + "未导入任何记录。");
     EXPECT_EQ(sp->last().icon, ui::MessageKind::Warning);
   }
   EXPECT_TRUE(stored().isEmpty());

@@ -357,9 +357,8 @@ TEST_F(TeamentryTest, FailedProbeWriteAndUploadAreReported) {
       .answerText(QStringLiteral("r37k52w19"));
   w.Command5_Click();
   ASSERT_TRUE(waitIdle(w));
-  EXPECT_TRUE(prompts().texts().last().startsWith(QStringLiteral("报名表文件写入失败：") + folder +
-                                                  QStringLiteral("/missing/二中.txt\n")))
-      << prompts().texts().last().toStdString();
+  EXPECT_EQ(prompts().texts().last(), QStringLiteral("报名表文件写入失败：文件“") + folder +
+                                         QStringLiteral("/missing/二中.txt”所在的文件夹不存在，无法写入。"));
   EXPECT_FALSE(QFile::exists(uploaded));
 
   // A meet's own server without the options file fails the check.
@@ -576,10 +575,20 @@ TEST_F(TeamentryTest, OpeningALocalFile) {
   w.Command2_Click();
   EXPECT_EQ(prompts().texts().last(), QStringLiteral("文件格式不符 或者 没有经过初始化操作。"));
   w.CmbUnit->addItems({QStringLiteral("一中"), QStringLiteral("二中")});
-  prompts().clear();
-  prompts().answerFile(folder + QStringLiteral("/无此文件.txt"));
-  w.Command2_Click();
-  EXPECT_TRUE(prompts().texts().last().startsWith(QStringLiteral("无法读取文件：") + folder + QStringLiteral("/无此文件.txt\n")));
+  // Gone, or a folder: told in Chinese, naming the file.
+  QDir().mkpath(folder + QStringLiteral("/文件夹.txt"));
+  const struct {
+    QString path, told;
+  } unopened[] = {
+      {folder + QStringLiteral("/无此文件.txt"), QStringLiteral("无法读取文件：文件“%1”不存在。")},
+      {folder + QStringLiteral("/文件夹.txt"), QStringLiteral("无法读取文件：“%1”是一个文件夹，不是文件。")},
+  };
+  for (const auto& u : unopened) {
+    prompts().clear();
+    prompts().answerFile(u.path);
+    w.Command2_Click();
+    EXPECT_EQ(prompts().texts().last(), u.told.arg(u.path));
+  }
   putFile(folder + QStringLiteral("/坏.txt"), QByteArray("[\xff\xff]\r\n"));
   prompts().clear();
   prompts().answerFile(folder + QStringLiteral("/坏.txt"));

@@ -431,6 +431,25 @@ TEST_F(MessagePanelTest, ExportsTheCheckInListFile) {
   ASSERT_TRUE(gbk::encode(expected, &gbkBytes));
   EXPECT_EQ(bytes, gbkBytes);
 
+  // A place that can hold no file is told in Chinese, naming it; nothing is
+  // said to be exported.
+  ASSERT_TRUE(QDir().mkpath(dir + "/导出"));
+  const struct {
+    QString place, told;
+  } places[] = {
+      {dir + "/导出", "检录表文件写入失败：“%1”是一个文件夹，不能作为文件写入。"},
+      {dir + "/无此文件夹/检录表.txt", "检录表文件写入失败：文件“%1”所在的文件夹不存在，无法写入。"},
+      {path + "/检录表.txt", "检录表文件写入失败：文件“%1”的路径中有一部分不是文件夹，无法写入。"},
+  };
+  for (const auto& c : places) {
+    prompts().clear();
+    prompts().answerFile(c.place).answerYes();
+    w.MNUOUT_Click();
+    EXPECT_EQ(prompts().texts().last(), c.told.arg(c.place));
+  }
+  EXPECT_TRUE(QFileInfo(dir + "/导出").isDir());
+  EXPECT_FALSE(QFileInfo::exists(dir + "/无此文件夹"));
+
   // A value that cannot be written: refused, the file stays as it was.
   insert("预备进程", {"小组序号", "姓名1"}, {" 099 ", "李,四"});
   unloadForm<FrmJLB>();

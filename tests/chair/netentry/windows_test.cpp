@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <new>
+#include <stdexcept>
+
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
 #include "chair/mainwindow/FrmChair.h"
@@ -291,6 +294,16 @@ TEST_F(WindowsTest, RefusalsAndFailuresOfTheSteps) {
   EXPECT_EQ(shown[3].text, QStringLiteral("请输入你的FTP密码："));
   EXPECT_TRUE(shown[5].text.startsWith(QStringLiteral("报名选项上传失败！"))) << shown[5].text.toStdString();
   EXPECT_FALSE(shown[5].text.contains(QStringLiteral("wrong")));
+  EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("chairDB.txt")));
+
+  // The local file gone since composing: told naming it, nothing sent.
+  QFile::remove(local);
+  prompts().clear();
+  prompts().answerYes().answerText(ftp.hostPort()).answerText(QStringLiteral("entry")).answerText(
+      QStringLiteral("r37k52w19"));
+  w.CmdUP_Click();
+  ASSERT_TRUE(waitIdle(w));
+  EXPECT_EQ(prompts().texts().last(), "读取本地报名选项文件失败：文件“" + local + "”不存在。");
   EXPECT_FALSE(QFile::exists(serverFolder() + QStringLiteral("chairDB.txt")));
 
   // A read address that is refused stays and is used by the next read.
@@ -646,12 +659,24 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
                              notExcel}));
   EXPECT_EQ(names.Adodc1.recordCount(), 0);
 
-  // Whatever an import throws after reading ends at the button.
+  // Whatever an import throws after a good read ends at the button, told as
+  // what failed, naming the workbook.
+  const QString good = folder + QStringLiteral("/名单.xlsx");
+  writeXlsx(good, {{QStringLiteral("单位"), QStringLiteral("姓名")}});
   prompts().clear();
-  chair::netentry::guardedImport([] {
+  chair::netentry::guardedImport([&](workbook::WorkbookReader& reader) {
+    ASSERT_TRUE(reader.open(good));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     throw std::bad_alloc();
   });
-  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("工作簿文件损坏或过大，无法读取。")});
+  chair::netentry::guardedImport([&](workbook::WorkbookReader& reader) {
+    ASSERT_TRUE(reader.open(good));
+    throw std::runtime_error("no words of this reach the user");
+  });
+  chair::netentry::guardedImport([](workbook::WorkbookReader&) { throw std::bad_alloc(); });
+  const QString shown = QDir::toNativeSeparators(good);
+  EXPECT_EQ(prompts().texts(), (QStringList{"导入工作簿“" + shown + "”时内存不足，未能导入。",
+                                            "导入工作簿“" + shown + "”时程序出错，未能导入。",
+                                            QStringLiteral("导入工作簿时内存不足，未能导入。")}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
