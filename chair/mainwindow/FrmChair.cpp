@@ -331,9 +331,7 @@ void FrmChair::Form_Unload() {
     settings.saveSetting(QStringLiteral("Xiangs"), vz().eventCount);
     settings.saveSetting(QStringLiteral("Zus"), vz().groupCount);
     if (!settings.sync())
-      ui::prompter().message(QStringLiteral("程序设置未能保存：设置文件“%1”无法写入。")
-                                 .arg(QDir::toNativeSeparators(settings.fileName())),
-                             ui::MessageKind::Warning);
+      ui::prompter().message(QStringLiteral("程序设置未能保存：") + settings.failureText(), ui::MessageKind::Warning);
   }
   ui::removeSkin();
   unloadAllForms();

@@ -35,6 +35,8 @@
 #include "disk_room.h"
 #include "meet_fixture.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset_model.h"
+#include "platform/print/print_choice.h"
 #include "platform/text/gbk.h"
 #include "teamentry/FrmUpBM.h"
 #include "teamentry/teamentry_module.h"
@@ -249,6 +251,23 @@ const std::vector<Writer>& writers() {
          ASSERT_TRUE(common::decodeEntryFile(bytes, &text, nullptr));
          EXPECT_TRUE(text.contains(QStringLiteral("学生%1,").arg(kPoolNames)));
          EXPECT_EQ(text.replace("\r\n", "\n"), loadForm<chair::FrmNetS>().TxtLocal->toPlainText());
+       }},
+      {"check-in lists printed to a PDF (打印, no printer)",
+       QStringLiteral("没有可用的打印机，将打印内容保存为PDF文件。\n打印失败："),
+       [](FullDiskTest&, const QString& folder) { return folder + QStringLiteral("/检录表.pdf"); },
+       [](FullDiskTest& t, const QString& path) {
+         platform::setPrinterCheck([] { return false; });
+         t.prompts().answerFile(path);
+         // Every heat selected: the whole list, without the question a part asks.
+         chair::FrmJLB& w = loadForm<chair::FrmJLB>();
+         for (int p = 0; p < w.AdcM.recordCount(); ++p) w.AdcMModel->addToSelection(w.AdcM.bookmarkAt(p));
+         w.Command5_Click();
+         platform::setPrinterCheck({});
+       },
+       [](const QString&) { return QStringList{QStringLiteral("没有可用的打印机，将打印内容保存为PDF文件。")}; },
+       [](FullDiskTest&, const QByteArray& bytes) {
+         EXPECT_TRUE(bytes.startsWith("%PDF-"));
+         EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
        }},
       {"unit entry file (保存到本地)", QStringLiteral("报名表文件写入失败："),
        [](FullDiskTest&, const QString& folder) {
