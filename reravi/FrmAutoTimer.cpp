@@ -745,7 +745,7 @@ void FrmAutoTimer::mnuMax_Click() { setWindowState(Qt::WindowMaximized); }
 void FrmAutoTimer::mnuMin_Click() { setWindowState(Qt::WindowMinimized); }
 
 void FrmAutoTimer::Form_Unload() {
-  if (unloading_) return;
+  if (unloading_ || common::refusedWhileWorking(this)) return;
   unloading_ = true;
   if (MSComm1 && MSComm1->portOpen()) MSComm1->setPortOpen(false);
   common::unloadForm<FrmCOM>();
@@ -822,6 +822,9 @@ void FrmAutoTimer::CmdDaoru_Click() {
   common::CheckInListImport outcome;
   {
     CommandsBusy busy(*this);
+    // The dialog paints while the list is read and committed: the field
+    // stays until the import ends.
+    const common::WindowWork work(this, QStringLiteral("导入"));
     // The list is written as it is read and its rows read back, but memory
     // may still run out on a crowded computer: the import then ends with a
     // message, the program goes on.

@@ -122,7 +122,7 @@ void FrmDaoRu::importEntrySheet() {
   workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
-  switch (pickWorkbookSheet(QStringLiteral("打开报名文件"), reader, &sheet, &error)) {
+  switch (pickImportSheet(this, QStringLiteral("打开报名文件"), reader, &sheet, &error)) {
     case PickOutcome::Cancelled:
       p.message(kOpenFailed);
       return;

@@ -77,7 +77,7 @@ void FrmINname::importNamePool() {
   workbook::WorkbookReader reader;
   int sheet = 0;
   QString error;
-  switch (pickWorkbookSheet(QStringLiteral("打开名单文件"), reader, &sheet, &error)) {
+  switch (pickImportSheet(this, QStringLiteral("打开名单文件"), reader, &sheet, &error)) {
     case PickOutcome::Cancelled:
     case PickOutcome::ReadCancelled:
       return;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/forms.h"
 #include "platform/db/database.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
@@ -20,6 +21,12 @@ void guardedImport(const std::function<void()>& handler) {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     ui::prompter().message(QStringLiteral("工作簿文件损坏或过大，无法读取。"));
   }
+}
+
+PickOutcome pickImportSheet(QWidget* window, const QString& dialogTitle, workbook::WorkbookReader& reader,
+                            int* sheet, QString* error, const QString& sheetPrompt) {
+  const common::WindowWork work(window, QStringLiteral("导入"));
+  return workbook::pickWorkbookSheet(dialogTitle, reader, sheet, error, sheetPrompt);
 }
 
 QString cleanedCell(const QString& text) {
