@@ -327,11 +327,12 @@ void FrmEntry::CmdDaoru_Click() {
     // The dialog paints while the list is read and committed: the desk
     // stays until the import ends.
     const common::WindowWork work(this, QStringLiteral("导入"));
+    // Shown while the list is read, its rows read back and put in order, so
+    // that the windows paint until the import ends; its 取消, offered up to
+    // the commit, takes nothing.
+    std::unique_ptr<ui::Progress> shown;
     try {
-      // Shown while the list is read and its rows read back; its 取消,
-      // offered up to the commit, takes nothing.
-      const std::unique_ptr<ui::Progress> shown =
-          p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*file).fileName()));
+      shown = p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*file).fileName()));
       result = importHeatRows(AdcM, *file, shown.get());
     } catch (const std::bad_alloc&) {
       result = common::CheckInListImport();
@@ -340,7 +341,10 @@ void FrmEntry::CmdDaoru_Click() {
     }
     // The imported rows are in the grid as stored; otherwise it shows the
     // table as it is.
-    if (result.ok()) sortHeats(AdcM);
+    if (result.ok()) {
+      if (shown) shown->step(0, 0);
+      sortHeats(AdcM);
+    }
   }
   QApplication::restoreOverrideCursor();
   if (result.cancelled) return;
