@@ -290,8 +290,11 @@ bool FrmEntry::writePendingEdit() {
 void FrmEntry::Command3_Click() {
   if (!writePendingEdit()) return;
   closing_ = true;
+  if (!common::unloadAllForms()) {
+    closing_ = false;
+    return;
+  }
   ui::removeSkin();
-  common::unloadAllForms();
   QCoreApplication::exit(0);
 }
 
@@ -320,20 +323,29 @@ void FrmEntry::CmdDaoru_Click() {
   // may still run out on a crowded computer: the import then ends with a
   // message, the program goes on.
   common::CheckInListImport result;
-  try {
-    // Shown while the list is read and its rows read back; its 取消,
-    // offered up to the commit, takes nothing.
-    const std::unique_ptr<ui::Progress> shown =
-        p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*file).fileName()));
-    result = importHeatRows(AdcM, *file, shown.get());
-  } catch (const std::bad_alloc&) {
-    result = common::CheckInListImport();
-    result.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");
-    AdcM.requery();
+  {
+    // The dialog paints while the list is read and committed: the desk
+    // stays until the import ends.
+    const common::WindowWork work(this, QStringLiteral("导入"));
+    // Shown while the list is read, its rows read back and put in order, so
+    // that the windows paint until the import ends; its 取消, offered up to
+    // the commit, takes nothing.
+    std::unique_ptr<ui::Progress> shown;
+    try {
+      shown = p.progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*file).fileName()));
+      result = importHeatRows(AdcM, *file, shown.get());
+    } catch (const std::bad_alloc&) {
+      result = common::CheckInListImport();
+      result.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");
+      AdcM.requery();
+    }
+    // The imported rows are in the grid as stored; otherwise it shows the
+    // table as it is.
+    if (result.ok()) {
+      if (shown) shown->step(0, 0);
+      sortHeats(AdcM);
+    }
   }
-  // The imported rows are in the grid as stored; otherwise it shows the
-  // table as it is.
-  if (result.ok()) sortHeats(AdcM);
   QApplication::restoreOverrideCursor();
   if (result.cancelled) return;
   if (result.ok()) {

@@ -8,12 +8,52 @@
 // A window class W provides a default constructor and Form_Load(); it may
 // provide Form_Unload(). A window that the user closes with its close box is
 // unloaded (closeEvent -> unloadForm<W>()), so the next show loads it afresh.
+//
+// A window is never unloaded, closed or destroyed under its own running work
+// (see WindowWork).
+#include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 
 namespace common {
+
+// Held by a window's handler for as long as its work runs the event loop
+// before it ends (an import whose progress dialog paints while the file is
+// read and while its commit waits on the disk): whatever that loop runs
+// meanwhile (a timer, a port's handler, the desktop ending the session),
+// neither the window nor a window that owns it is closed or unloaded until
+// the work ends. A close or an unload asked meanwhile is refused, and the
+// official told so (workRefusal).
+//
+//   common::WindowWork work(this, QStringLiteral("导入"));
+class WindowWork : public QObject {
+ public:
+  // `what` names the work for the official: "导入".
+  WindowWork(QWidget* window, const QString& what);
+  ~WindowWork() override;
+  WindowWork(const WindowWork&) = delete;
+  WindowWork& operator=(const WindowWork&) = delete;
+
+  QWidget* window() const { return window_; }
+  const QString& what() const { return what_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPointer<QWidget> window_;
+  QString what_;
+};
+
+// "正在导入，请等导入结束后再关闭。"
+QString workRefusal(const QString& what);
+
+// Whether `window`, or a window it owns, runs work of its own (WindowWork):
+// when it does, the official is told, and the window must stay.
+bool refusedWhileWorking(const QWidget* window);
 
 namespace forms_detail {
 template <class W>
@@ -22,7 +62,8 @@ QPointer<W>& slot() {
   return p;
 }
 // Remembers a loaded window and how to unload it, in load order.
-void track(QWidget* w, std::function<void()> unload);
+// `unload` is false when the window stays, its work still running.
+void track(QWidget* w, std::function<bool()> unload);
 void untrack(QWidget* w);
 // Every window but the main one is owned by the main window.
 void adopt(QWidget* w);
@@ -48,6 +89,7 @@ W& loadForm() {
     p = w;
     forms_detail::adopt(w);
     forms_detail::track(w, [w] {
+      if (refusedWhileWorking(w)) return false;
       // Untracked first: a Form_Unload that unloads every window must not
       // unload this one again.
       forms_detail::untrack(w);
@@ -56,6 +98,7 @@ W& loadForm() {
       // Deferred: a window may be unloaded from inside one of its own handlers.
       w->hide();
       w->deleteLater();
+      return true;
     });
     w->Form_Load();
   }
@@ -72,15 +115,17 @@ W& showForm() {
 }
 
 // Runs the window's Form_Unload, hides it and destroys it once control is
-// back in the event loop; nothing when not loaded.
+// back in the event loop; nothing when not loaded, nor while it runs work
+// of its own (the official is told).
 void unloadWindow(QWidget* w);
 template <class W>
 void unloadForm() {
   if (W* w = loadedForm<W>()) unloadWindow(w);
 }
 
-// Unloads every loaded window, the last loaded first.
-void unloadAllForms();
+// Unloads every loaded window, the last loaded first. While one of them
+// runs work of its own none is unloaded (the official is told): false.
+bool unloadAllForms();
 
 // Whether the main window exists and is shown (the proportional layout of the
 // catalogue windows waits for it).

@@ -568,7 +568,14 @@ void FrmAutoTimer::Form_Load() {
   // The message window reaches the heat table through the main window, and
   // is loaded (hidden) when the heat list changes, so messages gather.
   FrmCOM::setTimingWindow(this);
-  m.heatListChanged = [](const QStringList& heatNumbers) { common::loadForm<FrmCOM>().refillHeatList(heatNumbers); };
+  m.heatListChanged = [](const QStringList& heatNumbers) {
+    // Loaded now, the window fills its list from the heat table itself: a
+    // city's heats are not put in twice.
+    if (FrmCOM* com = common::loadedForm<FrmCOM>())
+      com->refillHeatList(heatNumbers);
+    else
+      common::loadForm<FrmCOM>();
+  };
   m.corrFactor = kDefaultCorrFactor;
 
   MSComm1 = new platform::SerialPort(this);
@@ -745,7 +752,7 @@ void FrmAutoTimer::mnuMax_Click() { setWindowState(Qt::WindowMaximized); }
 void FrmAutoTimer::mnuMin_Click() { setWindowState(Qt::WindowMinimized); }
 
 void FrmAutoTimer::Form_Unload() {
-  if (unloading_) return;
+  if (unloading_ || common::refusedWhileWorking(this)) return;
   unloading_ = true;
   if (MSComm1 && MSComm1->portOpen()) MSComm1->setPortOpen(false);
   common::unloadForm<FrmCOM>();
@@ -822,23 +829,32 @@ void FrmAutoTimer::CmdDaoru_Click() {
   common::CheckInListImport outcome;
   {
     CommandsBusy busy(*this);
+    // The dialog paints while the list is read and committed: the field
+    // stays until the import ends.
+    const common::WindowWork work(this, QStringLiteral("导入"));
+    // Shown while the list is read, its rows read back and put in order with
+    // their heat list, so that the windows paint until the import ends; its
+    // 取消, offered up to the commit, takes nothing.
+    std::unique_ptr<ui::Progress> shown;
     // The list is written as it is read and its rows read back, but memory
     // may still run out on a crowded computer: the import then ends with a
     // message, the program goes on.
     try {
-      // Shown while the list is read and its rows read back; its 取消,
-      // offered up to the commit, takes nothing.
-      const std::unique_ptr<ui::Progress> shown =
-          ui::prompter().progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*path).fileName()));
+      shown = ui::prompter().progress(QStringLiteral("正在读取“%1”……").arg(QFileInfo(*path).fileName()));
       outcome = importCheckInList(AdcM, *path, shown.get());
     } catch (const std::bad_alloc&) {
       outcome = common::CheckInListImport();
       outcome.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *path + QStringLiteral("，未导入任何记录。");
       AdcM.requery();
     }
+    const auto paint = [&] {
+      if (shown && outcome.ok()) shown->step(0, 0);
+    };
     // The imported rows are in the grid as stored; otherwise it shows the
     // table as it is.
+    paint();
     sortByHeatNo(AdcM);
+    paint();
     if (outcome.ok()) rebuildHeatNoList(AdcM);
   }
   QApplication::restoreOverrideCursor();

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTextCursor>
 
 #include "common/GSMControl.h"
@@ -174,6 +175,10 @@ void FrmCOM::buildResultSheetFrame(QWidget* body) {
   CmbXiaoZu->setEditable(true);
   // A typed number stays typed: it is not added to the list.
   CmbXiaoZu->setInsertPolicy(QComboBox::NoInsert);
+  // The heat numbers are handed over as one list: a city's heats put in one
+  // by one would keep the windows from painting for a second.
+  heatNumbers_ = new QStringListModel(CmbXiaoZu);
+  CmbXiaoZu->setModel(heatNumbers_);
   caption(inner, "Label3", QStringLiteral("项目"), {2160, 330, 480, 270});
   TexXiang = control<QLineEdit>(inner, "TexXiang", {2640, 300, 1440, 330});
   caption(inner, "Label4", QStringLiteral("分组"), {4200, 330, 480, 270});
@@ -228,11 +233,9 @@ bool FrmCOM::rowPinned() const {
 
 void FrmCOM::Form_Load() {
   common::centreOnScreen(this);
-  CmbXiaoZu->clear();
   const QStringList& list = rv().heatNoList;
-  if (heats().isOpen() && heats().recordCount() > 0)
-    for (qsizetype i = 1; i + 1 < list.size(); ++i) CmbXiaoZu->addItem(list[i]);
-  CmbXiaoZu->setCurrentIndex(-1);
+  const bool any = heats().isOpen() && heats().recordCount() > 0 && list.size() > 2;
+  refillHeatList(any ? list.mid(1, list.size() - 2) : QStringList());
   CmbXiaoZu->setEnabled(false);
   msgPanel->load();
 }
@@ -274,8 +277,7 @@ void FrmCOM::placeSeparators() {
 }
 
 void FrmCOM::refillHeatList(const QStringList& heatNumbers) {
-  CmbXiaoZu->clear();
-  CmbXiaoZu->addItems(heatNumbers);
+  heatNumbers_->setStringList(heatNumbers);
   CmbXiaoZu->setCurrentIndex(-1);
 }
 

@@ -15,6 +15,7 @@ class QFrame;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QStringListModel;
 
 namespace common {
 class MessagePanel;
@@ -106,6 +107,8 @@ class FrmCOM : public QMainWindow {
   bool heatBeingTimed() const;
   // From 预备 on the main window's row is the timed heat's and stays put.
   bool rowPinned() const;
+
+  QStringListModel* heatNumbers_;  // CmbXiaoZu's list
 };
 
 }  // namespace reravi

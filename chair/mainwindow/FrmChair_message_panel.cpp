@@ -119,10 +119,16 @@ void FrmChair::MNUOUT_Click() {
     return;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  db::Recordset& rs = loadForm<FrmJLB>().AdcM;
+  FrmJLB& heats = loadForm<FrmJLB>();
+  db::Recordset& rs = heats.AdcM;
   const int rows = rs.recordCount();
-  const QList<QStringList> records =
-      messaging::checkInListRecords(rs, [] { QCoreApplication::processEvents(); });
+  QList<QStringList> records;
+  {
+    // The windows paint while the table is read: the check-in table's
+    // window, and the chair that owns it, stay until it is read.
+    const common::WindowWork work(&heats, QStringLiteral("导出"));
+    records = messaging::checkInListRecords(rs, [] { QCoreApplication::processEvents(); });
+  }
   // Every value is checked before the file is touched.
   const common::CheckInListBytes file = common::checkInListBytes(records);
   if (!file.ok()) {

@@ -380,7 +380,7 @@ void importFieldSheet(FrmChair& w, workbook::WorkbookReader& reader) {
   ui::Prompter& p = ui::prompter();
   int sheet = 0;
   QString error;
-  switch (workbook::pickWorkbookSheet(QStringLiteral("打开赛场成绩表"), reader, &sheet, &error, kImportSheetPrompt)) {
+  switch (netentry::pickImportSheet(&w, QStringLiteral("打开赛场成绩表"), reader, &sheet, &error, kImportSheetPrompt)) {
     case workbook::PickOutcome::Cancelled:
     case workbook::PickOutcome::ReadCancelled: return;
     case workbook::PickOutcome::Unreadable:

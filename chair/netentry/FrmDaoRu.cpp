@@ -121,7 +121,7 @@ void FrmDaoRu::importEntrySheet(workbook::WorkbookReader& reader) {
   }
   int sheet = 0;
   QString error;
-  switch (const PickOutcome picked = pickWorkbookSheet(QStringLiteral("打开报名文件"), reader, &sheet, &error)) {
+  switch (const PickOutcome picked = pickImportSheet(this, QStringLiteral("打开报名文件"), reader, &sheet, &error)) {
     case PickOutcome::Cancelled:
       p.message(kOpenFailed);
       return;

@@ -76,7 +76,7 @@ void FrmINname::importNamePool(workbook::WorkbookReader& reader) {
   auto& p = ui::prompter();
   int sheet = 0;
   QString error;
-  switch (const PickOutcome picked = pickWorkbookSheet(QStringLiteral("打开名单文件"), reader, &sheet, &error)) {
+  switch (const PickOutcome picked = pickImportSheet(this, QStringLiteral("打开名单文件"), reader, &sheet, &error)) {
     case PickOutcome::Cancelled:
     case PickOutcome::ReadCancelled:
       return;

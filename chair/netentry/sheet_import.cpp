@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "common/forms.h"
 #include "platform/db/database.h"
 #include "platform/text/basic.h"
 #include "platform/ui/prompter.h"
@@ -38,6 +39,12 @@ void guardedImport(const std::function<void(workbook::WorkbookReader& reader)>& 
 
 QString unreadableWorkbook(const QString& notExcel, PickOutcome outcome, const QString& error) {
   return outcome == PickOutcome::NotAWorkbook ? notExcel + QLatin1Char('\n') + error : error;
+}
+
+PickOutcome pickImportSheet(QWidget* window, const QString& dialogTitle, workbook::WorkbookReader& reader,
+                            int* sheet, QString* error, const QString& sheetPrompt) {
+  const common::WindowWork work(window, QStringLiteral("导入"));
+  return workbook::pickWorkbookSheet(dialogTitle, reader, sheet, error, sheetPrompt);
 }
 
 QString cleanedCell(const QString& text) {

@@ -15,14 +15,22 @@
 
 #include "platform/workbook/sheet_pick.h"
 
+class QWidget;
+
 namespace chair::netentry {
 
 // The cell reading and sheet picking of workbook imports.
 using workbook::CellText;
 using workbook::cellText;
 using workbook::PickOutcome;
-using workbook::pickWorkbookSheet;
 using workbook::sheetCells;
+
+// workbook::pickWorkbookSheet for an import of `window`: its dialog paints
+// while the file is read, and the window stays until the read ends
+// (common::WindowWork).
+PickOutcome pickImportSheet(QWidget* window, const QString& dialogTitle, workbook::WorkbookReader& reader,
+                            int* sheet, QString* error,
+                            const QString& sheetPrompt = QStringLiteral("请选择工作表："));
 
 // Runs a workbook import handler so that nothing it throws (an allocation for
 // a huge sheet above all) leaves the button: the wait cursor is restored, the

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -59,8 +61,7 @@ QMessageBox::StandardButton buttonOf(Answer a) {
 
 // Opens the prompt centred over its window's prompt area, when the window
 // has one, instead of over the middle of the window.
-void placeOverPromptArea(QDialog& dialog) {
-  QWidget* owner = dialog.parentWidget();
+void placeOverPromptArea(QDialog& dialog, const QWidget* owner) {
   QWidget* area = owner ? promptArea(owner->window()) : nullptr;
   if (!area || !area->isVisible()) return;
   dialog.adjustSize();
@@ -94,7 +95,7 @@ std::unique_ptr<QMessageBox> messageBox(int icon, const QString& title, const QS
   auto box = std::make_unique<QMessageBox>(QMessageBox::Icon(icon), titleOr(title), text,
                                            QMessageBox::StandardButtons(buttons), owner);
   fitPrompt(*box);
-  placeOverPromptArea(*box);
+  placeOverPromptArea(*box, owner);
   return box;
 }
 
@@ -105,7 +106,7 @@ std::unique_ptr<QInputDialog> inputBox(const QString& title, const QString& prom
   // The label exists once the dialog has laid out its input mode.
   dlg->setInputMode(QInputDialog::TextInput);
   fitPrompt(*dlg);
-  placeOverPromptArea(*dlg);
+  placeOverPromptArea(*dlg, owner);
   return dlg;
 }
 
@@ -213,7 +214,7 @@ namespace {
 // It has no timer of its own: DialogProgress alone shows it.
 class ProgressDialog : public QDialog {
  public:
-  ProgressDialog(const QString& text, QWidget* owner) : QDialog(owner) {
+  explicit ProgressDialog(const QString& text) {
     label_ = new QLabel(text, this);
     label_->setWordWrap(true);
     label_->setMaximumWidth(kPromptTextWidth);
@@ -267,12 +268,20 @@ class ProgressDialog : public QDialog {
 
 // The dialog is shown by the time the work has taken, not by an estimate of
 // what is left: a read whose total is not known has none.
+//
+// The dialog is the work's alone: a child of its window it would go with the
+// window, which the event loop its steps run may close meanwhile. It stays
+// above the window all the same, as the window's transient.
 class DialogProgress : public Progress {
  public:
   DialogProgress(const QString& text, const QString& title)
-      : dialog_(std::make_unique<ProgressDialog>(text, owner())) {
+      : owner_(owner()), dialog_(std::make_unique<ProgressDialog>(text)) {
     dialog_->setWindowTitle(titleOr(title));
     dialog_->setWindowModality(Qt::ApplicationModal);
+    if (owner_) {
+      dialog_->winId();
+      dialog_->windowHandle()->setTransientParent(owner_->window()->windowHandle());
+    }
     clock_.start();
   }
   ~DialogProgress() override {
@@ -315,7 +324,7 @@ class DialogProgress : public Progress {
  private:
   void showWhenDue() {
     if (dialog_->isVisible() || clock_.elapsed() < kProgressDelayMs) return;
-    placeOverPromptArea(*dialog_);
+    placeOverPromptArea(*dialog_, owner_);
     dialog_->show();
     // A busy pointer set by the caller would sit over a dialog that waits
     // for a click.
@@ -323,6 +332,7 @@ class DialogProgress : public Progress {
     pointerSet_ = true;
   }
 
+  QPointer<QWidget> owner_;
   std::unique_ptr<ProgressDialog> dialog_;
   QElapsedTimer clock_;
   bool cancelled_ = false;

@@ -187,9 +187,13 @@ class ScriptedPrompter::ScriptedProgress : public Progress {
     return !cancelled_;
   }
   bool passPointOfNoReturn() override {
+    if (cancelled_) return false;
+    // Passed before: 取消 is gone, and a press scripted since finds none.
+    if (!offered_) return true;
     // The press scripted for the next step is a click waiting in the queue.
-    if (!cancelled_ && cancelAt_ > 0 && steps_ + 1 >= cancelAt_) cancelled_ = true;
-    if (!cancelled_) {
+    if (cancelAt_ > 0 && steps_ + 1 >= cancelAt_) {
+      cancelled_ = true;
+    } else {
       offered_ = false;
       stepsWithCancel_ = steps_;
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,12 +18,15 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "check/FrmEntry.h"
 #include "check/FrmShow0.h"
 #include "check/check_module.h"
+#include "check/desk_heats.h"
 #include "check/start_up.h"
 #include "common/FrmDL.h"
 #include "common/GSMControl.h"
@@ -31,6 +35,7 @@
 #include "common/data_control_bar.h"
 #include "common/forms.h"
 #include "common/heat_print_layout.h"
+#include "commit_wait.h"
 #include "desk_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
@@ -224,6 +229,51 @@ TEST_F(FrmEntryTest, ImportShowsItsProgressAndCancelTakesNothing) {
     EXPECT_EQ(w.AdcM.recordCount(), beforeCommit ? 0 : 40000);
     EXPECT_EQ(prompts().prompts().size(), beforeCommit ? 1 : 2);
   }
+}
+
+// Whatever the event loop runs while the import's dialog paints and its
+// commit waits on a read held elsewhere, the desk stays until the import
+// ends: a close or an unload asked meanwhile is refused and told, and the
+// import ends as it would have.
+TEST_F(FrmEntryTest, TheDeskStaysWhileItsImportCommits) {
+  const QString path = writeFile({record(heat("1")), record(heat("2"))});
+  struct Way {
+    const char* what;
+    std::function<void(FrmEntry&)> letGo;
+  };
+  const std::vector<Way> ways = {
+      {"its close box", [](FrmEntry& w) { w.close(); }},
+      {"an unload", [](FrmEntry&) { common::unloadForm<FrmEntry>(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE(db::Database::execute(conn, "delete from 预备进程"));
+    FrmEntry& w = desk();
+    w.AdcM.requery();
+    w.show();
+    QApplication::setActiveWindow(&w);  // the dialog opens over the desk
+    const QPointer<FrmEntry> alive(&w);
+    testenv::HeldRead read(conn, "预备进程");
+    ASSERT_TRUE(read.held());
+    testenv::CommitWaitPrompter sp;
+    sp.answerFile(path);
+    sp.whileCommitting = [&] {
+      way.letGo(w);
+      read.letGo();
+    };
+    w.CmdDaoru_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(sp.texts(), QStringList({check::kImportDialogTitle, "正在导入，请等导入结束后再关闭。",
+                                       check::importDoneMessage(2)}));
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(gridHeats(w), QStringList({"1", "2"}));
+  }
+  // Once the import has ended the desk closes as before.
+  EXPECT_TRUE(desk().close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
 }
 
 TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {

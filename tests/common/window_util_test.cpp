@@ -3,13 +3,18 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+
+#include <functional>
+#include <vector>
 
 #include <memory>
 #include <QWidget>
 
 #include "common/forms.h"
 #include "common/window_util.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/window_rules.h"
 #include "test_env.h"
 
@@ -84,6 +89,65 @@ TEST(BringUp, RestoresAMinimisedWindowAndKeepsItsMaximisedState) {
   EXPECT_EQ(w.windowState(), Qt::WindowMaximized);
   common::unloadForm<Shown>();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+class Busy : public QWidget {
+ public:
+  void Form_Load() {}
+};
+}  // namespace
+
+// While a window's work runs, nothing lets the window go, nor the window
+// that owns it: each way is refused and told. Other windows go as before,
+// and once the work ends so does the window.
+TEST(WindowWork, AWindowAndItsOwnerStayWhileItsWorkRuns) {
+  ui::ScopedPrompter sp;
+  QWidget chair;
+  common::setMainWindow(&chair);
+  chair.show();
+  Busy& busy = common::showForm<Busy>();
+  Shown& other = common::showForm<Shown>();
+  const QPointer<Busy> alive(&busy);
+  const QString refusal = "正在导入，请等导入结束后再关闭。";
+  EXPECT_EQ(common::workRefusal("导入"), refusal);
+  {
+    const common::WindowWork work(&busy, "导入");
+    struct Way {
+      const char* what;
+      std::function<bool()> letGo;  // whether it said the window went
+    };
+    const std::vector<Way> ways = {
+        {"its close box", [&] { return busy.close(); }},
+        {"its owner's close box", [&] { return chair.close(); }},
+        {"an unload", [] {
+           common::unloadForm<Busy>();
+           return common::loadedForm<Busy>() == nullptr;
+         }},
+        {"an unload of every window", [] { return common::unloadAllForms(); }},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.what);
+      sp->clear();
+      EXPECT_FALSE(way.letGo());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_FALSE(alive.isNull());
+      EXPECT_TRUE(busy.isVisible());
+      EXPECT_TRUE(chair.isVisible());
+      EXPECT_EQ(common::loadedForm<Shown>(), &other);  // none goes while one stays
+      EXPECT_EQ(sp->texts(), QStringList{refusal});
+    }
+    sp->clear();
+    common::unloadForm<Shown>();
+    EXPECT_EQ(common::loadedForm<Shown>(), nullptr);
+    EXPECT_TRUE(sp->texts().isEmpty());
+  }
+  EXPECT_TRUE(busy.close());
+  common::unloadForm<Busy>();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(sp->texts().isEmpty());
+  common::setMainWindow(nullptr);
 }
 
 // A window placed past the screen's edge comes back inside the available

@@ -2,16 +2,21 @@
 // offscreen against a real vozevezo.db.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointF>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
+
+#include <functional>
+#include <vector>
 
 #include "common/checkin_list_file.h"
 #include "common/heat_row.h"
@@ -21,7 +26,10 @@
 #include "platform/ui/prompter.h"
 #include "platform/workbook/workbook.h"
 #include "reravi/FrmAutoTimer.h"
+#include "reravi/checkin_import.h"
 #include "reravi/reravi_module.h"
+#include "reravi/start_up.h"
+#include "commit_wait.h"
 #include "field_folder.h"
 #include "full_disk.h"
 #include "test_env.h"
@@ -190,6 +198,50 @@ TEST_F(FieldCommands, ImportShowsItsProgressAndCancelTakesNothing) {
     EXPECT_EQ(sp->texts().last(), beforeCommit ? sp->prompts()[0].text
                                                : "已完成 40000条检录记录导入！已完成 0条编码记录导入！");
   }
+}
+
+// Whatever the event loop runs while the import's dialog paints and its
+// commit waits on a read held elsewhere, the field's window stays until the
+// import ends: its close, or its unload, asked meanwhile is refused and told,
+// and the import ends as it would have.
+TEST_F(FieldCommands, TheWindowStaysWhileItsImportCommits) {
+  const QString path = listFile({record("001"), record("002")});
+  struct Way {
+    const char* what;
+    std::function<void(FrmAutoTimer&)> letGo;
+  };
+  const std::vector<Way> ways = {
+      {"its close box", [](FrmAutoTimer& w) { w.close(); }},
+      {"its unload", [](FrmAutoTimer& w) { w.Form_Unload(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE(db::Database::execute(rv().connString, QStringLiteral("delete from 比赛进程")));
+    // As the program makes it: destroyed once closed.
+    auto* w = static_cast<FrmAutoTimer*>(reravi::enterMainWindow());
+    rv().heatListChanged = nullptr;  // no message window, whose port would not open
+    w->AdcM.requery();
+    QApplication::setActiveWindow(w);  // the dialog opens over it
+    const QPointer<FrmAutoTimer> alive(w);
+    testenv::HeldRead read(rv().connString, QStringLiteral("比赛进程"));
+    ASSERT_TRUE(read.held());
+    testenv::CommitWaitPrompter sp;
+    sp.answerFile(path);
+    sp.whileCommitting = [&] {
+      way.letGo(*w);
+      read.letGo();
+    };
+    w->CmdDaoru_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(sp.texts(), QStringList({sp.prompts().value(0).text, "正在导入，请等导入结束后再关闭。",
+                                       reravi::checkInImportDoneText(2)}));
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_EQ(w->AdcM.recordCount(), 2);
+    EXPECT_TRUE(w->CmdDaoru->isEnabled());
+  }
+  delete reravi::mainWindow();
 }
 
 // Every failure names the list and what failed, in Chinese: a full disk as

@@ -305,10 +305,10 @@ TEST(ScriptedPrompter, ProgressRunsToItsEndOrIsCancelledAtTheStepScripted) {
 
 // Two steps, then the point of no return: a press scripted for the third
 // step waits in the queue and is heard there; one scripted for later finds
-// no 取消.
+// no 取消, however often the work passes its point again.
 TEST(ScriptedPrompter, ProgressHearsAPressQueuedBeforeItsPointOfNoReturnAndNoneAfter) {
   ui::ScopedPrompter sp;
-  for (const int pressAt : {3, 4, 0}) {
+  for (const int pressAt : {3, 4, 6, 0}) {
     SCOPED_TRACE(pressAt);
     sp->clear();
     if (pressAt) sp->cancelProgressAt(pressAt);
@@ -318,6 +318,7 @@ TEST(ScriptedPrompter, ProgressHearsAPressQueuedBeforeItsPointOfNoReturnAndNoneA
     const bool heard = pressAt == 3;
     EXPECT_EQ(shown->passPointOfNoReturn(), !heard);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(shown->step(k, 3), !heard);
+    EXPECT_EQ(shown->passPointOfNoReturn(), !heard);
     const ui::ScriptedPrompter::Record r = sp->progresses().value(0);
     EXPECT_EQ(r.cancelled, heard);
     EXPECT_EQ(r.answer, heard ? "Cancel" : "");
@@ -367,6 +368,27 @@ TEST(QtPrompter, ProgressShowsAfterItsDelayUnderTheUsualPointerAndItsCancelStops
   QApplication::restoreOverrideCursor();
 }
 
+// The dialog is the work's alone: the window it opened over may go while
+// the work runs, and the dialog goes on with the work's steps.
+TEST(QtPrompter, ProgressOutlivesTheWindowItOpenedOver) {
+  ui::QtPrompter p;
+  auto* window = new QWidget;
+  window->setGeometry(300, 200, 700, 500);
+  window->show();
+  QApplication::setActiveWindow(window);
+  const std::unique_ptr<ui::Progress> shown = p.progress("正在读取“检录表.txt”……");
+  QDialog* d = testenv::progressDialog();
+  ASSERT_NE(d, nullptr);
+  while (!d->isVisible()) ASSERT_TRUE(shown->step(1, 2));
+  EXPECT_TRUE(window->frameGeometry().contains(d->frameGeometry().center()));  // over its window
+  delete window;
+  ASSERT_EQ(testenv::progressDialog(), d);
+  EXPECT_TRUE(shown->passPointOfNoReturn());
+  EXPECT_TRUE(shown->step(2, 2));
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(testenv::progressText(d), ui::kNoCancelText);
+}
+
 // What the user did just before the point of no return waits in the queue
 // when the work gets there: it is heard then, or it finds no 取消 at all.
 TEST(QtPrompter, ProgressHearsWhatWaitsBeforeItsPointOfNoReturnAndOffersNoCancelAfter) {
@@ -401,10 +423,12 @@ TEST(QtPrompter, ProgressHearsWhatWaitsBeforeItsPointOfNoReturnAndOffersNoCancel
     }
     EXPECT_EQ(cancelButton(d), nullptr);
     EXPECT_EQ(progressText(d), ui::kNoCancelText);
-    // Nothing the user does now stops the work or closes its dialog.
+    // Nothing the user does now stops the work or closes its dialog, the
+    // point passed again included.
     queueClick(d, spot);
     queueEscape(d);
     queueClose(d);
+    EXPECT_TRUE(shown->passPointOfNoReturn());
     EXPECT_TRUE(shown->step(1, 2));
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(shown->step(2, 2));
