@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 #include "data/combined_points.h"
@@ -161,22 +159,20 @@ QString createStatement(const TableDef& t) {
 }
 
 bool fillScoringTables(db::Database& db, QString* why) {
-  QSqlQuery q(db.connection());
   for (const CombinedPointsTable& t : combinedPointsTables()) {
     const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                             .arg(db::Database::quoteName(t.name), db::Database::quoteName(t.column),
                                  db::Database::quoteName(QStringLiteral("评分")));
-    if (!q.prepare(sql)) {
-      *why = q.lastError().text();
-      return false;
-    }
+    sqlite3_stmt* insert = db.prepare(sql);
+    bool ok = insert;
     for (const CombinedPointsRow& r : combinedPointsRows(t)) {
-      q.bindValue(0, formatHundredths(r.hundredths));
-      q.bindValue(1, QString::number(r.points));
-      if (!q.exec()) {
-        *why = q.lastError().text();
-        return false;
-      }
+      if (!ok) break;
+      ok = db.exec(insert, {formatHundredths(r.hundredths), QString::number(r.points)});
+    }
+    db.finish(insert);
+    if (!ok) {
+      *why = db.lastError();
+      return false;
     }
   }
   return true;

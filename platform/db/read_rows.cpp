@@ -64,7 +64,7 @@ bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out, const RowsTol
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare16_v2(h, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, nullptr) != SQLITE_OK ||
       !s) {
-    const QString why = driverError(h, "Unable to execute statement");
+    const QString why = failureOf(h, sql);
     sqlite3_finalize(s);
     return fail(readFailure(why));
   }
@@ -105,9 +105,12 @@ bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vect
 bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out, const RowsTold& told) {
   QSqlQuery qq(d.connection());
   qq.setForwardOnly(true);
-  if (!qq.prepare(querySql)) return fail(readFailure(sqlText(qq.lastError())));
+  if (!qq.prepare(querySql)) return fail(readFailure(failureOf(qq.lastError(), d, querySql)));
   for (int i = 0; i < queryBinds.size(); ++i) qq.bindValue(i, queryBinds[i]);
-  if (!qq.exec()) return fail(readFailure(sqlText(qq.lastError())));
+  // The driver reads the first row as it runs the statement, which may take
+  // as long as the rest: the read is told before it, as a table's is.
+  if (told) told(0);
+  if (!qq.exec()) return fail(readFailure(failureOf(qq.lastError(), d, querySql)));
   if (fields.isEmpty()) {
     const QSqlRecord rec = qq.record();
     for (int i = 0; i < rec.count(); ++i) {
@@ -150,7 +153,7 @@ bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out, const Ro
       }
     }
   }
-  if (qq.lastError().isValid()) return fail(readFailure(sqlText(qq.lastError())));
+  if (qq.lastError().isValid()) return fail(readFailure(failureOf(qq.lastError(), d, querySql)));
   return true;
 }
 
