@@ -78,7 +78,8 @@ bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out, const RowsTol
 }
 
 // Steps `s` to its end, each row into `out` (its values from column
-// `first` on). Fails with the driver's text as it would have failed.
+// `first` on). Fails where the driver would have, told as failureText()
+// tells it.
 template <class KeyFn, class TellFn>
 bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key,
                                 TellFn tell) {
