@@ -69,12 +69,13 @@ CheckInListImport importCheckInList(db::Recordset& table, const QString& path, c
     return out;
   }
   out.records = int(pass.records);
-  // The writer's pages go before the rows are read into the working copy.
-  d.close();
-  // Past the commit the rows are in the table: a read back that fails, for
-  // memory too, must not say that nothing was imported.
+  // Past the commit the rows are in the table: nothing that fails or is
+  // thrown from here on, memory run out among it, may say that nothing was
+  // imported.
   bool shown = false;
   try {
+    // The writer's pages go before the rows are read into the working copy.
+    d.close();
     const qint64 rowsToRead = written + table.recordCount();
     shown = progress ? table.requery([&](qint64 read) { progress->step(read, rowsToRead); }) : table.requery();
     if (!shown) out.error = table.lastError();

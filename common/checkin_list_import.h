@@ -44,6 +44,8 @@ struct CheckInListRows {
 // saying stop undoes them all: the table is as it was, and so is the
 // working copy. Otherwise the working copy reads the table again and holds
 // the rows as stored, in its filter and sort.
+// A throw (memory run out) leaves it only before the commit, with nothing
+// written; from the commit on, the outcome tells what was done.
 // `progress`, when given, is told each piece of the file; its 取消 is heard
 // up to the commit (Progress::passPointOfNoReturn), and it is told the rows
 // read back after it, so that the windows paint until the import ends.

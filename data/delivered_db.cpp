@@ -164,11 +164,16 @@ bool fillScoringTables(db::Database& db, QString* why) {
     const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                             .arg(db::Database::quoteName(t.name), db::Database::quoteName(t.column),
                                  db::Database::quoteName(QStringLiteral("评分")));
+    sqlite3_stmt* insert = db.prepare(sql);
+    bool ok = insert;
     for (const CombinedPointsRow& r : combinedPointsRows(t)) {
-      if (!db.exec(sql, {formatHundredths(r.hundredths), QString::number(r.points)})) {
-        *why = db.lastError();
-        return false;
-      }
+      if (!ok) break;
+      ok = db.exec(insert, {formatHundredths(r.hundredths), QString::number(r.points)});
+    }
+    db.finish(insert);
+    if (!ok) {
+      *why = db.lastError();
+      return false;
     }
   }
   return true;

@@ -55,7 +55,7 @@ bool EntryIndex::load(const QString& connString, QString* error, const QSet<QStr
   QSqlQuery q(d.connection());
   q.setForwardOnly(true);
   if (!q.prepare(sql) || !q.exec()) {
-    // The failure is told in the database's own words.
+    // The failure is told as the database tells its failures.
     bool ok = false;
     d.select(sql, {}, &ok);
     *error = d.lastError();

@@ -32,7 +32,7 @@ bool Recordset::Impl::reread(Database& d, qint64 rowid, QVariantList& into) {
   sqlite3* h = d.handle();
   if (!stmts.reread) {
     stmts.reread = d.prepare(QStringLiteral("select * from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
-    if (!stmts.reread) return fail(h ? driverError(h, "Unable to execute statement") : d.lastError());
+    if (!stmts.reread) return fail(d.lastError());
   }
   if (!stmts.utf16Known) {
     stmts.utf16 = storesUtf16(h);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <new>
 #include <system_error>
 #include <string>
 #include <string_view>
@@ -30,10 +32,8 @@ QString nextConnectionName() {
   return QStringLiteral("meet_db_%1").arg(++counter);
 }
 
-QString driverText(const QSqlError& e) {
-  QString t = e.text().trimmed();
-  return t.isEmpty() ? QStringLiteral("未知错误") : t;
-}
+// SQLite's own words in a Qt driver error, without the driver's.
+QString wordsOf(const QSqlError& e) { return e.databaseText().trimmed(); }
 
 sqlite3* handleOf(const QSqlDatabase& c) {
   const QVariant v = c.driver() ? c.driver()->handle() : QVariant();
@@ -47,8 +47,8 @@ sqlite3* handleOf(const QSqlDatabase& c) {
 // pages again and again, and a bulk write grows faster than its rows. The
 // cache is widened while a transaction is open (64 MB) and given back at its
 // end (SQLite's own 2 MB), so an open table holds no more memory than before.
-void setWriteCache(const QSqlDatabase& c, bool open) {
-  if (sqlite3* handle = handleOf(c))
+void setWriteCache(sqlite3* handle, bool open) {
+  if (handle)
     sqlite3_exec(handle, open ? "PRAGMA cache_size = -65536" : "PRAGMA cache_size = -2000", nullptr, nullptr,
                  nullptr);
 }
@@ -61,10 +61,7 @@ void leaveMemoryUncounted() {
   Q_UNUSED(rc);
 }
 
-QString sqliteText(sqlite3* handle) {
-  const QString t = QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
-  return t.isEmpty() ? QStringLiteral("未知错误") : t;
-}
+QString sqliteText(sqlite3* handle) { return QString::fromUtf8(sqlite3_errmsg(handle)).trimmed(); }
 
 // The UTF-8 of a statement's texts, held until it has run, in one buffer
 // for them all, kept from one run to the next: SQLite's own conversion from
@@ -197,6 +194,73 @@ constexpr int kWaitingMs = 50;
 // The SQLite result code a Qt driver error carries; 0 when it carries none.
 int codeOf(const QSqlError& e) { return e.nativeErrorCode().toInt(); }
 
+// The last part of a name SQLite gives dotted ("main.单位"), and the part
+// before it ("main"); a name in double quotes is read without them.
+std::pair<QString, QString> lastPart(QString name) {
+  name = name.trimmed();
+  if (name.size() >= 2 && name.startsWith(u'"')) {
+    const qsizetype end = name.indexOf(u'"', 1);
+    if (end > 0) name = name.mid(1, end - 1);
+  }
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot < 0) return {name, QString()};
+  const QString before = name.left(dot);
+  return {name.mid(dot + 1), before.mid(before.lastIndexOf(u'.') + 1)};
+}
+
+// Whether `sql` names `name` as a word of its own, quoted or not.
+bool namesWord(const QString& sql, const QString& name) {
+  const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+  for (qsizetype at = sql.indexOf(name, 0, Qt::CaseInsensitive); at >= 0 && !name.isEmpty();
+       at = sql.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+    const qsizetype end = at + name.size();
+    if ((at == 0 || !inWord(sql[at - 1])) && (end == sql.size() || !inWord(sql[end]))) return true;
+  }
+  return false;
+}
+
+// The tables of the file (through `handle`) that `sql` names and that lack
+// the column `column`: those whose column the statement did not find.
+QStringList tablesLacking(sqlite3* handle, const QString& sql, const QString& column) {
+  QStringList found;
+  sqlite3_stmt* s = nullptr;
+  const char* query =
+      "select m.name from sqlite_master m where m.type in ('table', 'view') and not exists "
+      "(select 1 from pragma_table_info(m.name) p where p.name = ?1 collate nocase)";
+  if (sqlite3_prepare_v2(handle, query, -1, &s, nullptr) == SQLITE_OK) {
+    const QByteArray name = column.toUtf8();
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+      if (namesWord(sql, table)) found << table;
+    }
+  }
+  sqlite3_finalize(s);
+  return found;
+}
+
+// A table or a column the file lacks, told by SQLite's `words`; empty for
+// any other failure.
+QString somethingMissing(const QString& words, const QString& file, sqlite3* handle, const QString& sql) {
+  const QString missingColumn = QStringLiteral("数据库文件“%1”中的表“%2”缺少“%3”列，可能是其他版本的数据库。");
+  static const QRegularExpression noTable(QStringLiteral("^no such table: (.+)$"));
+  static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
+  static const QRegularExpression noColumnNamed(QStringLiteral("^table (.+) has no column named (.+)$"));
+  if (const QRegularExpressionMatch m = noTable.match(words); m.hasMatch())
+    return QStringLiteral("数据库文件“%1”中缺少表“%2”，可能是其他版本的数据库。").arg(file, lastPart(m.captured(1)).first);
+  if (const QRegularExpressionMatch m = noColumnNamed.match(words); m.hasMatch())
+    return missingColumn.arg(file, lastPart(m.captured(1)).first, lastPart(m.captured(2)).first);
+  const QRegularExpressionMatch m = noColumn.match(words);
+  if (!m.hasMatch()) return QString();
+  // The words name the column, and its table only when the statement did:
+  // otherwise the table is the one the statement names that lacks it.
+  const auto [column, table] = lastPart(m.captured(1));
+  QStringList tables = handle ? tablesLacking(handle, table.isEmpty() ? sql : table, column) : QStringList();
+  if (tables.size() != 1 && !table.isEmpty() && handle) tables = tablesLacking(handle, sql, column);
+  if (tables.size() == 1) return missingColumn.arg(file, tables[0], column);
+  return QStringLiteral("数据库文件“%1”中缺少“%2”列，可能是其他版本的数据库。").arg(file, column);
+}
+
 }  // namespace
 
 QString computerFailure(int code, const QString& file) {
@@ -215,10 +279,25 @@ QString computerFailure(int code, const QString& file) {
   }
 }
 
-void Database::fail(const QString& doing, const QString& words, int code) {
+QString failureText(int code, const QString& words, const QString& file, sqlite3* handle, const QString& sql) {
+  const QString computer = computerFailure(code, file);
+  if (!computer.isEmpty()) return computer;
+  const QString name = QDir::toNativeSeparators(file);
+  if ((code & 0xff) == SQLITE_ERROR || code <= 0) {
+    const QString missing = somethingMissing(words, name, handle, sql);
+    if (!missing.isEmpty()) return missing;
+  }
+  if (code == SQLITE_CONSTRAINT_TRIGGER && !words.isEmpty()) return words;
+  if ((code & 0xff) == SQLITE_CONSTRAINT)
+    return QStringLiteral("数据库文件“%1”中的表不接受这些值，违反了表的约束。").arg(name);
+  if (code <= 0) return QStringLiteral("数据库文件“%1”无法完成这一操作。").arg(name);
+  return QStringLiteral("数据库文件“%1”无法完成这一操作（错误代码 %2）。").arg(name).arg(code);
+}
+
+void Database::fail(const QString& doing, const QString& words, int code, const QString& sql) {
   if (code == 0 && handle_) code = sqlite3_extended_errcode(handle_);
-  const QString computer = computerFailure(code, connString_);
-  lastError_ = computer.isEmpty() ? QStringLiteral("%1：%2").arg(doing, words) : computer;
+  const QString told = failureText(code, words, connString_, handle_, sql);
+  lastError_ = computerFailure(code, connString_).isEmpty() ? QStringLiteral("%1：%2").arg(doing, told) : told;
 }
 
 Database::Database() = default;
@@ -278,7 +357,7 @@ bool Database::open(const QString& connString, OpenMode mode) {
     ok = c.open();
     if (ok) handle_ = handleOf(c);
     keyed_ = handle_ && addKeyedFunctions(handle_);
-    if (!ok) fail(QStringLiteral("无法打开数据库文件 %1").arg(connString), driverText(c.lastError()), codeOf(c.lastError()));
+    if (!ok) fail(QStringLiteral("无法打开数据库文件 %1").arg(connString), wordsOf(c.lastError()), codeOf(c.lastError()));
   }
   if (!ok) {
     QSqlDatabase::removeDatabase(name);
@@ -314,27 +393,6 @@ QSqlDatabase Database::connection() const {
   return name_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(name_, false);
 }
 
-namespace {
-// Compiles one statement; the text of what went wrong otherwise.
-sqlite3_stmt* compile(sqlite3* handle, const QString& sql, QString* why) {
-  sqlite3_stmt* s = nullptr;
-  const void* tail = nullptr;
-  const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, &tail);
-  if (rc != SQLITE_OK || !s) {
-    *why = rc != SQLITE_OK ? sqliteText(handle) : QStringLiteral("语句为空");
-    sqlite3_finalize(s);
-    return nullptr;
-  }
-  // One statement at a time, as the Qt driver runs them.
-  if (tail && !QString::fromUtf16(static_cast<const char16_t*>(tail)).trimmed().isEmpty()) {
-    *why = QStringLiteral("一次只能执行一条语句");
-    sqlite3_finalize(s);
-    return nullptr;
-  }
-  return s;
-}
-}  // namespace
-
 sqlite3_stmt* Database::compileOrTell(const QString& sql) {
   if (!isOpen()) {
     lastError_ = QStringLiteral("数据库没有打开。");
@@ -344,10 +402,21 @@ sqlite3_stmt* Database::compileOrTell(const QString& sql) {
     lastError_ = QStringLiteral("执行语句失败：数据库连接不是 SQLite 连接。");
     return nullptr;
   }
-  QString why;
-  sqlite3_stmt* s = compile(handle_, sql, &why);
-  if (!s) fail(QStringLiteral("执行语句失败"), why);
-  return s;
+  sqlite3_stmt* s = nullptr;
+  const void* tail = nullptr;
+  const int rc = sqlite3_prepare16_v2(handle_, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, &tail);
+  if (rc != SQLITE_OK) {
+    fail(QStringLiteral("执行语句失败"), sqliteText(handle_), rc, sql);
+  } else if (!s) {
+    lastError_ = QStringLiteral("执行语句失败：语句为空");
+  } else if (tail && !QString::fromUtf16(static_cast<const char16_t*>(tail)).trimmed().isEmpty()) {
+    // One statement at a time, as the Qt driver runs them.
+    lastError_ = QStringLiteral("执行语句失败：一次只能执行一条语句");
+  } else {
+    return s;
+  }
+  sqlite3_finalize(s);
+  return nullptr;
 }
 
 bool Database::exec(const QString& sql, const QVariantList& binds) {
@@ -403,19 +472,21 @@ bool Database::run(sqlite3_stmt* s, const QVariantList& binds) {
   };
   if (sqlite3_bind_parameter_count(s) != binds.size()) return fail(QStringLiteral("参数个数不符"));
   Utf8Texts texts(binds, texts_);
-  bool ok = true;
-  for (int i = 0; i < binds.size() && ok; ++i) ok = bindValue(s, i + 1, binds[i], texts) == SQLITE_OK;
-  return step(s, ok);
+  int bound = SQLITE_OK;
+  for (int i = 0; i < binds.size() && bound == SQLITE_OK; ++i) bound = bindValue(s, i + 1, binds[i], texts);
+  return step(s, bound);
 }
 
-bool Database::step(sqlite3_stmt* s, bool bound) {
-  bool ok = bound;
-  if (ok) {
-    const int rc = sqlite3_step(s);
-    ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+bool Database::step(sqlite3_stmt* s, int bound) {
+  int rc = bound;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) rc = sqlite3_extended_errcode(handle_);
   }
+  const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   if (!ok) {
-    fail(QStringLiteral("执行语句失败"), sqliteText(handle_));
+    const char* sql = sqlite3_sql(s);
+    fail(QStringLiteral("执行语句失败"), sqliteText(handle_), rc, sql ? QString::fromUtf8(sql) : QString());
   } else {
     rowsAffected_ = sqlite3_changes(handle_);
     lastInsertId_ = sqlite3_last_insert_rowid(handle_);
@@ -438,7 +509,7 @@ bool Database::exec(sqlite3_stmt* statement, const KeyedValues& rows) {
     return false;
   }
   KeyedRun run{&rows};
-  return step(statement, sqlite3_bind_pointer(statement, 1, &run, kKeyedRun, nullptr) == SQLITE_OK);
+  return step(statement, sqlite3_bind_pointer(statement, 1, &run, kKeyedRun, nullptr));
 }
 
 QList<QVariantList> Database::select(const QString& sql, const QVariantList& binds, bool* ok) {
@@ -452,12 +523,12 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& bin
   QSqlQuery q(connection());
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
-    fail(QStringLiteral("查询失败"), driverText(q.lastError()), codeOf(q.lastError()));
+    fail(QStringLiteral("查询失败"), wordsOf(q.lastError()), codeOf(q.lastError()), sql);
     return rows;
   }
   for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
   if (!q.exec()) {
-    fail(QStringLiteral("查询失败"), driverText(q.lastError()), codeOf(q.lastError()));
+    fail(QStringLiteral("查询失败"), wordsOf(q.lastError()), codeOf(q.lastError()), sql);
     return rows;
   }
   const int n = q.record().count();
@@ -471,7 +542,7 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& bin
     rows.append(std::move(row));
   }
   if (q.lastError().isValid()) {
-    fail(QStringLiteral("查询失败"), driverText(q.lastError()), codeOf(q.lastError()));
+    fail(QStringLiteral("查询失败"), wordsOf(q.lastError()), codeOf(q.lastError()), sql);
     rows.clear();
     return rows;
   }
@@ -482,53 +553,74 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& bin
 bool Database::transaction() {
   lastError_.clear();
   QSqlDatabase c = connection();
-  if (!c.isOpen() || !c.transaction()) {
-    fail(QStringLiteral("无法开始事务"), driverText(c.lastError()));
+  if (!c.isOpen()) {
+    lastError_ = QStringLiteral("数据库没有打开。");
     return false;
   }
-  setWriteCache(c, true);
+  if (!c.transaction()) {
+    fail(QStringLiteral("无法开始事务"), wordsOf(c.lastError()), codeOf(c.lastError()));
+    return false;
+  }
+  setWriteCache(handle_, true);
   return true;
 }
 
-bool Database::commit() {
-  lastError_.clear();
-  QSqlDatabase c = connection();
-  if (!c.isOpen() || !c.commit()) {
-    fail(QStringLiteral("无法提交事务"), driverText(c.lastError()));
-    return false;
-  }
-  setWriteCache(c, false);
-  return true;
-}
+bool Database::commit() { return commit(std::function<void()>()); }
 
 bool Database::commit(const std::function<void()>& waiting) {
-  // Only SQLite's own calls run on the other thread, and only where SQLite
-  // lets a connection move between threads.
-  if (!waiting || !handle_ || !isOpen() || !sqlite3_threadsafe()) return commit();
   lastError_.clear();
+  if (!handle_ || !isOpen()) {
+    lastError_ = QStringLiteral("数据库没有打开。");
+    return false;
+  }
   sqlite3* handle = handle_;
   const auto run = [handle] { return sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr); };
   int rc = SQLITE_OK;
-  try {
-    std::future<int> done = std::async(std::launch::async, run);
-    while (done.wait_for(std::chrono::milliseconds(kWaitingMs)) != std::future_status::ready) waiting();
-    rc = done.get();
-  } catch (const std::system_error&) {
+  // Only SQLite's own calls run on the other thread, and only where SQLite
+  // lets a connection move between threads.
+  std::future<int> done;
+  if (waiting && sqlite3_threadsafe()) {
+    try {
+      done = std::async(std::launch::async, run);
+    } catch (const std::system_error&) {  // no thread to be had: the commit runs here
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (!done.valid()) {
     rc = run();
+  } else {
+    // The commit is what the caller tells; painting is not. Whatever the
+    // painting throws, the commit is already under way and ends as it ends:
+    // thrown on, it would tell the caller nothing of that end, and a caller
+    // that then said nothing was written would be wrong when the rows are
+    // in. So a throw ends the painting only, and the commit is waited out.
+    bool painting = true;
+    while (painting && done.wait_for(std::chrono::milliseconds(kWaitingMs)) != std::future_status::ready) {
+      try {
+        waiting();
+      } catch (...) {
+        painting = false;
+      }
+    }
+    rc = done.get();
   }
   if (rc != SQLITE_OK) {
-    fail(QStringLiteral("无法提交事务"), sqliteText(handle_), rc);
+    fail(QStringLiteral("无法提交事务"), sqliteText(handle_), sqlite3_extended_errcode(handle_));
     return false;
   }
-  setWriteCache(connection(), false);
+  setWriteCache(handle_, false);
   return true;
 }
 
 bool Database::rollback() {
   QSqlDatabase c = connection();
-  if (c.isOpen()) setWriteCache(c, false);
-  if (!c.isOpen() || !c.rollback()) {
-    fail(QStringLiteral("无法回滚事务"), driverText(c.lastError()));
+  if (!c.isOpen()) {
+    lastError_ = QStringLiteral("数据库没有打开。");
+    return false;
+  }
+  setWriteCache(handle_, false);
+  if (!c.rollback()) {
+    fail(QStringLiteral("无法回滚事务"), wordsOf(c.lastError()), codeOf(c.lastError()));
     return false;
   }
   return true;

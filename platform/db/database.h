@@ -22,9 +22,21 @@ namespace db {
 // as, in Chinese, naming the database file `file`: a full disk, a disk that
 // fails to read or write, a file that is read-only, held by another
 // connection or damaged, memory run out. Empty for any other SQLite result
-// code (primary or extended): that failure is told with the library's words.
-// Every failure a Database or a Recordset reports goes by this rule.
+// code (primary or extended).
 QString computerFailure(int sqliteResultCode, const QString& file);
+
+// What a failure SQLite reports with `sqliteResultCode` and its own words
+// `words` is told as, in Chinese, naming the database file `file`, never in
+// SQLite's words: the computer's failure as computerFailure() tells it; a
+// table or a column the file lacks, as a file of another version lacks
+// them, named (when the words do not say whose column it is, the tables
+// the statement `sql` names are looked at through `handle`, an open
+// connection on the file); values the file's table refuses; a trigger of
+// the file's own refusing, in the words its maker gave it; anything else
+// in a general sentence with the code. Every failure a Database or a
+// Recordset reports goes by this rule.
+QString failureText(int sqliteResultCode, const QString& words, const QString& file, sqlite3* handle = nullptr,
+                    const QString& sql = QString());
 
 class Database {
 public:
@@ -102,13 +114,16 @@ public:
   // seconds on the disk, runs on a thread of its own (on the caller when
   // none can start) while `waiting` is called on the caller's thread every
   // few tens of milliseconds. `waiting` must leave this connection alone.
+  // What `waiting` throws is no part of the commit: it is not called again,
+  // the commit is waited out and its own result returned, the throw
+  // dropped.
   bool commit(const std::function<void()>& waiting);
   bool rollback();
 
   bool hasTable(const QString& table) const;
   QStringList tables() const;
 
-  // Error of the last failed call, in Chinese, with the driver's own text.
+  // Error of the last failed call, in Chinese (failureText()).
   QString lastError() const { return lastError_; }
 
   // Opens a new connection on `connString`, runs one statement with its bound
@@ -123,15 +138,15 @@ private:
   // Compiles one statement on the open connection; nullptr, with lastError()
   // telling why, when it cannot be.
   sqlite3_stmt* compileOrTell(const QString& sql);
-  // Sets lastError(): the computer's failure when SQLite's last result code
-  // (`code`, else the connection's) tells one, else `doing` and the
-  // library's words.
-  void fail(const QString& doing, const QString& words, int code = 0);
+  // Sets lastError() for a failure SQLite reported with `code` (0: the
+  // connection's last) and `words`, running `sql`: the computer's failure
+  // alone, any other after `doing` (failureText()).
+  void fail(const QString& doing, const QString& words, int code = 0, const QString& sql = QString());
   // Binds the values to a compiled statement, runs it and resets it.
   bool run(sqlite3_stmt* statement, const QVariantList& binds);
-  // Runs a statement whose values are `bound` (false: binding failed) and
-  // resets it.
-  bool step(sqlite3_stmt* statement, bool bound);
+  // Runs a statement whose values were bound with `bound` (SQLITE_OK, or
+  // what binding failed with) and resets it.
+  bool step(sqlite3_stmt* statement, int bound);
 
   QString name_;        // Qt connection name, unique per instance
   QString connString_;

@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <memory>
+
 namespace db {
 
 // ---- reading ----
@@ -61,24 +63,23 @@ bool Recordset::Impl::readRows(Database& d, std::vector<Row>& out, const RowsTol
   sqlite3* h = d.handle();
   if (!h) return fail(readFailure(QStringLiteral("数据库连接不是 SQLite 连接。")));
   const QString sql = QStringLiteral("select _rowid_, * from %1").arg(Database::quoteName(table));
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare16_v2(h, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &s, nullptr) != SQLITE_OK ||
-      !s) {
-    const QString why = driverError(h, "Unable to execute statement");
-    sqlite3_finalize(s);
-    return fail(readFailure(why));
-  }
+  sqlite3_stmt* compiled = nullptr;
+  const int rc =
+      sqlite3_prepare16_v2(h, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &compiled, nullptr);
+  // Finished however the read ends, a throw from the one told of it
+  // included: a statement left unfinished keeps its connection from closing.
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(compiled, sqlite3_finalize);
+  if (rc != SQLITE_OK || !s) return fail(readFailure(failureOf(h, sql)));
   const auto key = [&](Row& row) {
-    const qint64 rowid = sqlite3_column_int64(s, 0);
+    const qint64 rowid = sqlite3_column_int64(s.get(), 0);
     row.key = rowid > 0 ? rowid : keyOf(rowid);
   };
-  const bool ok = telling(told, [&](auto tell) { return stepRows(h, s, 1, out, key, tell); });
-  sqlite3_finalize(s);
-  return ok;
+  return telling(told, [&](auto tell) { return stepRows(h, s.get(), 1, out, key, tell); });
 }
 
 // Steps `s` to its end, each row into `out` (its values from column
-// `first` on). Fails with the driver's text as it would have failed.
+// `first` on). Fails where the driver would have, told as failureText()
+// tells it.
 template <class KeyFn, class TellFn>
 bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key,
                                 TellFn tell) {
@@ -105,9 +106,12 @@ bool Recordset::Impl::stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vect
 bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out, const RowsTold& told) {
   QSqlQuery qq(d.connection());
   qq.setForwardOnly(true);
-  if (!qq.prepare(querySql)) return fail(readFailure(sqlText(qq.lastError())));
+  if (!qq.prepare(querySql)) return fail(readFailure(failureOf(qq.lastError(), d, querySql)));
   for (int i = 0; i < queryBinds.size(); ++i) qq.bindValue(i, queryBinds[i]);
-  if (!qq.exec()) return fail(readFailure(sqlText(qq.lastError())));
+  // The driver reads the first row as it runs the statement, which may take
+  // as long as the rest: the read is told before it, as a table's is.
+  if (told) told(0);
+  if (!qq.exec()) return fail(readFailure(failureOf(qq.lastError(), d, querySql)));
   if (fields.isEmpty()) {
     const QSqlRecord rec = qq.record();
     for (int i = 0; i < rec.count(); ++i) {
@@ -150,7 +154,7 @@ bool Recordset::Impl::readQueryRows(Database& d, std::vector<Row>& out, const Ro
       }
     }
   }
-  if (qq.lastError().isValid()) return fail(readFailure(sqlText(qq.lastError())));
+  if (qq.lastError().isValid()) return fail(readFailure(failureOf(qq.lastError(), d, querySql)));
   return true;
 }
 

@@ -320,8 +320,8 @@ struct Recordset::Impl {
   bool readRows(Database& d, std::vector<Row>& out, const RowsTold& told = {});
 
   // Steps `s` to its end, each row into `out` (its values from column
-  // `first` on), telling `tell` the rows read before each. Fails with the
-  // driver's text as it would have failed.
+  // `first` on), telling `tell` the rows read before each. Fails where the
+  // driver would have, told as failureText() tells it.
   template <class KeyFn, class TellFn>
   bool stepRows(sqlite3* h, sqlite3_stmt* s, int first, std::vector<Row>& out, KeyFn key, TellFn tell);
 

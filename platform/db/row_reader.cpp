@@ -1,40 +1,26 @@
-// The rule: an error read from SQLite says what the Qt driver would have
-// said for it, word for word, unless it is the computer's failure
-// (computerFailure()).
+// The rule: an error read from SQLite is told as failureText() tells it,
+// as any other failure of the database's.
 #include "platform/db/row_reader.h"
-
-#include <QCoreApplication>
 
 #include "platform/db/database.h"
 
 namespace db::internal {
 
-QString sqlText(const QSqlError& e) {
-  const QString t = e.text().trimmed();
-  return t.isEmpty() ? QStringLiteral("未知错误") : t;
+QString failureOf(sqlite3* handle, const QString& sql) {
+  return failureText(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
+                     QString::fromUtf8(sqlite3_db_filename(handle, "main")), handle, sql);
 }
 
-// The text of a driver error as QSqlError::text() gives it: SQLite's
-// message, then what the driver was doing.
-QString driverError(sqlite3* handle, const char* doing) {
-  const QString computer =
-      computerFailure(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_db_filename(handle, "main")));
-  if (!computer.isEmpty()) return computer;
-  const QString database = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(handle)));
-  const QString driver = QCoreApplication::translate("QSQLiteResult", doing);
-  QString t = database;
-  if (!database.isEmpty() && !driver.isEmpty() && !database.endsWith(u'\n')) t += u' ';
-  t += driver;
-  t = t.trimmed();
-  return t.isEmpty() ? QStringLiteral("未知错误") : t;
+QString failureOf(const QSqlError& e, const Database& d, const QString& sql) {
+  return failureText(e.nativeErrorCode().toInt(), e.databaseText().trimmed(), d.connString(), d.handle(), sql);
 }
 
-// Why a step of `s` that gave `rc` found no row, as the driver tells it: it
-// asks for the message after resetting the statement on a plain error,
-// before that on any other.
+// Why a step of `s` that gave `rc` found no row. A plain error's words come
+// with the statement reset, as the driver asks for them.
 QString fetchError(sqlite3* handle, sqlite3_stmt* s, int rc) {
   if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) sqlite3_reset(s);
-  return driverError(handle, "Unable to fetch row");
+  const char* sql = sqlite3_sql(s);
+  return failureOf(handle, sql ? QString::fromUtf8(sql) : QString());
 }
 
 // Whether the file keeps its texts in UTF-16 rather than SQLite's usual UTF-8.

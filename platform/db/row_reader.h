@@ -12,15 +12,19 @@
 
 #include "platform/db/shared_texts.h"
 
+namespace db {
+class Database;
+}
+
 namespace db::internal {
 
-// The text of an error of the Qt driver, or "未知错误".
-QString sqlText(const QSqlError& e);
-// The text of a driver error as QSqlError::text() gives it: SQLite's
-// message, then what the driver was doing; a failure of the computer's as
-// computerFailure() tells it.
-QString driverError(sqlite3* handle, const char* doing);
-// Why a step of `s` that gave `rc` found no row, as the driver tells it.
+// The failure SQLite last reported on `handle`, running `sql`, as
+// failureText() tells it.
+QString failureOf(sqlite3* handle, const QString& sql = QString());
+// The failure the Qt driver reported as `e` on `d`, running `sql`, as
+// failureText() tells it.
+QString failureOf(const QSqlError& e, const Database& d, const QString& sql);
+// Why a step of `s` that gave `rc` found no row.
 QString fetchError(sqlite3* handle, sqlite3_stmt* s, int rc);
 // Whether the file keeps its texts in UTF-16 rather than SQLite's usual UTF-8.
 bool storesUtf16(sqlite3* handle);

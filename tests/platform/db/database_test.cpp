@@ -3,6 +3,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <functional>
+#include <new>
+#include <system_error>
+
 #include "db_fixture.h"
 #include "full_disk.h"
 #include "platform/db/database.h"
@@ -133,26 +139,127 @@ TEST(Database, AFailureOfTheComputerIsToldAsWhatItIsNamingTheFile) {
   EXPECT_TRUE(rs.lastError().endsWith("数据库文件“" + path + "”已损坏。")) << rs.lastError().toStdString();
 }
 
-// A commit that lets its caller paint meanwhile commits as commit() does, and
-// a commit refused leaves the transaction open to roll back.
+// The codes SQLite extends a failure of the computer's with are told as the
+// failure they extend.
+TEST(Database, ExtendedCodesOfTheComputersFailuresAreToldAsTheirFailure) {
+  const QString file = QStringLiteral("/meet/dbchair.db");
+  const struct {
+    int code;
+    const char* told;
+  } cases[] = {
+      {SQLITE_IOERR_WRITE, "读写数据库文件“/meet/dbchair.db”时磁盘出错。"},
+      {SQLITE_IOERR_FSYNC, "读写数据库文件“/meet/dbchair.db”时磁盘出错。"},
+      {SQLITE_CORRUPT_INDEX, "数据库文件“/meet/dbchair.db”已损坏。"},
+      {SQLITE_READONLY_DBMOVED, "数据库文件“/meet/dbchair.db”只能读，不能写入。"},
+      {SQLITE_BUSY_SNAPSHOT, "数据库文件“/meet/dbchair.db”正被占用，请稍后再试。"},
+      {SQLITE_CANTOPEN_ISDIR, "无法打开数据库文件“/meet/dbchair.db”。"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::computerFailure(c.code, file), QString::fromUtf8(c.told)) << c.code;
+    EXPECT_EQ(db::failureText(c.code, "disk I/O error", file), QString::fromUtf8(c.told)) << c.code;
+  }
+}
+
+// A file of another version, lacking a table or a column the program
+// reads, is told so in Chinese, naming the file, the table and the column,
+// by a statement, a query and a recordset's read; a failure with no such
+// name, in a sentence naming the file. No word of SQLite's reaches it.
+TEST(Database, ATableOrAColumnTheFileLacksIsNamed) {
+  const QString path = makeDb({"create table 单位 (单位名 TEXT)", "create table 项目 (项目码 TEXT)",
+                               "insert into 单位 values ('一中')"});
+  const QString file = "数据库文件“" + path + "”";
+  const QString lacksName = file + "中的表“单位”缺少“姓名”列，可能是其他版本的数据库。";
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  const struct {
+    const char* sql;
+    QString told;  // by exec(); select() says 查询失败 for 执行语句失败
+  } cases[] = {
+      {"select 姓名 from 单位", "执行语句失败：" + lacksName},
+      {"select u.姓名 from \"单位\" u where u.单位名 = '一中'", "执行语句失败：" + lacksName},
+      {"select 单位.姓名 from 单位, 项目", "执行语句失败：" + lacksName},
+      {"insert into 单位 (单位名, 姓名) values ('二中', '张三')", "执行语句失败：" + lacksName},
+      {"update 单位 set 姓名 = '张三'", "执行语句失败：" + lacksName},
+      // Both tables lack it: whose column it was is not known.
+      {"select 姓名 from 单位 join 项目 on 单位名 = 项目码",
+       "执行语句失败：" + file + "中缺少“姓名”列，可能是其他版本的数据库。"},
+      {"delete from 运动员", "执行语句失败：" + file + "中缺少表“运动员”，可能是其他版本的数据库。"},
+      {"select abs(-9223372036854775807 - 1)", "执行语句失败：" + file + "无法完成这一操作（错误代码 1）。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_FALSE(d.exec(c.sql));
+    EXPECT_EQ(d.lastError(), c.told);
+    bool ok = true;
+    d.select(c.sql, {}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(d.lastError(), QString(c.told).replace("执行语句失败：", "查询失败："));
+  }
+  db::Recordset rs;
+  EXPECT_FALSE(rs.openQuery(path, "select 单位名, 姓名 from 单位"));
+  EXPECT_EQ(rs.lastError(), "读取查询失败：" + lacksName);
+  ASSERT_TRUE(rs.open(path, "单位"));
+  ASSERT_TRUE(db::Database::execute(path, "drop table 单位"));
+  EXPECT_FALSE(rs.requery());
+  EXPECT_EQ(rs.lastError(), "读取表 单位失败：" + file + "中缺少表“单位”，可能是其他版本的数据库。");
+}
+
+// A commit that lets its caller paint meanwhile commits as commit() does:
+// the commit waits on a read another connection holds until the painting
+// ends that read. Whatever the painting throws then, the commit is the one
+// that ran and tells its own result; a commit refused says why in Chinese
+// and leaves the transaction open to roll back.
 TEST(Database, ACommitWhileTheCallerPaintsIsTheSameCommit) {
   const QString path = makeDb({"create table p (id INTEGER PRIMARY KEY)",
                                "create table c (p INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"});
+  const struct {
+    const char* what;
+    std::function<void()> thrown;  // by the first painting
+    bool throws;
+  } cases[] = {
+      {"nothing thrown", [] {}, false},
+      {"a thread that cannot start",
+       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }, true},
+      {"memory run out", [] { throw std::bad_alloc(); }, true},
+  };
+  int rows = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db::Database d, reader;
+    ASSERT_TRUE(d.open(path));
+    ASSERT_TRUE(reader.open(path));
+    // Long enough that no busy machine runs it out before the painting
+    // ends the read; short enough that the test fails when it never does.
+    ASSERT_TRUE(d.exec("PRAGMA busy_timeout = 60000"));
+    ASSERT_TRUE(d.transaction());
+    ASSERT_TRUE(d.exec("insert into p values (?)", {++rows}));
+    ASSERT_TRUE(reader.transaction());
+    bool read = false;
+    reader.select("select count(*) from p", {}, &read);
+    ASSERT_TRUE(read) << reader.lastError().toStdString();
+    int painted = 0;
+    const auto paint = [&] {
+      if (++painted > 1) return;
+      ASSERT_TRUE(reader.rollback()) << reader.lastError().toStdString();
+      c.thrown();
+    };
+    EXPECT_TRUE(d.commit(paint)) << d.lastError().toStdString();
+    // Painting that threw is not called again.
+    if (c.throws) EXPECT_EQ(painted, 1);
+    EXPECT_GE(painted, 1);
+    EXPECT_EQ(d.lastError(), "");
+    EXPECT_EQ(dump(path, "select count(*) from p"), QStringList{QString::number(rows)});
+    ASSERT_TRUE(d.transaction());  // none left open
+    ASSERT_TRUE(d.commit());
+  }
+
   db::Database d;
   ASSERT_TRUE(d.open(path));
   ASSERT_TRUE(d.exec("PRAGMA foreign_keys = ON"));
-  const auto paint = [] { QCoreApplication::processEvents(); };
   ASSERT_TRUE(d.transaction());
-  ASSERT_TRUE(d.exec("insert into c values (7)"));
-  EXPECT_FALSE(d.commit(paint));
-  EXPECT_EQ(d.lastError(), "无法提交事务：FOREIGN KEY constraint failed");
+  ASSERT_TRUE(d.exec("insert into c values (99)"));
+  EXPECT_FALSE(d.commit([] { QCoreApplication::processEvents(); }));
+  EXPECT_EQ(d.lastError(), "无法提交事务：数据库文件“" + path + "”中的表不接受这些值，违反了表的约束。");
   ASSERT_TRUE(d.rollback()) << d.lastError().toStdString();
   EXPECT_EQ(dump(path, "select count(*) from c"), QStringList{"0"});
-  ASSERT_TRUE(d.transaction());
-  ASSERT_TRUE(d.exec("insert into p values (7)"));
-  ASSERT_TRUE(d.exec("insert into c values (7)"));
-  EXPECT_TRUE(d.commit(paint)) << d.lastError().toStdString();
-  EXPECT_EQ(dump(path, "select count(*) from c"), QStringList{"1"});
-  ASSERT_TRUE(d.transaction());  // none left open
-  ASSERT_TRUE(d.commit());
 }

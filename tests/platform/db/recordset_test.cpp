@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <QSet>
 #include <QSignalSpy>
@@ -54,22 +55,18 @@ QString integerTable(int columns, int rows, const char* filled, const char* valu
 }
 
 // Every value of `sql` as the Qt driver gives it, Null as a null QVariant.
-QList<QVariantList> driverRows(const QString& path, const QString& sql, QString* error = nullptr) {
+QList<QVariantList> driverRows(const QString& path, const QString& sql) {
   db::Database d;
   EXPECT_TRUE(d.open(path));
   QSqlQuery q(d.connection());
   q.setForwardOnly(true);
   QList<QVariantList> rows;
-  if (!q.exec(sql)) {
-    if (error) *error = q.lastError().text().trimmed();
-    return rows;
-  }
+  if (!q.exec(sql)) return rows;
   while (q.next()) {
     QVariantList row;
     for (int i = 0; i < q.record().count(); ++i) row << (q.value(i).isNull() ? QVariant() : q.value(i));
     rows << row;
   }
-  if (error) *error = q.lastError().isValid() ? q.lastError().text().trimmed() : QString();
   return rows;
 }
 
@@ -1014,27 +1011,61 @@ TEST(Recordset, ReadsEveryValueAsTheDriverGivesIt) {
   }
 }
 
-// A read that fails tells what the driver told before.
-TEST(Recordset, AFailedReadTellsTheDriversText) {
-  const QString path = makeDb({"create table t (i INTEGER)", "insert into t values (1)",
-                               "insert into t values (-9223372036854775807 - 1)"});
+// A read that fails is told in Chinese naming the file, never in SQLite's
+// words: a table damaged past the pages that describe it, read through
+// open(); a query failing on its second row, past the row the driver
+// fetched.
+TEST(Recordset, AFailedReadIsToldInChineseNamingTheFile) {
+  const QString path = integerTable(4, 3000, "c0, c1, c2, c3", "k, k * 2, k * 3, k * 4");
+  {
+    db::Database d;
+    ASSERT_TRUE(d.open(path));
+    // Page 1 describes the table, page 2 is its root: its rows lie from
+    // page 3 on.
+    const QVariantList pages = d.select("pragma page_count").value(0), root =
+        d.select("select rootpage from sqlite_master where name = 't'").value(0);
+    ASSERT_EQ(root.value(0).toInt(), 2);
+    ASSERT_GT(pages.value(0).toInt(), 4);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray head = file.read(2 * 4096);
+  ASSERT_EQ(head.mid(16, 2), QByteArray("\x10\x00", 2));  // pages of 4096 bytes
+  file.write(QByteArray(file.size() - file.pos(), '\x5a'));
+  file.close();
   Recordset rs;
-  ASSERT_TRUE(rs.open(path, "t", LockMode::ReadOnly));
-  ASSERT_TRUE(db::Database::execute(path, "drop table t"));
-  QString driver;
-  driverRows(path, "select _rowid_, * from \"t\"", &driver);
-  ASSERT_FALSE(driver.isEmpty());
-  EXPECT_FALSE(rs.requery());
-  EXPECT_EQ(rs.lastError(), "读取表 t失败：" + driver);
+  EXPECT_FALSE(rs.open(path, "t", LockMode::ReadOnly));
+  EXPECT_EQ(rs.lastError(), "读取表 t失败：数据库文件“" + path + "”已损坏。");
 
-  // A query failing on its second row, past the row the driver fetched.
   const QString p2 = makeDb({"create table t (i INTEGER)", "insert into t values (1)",
                              "insert into t values (-9223372036854775807 - 1)"});
-  driverRows(p2, "select abs(i) from t", &driver);
-  ASSERT_FALSE(driver.isEmpty());
   Recordset q;
   EXPECT_FALSE(q.openQuery(p2, "select abs(i) from t"));
-  EXPECT_EQ(q.lastError(), "读取查询失败：" + driver);
+  EXPECT_EQ(q.lastError(), "读取查询失败：数据库文件“" + p2 + "”无法完成这一操作（错误代码 1）。");
+}
+
+// A read told as it goes is told the rows read so far: from none, rising,
+// up to the rows of the table less than a step, for a table and a query.
+TEST(Recordset, ARequeryTellsTheRowsReadSoFar) {
+  constexpr int kRows = 10000;
+  const QString path = integerTable(2, kRows, "c0", "k");
+  for (const bool query : {false, true}) {
+    SCOPED_TRACE(query ? "openQuery" : "open");
+    Recordset rs;
+    ASSERT_TRUE(query ? rs.openQuery(path, "select * from t") : rs.open(path, "t", LockMode::ReadOnly))
+        << rs.lastError().toStdString();
+    std::vector<qint64> told;
+    ASSERT_TRUE(rs.requery([&](qint64 read) { told.push_back(read); })) << rs.lastError().toStdString();
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()) &&
+                std::adjacent_find(told.begin(), told.end()) == told.end());
+    // A step is a few thousand rows: several to the table.
+    for (std::size_t k = 1; k < told.size(); ++k) EXPECT_LE(told[k] - told[k - 1], kRows / 2) << k;
+    EXPECT_LE(told.back(), kRows);
+    EXPECT_GT(told.back(), kRows - (told[1] - told[0]));
+    EXPECT_EQ(rs.recordCount(), kRows);
+  }
 }
 
 // A batch whose rows change many different sets of columns compiles each
