@@ -263,6 +263,9 @@ bool ensureDeliveredDatabase(const QString& folder, DeliveredDb which, QString* 
   QFile::remove(temp);
   QFile::remove(temp + QStringLiteral("-journal"));
   if (existed) return true;
+  // The file being built is the official's database under its making name:
+  // a failure tells the name the official knows.
+  why.replace(QDir::toNativeSeparators(temp), QDir::toNativeSeparators(target));
   if (!ok) return fail(why.isEmpty() ? QStringLiteral("未知错误") : why);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "data/delivered_db.h"
+#include "disk_room.h"
 #include "sqlite_file.h"
 #include "test_env.h"
 
@@ -196,4 +197,23 @@ TEST(DeliveredDb, AnUnwritableFolderFailsWithAMessageAndLeavesNothing) {
   }
   EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"plain"});
   EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
+}
+
+// A disk that takes no more while a database is built: nothing is left, and
+// the failure names the database as the official knows it, not the name it
+// was built under.
+TEST(DeliveredDb, ADiskThatTakesNoMoreNamesTheDatabaseAndLeavesNothing) {
+  const QString dir = testenv::freshDir("nomore");
+  QString error;
+  bool ok;
+  {
+    testenv::FileSizeLimit limit(8192);
+    ok = data::ensureDeliveredDatabase(dir, DeliveredDb::Chair, &error);
+  }
+  EXPECT_FALSE(ok);
+  const QString target = QDir::toNativeSeparators(QDir(dir).filePath(data::deliveredFileName(DeliveredDb::Chair)));
+  EXPECT_TRUE(error.startsWith(QStringLiteral("无法创建数据库文件 %1：").arg(target))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("“%1”").arg(target))) << error.toStdString();
+  EXPECT_FALSE(error.contains(QStringLiteral(".tmp"))) << error.toStdString();
+  EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
