@@ -30,8 +30,12 @@ bool write(const QString& zipPath, const QList<QPair<QString, QByteArray>>& memb
   if (!z) return false;
   for (const auto& [name, data] : members) {
     // libzip reads the buffer at close time; keep copies alive until then.
-    char* copy = static_cast<char*>(malloc(size_t(data.size()) + 1));
-    memcpy(copy, data.constData(), size_t(data.size()));
+    // An empty member has no buffer: libzip would not free one given.
+    char* copy = nullptr;
+    if (!data.isEmpty()) {
+      copy = static_cast<char*>(malloc(size_t(data.size())));
+      memcpy(copy, data.constData(), size_t(data.size()));
+    }
     zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
     if (!src || zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
       zip_discard(z);
