@@ -234,7 +234,7 @@ CheckInListPass passCheckInListFile(const QString& path, const std::function<boo
   qint64 decodedUpTo = 0;  // bytes of the file decoded so far
   for (;;) {
     const QByteArray more = file.read(kPiece);
-    if (file.error() != QFileDevice::NoError) return failed(files::failure(EIO, path, files::Doing::Read));
+    if (file.error() != QFileDevice::NoError) return failed(files::readFailure(file));
     const bool atEnd = more.isEmpty();
     // Counted as read too: a file may grow, or be no plain file at all.
     if (decodedUpTo + bytes.size() + more.size() > kCheckInListMaxBytes)

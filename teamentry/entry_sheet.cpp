@@ -252,7 +252,7 @@ LocalSheet readLocalSheetFile(const QString& path, const QStringList& units, qsi
   if (!files::openForReading(file, &error)) return failed(error);
   // Read no further than the bound, whatever size the file gives itself.
   const QByteArray bytes = file.read(kLocalSheetMaxBytes + 1);
-  if (file.error() != QFileDevice::NoError) return failed(files::failure(EIO, path, files::Doing::Read));
+  if (file.error() != QFileDevice::NoError) return failed(files::readFailure(file));
   if (bytes.size() > kLocalSheetMaxBytes)
     return refused(QStringLiteral("文件大于 %1 MB，超出一次运动会的报名文件所能有的，未读入。")
                        .arg(kLocalSheetMaxBytes >> 20));

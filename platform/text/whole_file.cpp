@@ -129,12 +129,14 @@ bool openForReading(QFile& file, QString* error) {
   return true;
 }
 
+QString readFailure(const QFile& file) { return failure(EIO, file.fileName(), Doing::Read); }
+
 bool readWhole(const QString& path, QByteArray* bytes, QString* error) {
   QFile file(path);
   if (!openForReading(file, error)) return false;
   QByteArray all = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    if (error) *error = failure(EIO, path, Doing::Read);
+    if (error) *error = readFailure(file);
     return false;
   }
   if (bytes) *bytes = std::move(all);

@@ -33,6 +33,9 @@ QString failure(int err, const QString& path, Doing doing);
 // Opens `file` (its name set) for reading. False with *error in Chinese
 // naming the file when it is missing, a folder, or cannot be opened.
 bool openForReading(QFile& file, QString* error);
+// What a read of `file`, opened by openForReading(), that failed part-way is
+// told as: the device gives no error number, so it is the disk's error.
+QString readFailure(const QFile& file);
 // Reads the whole of `path`; false with *error as openForReading() or a
 // failed read tells it.
 bool readWhole(const QString& path, QByteArray* bytes, QString* error);
