@@ -46,21 +46,15 @@ using chair::loadForm;
 
 namespace {
 
+using testenv::bytesOf;
+using testenv::entriesOf;
+
 const QString kSchool = QStringLiteral("实验中学");
 const QString kTitle = QStringLiteral("全校运动会");
 constexpr int kHeats = 200;
 constexpr int kUnits = 40;
 constexpr int kPoolNames = 1500;
 constexpr int kUnitEntries = 800;
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList entriesOf(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // The official's messages (not the questions, inputs or dialogs), in order,
 // one a line.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -24,6 +25,18 @@
 #include <unistd.h>
 
 namespace testenv {
+
+// What the disk holds at `path` (empty when nothing can be read there), and
+// the names in `folder`, hidden ones included: what a test of a writer
+// compares before and after.
+inline QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 class FileSizeLimit {
  public:

@@ -102,15 +102,9 @@ TEST(RecordingSurface, AFailedStepIsReportedAndTheNextDocumentStartsClean) {
 }
 
 namespace {
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-QStringList entriesOf(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
+using testenv::bytesOf;
+using testenv::entriesOf;
 int pdfPageCount(const QByteArray& pdf) {
   static const QRegularExpression page(R"(/Type\s*/Page[^s])");
   return int(QString::fromLatin1(pdf).count(page));
@@ -135,7 +129,7 @@ TEST(PdfSurface, WritesPagesWithChineseText) {
     s.print("第二页 Page");
     ASSERT_TRUE(s.endDoc()) << s.errorText().toStdString();
   }
-  const QByteArray pdf = readAll(path);
+  const QByteArray pdf = bytesOf(path);
   ASSERT_TRUE(pdf.startsWith("%PDF-"));
   EXPECT_EQ(pdfPageCount(pdf), 2);
 
@@ -162,14 +156,14 @@ TEST(PdfSurface, AKilledDocumentLeavesTheFileThatStoodThere) {
   // The surface takes a new document after the killed one.
   s.print("重来");
   EXPECT_TRUE(s.endDoc());
-  const QByteArray kept = readAll(path);
+  const QByteArray kept = bytesOf(path);
   EXPECT_EQ(pdfPageCount(kept), 1);
 
   // A print killed over an earlier one leaves that one as it was.
   s.print("又作废");
   s.newPage();
   s.killDoc();
-  EXPECT_EQ(readAll(path), kept);
+  EXPECT_EQ(bytesOf(path), kept);
   EXPECT_EQ(entriesOf(dir), QStringList{"killed.pdf"});
 }
 
@@ -218,7 +212,7 @@ TEST(PdfSurface, APrintTheDiskCannotTakeLeavesTheOldPdf) {
     }
     EXPECT_EQ(sp->texts().join('\n').toStdString(),
               ("打印失败：" + QString("文件“%1”超过了系统允许的大小，无法写入。").arg(path)).toStdString());
-    EXPECT_EQ(readAll(path), kOldPdf);
+    EXPECT_EQ(bytesOf(path), kOldPdf);
     EXPECT_EQ(entriesOf(dir), QStringList{"小组表.pdf"});
 
     {
@@ -226,7 +220,7 @@ TEST(PdfSurface, APrintTheDiskCannotTakeLeavesTheOldPdf) {
       printHeats(s);
       EXPECT_TRUE(platform::finishPrintJob(s)) << sp->texts().join('\n').toStdString();
     }
-    EXPECT_TRUE(isWholePdf(readAll(path)));
+    EXPECT_TRUE(isWholePdf(bytesOf(path)));
     EXPECT_EQ(entriesOf(dir), QStringList{"小组表.pdf"});
   }
 }
@@ -244,7 +238,7 @@ TEST(PdfSurface, APrintOnAFullDiskLeavesTheOldPdf) {
     printHeats(s);
     EXPECT_FALSE(s.endDoc());
     EXPECT_EQ(s.errorText().toStdString(), QString("磁盘已满，文件“%1”无法写入。").arg(path).toStdString());
-    EXPECT_EQ(readAll(path), kOldPdf);
+    EXPECT_EQ(bytesOf(path), kOldPdf);
     EXPECT_EQ(entriesOf(disk.path()), (QStringList{".filler", "小组表.pdf"}));
   }
 }

@@ -13,14 +13,8 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList entriesOf(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
+using testenv::bytesOf;
+using testenv::entriesOf;
 
 QByteArray pattern(qsizetype n) {
   QByteArray out(n, '\0');

@@ -47,6 +47,9 @@ TEST(SettingsStore, NonNumericCountGivesTheDefault) {
 }
 
 namespace {
+
+using testenv::bytesOf;
+using testenv::entriesOf;
 // Sets or unsets an environment variable for one scope.
 struct EnvGuard {
   QByteArray name, old;
@@ -108,20 +111,11 @@ TEST(SettingsStore, UnquotedCommaValueWrittenByHandReadsBackAsItsText) {
 }
 
 namespace {
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void put(const QString& path, const QByteArray& bytes) {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
-}
-
-QStringList entriesOf(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString settingsFileOf(const QString& program) {
