@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 
 #include <cmath>
 #include <cstring>
@@ -105,11 +104,41 @@ QString quoted(const QString& raw) {
 
 enum class PartRead { Ok, Missing, Broken, TooLarge, Stopped };
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A part name as the package format compares names: its %-escapes decoded,
+// then ASCII letters without case. A spreadsheet program finds
+// "xl/worksheets/Sheet1.xml" where a relationship says "sheet1.xml", and
+// takes "sheet%31.xml" for "sheet1.xml"; a "%" that begins no escape stands
+// for itself.
+QByteArray partKey(const QByteArray& name) {
+  QByteArray key;
+  key.reserve(name.size());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '%' && i + 2 < name.size()) {
+      const int hi = hexDigit(name[i + 1]), lo = hexDigit(name[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        c = char(hi * 16 + lo);
+        i += 2;
+      }
+    }
+    key += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
 class Zip {
  public:
   explicit Zip(const QString& path) {
     int err = 0;
     z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    index();
   }
   // The archive reads the bytes in place; they must outlive it.
   explicit Zip(const QByteArray& bytes) {
@@ -121,6 +150,7 @@ class Zip {
       if (!z_) zip_source_free(src);
     }
     zip_error_fini(&err);
+    index();
   }
   ~Zip() {
     if (z_) zip_discard(z_);
@@ -129,29 +159,19 @@ class Zip {
   Zip& operator=(const Zip&) = delete;
   bool ok() const { return z_ != nullptr; }
 
-  // The first name the archive holds more than once, empty when none: which
-  // copy is the part cannot be known, and the archive reader would take the
-  // first without a word.
-  QString heldTwice() const {
-    const zip_int64_t n = zip_get_num_entries(z_, 0);
-    QSet<QByteArray> names;
-    names.reserve(qsizetype(std::min<zip_int64_t>(n, 1 << 16)));
-    for (zip_int64_t i = 0; i < n; ++i) {
-      const char* name = zip_get_name(z_, zip_uint64_t(i), 0);
-      if (!name) continue;
-      const QByteArray key(name);
-      if (names.contains(key)) return QString::fromUtf8(key);
-      names.insert(key);
-    }
-    return {};
-  }
+  // The name, as the archive holds it, of the first entry whose part an
+  // earlier entry holds already under a name the package format takes for
+  // the same (the same name, or one of other case or %-escapes); empty when
+  // none. Which copy is the part cannot be known, and a spreadsheet program
+  // may take the other one.
+  const QString& heldTwice() const { return heldTwice_; }
 
   // Streams the part to `sink` a piece at a time, never past `cap` bytes
   // whatever the archive declares: a few hundred bytes may claim a
   // terabyte. A sink that returns false stops the reading (Stopped).
   template <typename Sink>
   PartRead stream(const QString& name, qint64 cap, Sink&& sink) const {
-    const zip_int64_t index = zip_name_locate(z_, name.toUtf8().constData(), 0);
+    const zip_int64_t index = locate(name);
     if (index < 0) return PartRead::Missing;
     zip_stat_t st;
     if (zip_stat_index(z_, zip_uint64_t(index), 0, &st) != 0) return PartRead::Broken;
@@ -184,7 +204,7 @@ class Zip {
   // The part's size as the archive declares it (0 when it has none): what
   // a read's progress counts toward.
   qint64 declaredSize(const QString& name) const {
-    const zip_int64_t index = zip_name_locate(z_, name.toUtf8().constData(), 0);
+    const zip_int64_t index = locate(name);
     zip_stat_t st;
     if (index < 0 || zip_stat_index(z_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return 0;
     return qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(kPartCap)));
@@ -202,7 +222,30 @@ class Zip {
   }
 
  private:
+  // Each part's entry under its key, found once for every look-up.
+  void index() {
+    if (!z_) return;
+    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    entries_.reserve(qsizetype(std::min<zip_int64_t>(n, 1 << 16)));
+    for (zip_int64_t i = 0; i < n; ++i) {
+      const char* name = zip_get_name(z_, zip_uint64_t(i), 0);
+      if (!name) continue;
+      const QByteArray key = partKey(QByteArray(name));
+      if (entries_.contains(key)) {
+        if (heldTwice_.isEmpty()) heldTwice_ = QString::fromUtf8(name);
+        continue;
+      }
+      entries_.insert(key, zip_uint64_t(i));
+    }
+  }
+  zip_int64_t locate(const QString& name) const {
+    const auto at = entries_.constFind(partKey(name.toUtf8()));
+    return at == entries_.cend() ? -1 : zip_int64_t(*at);
+  }
+
   zip_t* z_ = nullptr;
+  QHash<QByteArray, zip_uint64_t> entries_;
+  QString heldTwice_;
 };
 
 PartRead parseXml(const Zip& zip, const QString& name, QByteArray* buffer, pugi::xml_document* doc) {
@@ -850,6 +893,28 @@ ReadOutcome readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>
       break;
     }
   }
+  QByteArray buffer;
+  pugi::xml_document book;
+  switch (const PartRead read = parseXml(zip, bookPart, &buffer, &book)) {
+    case PartRead::Ok: break;
+    case PartRead::Missing:
+      // An archive that names no workbook and holds none at its usual place
+      // was never one.
+      if (!bookNamed) {
+        setError(error, invalidWorkbook(path));
+        return ReadOutcome::NotAWorkbook;
+      }
+      [[fallthrough]];
+    default: return wholePartRefused(bookPart, read);
+  }
+  // A package of another kind (a document or a presentation renamed .xlsx)
+  // names its own main part the same way: read as a workbook it would have
+  // no sheets, and an import would take its emptiness for an empty list.
+  const pugi::xml_node workbook = child(book, "workbook");
+  if (!workbook) {
+    setError(error, invalidWorkbook(path));
+    return ReadOutcome::NotAWorkbook;
+  }
   const int slash = int(bookPart.lastIndexOf(u'/'));
   const QString bookFolder = slash < 0 ? QString() : bookPart.left(slash);
   const QString relsName = (slash < 0 ? QString() : bookFolder + u'/') + QStringLiteral("_rels/") +
@@ -884,21 +949,6 @@ ReadOutcome readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>
       return wholePartRefused(rel.target, read);
   }
 
-  QByteArray buffer;
-  pugi::xml_document book;
-  switch (const PartRead read = parseXml(zip, bookPart, &buffer, &book)) {
-    case PartRead::Ok: break;
-    case PartRead::Missing:
-      // An archive that names no workbook and holds none at its usual place
-      // was never one.
-      if (!bookNamed) {
-        setError(error, invalidWorkbook(path));
-        return ReadOutcome::NotAWorkbook;
-      }
-      [[fallthrough]];
-    default: return wholePartRefused(bookPart, read);
-  }
-  const pugi::xml_node workbook = child(book, "workbook");
   const QByteArray date1904 = QByteArray(child(workbook, "workbookPr").attribute("date1904").value()).trimmed();
   const bool dates1904 = date1904 == "1" || date1904.compare("true", Qt::CaseInsensitive) == 0;
   const int activeTab = child(child(workbook, "bookViews"), "workbookView").attribute("activeTab").as_int();

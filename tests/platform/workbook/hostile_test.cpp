@@ -389,6 +389,25 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
   const QString cutZip = writeFile(dir + "/半个.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'));
   const QString noBook = dir + "/别的.xlsx";
   ASSERT_TRUE(ziputil::write(noBook, {{"word/document.xml", "<document/>"}}));
+  // Packages of the same format whose main part is a document or a
+  // presentation, with relationships of their own.
+  const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const auto package = [&](const QString& at, const QString& main, const QByteArray& root) {
+    const QString folder = main.section(u'/', 0, 0), file = main.section(u'/', 1);
+    EXPECT_TRUE(ziputil::write(
+        at, {{"[Content_Types].xml", "<Types/>"},
+             {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
+                                 "/officeDocument\" Target=\"" + main.toUtf8() + "\"/></Relationships>"},
+             {main, root},
+             {folder + "/_rels/" + file + ".rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
+                                                     "/styles\" Target=\"styles.xml\"/></Relationships>"},
+             {folder + "/styles.xml", "<w:styles xmlns:w=\"urn:w\"/>"}}));
+    return at;
+  };
+  const QString docx = package(dir + "/报名.docx.xlsx", "word/document.xml",
+                               "<w:document xmlns:w=\"urn:w\"><w:body><w:p/></w:body></w:document>");
+  const QString pptx = package(dir + "/报名.pptx.xlsx", "ppt/presentation.xml",
+                               "<p:presentation xmlns:p=\"urn:p\"><p:sldIdLst/></p:presentation>");
   const auto quoted = [](const QString& p) { return "“" + QDir::toNativeSeparators(p) + "”"; };
   using workbook::ReadOutcome;
   const std::tuple<QString, QString, ReadOutcome> notBooks[] = {
@@ -397,12 +416,105 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
       {text, "文件" + quoted(text) + "不是 Excel 工作簿", ReadOutcome::NotAWorkbook},
       {cutZip, "文件" + quoted(cutZip) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
       {noBook, "文件" + quoted(noBook) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
+      {docx, "文件" + quoted(docx) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
+      {pptx, "文件" + quoted(pptx) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
   };
   for (const auto& [at, message, outcome] : notBooks) {
     WorkbookReader reader;
     QString error;
     EXPECT_EQ(reader.read(at, &error, {}), outcome) << at.toStdString();
     EXPECT_EQ(error, message) << at.toStdString();
+  }
+}
+
+// Part names are compared as the package format compares them: ASCII
+// letters without case, after %-escapes are decoded. A part stored under
+// another spelling is found; a part stored twice under two spellings is
+// refused naming the later copy, whichever copy the relationships name.
+TEST(Hostile, XlsxPartNamesComparedAsThePackageComparesThem) {
+  const QString dir = testenv::freshDir("hostile-names");
+  const QString path = dir + "/名单.xlsx";
+  const QByteArray types =
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
+  QList<QPair<QString, QByteArray>> whole = books({{"表", R"(<row r="1"><c t="s"><v>0</v></c><c><v>7</v></c></row>)"}},
+                                                  {"甲"});
+  whole.prepend({"[Content_Types].xml", types});
+  // The same package with one member's name, or a relationship's target,
+  // spelt otherwise.
+  const auto renamed = [&](const QString& from, const QString& to) {
+    QList<QPair<QString, QByteArray>> members = whole;
+    bool done = false;
+    for (auto& [name, bytes] : members) {
+      if (name == from) {
+        name = to;
+        done = true;
+      }
+    }
+    EXPECT_TRUE(done) << from.toStdString();
+    return members;
+  };
+  const auto targeted = [&](const QByteArray& from, const QByteArray& to) {
+    QList<QPair<QString, QByteArray>> members = whole;
+    for (auto& [name, bytes] : members)
+      if (name == "xl/_rels/workbook.xml.rels" || name == "_rels/.rels") bytes.replace(from, to);
+    return members;
+  };
+  const std::tuple<const char*, QList<QPair<QString, QByteArray>>> found[] = {
+      {"the sheet in other case", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.xml")},
+      {"the sheet's folders in capitals", renamed("xl/worksheets/sheet1.xml", "XL/WORKSHEETS/SHEET1.XML")},
+      {"the sheet's name escaped", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/sheet%31.xml")},
+      {"the shared texts in other case", renamed("xl/sharedStrings.xml", "xl/SharedStrings.xml")},
+      {"the workbook in other case", renamed("xl/workbook.xml", "xl/Workbook.xml")},
+      {"the workbook's relationships in other case",
+       renamed("xl/_rels/workbook.xml.rels", "xl/_rels/Workbook.xml.rels")},
+      {"the package's relationships in capitals", renamed("_rels/.rels", "_RELS/.RELS")},
+      {"a target escaped", targeted("Target=\"worksheets/sheet1.xml\"", "Target=\"worksheets/sheet%31.xml\"")},
+      {"a target in other case", targeted("Target=\"xl/workbook.xml\"", "Target=\"XL/%57orkbook.xml\"")},
+  };
+  for (const auto& [what, members] : found) {
+    ASSERT_TRUE(ziputil::write(path, members)) << what;
+    WorkbookReader reader;
+    QString error;
+    EXPECT_EQ(reader.read(path, &error, {}), workbook::ReadOutcome::Read) << what;
+    EXPECT_EQ(error, QString()) << what;
+    EXPECT_EQ(reader.cell(0, 1, 1), QVariant(QStringLiteral("甲"))) << what;
+    EXPECT_EQ(reader.cell(0, 1, 2), QVariant(7.0)) << what;
+  }
+
+  // A second copy of other values: were it taken, the sheet would read 2.
+  const QByteArray other = sheetXml(R"(<row r="1"><c><v>2</v></c></row>)");
+  const QByteArray otherBook = "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                               "relationships\"><sheets/></workbook>";
+  const struct {
+    QString copy, part;  // the second copy's name, the part's as the package has it
+    QByteArray bytes;
+  } copies[] = {
+      {"xl/worksheets/Sheet1.xml", "xl/worksheets/sheet1.xml", other},
+      {"XL/WORKSHEETS/SHEET1.XML", "xl/worksheets/sheet1.xml", other},
+      {"xl/worksheets/sheet%31.xml", "xl/worksheets/sheet1.xml", other},
+      {"xl/worksheets/%73heet1.XML", "xl/worksheets/sheet1.xml", other},
+      {"xl/SharedStrings.xml", "xl/sharedStrings.xml", "<sst><si><t>乙</t></si></sst>"},
+      {"xl/Workbook.xml", "xl/workbook.xml", otherBook},
+      {"[content_types].xml", "[Content_Types].xml", types},
+      {"_RELS/.RELS", "_rels/.rels", "<Relationships/>"},
+  };
+  for (const auto& c : copies) {
+    for (const bool copyFirst : {false, true}) {
+      SCOPED_TRACE(c.copy.toStdString() + (copyFirst ? ", stored first" : ", stored last"));
+      QList<QPair<QString, QByteArray>> members = whole;
+      if (copyFirst) {
+        members.prepend({c.copy, c.bytes});
+      } else {
+        members.append({c.copy, c.bytes});
+      }
+      ASSERT_TRUE(ziputil::write(path, members));
+      WorkbookReader reader;
+      QString error;
+      EXPECT_EQ(reader.read(path, &error, {}), workbook::ReadOutcome::Refused);
+      EXPECT_EQ(error, named(path) + "的“" + (copyFirst ? c.part : c.copy) + "”部分重复出现，文件已损坏，未读取。");
+      EXPECT_EQ(reader.sheetCount(), 0);
+    }
   }
 }
 
