@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <new>
 
+#include "common/import_read_back.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
@@ -90,7 +91,7 @@ CheckInImportMessage checkInImportMessage(const CheckInListImport& outcome, cons
                                           const QString& table) {
   if (!outcome.refusal.isEmpty()) return {outcome.refusal, true};
   if (outcome.writtenNotShown)
-    return {QStringLiteral("检录文件“%1”已导入，但%2未能重新读出：%3").arg(path, table, outcome.error)};
+    return {importedNotReadBack(QStringLiteral("检录文件“%1”").arg(path), table, outcome.error)};
   if (!outcome.error.isEmpty())
     return {QStringLiteral("检录文件“%1”导入失败，未导入任何记录：%2").arg(path, outcome.error)};
   return {};

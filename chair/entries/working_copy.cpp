@@ -14,11 +14,15 @@ BulkChange::BulkChange(db::Recordset& rs) : rs_(rs) {
   wasBlocked_ = rs_.blockSignals(true);
 }
 
-BulkChange::~BulkChange() {
+void BulkChange::end() {
+  if (ended_) return;
+  ended_ = true;
   rs_.blockSignals(wasBlocked_);
   emit rs_.reset();
   emit rs_.currentChanged(rs_.absolutePosition());
 }
+
+BulkChange::~BulkChange() { end(); }
 
 QString writeFailureMessage(const db::Recordset& rs) {
   return QStringLiteral("报名表未能写入数据库，修改仍保留在报名表中。") + QLatin1Char('\n') + rs.lastError();

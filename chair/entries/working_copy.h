@@ -22,6 +22,11 @@ namespace chair::entries {
 class BulkChange {
  public:
   explicit BulkChange(db::Recordset& rs);
+  // Tells the grids now, once: what a grid throws as it reads the rows
+  // again (memory run out) reaches the caller, where the destructor could
+  // only end the program.
+  void end();
+  // end(), when it was not called.
   ~BulkChange();
   BulkChange(const BulkChange&) = delete;
   BulkChange& operator=(const BulkChange&) = delete;
@@ -29,6 +34,7 @@ class BulkChange {
  private:
   db::Recordset& rs_;
   bool wasBlocked_;
+  bool ended_ = false;
 };
 
 // What the user is told when the working copy could not be written: the

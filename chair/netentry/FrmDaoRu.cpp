@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "chair/netentry/sheet_import.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
+#include "common/import_read_back.h"
 #include "platform/text/basic.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
@@ -167,11 +169,16 @@ void FrmDaoRu::importEntrySheet(workbook::WorkbookReader& reader) {
     return;
   }
   FrmApply& apply = loadForm<FrmApply>();
-  if (!appendEntries(apply.Adodc1, entries, &error)) {
+  QString notShown;
+  if (!appendEntries(apply.Adodc1, entries, &error, &notShown)) {
     p.message(QStringLiteral("报名内容导入失败，报名表未作改动：") + error);
     return;
   }
   apply.showRowCount();
+  if (!notShown.isEmpty())
+    p.message(common::importedNotReadBack(QStringLiteral("工作簿“%1”").arg(QDir::toNativeSeparators(reader.path())),
+                                          QStringLiteral("报名表"), notShown),
+              ui::MessageKind::Critical);
 }
 
 void FrmDaoRu::Command2_Click() {

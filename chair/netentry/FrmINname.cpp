@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+
+#include <new>
 
 #include "chair/data_control_bar.h"
 #include "chair/forms.h"
 #include "chair/netentry/sheet_import.h"
 #include "chair/vozer_module.h"
 #include "chair/window_util.h"
+#include "common/import_read_back.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
 #include "platform/ui/prompter.h"
@@ -104,12 +108,29 @@ void FrmINname::importNamePool(workbook::WorkbookReader& reader) {
     return;
   }
   const bool written = appendNamePool(m.connString, plan.rows, &error);
-  Adodc1.requery();
+  // Past the commit the rows are in the pool: what fails or is thrown while
+  // the grid reads the table again (memory run out above all) may not say
+  // that nothing was imported.
+  QString notShown;
+  try {
+    if (!Adodc1.requery()) notShown = Adodc1.lastError();
+  } catch (const std::bad_alloc&) {
+    if (!written) throw;
+    notShown = QStringLiteral("内存不足。");
+  } catch (...) {
+    if (!written) throw;
+    notShown = QStringLiteral("程序出错。");
+  }
   QApplication::restoreOverrideCursor();
   if (!written) {
     p.message(QStringLiteral("名单导入失败，名单未作改动：") + error);
     return;
   }
+  if (!notShown.isEmpty())
+    p.message(common::importedNotReadBack(
+                  QStringLiteral("工作簿“%1”").arg(QDir::toNativeSeparators(reader.path())), QStringLiteral("名单表"),
+                  notShown),
+              ui::MessageKind::Critical);
   if (plan.endRow > 0) p.message(namePoolEndMessage(plan.endRow));
   p.message(QStringLiteral("请自行关闭名单文件的EXCEL表! \""));
 }

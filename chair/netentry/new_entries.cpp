@@ -4,9 +4,11 @@
 #include "chair/entries/working_copy.h"
 #include "platform/db/recordset.h"
 
+#include <new>
+
 namespace chair::netentry {
 
-bool appendEntries(db::Recordset& rs, const QVector<NewEntry>& rows, QString* error) {
+bool appendEntries(db::Recordset& rs, const QVector<NewEntry>& rows, QString* error, QString* notShown) {
   using namespace chair::entries;
   const double largest = largestTemporaryNumber(readEntries(rs));
   const QStringList names{kColID, kColName, kColSex, kColUnit, kColGroup, kColEvent};
@@ -29,6 +31,19 @@ bool appendEntries(db::Recordset& rs, const QVector<NewEntry>& rows, QString* er
       return false;
     }
     rs.update();
+  }
+  // Every row is in the copy: a grid that cannot read it again leaves them
+  // there, and the import is told as done.
+  if (!notShown) {
+    bulk.end();
+    return true;
+  }
+  try {
+    bulk.end();
+  } catch (const std::bad_alloc&) {
+    *notShown = QStringLiteral("内存不足。");
+  } catch (...) {
+    *notShown = QStringLiteral("程序出错。");
   }
   return true;
 }

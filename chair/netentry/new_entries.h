@@ -26,7 +26,11 @@ struct NewEntry {
 // Appends one row per entry to the working copy (pending until its next batch
 // write) with ID "新" + n, n counting on from the largest temporary number of
 // the copy. On failure every row added here is taken out again, *error says
-// why and false is returned.
-bool appendEntries(db::Recordset& entries, const QVector<NewEntry>& rows, QString* error);
+// why and false is returned. Once every row is in, the grids showing the
+// copy read it again; when `notShown` is given, what they throw meanwhile
+// is told there ("内存不足。") and the rows stay, true returned; otherwise
+// it goes on to the caller.
+bool appendEntries(db::Recordset& entries, const QVector<NewEntry>& rows, QString* error,
+                   QString* notShown = nullptr);
 
 }  // namespace chair::netentry

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -13,8 +14,11 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
@@ -30,12 +34,14 @@
 #include "common/network_entry_files.h"
 #include "chair/netentry/sheet_import.h"
 #include "netentry_fixture.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/settings_store.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/reader_parts.h"
 #include "test_env.h"
 #include "test_servers.h"
+#include "zip_util.h"
 
 using chair::FrmApply;
 using chair::FrmDaoRu;
@@ -659,6 +665,38 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
                              notExcel}));
   EXPECT_EQ(names.Adodc1.recordCount(), 0);
 
+  // A package of the same format whose main part is a document or a
+  // presentation is no workbook either, however it is named.
+  const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::tuple<QString, QString, QByteArray> others[] = {
+      {QStringLiteral("/报名.docx.xlsx"), QStringLiteral("word/document.xml"),
+       "<w:document xmlns:w=\"urn:w\"><w:body><w:p/></w:body></w:document>"},
+      {QStringLiteral("/报名.pptx.xlsx"), QStringLiteral("ppt/presentation.xml"),
+       "<p:presentation xmlns:p=\"urn:p\"><p:sldIdLst/></p:presentation>"},
+  };
+  for (const auto& [name, main, root] : others) {
+    const QString other = folder + name;
+    ASSERT_TRUE(ziputil::write(
+        other, {{"[Content_Types].xml", "<Types/>"},
+                {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
+                                    "/officeDocument\" Target=\"" + main.toUtf8() + "\"/></Relationships>"},
+                {main, root}}));
+    prompts().clear();
+    prompts().answerFile(other);
+    names.CMDIN_Click();
+    prompts().answerFile(other);
+    loadForm<FrmDaoRu>().CmdDaoRu_Click();
+    const QString notWorkbook = "\n文件“" + QDir::toNativeSeparators(other) + "”不是有效的 Excel 工作簿";
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{QStringLiteral("打开名单文件"),
+                           QStringLiteral("打开你选定的文件出错，可能不是Excel格式！") + notWorkbook,
+                           QStringLiteral("打开报名文件"),
+                           QStringLiteral("打开你选定的文件出错，可能不是Excel格式，或者你的系统没有按装正确的Excel程序。") +
+                               notWorkbook}))
+        << name.toStdString();
+  }
+  EXPECT_EQ(names.Adodc1.recordCount(), 0);
+
   // Whatever an import throws after a good read ends at the button, told as
   // what failed, naming the workbook.
   const QString good = folder + QStringLiteral("/名单.xlsx");
@@ -679,4 +717,59 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
                                             "导入工作簿“" + shown + "”时程序出错，未能导入。",
                                             QStringLiteral("导入工作簿时内存不足，未能导入。")}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Memory that runs out while the rows just imported are read again, into
+// the pool's grid or the entries' grids: the rows are in, and the import
+// says so, naming the workbook, never that nothing was imported.
+TEST_F(WindowsTest, AnImportWhoseRowsCannotBeReadBackSaysTheyAreIn) {
+  meet();
+  const QString pool = folder + QStringLiteral("/名单.xlsx");
+  writeXlsx(pool, {{QStringLiteral("单位"), QStringLiteral("姓名")},
+                   {QStringLiteral("一中"), QStringLiteral("甲")},
+                   {QStringLiteral("二中"), QStringLiteral("乙")}});
+  const QString entries = folder + QStringLiteral("/一中.xlsx");
+  writeXlsx(entries, {{QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("单位"),
+                       QStringLiteral("分组"), QStringLiteral("项目")},
+                      {QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("一中"),
+                       QStringLiteral("男甲"), QStringLiteral("100米")},
+                      {QStringLiteral("2"), QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("一中"),
+                       QStringLiteral("男甲"), QStringLiteral("跳远")}});
+  // The grid's copy is rebuilt from the rows read again: the first rebuild
+  // runs out of memory.
+  const auto throwOnce = [](db::Recordset& rs) {
+    auto armed = std::make_shared<bool>(true);
+    return QObject::connect(&rs, &db::Recordset::reset, [armed] {
+      if (std::exchange(*armed, false)) throw std::bad_alloc();
+    });
+  };
+
+  FrmINname& names = chair::showForm<FrmINname>();
+  QMetaObject::Connection planted = throwOnce(names.Adodc1);
+  prompts().answerFile(pool).answerYes();
+  names.CMDIN_Click();
+  QObject::disconnect(planted);
+  const QStringList namesTold = prompts().texts();
+  ASSERT_EQ(namesTold.size(), 5) << namesTold.join('\n').toStdString();
+  EXPECT_EQ(namesTold.mid(2), (QStringList{"工作簿“" + QDir::toNativeSeparators(pool) + "”已导入，但名单表未能重新读出：内存不足。",
+                                           QStringLiteral("导入结束在空行:第  4 行。"),
+                                           QStringLiteral("请自行关闭名单文件的EXCEL表! \"")}));
+  EXPECT_EQ(rowTexts(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}),
+            (QList<QStringList>{{QStringLiteral("一中"), QStringLiteral("甲")},
+                                {QStringLiteral("二中"), QStringLiteral("乙")}}));
+
+  FrmApply& apply = loadForm<FrmApply>();
+  const int before = apply.Adodc1.recordCount();
+  planted = throwOnce(apply.Adodc1);
+  prompts().clear();
+  prompts().answerFile(entries).answerYes().answerYes();
+  loadForm<FrmDaoRu>().CmdDaoRu_Click();
+  QObject::disconnect(planted);
+  const QStringList entriesTold = prompts().texts();
+  ASSERT_FALSE(entriesTold.isEmpty());
+  EXPECT_EQ(entriesTold.last(),
+            "工作簿“" + QDir::toNativeSeparators(entries) + "”已导入，但报名表未能重新读出：内存不足。")
+      << entriesTold.join('\n').toStdString();
+  EXPECT_EQ(apply.Adodc1.recordCount(), before + 2);
+  EXPECT_EQ(apply.Label1->text(), QString::number(before + 2));
 }
