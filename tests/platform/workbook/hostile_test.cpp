@@ -482,7 +482,8 @@ TEST(Hostile, XlsxPartNamesComparedAsThePackageComparesThem) {
     EXPECT_EQ(reader.cell(0, 1, 2), QVariant(7.0)) << what;
   }
 
-  // A second copy of other values: were it taken, the sheet would read 2.
+  // Each second copy holds other values than the part: which of the two a
+  // reader takes cannot be known.
   const QByteArray other = sheetXml(R"(<row r="1"><c><v>2</v></c></row>)");
   const QByteArray otherBook = "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                                "relationships\"><sheets/></workbook>";
