@@ -216,11 +216,15 @@ bool SettingsStore::write() {
       else qt.setValue(c.key, c.value);
     }
     meant = valuesOf(qt);
-    // A line it could not read is no failure of the write: it is dropped.
+    // Changes that change nothing (a removal of what is not there) write
+    // nothing.
     if (sameValues(before, meant)) {
       values_ = meant;
       return true;
     }
+    // Its status then says a line it could not read is an error of the file:
+    // that line is dropped as it drops it, no failure of the write, which is
+    // checked below.
     qt.sync();
   }
   // QSettings says nothing of a write the disk cut short, and takes a file
