@@ -206,6 +206,8 @@ TEST(SettingsStore, AFileWrittenAgainAtOnceIsReadAsWritten) {
     }
     ASSERT_EQ(ui::SettingsStore(program).getSetting("CurXZ", "").toStdString(), heat.toStdString()) << k;
   }
+  EXPECT_EQ(entriesOf(disk.path()), (QStringList{program + ".ini", "tmp"}));
+  EXPECT_EQ(entriesOf(disk.file("tmp")), QStringList{});  // no copy left among the temporary files
 }
 
 // A settings file with lines Qt's settings cannot read (edited by hand, or
