@@ -5,20 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QList>
-#include <QLockFile>
-#include <QMap>
 #include <QMutex>
-#include <QRandomGenerator>
 #include <QSettings>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/text/whole_file.h"
+#include "platform/ui/prompter.h"
 
 namespace ui {
 namespace {
@@ -39,231 +37,75 @@ QString normalized(const QString& key) {
   return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
-struct Change {
-  QString key;  // normalized; empty removes everything
-  QVariant value;
-  bool removes = false;
-};
-
-// False for a removal that finds nothing to remove.
-bool apply(Values& values, const Change& c) {
-  if (!c.removes) {
-    values.insert(c.key, c.value);
-    return true;
-  }
-  const qsizetype before = values.size();
-  if (c.key.isEmpty()) {
-    values.clear();
-    return before > 0;
-  }
-  values.remove(c.key);
-  const QString below = c.key + QLatin1Char('/');
-  for (auto it = values.lowerBound(below); it != values.end() && it.key().startsWith(below);)
-    it = values.erase(it);
-  return values.size() < before;
-}
-
 Values valuesOf(const QSettings& s) {
   Values out;
   for (const QString& key : s.allKeys()) out.insert(key, s.value(key));
   return out;
 }
 
-// The file as the disk has it: a file put in place by a rename is a new
-// one, and one rewritten in place changes its times.
-struct Stamp {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{}, changed{};
-
-  static Stamp of(const QString& path) {
-    Stamp s;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
-    s.exists = true;
-    s.device = st.st_dev;
-    s.inode = st.st_ino;
-    s.size = st.st_size;
-    s.modified = st.st_mtim;
-    s.changed = st.st_ctim;
-    return s;
+// A key and every key under it, as QSettings::remove() takes them.
+void removeFrom(Values& values, const QString& key) {
+  if (key.isEmpty()) {
+    values.clear();
+    return;
   }
-  bool operator==(const Stamp& o) const {
-    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-  }
-};
+  values.remove(key);
+  const QString below = key + QLatin1Char('/');
+  for (auto it = values.lowerBound(below); it != values.end() && it.key().startsWith(below);)
+    it = values.erase(it);
+}
 
 // A value read back from the INI file is its text (or list of texts) where
 // a number or a truth value was set.
-bool sameValue(const QVariant& set, const QVariant& read) {
-  if (set == read) return true;
-  if (set.typeId() == QMetaType::QStringList || read.typeId() == QMetaType::QStringList)
-    return set.toStringList() == read.toStringList();
-  return set.toString() == read.toString();
-}
-
 bool sameValues(const Values& set, const Values& read) {
   if (set.size() != read.size()) return false;
-  for (auto a = set.begin(), b = read.begin(); a != set.end(); ++a, ++b)
-    if (a.key() != b.key() || !sameValue(a.value(), b.value())) return false;
+  for (auto a = set.begin(), b = read.begin(); a != set.end(); ++a, ++b) {
+    if (a.key() != b.key()) return false;
+    const QVariant &x = a.value(), &y = b.value();
+    const bool same = x == y ||
+                      (x.typeId() == QMetaType::QStringList || y.typeId() == QMetaType::QStringList
+                           ? x.toStringList() == y.toStringList()
+                           : x.toString() == y.toString());
+    if (!same) return false;
+  }
   return true;
 }
 
-// Names beside the settings file for its scratch copies, removed with
-// whatever QSettings left of them.
-class Scratch {
- public:
-  explicit Scratch(const QFileInfo& file) : prefix_(file.absolutePath() + QStringLiteral("/.") + file.fileName()) {}
+// A folder of its own among the temporary files, gone with what is in it.
+struct Scratch {
+  QString path;
+  int err = 0;
+  Scratch() {
+    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
+    if (::mkdtemp(name.data())) path = QFile::decodeName(name);
+    else err = errno;
+  }
   ~Scratch() {
-    for (const QString& name : std::as_const(names_)) {
-      QFile::remove(name);
-      QFile::remove(name + QStringLiteral(".lock"));
-    }
+    if (!path.isEmpty()) QDir(path).removeRecursively();
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
-
-  QString next() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = prefix_ + QLatin1Char('.');
-    for (int k = 0; k < 8; ++k)
-      name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-    names_ << name;
-    return name;
-  }
-
- private:
-  QString prefix_;
-  QStringList names_;
 };
 
-// QSettings says nothing of a write the disk cut short: its file is then
-// short by what the disk refused. Why the disk refused it is asked again by
-// a write at `probe` of more than any settings file holds; EIO when the disk
-// takes it all, as nothing then tells what went wrong.
-int refusalAt(const QString& probe) {
-  const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  const QByteArray block(64 * 1024, ' ');
-  int err = EIO;
-  for (qint64 left = 16 * block.size(); left > 0;) {
-    const ssize_t n = ::write(fd, block.constData(), size_t(std::min<qint64>(left, block.size())));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    left -= n;
-  }
-  ::close(fd);
-  return err;
+// The time the file was last written, to the nanosecond; 0 when it is not
+// there.
+qint64 writtenAt(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-}  // namespace
-
-// The values of one settings file, shared by every store of it in the
-// process.
-struct SettingsStore::Shared {
-  QMutex mutex;
-  QString path;
-  Stamp stamp;           // the file as last read or written
-  Values read;           // what the file held then
-  QList<Change> pending;  // changes not yet written, in order
-  Values values;         // read with pending applied: what the stores see
-
-  // The one shared state of the file at `path`, while a store holds it.
-  static std::shared_ptr<Shared> of(const QString& path) {
-    static QMutex mutex;
-    static QHash<QString, std::weak_ptr<Shared>> live;
-    QMutexLocker lock(&mutex);
-    std::weak_ptr<Shared>& slot = live[path];
-    std::shared_ptr<Shared> shared = slot.lock();
-    if (!shared) {
-      shared = std::make_shared<Shared>();
-      shared->path = path;
-      slot = shared;
-    }
-    return shared;
-  }
-
-  // A removal of nothing writes nothing.
-  void change(Change c) {
-    if (apply(values, c)) pending << std::move(c);
-  }
-
-  // Takes the file again when it changed on the disk since it was last read
-  // or written (edited by hand, written by another program).
-  void refresh() {
-    const Stamp now = Stamp::of(path);
-    if (now == stamp) return;
-    stamp = now;
-    read = now.exists ? valuesOf(QSettings(path, QSettings::IniFormat)) : Values();
-    values = read;
-    for (const Change& c : std::as_const(pending)) apply(values, c);
-  }
-
-  // Writes the pending changes over the file as it stands. QSettings makes
-  // the text, as it would have written it, on a scratch copy beside the file;
-  // the copy is read back, and only then is it written whole in the file's
-  // place.
-  bool write(QString* why) {
-    const QFileInfo info(path);
-    auto fail = [&](int err) {
-      *why = files::failure(err, path, files::Doing::Write);
-      return false;
-    };
-    // A first start has no folder for its settings yet.
-    QDir().mkpath(info.absolutePath());
-    // Another program writing the same file through QSettings waits for this.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    Scratch scratch(info);
-    if (!lock.lock()) return fail(lock.error() == QLockFile::PermissionError ? EACCES : refusalAt(scratch.next()));
-
-    // The changes go over the file as it stands now, so that QSettings keeps
-    // its sections in their order.
-    QByteArray before;
-    if (info.exists() && !files::readWhole(path, &before, why)) return false;
-    const QString made = scratch.next();
-    {
-      files::WholeFile copy(made, files::Existing::Keep);
-      if (!copy.begin() || copy.write(before) != before.size() || !copy.commit())
-        return fail(copy.errorNumber() != 0 ? copy.errorNumber() : EIO);
-    }
-    Values expected;
-    bool written;
-    {
-      QSettings s(made, QSettings::IniFormat);
-      for (const Change& c : std::as_const(pending)) {
-        if (c.removes) s.remove(c.key);
-        else s.setValue(c.key, c.value);
-      }
-      s.sync();
-      written = s.status() == QSettings::NoError;
-      expected = valuesOf(s);
-    }
-    if (!written) return fail(refusalAt(scratch.next()));
-    // Read back under a name QSettings has not seen, so that it reads the
-    // disk, not what it remembers.
-    const QString check = scratch.next();
-    if (!QFile::rename(made, check)) return fail(EIO);
-    const Values got = valuesOf(QSettings(check, QSettings::IniFormat));
-    if (!sameValues(expected, got)) return fail(refusalAt(scratch.next()));
-    QByteArray bytes;
-    if (!files::readWhole(check, &bytes, nullptr)) return fail(EIO);
-    if (!files::writeWhole(path, bytes, why)) return false;
-    stamp = Stamp::of(path);
-    read = got;
-    values = got;
-    pending.clear();
-    return true;
-  }
-};
-
-namespace {
+// Qt's settings take a file they read before as unchanged while its size and
+// its time to the millisecond are: a file written again within the
+// millisecond of the one it replaces is given the next millisecond, so that
+// no store of this process reads the old values.
+void markNewer(const QString& path, qint64 before) {
+  constexpr qint64 kMs = 1000000;
+  if (before == 0 || writtenAt(path) / kMs > before / kMs) return;
+  const qint64 next = (before / kMs + 1) * kMs;
+  const timespec times[2] = {{0, UTIME_OMIT}, {time_t(next / 1000000000), long(next % 1000000000)}};
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
 
 // The file of a program's store, where QSettings keeps a program's user
 // settings.
@@ -279,15 +121,14 @@ QString fileOfProgram(const QString& title) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(const QString& programTitle) : shared_(Shared::of(fileOfProgram(programTitle))) {
-  QMutexLocker lock(&shared_->mutex);
-  shared_->refresh();
-}
+SettingsStore::SettingsStore(const QString& programTitle)
+    : path_(fileOfProgram(programTitle)), values_(valuesOf(QSettings(path_, QSettings::IniFormat))) {}
 
 SettingsStore::SettingsStore() : SettingsStore(QCoreApplication::applicationName()) {}
 
 SettingsStore::~SettingsStore() {
-  if (changed_) sync();
+  if (changed_ && !sync())
+    prompter().message(QStringLiteral("程序设置未能保存：") + failure_, MessageKind::Warning);
 }
 
 QString SettingsStore::getSetting(const QString& key, const QString& defaultValue) const {
@@ -305,8 +146,7 @@ void SettingsStore::saveSetting(const QString& key, int value) {
 }
 
 QVariant SettingsStore::value(const QString& key, const QVariant& defaultValue) const {
-  QMutexLocker lock(&shared_->mutex);
-  return shared_->values.value(normalized(key), defaultValue);
+  return values_.value(normalized(key), defaultValue);
 }
 
 QString SettingsStore::text(const QString& key, const QString& defaultValue) const {
@@ -322,34 +162,100 @@ int SettingsStore::number(const QString& key, int defaultValue) const {
   return ok ? n : defaultValue;
 }
 
-bool SettingsStore::contains(const QString& key) const {
-  QMutexLocker lock(&shared_->mutex);
-  return shared_->values.contains(normalized(key));
-}
+bool SettingsStore::contains(const QString& key) const { return values_.contains(normalized(key)); }
 
 void SettingsStore::setValue(const QString& key, const QVariant& value) {
   const QString k = normalized(key);
   if (k.isEmpty()) return;
-  QMutexLocker lock(&shared_->mutex);
-  shared_->change({k, value, false});
+  values_.insert(k, value);
+  changes_ << Change{k, value, false};
   changed_ = true;
 }
 
 void SettingsStore::remove(const QString& key) {
-  QMutexLocker lock(&shared_->mutex);
-  shared_->change({normalized(key), QVariant(), true});
+  const QString k = normalized(key);
+  removeFrom(values_, k);
+  changes_ << Change{k, QVariant(), true};
   changed_ = true;
 }
 
 bool SettingsStore::sync() {
   changed_ = false;
-  QMutexLocker lock(&shared_->mutex);
-  shared_->refresh();
   failure_.clear();
-  if (shared_->pending.isEmpty()) return true;
-  return shared_->write(&failure_);
+  if (changes_.isEmpty()) return true;
+  // Two stores of this process write one after the other, each over what the
+  // other wrote.
+  static QMutex writing;
+  QMutexLocker lock(&writing);
+  if (!write()) return false;
+  changes_.clear();
+  return true;
 }
 
-QString SettingsStore::fileName() const { return shared_->path; }
+// QSettings makes the new text, applying the changes over a copy of the file
+// as it stands, among the temporary files (nothing of it is ever beside the
+// user's file); that text is then written whole in the file's place.
+bool SettingsStore::write() {
+  const QFileInfo file(path_);
+  QByteArray old;
+  if (file.exists() && !files::readWhole(path_, &old, &failure_)) return false;
+  const qint64 oldWrittenAt = writtenAt(path_);
+  Scratch scratch;
+  if (scratch.path.isEmpty()) {
+    failure_ = files::failure(scratch.err, QDir::tempPath(), files::Doing::Write);
+    return false;
+  }
+  const QString copy = scratch.path + QLatin1Char('/') + file.fileName();
+  if (!files::writeWhole(copy, old, &failure_)) return false;
+  Values before, meant;
+  {
+    QSettings qt(copy, QSettings::IniFormat);
+    before = valuesOf(qt);
+    for (const Change& c : std::as_const(changes_)) {
+      if (c.removes) qt.remove(c.key);
+      else qt.setValue(c.key, c.value);
+    }
+    meant = valuesOf(qt);
+    // Changes that change nothing (a removal of what is not there) write
+    // nothing.
+    if (sameValues(before, meant)) {
+      values_ = meant;
+      return true;
+    }
+    // Its status then says a line it could not read is an error of the file:
+    // that line is dropped as it drops it, no failure of the write, which is
+    // checked below.
+    qt.sync();
+  }
+  // QSettings says nothing of a write the disk cut short, and takes a file
+  // it has just written as it meant it: the text is read back under a name
+  // it has not seen.
+  const QString written = scratch.path + QStringLiteral("/written.ini");
+  if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(written).constData()) != 0) {
+    failure_ = files::failure(errno, copy, files::Doing::Write);
+    return false;
+  }
+  QByteArray bytes;
+  if (!files::readWhole(written, &bytes, &failure_)) return false;
+  const Values got = valuesOf(QSettings(written, QSettings::IniFormat));
+  if (!sameValues(meant, got)) {
+    // Cut short at the file-size limit of the process, the settings file
+    // would be cut there too; anything else is the temporary files' disk.
+    rlimit limit{};
+    const bool atLimit = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                         bytes.size() >= qint64(limit.rlim_cur);
+    failure_ = atLimit ? files::failure(EFBIG, path_, files::Doing::Write)
+                       : files::failure(ENOSPC, written, files::Doing::Write);
+    return false;
+  }
+  // A first start has no folder for its settings yet.
+  QDir().mkpath(file.absolutePath());
+  if (!files::writeWhole(path_, bytes, &failure_)) return false;
+  markNewer(path_, oldWrittenAt);
+  values_ = got;
+  return true;
+}
+
+QString SettingsStore::fileName() const { return path_; }
 
 }  // namespace ui

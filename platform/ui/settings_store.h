@@ -6,14 +6,15 @@
 // serial device map, ...) live outside it under keys of the form
 // "group/key".
 //
-// The stores of one file in a process share its values: a change made
-// through one is seen at once through every other. The file is written
-// whole or not at all, in the INI form Qt's settings read and write; a write
-// that fails leaves the file that stood there as it was.
+// The file is read and written as Qt's settings read and write it: a store
+// reads it when it is made, and writes its changes over the file as it
+// stands then, whole or not at all; a write that fails leaves the file that
+// stood there as it was. A line Qt's settings cannot read is dropped as
+// they drop it.
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
-
-#include <memory>
 
 namespace ui {
 
@@ -24,7 +25,8 @@ class SettingsStore {
   // The store of the running program: the application's name as set by
   // setupApplication().
   SettingsStore();
-  // Writes the changes made through this store (see sync()).
+  // Writes the changes made since the last sync() (see sync()); when they
+  // cannot be written the official is told "程序设置未能保存：" and why.
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -52,10 +54,10 @@ class SettingsStore {
   // Removes the key and every key under it ("Sections" removes the section).
   void remove(const QString& key);
 
-  // Reads the file again when it changed on the disk, and writes the
-  // changes not yet written, whole. False when they could not be: the file
-  // is then as it was, the changes are still pending, and failureText()
-  // says why.
+  // Writes the changes not yet written over the file as it stands, whole,
+  // and then reads it again. False when they could not be written: the file
+  // is then as it was, the changes are still to be written, and
+  // failureText() says why (the caller tells it).
   bool sync();
   // Why the last sync() failed, in Chinese, naming the file; empty after
   // one that succeeded.
@@ -64,9 +66,17 @@ class SettingsStore {
   QString fileName() const;
 
  private:
-  struct Shared;
-  std::shared_ptr<Shared> shared_;
-  bool changed_ = false;
+  struct Change {
+    QString key;  // empty removes everything
+    QVariant value;
+    bool removes = false;
+  };
+  bool write();
+
+  QString path_;
+  QMap<QString, QVariant> values_;  // as read, with the changes made since
+  QList<Change> changes_;           // not yet written, in order
+  bool changed_ = false;            // since the last sync()
   QString failure_;
 };
 

@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -188,6 +190,35 @@ TEST_F(MainWindow, ClosingTheWindowAsksNothing) {
   EXPECT_EQ(loadedForm<FrmChair>(), nullptr);
   EXPECT_EQ(ui::SettingsStore().getSetting("Xiangs", 0), 1);
   EXPECT_TRUE(ui::SettingsStore().contains("Sections/Zus"));
+}
+
+// Counts the close cannot write are told, naming the settings file; the
+// program still ends.
+TEST_F(MainWindow, ClosingTellsWhyTheCountsCouldNotBeSaved) {
+  addEvents({"100米"});
+  addGroups({"少年男子"});
+  const QString file = ui::SettingsStore().fileName();
+  const QString folder = QFileInfo(file).path();
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  struct Restore {
+    QString folder;
+    ~Restore() {
+      QFile::remove(folder);
+      QDir().mkpath(folder);
+    }
+  } restore{folder};
+  {
+    QFile notAFolder(folder);
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+  }
+  FrmChair& w = loadForm<FrmChair>();
+  w.show();
+  w.close();
+  settle();
+  EXPECT_EQ(prompts().texts(),
+            QStringList{"程序设置未能保存：文件“" + file + "”的路径中有一部分不是文件夹，无法写入。"});
+  EXPECT_EQ(prompts().last().icon, ui::MessageKind::Warning);
+  EXPECT_EQ(loadedForm<FrmChair>(), nullptr);
 }
 
 TEST_F(MainWindow, ADatabaseThatCannotBeOpenedEndsTheStart) {

@@ -7,6 +7,7 @@
 
 #include "disk_room.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "test_env.h"
 
@@ -157,39 +158,114 @@ TEST(SettingsStore, TheFileIsWrittenAsQtWritesIt) {
   EXPECT_EQ(entriesOf(QFileInfo(settingsFileOf(program)).path()), QStringList{program + ".ini"});
 }
 
-// Two stores of one file see each other's changes at once, as two QSettings
-// of one file in a process do; a store that goes writes what it changed, and
-// the file edited by hand meanwhile is read again.
-TEST(SettingsStore, StoresOfOneFileShareItsValues) {
-  const QString program = QStringLiteral("SharedValues");
+// Each store writes its changes over the file as it stands when it writes:
+// the changes of two stores of one file both land, and a store made after
+// the file was edited by hand reads the edit.
+TEST(SettingsStore, EachStoreWritesOverTheFileAsItStands) {
+  const QString program = QStringLiteral("TwoStores");
   {
     ui::SettingsStore first(program);
     ui::SettingsStore second(program);
     first.setValue("Ports/COM5", "/dev/ttyACM0");
-    EXPECT_EQ(second.text("Ports/COM5"), "/dev/ttyACM0");
-    second.remove("Ports");
-    EXPECT_FALSE(first.contains("Ports/COM5"));
+    first.setValue("Ports/COM6", "/dev/ttyACM1");
     second.saveSetting("CurXZ", "002");
-    EXPECT_EQ(first.getSetting("CurXZ", ""), "002");
-    EXPECT_FALSE(QFile::exists(settingsFileOf(program)));  // nothing written before a store goes
+    EXPECT_FALSE(QFile::exists(settingsFileOf(program)));  // nothing written before a store writes
+    ASSERT_TRUE(first.sync()) << first.failureText().toStdString();
+    second.remove("Ports/COM5");  // written by the other store after this one read the file
   }
-  EXPECT_EQ(bytesOf(settingsFileOf(program)), "[Sections]\nCurXZ=002\n");
-
-  ui::SettingsStore open(program);
+  {
+    QSettings written(settingsFileOf(program), QSettings::IniFormat);
+    EXPECT_EQ(written.allKeys(), (QStringList{"Ports/COM6", "Sections/CurXZ"}));
+    EXPECT_EQ(written.value("Sections/CurXZ").toString(), "002");
+  }
   put(settingsFileOf(program), "[Sections]\nCurXZ=007\n[Ports]\nCOM1=/dev/pts/4\n");
-  EXPECT_EQ(ui::SettingsStore(program).getSetting("CurXZ", ""), "007");
-  EXPECT_EQ(open.text("Ports/COM1"), "/dev/pts/4");
+  ui::SettingsStore again(program);
+  EXPECT_EQ(again.getSetting("CurXZ", ""), "007");
+  EXPECT_EQ(again.text("Ports/COM1"), "/dev/pts/4");
+  EXPECT_FALSE(again.contains("Ports/COM6"));
+}
+
+// A file written again at once, at the same size, is read as it was last
+// written by every store made after. On a disk in memory the writes follow
+// each other within a millisecond.
+TEST(SettingsStore, AFileWrittenAgainAtOnceIsReadAsWritten) {
+  testenv::SmallDisk disk(1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QString program = QStringLiteral("AgainAtOnce");
+  ASSERT_TRUE(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME")));
+  ASSERT_TRUE(QFile::link(disk.path(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + program));
+  const QByteArray tmp = QFile::encodeName(disk.file("tmp"));
+  ASSERT_TRUE(QDir().mkpath(disk.file("tmp")));
+  EnvGuard tmpdir("TMPDIR", &tmp);
+  for (int k = 0; k < 200; ++k) {
+    const QString heat = QString::number(101 + k % 2);
+    {
+      ui::SettingsStore store(program);
+      store.saveSetting("CurXZ", heat);
+      ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+    }
+    ASSERT_EQ(ui::SettingsStore(program).getSetting("CurXZ", "").toStdString(), heat.toStdString()) << k;
+  }
+  EXPECT_EQ(entriesOf(disk.path()), (QStringList{program + ".ini", "tmp"}));
+  EXPECT_EQ(entriesOf(disk.file("tmp")), QStringList{});  // no copy left among the temporary files
+}
+
+// A settings file with lines Qt's settings cannot read (edited by hand, or
+// cut short by an earlier version on a full disk): the change is written as
+// QSettings writes it over that file, the lines it cannot read dropped as it
+// drops them, with nothing beside the file.
+TEST(SettingsStore, LinesQtCannotReadAreDroppedAndTheChangeWritten) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    QByteArray dropped;
+  } files[] = {
+      {"a line without =", "[Sections]\nXiangs=3\ngarbage line\n[net]\nserver=a\n", "garbage"},
+      {"a section without ]", "[net\nserver=a\n[Sections]\nXiangs=3\n", "[net\n"},
+      {"cut in a key", "[Sections]\nXiangs=3\n[Stations]\nKnownNu", "KnownNu"},
+      {"cut in a section", "[Sections]\nXiangs=3\n[Stat", "[Stat"},
+  };
+  int n = 0;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    const QString program = QStringLiteral("Unreadable%1").arg(n++);
+    put(settingsFileOf(program), f.bytes);
+    const QString copy = testenv::freshDir("unreadable") + "/copy.ini";
+    put(copy, f.bytes);
+    {
+      ui::SettingsStore store(program);
+      EXPECT_EQ(store.getSetting("Xiangs", 0), 3);
+      store.saveSetting("Zus", 4);
+      ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+      EXPECT_TRUE(store.failureText().isEmpty());
+    }
+    QSettings(copy, QSettings::IniFormat).setValue("Sections/Zus", "4");
+    const QByteArray written = bytesOf(settingsFileOf(program));
+    EXPECT_EQ(written.toStdString(), bytesOf(copy).toStdString());
+    EXPECT_FALSE(written.contains(f.dropped)) << written.toStdString();
+    ui::SettingsStore again(program);
+    EXPECT_EQ(again.getSetting("Xiangs", 0), 3);
+    EXPECT_EQ(again.getSetting("Zus", 0), 4);
+    EXPECT_EQ(entriesOf(QFileInfo(settingsFileOf(program)).path()), QStringList{program + ".ini"});
+  }
 }
 
 namespace {
 // A settings file of some 9 KB over one of a few hundred bytes.
 void growOver(ui::SettingsStore& store) { store.setValue("Notes/long", QString(9000, QLatin1Char('x'))); }
+
+// Takes the prompts shown while it lives.
+struct Prompts {
+  ui::ScriptedPrompter scripted;
+  ui::Prompter* was = ui::setPrompter(&scripted);
+  ~Prompts() { ui::setPrompter(was); }
+};
 }  // namespace
 
 // A disk that takes 0, 2 KB or 6 KB more than the settings file that stood
 // there: sync() is false and tells why naming the file, a store that goes
-// with its changes writes nothing either, and the file stays byte for byte
-// with nothing beside it. With room the changes are written whole.
+// with changes it cannot write tells it too, and the file stays byte for
+// byte with nothing beside it. With room the changes are written whole.
 TEST(SettingsStore, AFileTheDiskCannotTakeLeavesTheOldOne) {
   for (rlim_t room : {rlim_t(0), rlim_t(2048), rlim_t(6144)}) {
     SCOPED_TRACE(room);
@@ -202,30 +278,32 @@ TEST(SettingsStore, AFileTheDiskCannotTakeLeavesTheOldOne) {
     }
     const QByteArray old = bytesOf(path);
     ASSERT_FALSE(old.isEmpty());
+    const QString tooLarge = QString("文件“%1”超过了系统允许的大小，无法写入。").arg(path);
 
+    Prompts prompts;
     ui::SettingsStore store(program);
     growOver(store);
     {
       testenv::FileSizeLimit limit(old.size() + room);
       EXPECT_FALSE(store.sync());
-      EXPECT_EQ(store.failureText().toStdString(),
-                QString("文件“%1”超过了系统允许的大小，无法写入。").arg(path).toStdString());
-      ui::SettingsStore(program).saveSetting("Zus", 4);
+      EXPECT_EQ(store.failureText().toStdString(), tooLarge.toStdString());
+      {
+        ui::SettingsStore goes(program);
+        growOver(goes);
+      }
     }
+    EXPECT_EQ(prompts.scripted.texts(), QStringList{"程序设置未能保存：" + tooLarge});
     EXPECT_EQ(bytesOf(path), old);
     EXPECT_EQ(entriesOf(QFileInfo(path).path()), QStringList{program + ".ini"});
-    // What could not be written is still there to write.
-    EXPECT_EQ(store.getSetting("Zus", 0), 4);
 
+    // What could not be written is still there to write.
     ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
     QSettings written(path, QSettings::IniFormat);
     EXPECT_EQ(written.value("Notes/long").toString(), QString(9000, QLatin1Char('x')));
-    EXPECT_EQ(written.value("Sections/Zus").toString(), "4");
     EXPECT_EQ(written.value("Sections/Xiangs").toString(), "12");
     EXPECT_EQ(entriesOf(QFileInfo(path).path()), QStringList{program + ".ini"});
   }
 }
-
 // A real disk filled up: the same, told as a full disk.
 TEST(SettingsStore, AFullDiskLeavesTheOldFile) {
   for (qint64 room : {0, 4096, 8192}) {
@@ -252,4 +330,57 @@ TEST(SettingsStore, AFullDiskLeavesTheOldFile) {
     EXPECT_EQ(bytesOf(path), old);
     EXPECT_EQ(entriesOf(disk.path()), (QStringList{".filler", program + ".ini"}));
   }
+}
+
+// A settings folder on a disk that only reads: told as such, naming the file,
+// the file as it was.
+TEST(SettingsStore, ADiskThatOnlyReadsLeavesTheOldFile) {
+  QTemporaryDir mountPoint;
+  const QByteArray at = QFile::encodeName(mountPoint.path());
+  if (::mount("tmpfs", at.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=65536") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    QByteArray at;
+    ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+  } unmount{at};
+  const QString program = QStringLiteral("ReadOnlyDisk");
+  ASSERT_TRUE(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME")));
+  ASSERT_TRUE(QFile::link(mountPoint.path(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + program));
+  const QString path = settingsFileOf(program);
+  {
+    ui::SettingsStore store(program);
+    store.saveSetting("Xiangs", 12);
+    ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+  }
+  const QByteArray old = bytesOf(path);
+  ASSERT_EQ(::mount("tmpfs", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+  ui::SettingsStore store(program);
+  store.saveSetting("Zus", 4);
+  EXPECT_FALSE(store.sync());
+  EXPECT_EQ(store.failureText().toStdString(), QString("文件“%1”所在的磁盘只能读，不能写入。").arg(path).toStdString());
+  EXPECT_EQ(bytesOf(path), old);
+  EXPECT_EQ(entriesOf(mountPoint.path()), QStringList{program + ".ini"});
+}
+
+// A store that goes with a change it cannot write says so, as the chair says
+// it at its close; one whose owner synced and was told says nothing more.
+TEST(SettingsStore, AStoreThatGoesUnwrittenTellsWhy) {
+  const QString program = QStringLiteral("FolderIsAFile");
+  put(qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + program, "not a folder");
+  const QString cannot = QString("文件“%1”的路径中有一部分不是文件夹，无法写入。").arg(settingsFileOf(program));
+  Prompts prompts;
+  {
+    ui::SettingsStore store(program);
+    store.saveSetting("Xiangs", 12);
+  }
+  EXPECT_EQ(prompts.scripted.texts(), QStringList{"程序设置未能保存：" + cannot});
+  prompts.scripted.clear();
+  {
+    ui::SettingsStore store(program);
+    store.saveSetting("Xiangs", 12);
+    EXPECT_FALSE(store.sync());
+    EXPECT_EQ(store.failureText().toStdString(), cannot.toStdString());
+  }
+  EXPECT_TRUE(prompts.scripted.texts().isEmpty());
 }
