@@ -26,15 +26,11 @@ QByteArray pattern(qsizetype n) {
 struct Writer {
   const char* name;
   std::function<bool(const QString& path, const QByteArray& bytes, QString* error)> write;
-  bool appends;
 };
 
 const std::vector<Writer>& writers() {
   static const std::vector<Writer> all{
-      {"writeWhole", [](const QString& p, const QByteArray& b, QString* e) { return files::writeWhole(p, b, e); },
-       false},
-      {"appendWhole", [](const QString& p, const QByteArray& b, QString* e) { return files::appendWhole(p, b, e); },
-       true},
+      {"writeWhole", [](const QString& p, const QByteArray& b, QString* e) { return files::writeWhole(p, b, e); }},
       // A streaming writer writing in pieces, as a PDF or a workbook does.
       {"WholeFile",
        [](const QString& p, const QByteArray& b, QString* e) {
@@ -43,8 +39,7 @@ const std::vector<Writer>& writers() {
          for (qsizetype at = 0; at < b.size(); at += 1000)
            if (f.write(b.mid(at, 1000)) < 0) break;
          return f.commit(e);
-       },
-       false},
+       }},
   };
   return all;
 }
@@ -90,7 +85,7 @@ TEST(WholeFile, WithRoomTheWholeFileIsWritten) {
     ASSERT_TRUE(w.write(path, wanted, &error)) << error.toStdString();
     EXPECT_EQ(bytesOf(path), wanted);
     ASSERT_TRUE(w.write(path, QByteArray("tail"), &error)) << error.toStdString();
-    EXPECT_EQ(bytesOf(path), w.appends ? wanted + "tail" : QByteArray("tail"));
+    EXPECT_EQ(bytesOf(path), QByteArray("tail"));
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("a.txt")});
   }
 }
