@@ -231,7 +231,7 @@ bool openForReading(QFile& file, QString* error) {
   // hold the window; only a plain file is then read.
   int fd;
   do {
-    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail(errno);
   struct stat st {};

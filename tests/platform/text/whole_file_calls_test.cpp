@@ -181,36 +181,40 @@ TEST(WholeFileCalls, AWriterKilledMidWriteLeavesNothingThatPilesUp) {
       // Linked in under its hidden name, not yet renamed onto the file.
       {"between its link and its rename", "WRITE_SHIM_KILL_AT=place2", true},
   };
+  // A name as long as the folder takes has a hidden name cut to fit.
+  const QString names[] = {QStringLiteral("page.htm"), QString(QStringLiteral("赛")).repeated(85)};
   for (const Setting& s : settings()) {
     for (const Moment& m : moments) {
-      if (!s.tmpfile && m.leavesANameWithTmpfile) continue;  // a named file beside is placed by one call
-      SCOPED_TRACE(s.name() + ", killed " + m.name);
-      Place place(s);
-      const QString path = place.file(QStringLiteral("page.htm"));
-      place.plant(path);
-      for (int kill = 0; kill < 3; ++kill) {
-        if (m.fault) {
-          int code = 0;
-          place.run({QStringLiteral("stream"), path, QString::number(kBytes)}, {QString::fromLatin1(m.fault)}, &code);
-          EXPECT_EQ(code, -1) << "the writer was not killed";
-        } else {
-          QProcess* p = place.start({QStringLiteral("stream"), path, QString::number(kBytes), QStringLiteral("pause")});
-          ASSERT_TRUE(p->waitForReadyRead(60000));
-          EXPECT_EQ(p->readLine().trimmed(), "writing");
-          ::kill(pid_t(p->processId()), SIGKILL);
-          EXPECT_TRUE(p->waitForFinished(60000));
+      for (const QString& name : names) {
+        if (!s.tmpfile && m.leavesANameWithTmpfile) continue;  // a named file beside is placed by one call
+        SCOPED_TRACE(s.name() + ", killed " + m.name + ", " + std::to_string(name.size()) + " characters");
+        Place place(s);
+        const QString path = place.file(name);
+        place.plant(path);
+        for (int kill = 0; kill < 3; ++kill) {
+          if (m.fault) {
+            int code = 0;
+            place.run({QStringLiteral("stream"), path, QString::number(kBytes)}, {QString::fromLatin1(m.fault)}, &code);
+            EXPECT_EQ(code, -1) << "the writer was not killed";
+          } else {
+            QProcess* p = place.start({QStringLiteral("stream"), path, QString::number(kBytes), QStringLiteral("pause")});
+            ASSERT_TRUE(p->waitForReadyRead(60000));
+            EXPECT_EQ(p->readLine().trimmed(), "writing");
+            ::kill(pid_t(p->processId()), SIGKILL);
+            EXPECT_TRUE(p->waitForFinished(60000));
+          }
+          EXPECT_EQ(bytesOf(path), QByteArray("old"));
         }
-        EXPECT_EQ(bytesOf(path), QByteArray("old"));
+        const QStringList left = entriesOf(place.folder());
+        if (s.tmpfile && !m.leavesANameWithTmpfile)
+          EXPECT_EQ(left, QStringList{name});
+        else
+          EXPECT_EQ(left.size(), 2) << left.join(u' ').toStdString();  // the last kill's, not one for each
+        int code = -1;
+        EXPECT_EQ(place.run({QStringLiteral("whole"), path, QStringLiteral("100")}, {}, &code), "ok");
+        EXPECT_EQ(bytesOf(path), pattern(100));
+        EXPECT_EQ(entriesOf(place.folder()), QStringList{name});
       }
-      const QStringList left = entriesOf(place.folder());
-      if (s.tmpfile && !m.leavesANameWithTmpfile)
-        EXPECT_EQ(left, QStringList{QStringLiteral("page.htm")});
-      else
-        EXPECT_EQ(left.size(), 2) << left.join(u' ').toStdString();  // the last kill's, not one for each
-      int code = -1;
-      EXPECT_EQ(place.run({QStringLiteral("whole"), path, QStringLiteral("100")}, {}, &code), "ok");
-      EXPECT_EQ(bytesOf(path), pattern(100));
-      EXPECT_EQ(entriesOf(place.folder()), QStringList{QStringLiteral("page.htm")});
     }
   }
 }
