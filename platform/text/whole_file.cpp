@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -191,7 +192,8 @@ void removeLeftovers(const QByteArray& folder, const QByteArray& name) {
 int linkIn(int fd, const QByteArray& name) {
   const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
   if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return errno;
+  const int err = errno;
+  if (err != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return err;
   if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
   return errno;
 }
@@ -258,11 +260,17 @@ QString readFailure(const QFile& file) { return failure(EIO, file.fileName(), Do
 bool readWhole(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes) {
   QFile file(path);
   if (!openForReading(file, error)) return false;
-  // Read no further than the bound, whatever size the file gives itself.
-  QByteArray all = file.read(maxBytes + 1);
-  if (file.error() != QFileDevice::NoError) {
-    if (error) *error = readFailure(file);
-    return false;
+  // Read no further than the bound, whatever size the file gives itself,
+  // and held only as it comes.
+  QByteArray all;
+  for (qint64 room = maxBytes + 1; room > 0; room = maxBytes + 1 - all.size()) {
+    const QByteArray more = file.read(std::min(room, kMiB));
+    if (file.error() != QFileDevice::NoError) {
+      if (error) *error = readFailure(file);
+      return false;
+    }
+    if (more.isEmpty()) break;
+    all += more;
   }
   if (all.size() > maxBytes) {
     if (error)
