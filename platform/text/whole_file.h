@@ -40,7 +40,9 @@ QString failure(int err, const QString& path, Doing doing);
 
 // A new hidden name beside `path` for a file on its way there: "." + the
 // name + "." + six random letters, the name cut where the folder would not
-// take it whole.
+// take it whole. A file made under it is held (flock, LOCK_EX) for as long
+// as it is wanted: unheld, it is a leftover of a writer that is gone, and the
+// next write of `path` removes it.
 QString besideName(const QString& path);
 
 // Opens `file` (its name set) for reading, without waiting on a pipe or a
