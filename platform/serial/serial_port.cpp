@@ -24,6 +24,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/text/whole_file.h"
 #include "platform/ui/settings_store.h"
 
 namespace platform {
@@ -60,27 +61,7 @@ bool speedCode(int baud, speed_t* code) {
 
 // ----------------------------------------------------------------- SerialPort
 
-QString SerialPort::deviceFailure(int err) {
-  switch (err) {
-    case ENOENT: return QStringLiteral("设备不存在，请检查设备是否已连接");
-    case ENODEV:
-    case ENXIO: return QStringLiteral("设备未连接或已被拔出");
-    case EACCES:
-    case EPERM: return QStringLiteral("没有使用该设备的权限");
-    case EBUSY: return QStringLiteral("设备正被占用");
-    case ENOTTY: return QStringLiteral("不是串口设备");
-    case EINVAL: return QStringLiteral("设备不接受这一设置");
-    case EIO: return QStringLiteral("设备读写出错，可能已被拔出");
-    case EISDIR: return QStringLiteral("这是一个文件夹，不是设备");
-    case ENOTDIR: return QStringLiteral("设备路径中有一部分不是文件夹");
-    case ENAMETOOLONG: return QStringLiteral("设备名太长");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("同时打开的文件过多");
-    case EAGAIN:
-    case ENOMEM: return QStringLiteral("系统资源不足");
-    default: return QStringLiteral("系统错误代码 %1").arg(err);
-  }
-}
+QString SerialPort::deviceFailure(int err) { return files::failure(err, QString(), files::Doing::Device); }
 
 // ------------------------------------------------------------- SerialSettings
 

@@ -122,7 +122,7 @@ class SerialPort : public QObject {
   // What the system's error number `err` (an errno value) met on a serial
   // device or a pseudo-terminal is told as: a short reason in Chinese, never
   // the system's words; a number with no reason of its own is told by its
-  // number.
+  // number. The one mapping of error numbers (files::failure) tells it.
   static QString deviceFailure(int err);
 
   // Since the port was opened: bytes dropped for a full pending batch, and

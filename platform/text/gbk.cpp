@@ -80,11 +80,11 @@ int lineOf(const QString& text, qsizetype pos) {
   return int(QStringView(text).left(pos).count(u'\n')) + 1;
 }
 
-// Written whole or not at all: a replaced file goes in place only once all
-// of it is on the disk, and an append that fails takes its tail back off.
-bool writeBytes(const QString& path, const QByteArray& bytes, bool append, Error* error) {
+// Written whole or not at all: the file goes in place only once all of it
+// is on the disk.
+bool writeBytes(const QString& path, const QByteArray& bytes, Error* error) {
   QString why;
-  if (append ? files::appendWhole(path, bytes, &why) : files::writeWhole(path, bytes, &why)) return true;
+  if (files::writeWhole(path, bytes, &why)) return true;
   fail(error, why);
   return false;
 }
@@ -182,16 +182,16 @@ bool decode(const QByteArray& bytes, QString* out, Error* error) {
 
 bool canEncode(const QString& text, Error* error) { return encode(text, nullptr, error); }
 
-bool writeText(const QString& path, const QString& text, Error* error, bool append) {
+bool writeText(const QString& path, const QString& text, Error* error) {
   QByteArray bytes;
   if (!encode(text, &bytes, error)) {
     if (error) error->message = QStringLiteral("文件“%1”未写入：%2").arg(path, error->message);
     return false;
   }
-  return writeBytes(path, bytes, append, error);
+  return writeBytes(path, bytes, error);
 }
 
-bool writeLines(const QString& path, const QStringList& lines, Error* error, bool append) {
+bool writeLines(const QString& path, const QStringList& lines, Error* error) {
   QByteArray bytes;
   for (int i = 0; i < lines.size(); ++i) {
     QByteArray line;
@@ -208,7 +208,7 @@ bool writeLines(const QString& path, const QStringList& lines, Error* error, boo
     bytes += line;
     bytes += "\r\n";
   }
-  return writeBytes(path, bytes, append, error);
+  return writeBytes(path, bytes, error);
 }
 
 bool readText(const QString& path, QString* text, Error* error) {

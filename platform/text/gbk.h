@@ -28,14 +28,12 @@ bool decode(const QByteArray& bytes, QString* out, Error* error = nullptr);
 // Convenience: true when every character of text has a GBK code.
 bool canEncode(const QString& text, Error* error = nullptr);
 
-// Writes each line followed by CR LF. The whole text is encoded first, so a
-// bad character leaves the file untouched (not created, not truncated, not
-// appended to). append=false replaces the file.
-bool writeLines(const QString& path, const QStringList& lines, Error* error = nullptr,
-                bool append = false);
+// Writes each line followed by CR LF as the whole file (files::writeWhole).
+// The whole text is encoded first, so a bad character leaves the file
+// untouched (not created, not truncated).
+bool writeLines(const QString& path, const QStringList& lines, Error* error = nullptr);
 // Writes text as it is (no line-end conversion), GBK encoded.
-bool writeText(const QString& path, const QString& text, Error* error = nullptr,
-               bool append = false);
+bool writeText(const QString& path, const QString& text, Error* error = nullptr);
 
 // Reads a GBK file and splits it into lines at CR LF or LF (a lone CR stays in
 // the line). A line end after the last line does not make an extra empty line.

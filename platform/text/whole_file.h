@@ -3,11 +3,16 @@
 // in Chinese.
 //
 // A program's file is never written in place: it is written beside its
-// place under a name of its own, every write is checked (a short write is a
+// place, with no name at all where the file system allows (else under a
+// hidden name of its own), every write is checked (a short write is a
 // failure, never a buffer whose loss shows only at the end), the data is
-// synced to the disk, and only then is the file renamed into place. On any
-// failure the file that stood there before stays byte for byte and nothing
-// is left beside it. Every file a station writes goes through here.
+// synced to the disk, and only then is the file put in place and its folder
+// synced. On any failure the file that stood there before stays byte for
+// byte and nothing is left beside it; what a writer killed mid-write left
+// beside a file is removed at the next write of that file. A link is
+// followed to the file it names, which is written and the link kept; a file
+// the user may not write is refused. Every file a station writes goes
+// through here.
 //
 // The system's error numbers reach an official only through failure(): a
 // sentence in Chinese naming the file, as db::computerFailure() tells the
@@ -20,25 +25,38 @@ class QFile;
 
 namespace files {
 
-enum class Doing { Read, Write };
+// Device: using a serial port or a terminal, told as a reason alone, the
+// caller naming the device before it.
+enum class Doing { Read, Write, Device };
 
 // What the system's error `err` (an errno value) met while reading or
 // writing `path` is told as, in Chinese, naming the file: a full disk, a
 // file too large, a folder that does not exist, a folder where a file
 // should be, a path through something that is not a folder, no permission,
 // a read-only disk, a disk error, memory run out; any other number is told
-// by its number, never by the system's words.
+// by its number, never by the system's words. Every error number the
+// programs tell goes through here.
 QString failure(int err, const QString& path, Doing doing);
 
-// Opens `file` (its name set) for reading. False with *error in Chinese
-// naming the file when it is missing, a folder, or cannot be opened.
+// A new hidden name beside `path` for a file on its way there: "." + the
+// name + "." + six random letters, the name cut where the folder would not
+// take it whole. A file made under it is held (flock, LOCK_EX) for as long
+// as it is wanted: unheld, it is a leftover of a writer that is gone, and the
+// next write of `path` removes it.
+QString besideName(const QString& path);
+
+// Opens `file` (its name set) for reading, without waiting on a pipe or a
+// device. False with *error in Chinese naming the file when it is missing,
+// a folder, anything but a plain file, or cannot be opened.
 bool openForReading(QFile& file, QString* error);
 // What a read of `file`, opened by openForReading(), that failed part-way is
 // told as: the device gives no error number, so it is the disk's error.
 QString readFailure(const QFile& file);
-// Reads the whole of `path`; false with *error as openForReading() or a
-// failed read tells it.
-bool readWhole(const QString& path, QByteArray* bytes, QString* error);
+// Reads the whole of `path`, no more than `maxBytes`; false with *error as
+// openForReading() or a failed read tells it, or naming the file and the
+// bound when the file holds more.
+inline constexpr qint64 kReadWholeMaxBytes = qint64(64) << 20;
+bool readWhole(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes = kReadWholeMaxBytes);
 
 // What to do when a file already stands at the path.
 enum class Existing { Replace, Keep };
@@ -50,21 +68,17 @@ enum class Existing { Replace, Keep };
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error,
                 Existing existing = Existing::Replace, bool* existed = nullptr);
 
-// Adds `bytes` at the end of `path` (made when missing). A write that fails
-// takes what it added back off, so the file is as it was; false with *error.
-bool appendWhole(const QString& path, const QByteArray& bytes, QString* error);
-
 // A file written whole by a writer that streams (a PDF, a workbook): a
 // write-only device over a new file beside `path`. Every write goes to the
 // disk unbuffered and a short one fails the file; commit() syncs it and puts
-// it in place. Destroyed or discarded without a commit, the file beside is
+// it in place. Destroyed or discarded without a commit, the new file is
 // removed and `path` is untouched.
 class WholeFile : public QIODevice {
  public:
   explicit WholeFile(const QString& path, Existing existing = Existing::Replace);
   ~WholeFile() override;
 
-  // Makes the file beside the path. False with *error (and failureText()).
+  // Makes the new file beside the path. False with *error (and failureText()).
   bool begin(QString* error = nullptr);
   // Syncs and moves the file into place; false with *error when anything
   // written or the move failed, the old file then as it was.
@@ -73,7 +87,7 @@ class WholeFile : public QIODevice {
   void discard();
 
   QString targetPath() const { return path_; }
-  // The descriptor of the file beside, for writers that write themselves
+  // The descriptor of the new file, for writers that write themselves
   // (they must not close it); -1 when not begun.
   int descriptor() const { return fd_; }
   // Writes at `offset` without moving the end (a header patched once its
@@ -101,7 +115,8 @@ class WholeFile : public QIODevice {
 
   QString path_;
   Existing existing_;
-  QByteArray beside_;  // the file beside, encoded for the system
+  QByteArray target_;  // the file written, links followed, encoded for the system
+  QByteArray beside_;  // the file's hidden name beside, while it has one
   int fd_ = -1;
   int err_ = 0;
   bool existed_ = false;

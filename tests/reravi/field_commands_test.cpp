@@ -2,6 +2,8 @@
 // offscreen against a real vozevezo.db.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -280,8 +282,12 @@ TEST_F(FieldCommands, ImportRefusesABadFileWhole) {
   EXPECT_EQ(sp->texts().last(),
             "无法读取检录文件：" + cut + "，文件内容不完整：最后一条记录只有 3 个数值，应为28个，未导入任何记录。");
   // What cannot be opened is told why, in Chinese.
+  // A pipe nobody writes does not hold the window; a device is not read.
   ASSERT_TRUE(QDir(folder_).mkpath("文件夹.txt"));
-  for (const auto& [name, why] : {std::pair{"missing.txt", "文件“%1”不存在。"}, std::pair{"文件夹.txt", "“%1”是一个文件夹，不是文件。"}}) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(folder_).filePath("管道.txt")).constData(), 0600), 0);
+  for (const auto& [name, why] : {std::pair{"missing.txt", "文件“%1”不存在。"}, std::pair{"文件夹.txt", "“%1”是一个文件夹，不是文件。"},
+                                  std::pair{"管道.txt", "“%1”不是普通文件，无法读取。"},
+                                  std::pair{"/dev/zero", "“%1”不是普通文件，无法读取。"}}) {
     sp->clear();
     sp->answerFile(QDir(folder_).filePath(name));
     w.CmdDaoru_Click();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -575,13 +577,17 @@ TEST_F(TeamentryTest, OpeningALocalFile) {
   w.Command2_Click();
   EXPECT_EQ(prompts().texts().last(), QStringLiteral("文件格式不符 或者 没有经过初始化操作。"));
   w.CmbUnit->addItems({QStringLiteral("一中"), QStringLiteral("二中")});
-  // Gone, or a folder: told in Chinese, naming the file.
+  // Gone, a folder, a pipe nobody writes, a device: told in Chinese, naming
+  // the file, and never waited on or read without end.
   QDir().mkpath(folder + QStringLiteral("/文件夹.txt"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/管道.txt")).constData(), 0600), 0);
   const struct {
     QString path, told;
   } unopened[] = {
       {folder + QStringLiteral("/无此文件.txt"), QStringLiteral("无法读取文件：文件“%1”不存在。")},
       {folder + QStringLiteral("/文件夹.txt"), QStringLiteral("无法读取文件：“%1”是一个文件夹，不是文件。")},
+      {folder + QStringLiteral("/管道.txt"), QStringLiteral("无法读取文件：“%1”不是普通文件，无法读取。")},
+      {QStringLiteral("/dev/zero"), QStringLiteral("无法读取文件：“%1”不是普通文件，无法读取。")},
   };
   for (const auto& u : unopened) {
     prompts().clear();

@@ -133,11 +133,6 @@ TEST(GbkFile, WritesCrLfAndReadsLinesBack) {
   QStringList back;
   ASSERT_TRUE(gbk::readLines(path, &back, &err));
   EXPECT_EQ(back, lines);
-
-  ASSERT_TRUE(gbk::writeLines(path, {QStringLiteral("03,王五")}, &err, /*append=*/true));
-  ASSERT_TRUE(gbk::readLines(path, &back, &err));
-  EXPECT_EQ(back.size(), 4);
-  EXPECT_EQ(back.last(), QStringLiteral("03,王五"));
 }
 
 TEST(GbkFile, ReadSplitsOnLfAndCrLfOnly) {
@@ -158,8 +153,6 @@ TEST(GbkFile, BadCharacterLeavesFileUntouched) {
   EXPECT_FALSE(gbk::writeLines(path, {"new", QStringLiteral("名字😀")}, &err));
   EXPECT_EQ(err.line, 2);
   EXPECT_EQ(err.character, QStringLiteral("😀"));
-  EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));
-  EXPECT_FALSE(gbk::writeLines(path, {QStringLiteral("😀")}, &err, /*append=*/true));
   EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));
 
   const QString missing = testenv::freshDir("gbkbad2") + "/none.txt";
@@ -189,33 +182,31 @@ TEST(GbkFile, ReportsUnreadableAndInvalidFiles) {
 
 namespace {
 
-// GBK text replaced or appended on a disk that takes no more: the old text
-// stays as it was and the failure names the file.
+// GBK text replaced on a disk that takes no more: the old text stays as it
+// was and the failure names the file.
 TEST(Gbk, AWriteTheDiskCannotTakeLeavesTheOldText) {
   const QString old = QStringLiteral("第一行\r\n");
   const QString more = QString(QStringLiteral("报名数据")).repeated(2000);
-  for (bool append : {false, true}) {
-    for (rlim_t room : {rlim_t(0), rlim_t(2048), rlim_t(6144)}) {
-      SCOPED_TRACE(std::string(append ? "append" : "replace") + " with room " + std::to_string(room));
-      QTemporaryDir dir;
-      const QString path = dir.filePath(QStringLiteral("名单.txt"));
-      ASSERT_TRUE(gbk::writeText(path, old));
-      const QByteArray before = fileBytes(path);
-      gbk::Error err;
-      bool ok;
-      {
-        testenv::FileSizeLimit limit(before.size() + room);
-        ok = gbk::writeText(path, more, &err, append);
-      }
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(err.message, QStringLiteral("文件“%1”超过了系统允许的大小，无法写入。").arg(path));
-      EXPECT_EQ(fileBytes(path), before);
-      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("名单.txt")});
-      ASSERT_TRUE(gbk::writeText(path, more, &err, append)) << err.message.toStdString();
-      QString back;
-      ASSERT_TRUE(gbk::readText(path, &back));
-      EXPECT_EQ(back, append ? old + more : more);
+  for (rlim_t room : {rlim_t(0), rlim_t(2048), rlim_t(6144)}) {
+    SCOPED_TRACE("with room " + std::to_string(room));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("名单.txt"));
+    ASSERT_TRUE(gbk::writeText(path, old));
+    const QByteArray before = fileBytes(path);
+    gbk::Error err;
+    bool ok;
+    {
+      testenv::FileSizeLimit limit(before.size() + room);
+      ok = gbk::writeText(path, more, &err);
     }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err.message, QStringLiteral("文件“%1”超过了系统允许的大小，无法写入。").arg(path));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("名单.txt")});
+    ASSERT_TRUE(gbk::writeText(path, more, &err)) << err.message.toStdString();
+    QString back;
+    ASSERT_TRUE(gbk::readText(path, &back));
+    EXPECT_EQ(back, more);
   }
 }
 
