@@ -286,28 +286,14 @@ void fieldSheets() {
   put("field_sheet", "whole_table", QByteArray(1, '\6') + f.readAll());
 }
 
-// A compound file of the fewest sectors: the header, one sector of the chain
-// table and one of the directory, whose entries after the root are streams
-// of these names and no data (a workbook saved with a password to open
-// lists its key's description and its package).
-QByteArray compoundFile(const QStringList& streams) {
+// A directory sector of a compound file: the root, then streams of these
+// names and no data (a workbook saved with a password to open lists its
+// key's description and its package). The target lays it into a file.
+QByteArray directorySector(const QStringList& streams) {
   auto le32 = [](QByteArray* b, qsizetype at, quint32 v) {
     for (int i = 0; i < 4; ++i) (*b)[at + i] = char(v >> (8 * i));
   };
-  constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kTableSector = 0xFFFFFFFD;
-  QByteArray header(512, '\0');
-  header.replace(0, 8, workbook::detail::kOleSignature);
-  const QByteArray fixed = QByteArray::fromHex("3e000300feff0900" "0600");  // versions, byte order, sector shifts
-  header.replace(24, fixed.size(), fixed);
-  le32(&header, 44, 1);  // sectors of the chain table
-  le32(&header, 48, 1);  // the directory's first sector
-  le32(&header, 56, 4096);
-  le32(&header, 60, kEnd);
-  le32(&header, 68, kEnd);
-  for (int k = 0; k < 109; ++k) le32(&header, 76 + 4 * k, k == 0 ? 0 : kFree);
-  QByteArray table(512, '\xFF');
-  le32(&table, 0, kTableSector);
-  le32(&table, 4, kEnd);
+  constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
   QByteArray directory(512, '\0');
   const QStringList names = QStringList{QStringLiteral("Root Entry")} + streams;
   for (int e = 0; e < 4; ++e) {
@@ -324,13 +310,13 @@ QByteArray compoundFile(const QStringList& streams) {
     if (e == 0 && names.size() > 1) le32(&directory, at + 76, 1);
     if (e > 0 && e + 1 < names.size()) le32(&directory, at + 72, quint32(e + 1));
   }
-  return header + table + directory;
+  return QByteArray(1, '\1') + directory;
 }
 
 void oleDirectories() {
-  put("ole_directory", "locked", compoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}));
+  put("ole_directory", "locked", directorySector({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}));
   // A name as long as an entry holds.
-  put("ole_directory", "longest_name", compoundFile({QString(31, u'名')}));
+  put("ole_directory", "longest_name", directorySector({QString(31, u'名')}));
 }
 
 // What the programs' .xls helper sends for workbooks python3-xlwt writes:
@@ -359,7 +345,7 @@ void xlsOutputs() {
   for (const char* file : {"book.xls", "nobook.xls"}) {
     QFile f(dir.filePath(QString::fromLatin1(file)));
     if (!f.open(QIODevice::ReadOnly)) std::exit(1);
-    put("ole_directory", QString::fromLatin1(file).section(u'.', 0, 0), f.readAll());
+    put("ole_directory", QString::fromLatin1(file).section(u'.', 0, 0), QByteArray(1, '\0') + f.readAll());
   }
   // A clean exit; the cut workbook's output is whatever the helper wrote.
   put("xls_output", "book", QByteArray(1, '\0') + output("book.xls"));
