@@ -314,9 +314,14 @@ QByteArray directorySector(const QStringList& streams) {
 }
 
 void oleDirectories() {
-  put("ole_directory", "locked", directorySector({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}));
-  // A name as long as an entry holds.
-  put("ole_directory", "longest_name", directorySector({QString(31, u'名')}));
+  const QString summary = QStringLiteral("\u0005SummaryInformation");
+  put("ole_directory", "locked",
+      directorySector({summary, QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}));
+  put("ole_directory", "workbook",
+      directorySector({QStringLiteral("Workbook"), summary, QStringLiteral("\u0005DocumentSummaryInformation")}));
+  // Names as long as an entry holds.
+  put("ole_directory", "longest_names",
+      directorySector({QString(31, u'名'), QString(31, u'A'), QString(31, QChar(0xFFFF))}));
 }
 
 // What the programs' .xls helper sends for workbooks python3-xlwt writes:
