@@ -2,7 +2,10 @@
 # One test executable per area; its main() (tests/support) runs offscreen with
 # temporary settings and program folders. Each test may take 300 s, or
 # MEET_SLOW_TEST_TIMEOUT seconds in the executables MEET_SLOW_TESTS names
-# (a build that runs the code many times slower sets both).
+# (a build that runs the code many times slower sets both). A test that
+# cannot run here says so with GTEST_SKIP and shows as skipped in ctest
+# (gtest_discover_tests marks each test by its "[  SKIPPED ]" line), never
+# as passed.
 function(meet_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -228,12 +228,16 @@ CheckInListPass passCheckInListFile(const QString& path, const std::function<boo
   // The file is read, decoded and parsed a piece at a time, so a file far
   // past the bound costs no more memory than one at it. A piece is cut after
   // a byte below 0x40, which GBK never uses inside a two-byte character.
-  constexpr qint64 kPiece = qint64(1) << 20;
+  // A read makes room for all it asks for before it reads, so it asks for no
+  // more than the file has left (at least 64 KiB, for a file that grows or
+  // has no size): a plain file comes in the same pieces, and a list of a few
+  // kilobytes takes no megabyte to read.
+  constexpr qint64 kPiece = qint64(1) << 20, kLeast = qint64(1) << 16;
   QByteArray bytes;        // read, not yet decoded
   QString text;            // decoded, not yet taken
   qint64 decodedUpTo = 0;  // bytes of the file decoded so far
   for (;;) {
-    const QByteArray more = file.read(kPiece);
+    const QByteArray more = file.read(std::clamp(size - file.pos(), kLeast, kPiece));
     if (file.error() != QFileDevice::NoError) return failed(files::readFailure(file));
     const bool atEnd = more.isEmpty();
     // Counted as read too: a file may grow, or be no plain file at all.

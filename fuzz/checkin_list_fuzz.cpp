@@ -3,10 +3,16 @@
 // writer writes back so that they read again unchanged; the desk stores
 // every record as it came and the field every record as its heat rows; a
 // refused file gives nothing to store.
+//
+// The databases are made once and emptied after each input, and live in
+// memory where the system has a folder there (/dev/shm): each import still
+// opens its table and commits as it does at the stations, without waiting
+// on a disk.
 #include <cstddef>
 #include <cstdint>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -27,6 +33,9 @@ namespace hr = common::heatrow;
 QTemporaryDir* folder = nullptr;
 QString listPath, deskDb, fieldDb;
 QStringList fieldNames;
+// Kept open to read back and empty what an import stored.
+db::Database* deskStore = nullptr;
+db::Database* fieldStore = nullptr;
 
 QString columns(int n, const QString& prefix, QStringList* names = nullptr) {
   QStringList cols;
@@ -37,11 +46,12 @@ QString columns(int n, const QString& prefix, QStringList* names = nullptr) {
   return cols.join(u',');
 }
 
-QList<QStringList> stored(const QString& conn, const QString& table, int n) {
-  db::Database d;
-  if (!d.open(conn)) __builtin_trap();
+QList<QStringList> stored(db::Database& d, const QString& table, int n) {
   QList<QStringList> rows;
-  for (const QVariantList& row : d.select(QStringLiteral("select * from ") + table + QStringLiteral(" order by rowid"))) {
+  bool ok = false;
+  const QList<QVariantList> all = d.select(QStringLiteral("select * from ") + table + QStringLiteral(" order by rowid"), {}, &ok);
+  if (!ok) __builtin_trap();
+  for (const QVariantList& row : all) {
     if (row.size() != n) __builtin_trap();
     QStringList values;
     for (const QVariant& v : row) values << v.toString();  // Null as the empty value
@@ -50,8 +60,8 @@ QList<QStringList> stored(const QString& conn, const QString& table, int n) {
   return rows;
 }
 
-void emptyTable(const QString& conn, const QString& table) {
-  if (!db::Database::execute(conn, QStringLiteral("delete from ") + table)) __builtin_trap();
+void emptyTable(db::Database& d, const QString& table) {
+  if (!d.exec(QStringLiteral("delete from ") + table)) __builtin_trap();
 }
 
 // The desk: each record of the file as a row of its heat table, value k in
@@ -60,8 +70,8 @@ void deskImport(const QList<QStringList>& records) {
   db::Recordset table;
   if (!table.open(deskDb, check::kHeatTable)) __builtin_trap();
   const common::CheckInListImport r = check::importHeatRows(table, listPath);
-  if (!r.ok() || r.records != records.size() || stored(deskDb, check::kHeatTable, 28) != records) __builtin_trap();
-  emptyTable(deskDb, check::kHeatTable);
+  if (!r.ok() || r.records != records.size() || stored(*deskStore, check::kHeatTable, 28) != records) __builtin_trap();
+  emptyTable(*deskStore, check::kHeatTable);
 }
 
 // The field: the heat rows of each record, without results and places.
@@ -84,9 +94,9 @@ void fieldImport(const QList<QStringList>& records) {
   db::Recordset table;
   if (!table.open(fieldDb, QStringLiteral("比赛进程"))) __builtin_trap();
   const common::CheckInListImport r = reravi::importCheckInList(table, listPath);
-  if (!r.ok() || r.records != records.size() || stored(fieldDb, QStringLiteral("比赛进程"), hr::kColumns) != expected)
+  if (!r.ok() || r.records != records.size() || stored(*fieldStore, QStringLiteral("比赛进程"), hr::kColumns) != expected)
     __builtin_trap();
-  emptyTable(fieldDb, QStringLiteral("比赛进程"));
+  emptyTable(*fieldStore, QStringLiteral("比赛进程"));
 }
 
 // A refused file: each station refuses it as the reader does, its table
@@ -96,7 +106,7 @@ void refusedImports(const QString& refusal) {
   if (!desk.open(deskDb, check::kHeatTable) || !field.open(fieldDb, QStringLiteral("比赛进程"))) __builtin_trap();
   if (check::importHeatRows(desk, listPath).refusal != refusal ||
       reravi::importCheckInList(field, listPath).refusal != refusal ||
-      !stored(deskDb, check::kHeatTable, 28).isEmpty() || !stored(fieldDb, QStringLiteral("比赛进程"), hr::kColumns).isEmpty())
+      !stored(*deskStore, check::kHeatTable, 28).isEmpty() || !stored(*fieldStore, QStringLiteral("比赛进程"), hr::kColumns).isEmpty())
     __builtin_trap();
 }
 
@@ -105,16 +115,21 @@ void refusedImports(const QString& refusal) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // Never destroyed: the database connections outlive the run.
   new QCoreApplication(*argc, *argv);
-  static QTemporaryDir dir;
+  static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                               ? QStringLiteral("/dev/shm/fuzz_checkin_list-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/fuzz_checkin_list-XXXXXX"));
+  if (!dir.isValid()) __builtin_trap();
   folder = &dir;
   listPath = folder->filePath(QStringLiteral("list.txt"));
   deskDb = folder->filePath(QStringLiteral("desk.db"));
   fieldDb = folder->filePath(QStringLiteral("field.db"));
-  db::Database d, f;
-  if (!d.open(deskDb, db::Database::OpenMode::Create) ||
-      !d.exec(QStringLiteral("create table ") + check::kHeatTable + u'(' + columns(28, QStringLiteral("d")) + u')') ||
-      !f.open(fieldDb, db::Database::OpenMode::Create) ||
-      !f.exec(QStringLiteral("create table 比赛进程(") + columns(hr::kColumns, QStringLiteral("f"), &fieldNames) + u')'))
+  deskStore = new db::Database;
+  fieldStore = new db::Database;
+  if (!deskStore->open(deskDb, db::Database::OpenMode::Create) ||
+      !deskStore->exec(QStringLiteral("create table ") + check::kHeatTable + u'(' + columns(28, QStringLiteral("d")) + u')') ||
+      !fieldStore->open(fieldDb, db::Database::OpenMode::Create) ||
+      !fieldStore->exec(QStringLiteral("create table 比赛进程(") + columns(hr::kColumns, QStringLiteral("f"), &fieldNames) +
+                   u')'))
     __builtin_trap();
   return 0;
 }

@@ -286,6 +286,44 @@ void fieldSheets() {
   put("field_sheet", "whole_table", QByteArray(1, '\6') + f.readAll());
 }
 
+// A directory sector of a compound file: the root, then streams of these
+// names and no data (a workbook saved with a password to open lists its
+// key's description and its package). The target lays it into a file.
+QByteArray directorySector(const QStringList& streams) {
+  auto le32 = [](QByteArray* b, qsizetype at, quint32 v) {
+    for (int i = 0; i < 4; ++i) (*b)[at + i] = char(v >> (8 * i));
+  };
+  constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
+  QByteArray directory(512, '\0');
+  const QStringList names = QStringList{QStringLiteral("Root Entry")} + streams;
+  for (int e = 0; e < 4; ++e) {
+    const qsizetype at = e * 128;
+    for (int k : {68, 72, 76}) le32(&directory, at + k, kFree);  // no siblings, no child
+    le32(&directory, at + 116, kEnd);
+    if (e >= names.size()) continue;
+    for (qsizetype i = 0; i < names[e].size(); ++i) {
+      directory[at + 2 * i] = char(names[e][i].unicode() & 0xFF);
+      directory[at + 2 * i + 1] = char(names[e][i].unicode() >> 8);
+    }
+    directory[at + 64] = char((names[e].size() + 1) * 2);
+    directory[at + 66] = char(e == 0 ? 5 : 2);  // the root, a stream
+    if (e == 0 && names.size() > 1) le32(&directory, at + 76, 1);
+    if (e > 0 && e + 1 < names.size()) le32(&directory, at + 72, quint32(e + 1));
+  }
+  return QByteArray(1, '\1') + directory;
+}
+
+void oleDirectories() {
+  const QString summary = QStringLiteral("\u0005SummaryInformation");
+  put("ole_directory", "locked",
+      directorySector({summary, QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}));
+  put("ole_directory", "workbook",
+      directorySector({QStringLiteral("Workbook"), summary, QStringLiteral("\u0005DocumentSummaryInformation")}));
+  // Names as long as an entry holds.
+  put("ole_directory", "longest_names",
+      directorySector({QString(31, u'名'), QString(31, u'A'), QString(31, QChar(0xFFFF))}));
+}
+
 // What the programs' .xls helper sends for workbooks python3-xlwt writes:
 // the pipe output behind a first byte saying how the helper ended.
 void xlsOutputs() {
@@ -308,6 +346,12 @@ void xlsOutputs() {
     }
     return run.output;
   };
+  // The compound files themselves, for the reader of their directory.
+  for (const char* file : {"book.xls", "nobook.xls"}) {
+    QFile f(dir.filePath(QString::fromLatin1(file)));
+    if (!f.open(QIODevice::ReadOnly)) std::exit(1);
+    put("ole_directory", QString::fromLatin1(file).section(u'.', 0, 0), QByteArray(1, '\0') + f.readAll());
+  }
   // A clean exit; the cut workbook's output is whatever the helper wrote.
   put("xls_output", "book", QByteArray(1, '\0') + output("book.xls"));
   put("xls_output", "nobook", QByteArray(1, '\0') + output("nobook.xls"));
@@ -336,6 +380,7 @@ int main(int argc, char** argv) {
   laneTimings();
   entryOptionFiles();
   fieldSheets();
+  oleDirectories();
   xlsOutputs();
   return 0;
 }

@@ -190,6 +190,7 @@ bool addKeyedFunctions(sqlite3* handle) {
 }
 // How often a commit that runs on a thread of its own lets its caller paint.
 constexpr int kWaitingMs = 50;
+std::atomic<void (*)()> commitThreadFault{nullptr};
 
 // The SQLite result code a Qt driver error carries; 0 when it carries none.
 int codeOf(const QSqlError& e) { return e.nativeErrorCode().toInt(); }
@@ -581,6 +582,7 @@ bool Database::commit(const std::function<void()>& waiting) {
   std::future<int> done;
   if (waiting && sqlite3_threadsafe()) {
     try {
+      if (const auto fault = commitThreadFault.load()) fault();
       done = std::async(std::launch::async, run);
     } catch (const std::system_error&) {  // no thread to be had: the commit runs here
     } catch (const std::bad_alloc&) {
@@ -648,5 +650,7 @@ QString Database::quoteName(const QString& name) {
   s.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return QLatin1Char('"') + s + QLatin1Char('"');
 }
+
+void setCommitThreadFaultForTests(void (*fault)()) { commitThreadFault.store(fault); }
 
 }  // namespace db

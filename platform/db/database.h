@@ -161,4 +161,9 @@ private:
   std::string texts_;  // the UTF-8 of the texts bound to a statement, reused
 };
 
+// For tests: called where commit(waiting) starts its thread, so that a test
+// can make the start throw as it throws when no thread can be had. Null, the
+// default, for none.
+void setCommitThreadFaultForTests(void (*fault)());
+
 }  // namespace db

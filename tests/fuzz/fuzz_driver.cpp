@@ -1,16 +1,20 @@
 // The main of a fuzz target where libFuzzer is absent: runs the target's
 // checks once over each input, as libFuzzer runs a corpus it is handed.
 //
-//   fuzz_<target> <seeds folder> [<folder or file> ...]
+//   fuzz_<target> <seeds folder> [--findings=<n>] [<folder or file> ...]
 //
 // The seeds folder must hold at least one input, or the run would prove
-// nothing; the folders after it (the saved findings) may be missing or empty.
-// Each input's name is printed before it runs, so a check that stops the
-// program names what stopped it.
+// nothing. The folders after it are the saved findings: ctest says with
+// --findings how many inputs they hold, so that a run which reads fewer
+// (a folder moved, skipped or named wrong) fails instead of passing over
+// the very inputs that once broke the code. Each input's name is printed
+// before it runs, so a check that stops the program names what stopped it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,23 +60,47 @@ bool run(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <seeds folder> [<folder or file> ...]\n", argv[0]);
+  constexpr const char* kFindings = "--findings=";
+  const size_t flag = std::strlen(kFindings);
+  std::vector<const char*> folders;
+  long expected = 0;
+  bool understood = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kFindings, flag) != 0) {
+      folders.push_back(argv[i]);
+      continue;
+    }
+    char* end = nullptr;
+    expected = std::strtol(argv[i] + flag, &end, 10);
+    understood = understood && end != argv[i] + flag && !*end && expected >= 0;
+  }
+  if (folders.empty() || !understood) {
+    std::fprintf(stderr, "usage: %s <seeds folder> [--findings=<n>] [<folder or file> ...]\n", argv[0]);
     return 2;
   }
-  std::vector<fs::path> inputs = inputsIn(argv[1]);
-  const size_t seeds = inputs.size();
-  if (seeds == 0) {
-    std::fprintf(stderr, "no seeds in %s\n", argv[1]);
+  const std::vector<fs::path> seeds = inputsIn(folders[0]);
+  if (seeds.empty()) {
+    std::fprintf(stderr, "no seeds in %s\n", folders[0]);
     return 1;
   }
-  for (int i = 2; i < argc; ++i) {
-    const std::vector<fs::path> found = inputsIn(argv[i]);
-    inputs.insert(inputs.end(), found.begin(), found.end());
-  }
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
-  for (const fs::path& file : inputs)
+  for (const fs::path& file : seeds)
     if (!run(file)) return 1;
-  std::fprintf(stderr, "%zu inputs ran clean (%zu seeds)\n", inputs.size(), seeds);
+  std::fprintf(stderr, "%zu seeds from %s ran clean\n", seeds.size(), folders[0]);
+  // Counted as they run: a finding read but never run is no finding checked.
+  long findings = 0;
+  for (size_t i = 1; i < folders.size(); ++i) {
+    long ran = 0;
+    for (const fs::path& file : inputsIn(folders[i])) {
+      if (!run(file)) return 1;
+      ++ran;
+    }
+    std::fprintf(stderr, "%ld saved findings from %s ran clean\n", ran, folders[i]);
+    findings += ran;
+  }
+  if (findings != expected) {
+    std::fprintf(stderr, "%ld saved findings ran where %ld were expected\n", findings, expected);
+    return 1;
+  }
   return 0;
 }

@@ -91,7 +91,9 @@ struct Writer {
   std::function<void(FullDiskTest&, const QByteArray& bytes)> whole;
 };
 
-class FullDiskTest : public MeetTest {
+// Each test runs twice: under a file-size limit, which needs no rights, and
+// on a real small disk, skipped where none can be mounted.
+class FullDiskTest : public MeetTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MeetTest::SetUp());
@@ -285,61 +287,61 @@ const std::vector<Writer>& writers() {
 
 }  // namespace
 
-TEST_F(FullDiskTest, EveryWriterKeepsTheOldFileWhenTheDiskTakesNoMore) {
+TEST_P(FullDiskTest, EveryWriterKeepsTheOldFileWhenTheDiskTakesNoMore) {
+  const bool realDisk = GetParam();
   ASSERT_NO_FATAL_FAILURE(meet());
   for (const Writer& w : writers()) {
-    // A file-size limit needs no rights; a real small disk where one mounts.
-    for (const bool realDisk : {false, true}) {
-      for (const qint64 room : {0, 2048, 6144}) {
-        SCOPED_TRACE(std::string(w.name) + (realDisk ? " on a full disk" : " under a file-size limit") +
-                     ", room " + std::to_string(room));
-        std::optional<testenv::SmallDisk> disk;
-        QString folder;
-        if (!folderOn(realDisk, disk, &folder)) break;  // no tmpfs can be mounted here
-        const QString path = w.ready(*this, folder);
-        const QByteArray old = putOld(path);
-        prompts().clear();
-        if (realDisk) {
-          disk->leaveRoom(room);
-          w.write(*this, path);
-        } else {
-          testenv::FileSizeLimit limit(rlim_t(old.size() + room));
-          w.write(*this, path);
-        }
-        const QString sentence = realDisk ? QStringLiteral("磁盘已满，文件“%1”无法写入。")
-                                          : QStringLiteral("文件“%1”超过了系统允许的大小，无法写入。");
-        EXPECT_EQ(messagesOf(prompts()), (w.leadIn + sentence.arg(QDir::toNativeSeparators(path))).toStdString());
-        EXPECT_EQ(bytesOf(path), old);
-        QStringList left = entriesOf(folder);
-        left.removeAll(QStringLiteral(".filler"));
-        EXPECT_EQ(left, QStringList{QFileInfo(path).fileName()});
+    for (const qint64 room : {0, 2048, 6144}) {
+      SCOPED_TRACE(std::string(w.name) + ", room " + std::to_string(room));
+      std::optional<testenv::SmallDisk> disk;
+      QString folder;
+      if (!folderOn(realDisk, disk, &folder)) GTEST_SKIP() << "no tmpfs can be mounted here";
+      const QString path = w.ready(*this, folder);
+      const QByteArray old = putOld(path);
+      prompts().clear();
+      if (realDisk) {
+        disk->leaveRoom(room);
+        w.write(*this, path);
+      } else {
+        testenv::FileSizeLimit limit(rlim_t(old.size() + room));
+        w.write(*this, path);
       }
+      const QString sentence = realDisk ? QStringLiteral("磁盘已满，文件“%1”无法写入。")
+                                        : QStringLiteral("文件“%1”超过了系统允许的大小，无法写入。");
+      EXPECT_EQ(messagesOf(prompts()), (w.leadIn + sentence.arg(QDir::toNativeSeparators(path))).toStdString());
+      EXPECT_EQ(bytesOf(path), old);
+      QStringList left = entriesOf(folder);
+      left.removeAll(QStringLiteral(".filler"));
+      EXPECT_EQ(left, QStringList{QFileInfo(path).fileName()});
     }
   }
 }
 
-TEST_F(FullDiskTest, EveryWriterWithRoomWritesTheWholeFile) {
+TEST_P(FullDiskTest, EveryWriterWithRoomWritesTheWholeFile) {
+  const bool realDisk = GetParam();
   ASSERT_NO_FATAL_FAILURE(meet());
   for (const Writer& w : writers()) {
-    for (const bool realDisk : {false, true}) {
-      SCOPED_TRACE(std::string(w.name) + (realDisk ? " on a small disk" : " under a file-size limit"));
-      std::optional<testenv::SmallDisk> disk;
-      QString folder;
-      if (!folderOn(realDisk, disk, &folder)) break;
-      const QString path = w.ready(*this, folder);
-      const QByteArray old = putOld(path);
-      prompts().clear();
-      {
-        // A disk with room: a limit no file of the meet reaches.
-        testenv::FileSizeLimit limit(rlim_t(1) << 20);
-        w.write(*this, path);
-      }
-      EXPECT_EQ(messagesOf(prompts()), w.told(path).join('\n').toStdString());
-      const QByteArray bytes = bytesOf(path);
-      // Larger than the old file and the most room a failing write was given.
-      EXPECT_GT(bytes.size(), old.size() + 6144);
-      w.whole(*this, bytes);
-      EXPECT_EQ(entriesOf(folder), QStringList{QFileInfo(path).fileName()});
+    SCOPED_TRACE(w.name);
+    std::optional<testenv::SmallDisk> disk;
+    QString folder;
+    if (!folderOn(realDisk, disk, &folder)) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = w.ready(*this, folder);
+    const QByteArray old = putOld(path);
+    prompts().clear();
+    {
+      // A disk with room: a limit no file of the meet reaches.
+      testenv::FileSizeLimit limit(rlim_t(1) << 20);
+      w.write(*this, path);
     }
+    EXPECT_EQ(messagesOf(prompts()), w.told(path).join('\n').toStdString());
+    const QByteArray bytes = bytesOf(path);
+    // Larger than the old file and the most room a failing write was given.
+    EXPECT_GT(bytes.size(), old.size() + 6144);
+    w.whole(*this, bytes);
+    EXPECT_EQ(entriesOf(folder), QStringList{QFileInfo(path).fileName()});
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FullDiskTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+  return p.param ? "OnASmallDisk" : "UnderAFileSizeLimit";
+});

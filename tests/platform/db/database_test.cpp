@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -207,20 +208,24 @@ TEST(Database, ATableOrAColumnTheFileLacksIsNamed) {
 // A commit that lets its caller paint meanwhile commits as commit() does:
 // the commit waits on a read another connection holds until the painting
 // ends that read. Whatever the painting throws then, the commit is the one
-// that ran and tells its own result; a commit refused says why in Chinese
-// and leaves the transaction open to roll back.
+// that ran and tells its own result. Where its thread cannot start, the
+// commit runs on the caller, which then does not paint. A commit refused
+// says why in Chinese and leaves the transaction open to roll back.
 TEST(Database, ACommitWhileTheCallerPaintsIsTheSameCommit) {
   const QString path = makeDb({"create table p (id INTEGER PRIMARY KEY)",
                                "create table c (p INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"});
   const struct {
     const char* what;
+    void (*starting)();            // thrown where the commit's thread starts
     std::function<void()> thrown;  // by the first painting
-    bool throws;
   } cases[] = {
-      {"nothing thrown", [] {}, false},
+      {"nothing thrown", nullptr, [] {}},
+      {"the painting out of memory", nullptr, [] { throw std::bad_alloc(); }},
+      {"the painting given no thread", nullptr,
+       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
       {"a thread that cannot start",
-       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }, true},
-      {"memory run out", [] { throw std::bad_alloc(); }, true},
+       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }, [] {}},
+      {"no memory for the thread", [] { throw std::bad_alloc(); }, [] {}},
   };
   int rows = 0;
   for (const auto& c : cases) {
@@ -233,20 +238,37 @@ TEST(Database, ACommitWhileTheCallerPaintsIsTheSameCommit) {
     ASSERT_TRUE(d.exec("PRAGMA busy_timeout = 60000"));
     ASSERT_TRUE(d.transaction());
     ASSERT_TRUE(d.exec("insert into p values (?)", {++rows}));
-    ASSERT_TRUE(reader.transaction());
-    bool read = false;
-    reader.select("select count(*) from p", {}, &read);
-    ASSERT_TRUE(read) << reader.lastError().toStdString();
+    // A read held only where a painting can end it.
+    const bool threaded = !c.starting;
+    if (threaded) {
+      ASSERT_TRUE(reader.transaction());
+      bool read = false;
+      reader.select("select count(*) from p", {}, &read);
+      ASSERT_TRUE(read) << reader.lastError().toStdString();
+    }
     int painted = 0;
+    bool threw = false;
     const auto paint = [&] {
       if (++painted > 1) return;
-      ASSERT_TRUE(reader.rollback()) << reader.lastError().toStdString();
-      c.thrown();
+      if (threaded) ASSERT_TRUE(reader.rollback()) << reader.lastError().toStdString();
+      try {
+        c.thrown();
+      } catch (...) {
+        threw = true;
+        throw;
+      }
     };
-    EXPECT_TRUE(d.commit(paint)) << d.lastError().toStdString();
-    // Painting that threw is not called again.
-    if (c.throws) EXPECT_EQ(painted, 1);
-    EXPECT_GE(painted, 1);
+    db::setCommitThreadFaultForTests(c.starting);
+    {
+      const auto unset = qScopeGuard([] { db::setCommitThreadFaultForTests(nullptr); });
+      EXPECT_TRUE(d.commit(paint)) << d.lastError().toStdString();
+    }
+    if (threaded) {
+      EXPECT_GE(painted, 1);
+      if (threw) EXPECT_EQ(painted, 1);  // a painting that threw is not called again
+    } else {
+      EXPECT_EQ(painted, 0);  // the caller was committing
+    }
     EXPECT_EQ(d.lastError(), "");
     EXPECT_EQ(dump(path, "select count(*) from p"), QStringList{QString::number(rows)});
     ASSERT_TRUE(d.transaction());  // none left open
