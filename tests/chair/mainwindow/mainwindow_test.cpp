@@ -200,6 +200,8 @@ TEST_F(MainWindow, ClosingTellsWhyTheCountsCouldNotBeSaved) {
   const QString file = ui::SettingsStore().fileName();
   const QString folder = QFileInfo(file).path();
   ASSERT_TRUE(QDir(folder).removeRecursively());
+  // Run alone, no store has written yet, so the folder above may not be there.
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
   struct Restore {
     QString folder;
     ~Restore() {
