@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
@@ -322,7 +323,14 @@ TEST_F(FrmEntryTest, TheDeskStaysWhileItsBoxStands) {
     sp.answerFile(path);
     sp.shownText = check::kImportNotEmpty;
     sp.whileShown = [&] { way.run(w); };
-    w.CmdDaoru_Click();
+    // Clicked from the event loop, as in the program: the box's loop is one
+    // deeper, and takes the deletions asked in it.
+    QEventLoop clicked;
+    QTimer::singleShot(0, &clicked, [&] {
+      w.CmdDaoru_Click();
+      clicked.quit();
+    });
+    clicked.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(alive.isNull());
     EXPECT_TRUE(w.isVisible());
