@@ -191,11 +191,6 @@ TEST_F(FrmEntryTest, ADatabaseThatCannotBeOpenedEndsTheProgram) {
   EXPECT_TRUE(prompts().texts().first().startsWith("无法打开检录数据库 dbCheck.db，程序将结束："));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
-  // The program ends here, its loop told to stop before it ran: every later
-  // event loop of the process would return at once. The application's own
-  // loop runs once, so that the next tests' loops run as the program's do.
-  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-  QCoreApplication::exec();
 }
 
 TEST_F(FrmEntryTest, ImportShowsItsProgressAndCancelTakesNothing) {
@@ -311,6 +306,7 @@ const std::vector<LetGo>& everyLetGo() {
 // meanwhile: the box is freed once, the handler ends over its window, and the
 // official is told why the window stayed.
 TEST_F(FrmEntryTest, TheDeskStaysWhileItsBoxStands) {
+  testenv::letEventLoopsRun();
   store({heat("1")});
   const QString path = writeFile({record(heat("2"))});
   for (const LetGo& way : everyLetGo()) {
@@ -618,6 +614,7 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
 // text, whatever lets it go during the pause: the second half goes out and
 // the official is told why the window stayed.
 TEST_F(FrmEntryTest, TheDeskStaysWhileItsPanelSendsInTwoHalves) {
+  testenv::letEventLoopsRun();
   startNetwork();
   const QString text = QString(80, u'检');
   for (const LetGo& way : everyLetGo()) {

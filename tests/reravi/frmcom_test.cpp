@@ -611,6 +611,7 @@ TEST_F(FieldMessages, LongTextGoesInTwoPartsWhileTheWindowStaysLive) {
 // text, whatever lets it go during the pause: the second half goes out and
 // the official is told why the window stayed.
 TEST_F(FieldMessages, TheWindowStaysWhileItSendsInTwoHalves) {
+  testenv::letEventLoopsRun();
   startNetwork();
   timer();
   QStringList atChair;
