@@ -626,6 +626,7 @@ TEST_F(FieldMessages, TheWindowStaysWhileItSendsInTwoHalves) {
       {"its unload", [](FrmCOM&) { common::unloadForm<FrmCOM>(); }},
       {"every window unloaded", [](FrmCOM&) { common::unloadAllForms(); }},
       {"its close", [](FrmCOM& c) { c.close(); }},
+      {"its 关闭(&E)", [](FrmCOM& c) { c.mnuClose_Click(); }},
       {"the session's end", [](FrmCOM&) { QApplication::closeAllWindows(); }},
   };
   for (const Way& way : ways) {
