@@ -20,6 +20,7 @@
 
 #include "common/GSMControl.h"
 #include "common/control_fit.h"
+#include "common/forms.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 
@@ -251,7 +252,9 @@ void MessagePanel::Command2_Click() {
     if (pauseBetweenParts) pauseBetweenParts(ms);
   };
   // While the first half of a long text is out the window stays live, but
-  // nothing else is sent meanwhile.
+  // nothing else is sent meanwhile; and the window stays until the second
+  // half is out, whatever the pause runs.
+  const WindowWork work(window(), QStringLiteral("发送"));
   sending_ = true;
   const bool sendEnabled = Command2->isEnabled();
   Command2->setEnabled(false);

@@ -10,7 +10,7 @@
 // unloaded (closeEvent -> unloadForm<W>()), so the next show loads it afresh.
 //
 // A window is never unloaded, closed or destroyed under its own running work
-// (see WindowWork).
+// nor under a box the program shows over it (see WindowWork).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,41 +18,33 @@
 
 #include <functional>
 
+#include "platform/ui/window_hold.h"
+
 namespace common {
-
-// Held by a window's handler for as long as its work runs the event loop
-// before it ends (an import whose progress dialog paints while the file is
-// read and while its commit waits on the disk): whatever that loop runs
-// meanwhile (a timer, a port's handler, the desktop ending the session),
-// neither the window nor a window that owns it is closed or unloaded until
-// the work ends. A close or an unload asked meanwhile is refused, and the
-// official told so (workRefusal).
-//
-//   common::WindowWork work(this, QStringLiteral("导入"));
-class WindowWork : public QObject {
- public:
-  // `what` names the work for the official: "导入".
-  WindowWork(QWidget* window, const QString& what);
-  ~WindowWork() override;
-  WindowWork(const WindowWork&) = delete;
-  WindowWork& operator=(const WindowWork&) = delete;
-
-  QWidget* window() const { return window_; }
-  const QString& what() const { return what_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  QPointer<QWidget> window_;
-  QString what_;
-};
 
 // "正在导入，请等导入结束后再关闭。"
 QString workRefusal(const QString& what);
 
-// Whether `window`, or a window it owns, runs work of its own (WindowWork):
-// when it does, the official is told, and the window must stay.
+// Held by a window's handler for as long as its work runs the event loop
+// before it ends (an import whose progress dialog paints while the file is
+// read and while its commit waits on the disk, a send that waits between the
+// two halves of a long text): whatever that loop runs meanwhile (a timer, a
+// port's handler, the desktop ending the session), neither the window nor a
+// window that owns it is closed or unloaded until the work ends. A close or
+// an unload asked meanwhile is refused, and the official told so
+// (workRefusal). A box the program shows holds its window the same way
+// (ui::execOver).
+//
+//   common::WindowWork work(this, QStringLiteral("导入"));
+class WindowWork : public ui::WindowHold {
+ public:
+  // `what` names the work for the official: "导入".
+  WindowWork(QWidget* window, const QString& what) : WindowHold(window, workRefusal(what)) {}
+};
+
+// Whether `window`, or a window it owns, runs work of its own (WindowWork)
+// or has a box standing over it: when it does, the official is told, and the
+// window must stay.
 bool refusedWhileWorking(const QWidget* window);
 
 namespace forms_detail {

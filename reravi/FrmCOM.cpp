@@ -247,7 +247,8 @@ void FrmCOM::Form_Unload() {
 }
 
 void FrmCOM::mnuClose_Click() {
-  if (msgPanel->sending()) return;  // the second half of a long text is still to go
+  // While the second half of a long text is still to go the panel holds the
+  // window: the unload is refused and told.
   common::unloadForm<FrmCOM>();
 }
 

@@ -88,7 +88,9 @@ void FrmChair::Command9_Click() {
                  QStringLiteral(" 小组名单吗？")) != ui::Answer::Yes)
     return;
 
-  // The window stays live through the pauses; the panel's buttons wait.
+  // The window stays live through the pauses; the panel's buttons wait, and
+  // the window stays until the last heat is sent.
+  const common::WindowWork work(this, QStringLiteral("发送"));
   common::MessagePanel& m = *msgPanel;
   const QList<QWidget*> panel = {m.Combo1,   m.timeButton, m.CmdNext, m.Command2,   m.Command4,
                                  Command9,   m.clearReceiveButton, CmdPas, m.btnOpenComm};

@@ -14,6 +14,7 @@
 
 #include "platform/print/print_fonts.h"
 #include "platform/text/whole_file.h"
+#include "platform/ui/window_hold.h"
 
 namespace platform {
 
@@ -282,8 +283,9 @@ double PainterSurface::measureHeight(const QString&, const Font& f) const {
 
 std::unique_ptr<PrinterSurface> PrinterSurface::choose(QWidget* parent) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  QPrintDialog dialog(printer.get(), parent);
-  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  // Of no parent, as every box: the window may be let go while it stands.
+  QPrintDialog dialog(printer.get());
+  if (ui::execOver(dialog, parent) != QDialog::Accepted) return nullptr;
   return std::unique_ptr<PrinterSurface>(new PrinterSurface(std::move(printer)));
 }
 

@@ -163,7 +163,8 @@ QWidget* promptArea(const QWidget* window);
 
 // Real dialogs. The title of a prompt without one is the application's
 // display name; standard buttons carry the translation installed by
-// setupApplication(). Dialogs are parented to the active window.
+// setupApplication(). Dialogs open over the active window, of no parent, and
+// hold that window until they are answered (ui::execOver).
 class QtPrompter : public Prompter {
  public:
   void message(const QString& text, MessageKind kind = MessageKind::Plain,

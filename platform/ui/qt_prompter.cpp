@@ -22,6 +22,7 @@
 
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_hold.h"
 
 namespace ui {
 namespace {
@@ -90,17 +91,20 @@ void fitPrompt(QDialog& dialog) {
     dialog.setMinimumWidth(titleWidth);
 }
 
+// Every box is the caller's alone, of no parent, and runs through execOver():
+// the window it opens over may be let go by whatever its event loop runs, and
+// the box is freed once, by its caller.
 std::unique_ptr<QMessageBox> messageBox(int icon, const QString& title, const QString& text, int buttons,
                                         QWidget* owner) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::Icon(icon), titleOr(title), text,
-                                           QMessageBox::StandardButtons(buttons), owner);
+                                           QMessageBox::StandardButtons(buttons));
   fitPrompt(*box);
   placeOverPromptArea(*box, owner);
   return box;
 }
 
 std::unique_ptr<QInputDialog> inputBox(const QString& title, const QString& prompt, QWidget* owner) {
-  auto dlg = std::make_unique<QInputDialog>(owner);
+  auto dlg = std::make_unique<QInputDialog>();
   dlg->setWindowTitle(titleOr(title));
   dlg->setLabelText(prompt);
   // The label exists once the dialog has laid out its input mode.
@@ -114,12 +118,13 @@ Answer ask(const QString& text, const QString& title, MessageKind kind, Answer d
            bool withCancel) {
   QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
   if (withCancel) buttons |= QMessageBox::Cancel;
-  std::unique_ptr<QMessageBox> box = messageBox(iconOf(kind), title, text, buttons, owner());
+  QWidget* over = owner();
+  std::unique_ptr<QMessageBox> box = messageBox(iconOf(kind), title, text, buttons, over);
   if (!withCancel && defaultButton == Answer::Cancel) defaultButton = Answer::No;
   box->setDefaultButton(buttonOf(defaultButton));
   // Escape and the close box: No for a Yes/No box, Cancel otherwise.
   box->setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
-  switch (box->exec()) {
+  switch (execOver(*box, over)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return withCancel ? Answer::Cancel : Answer::No;
@@ -128,18 +133,19 @@ Answer ask(const QString& text, const QString& title, MessageKind kind, Answer d
 
 std::optional<QString> askText(const QString& prompt, const QString& defaultText,
                                const QString& title, bool masked) {
-  std::unique_ptr<QInputDialog> dlg = inputBox(title, prompt, owner());
+  QWidget* over = owner();
+  std::unique_ptr<QInputDialog> dlg = inputBox(title, prompt, over);
   dlg->setInputMode(QInputDialog::TextInput);
   dlg->setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
   dlg->setTextValue(defaultText);
-  if (dlg->exec() != QDialog::Accepted) return std::nullopt;
+  if (execOver(*dlg, over) != QDialog::Accepted) return std::nullopt;
   return dlg->textValue();
 }
 
 std::optional<QString> pickFile(const QString& title, const QString& filter, const QString& folder,
                                 FileDialogMode mode) {
-  std::unique_ptr<QFileDialog> dialog(makeFileDialog(owner(), titleOr(title), filter, folder, mode));
-  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  std::unique_ptr<QFileDialog> dialog(makeFileDialog(nullptr, titleOr(title), filter, folder, mode));
+  if (execOver(*dialog, owner()) != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog->selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
   return files.first();
@@ -148,7 +154,8 @@ std::optional<QString> pickFile(const QString& title, const QString& filter, con
 }  // namespace
 
 void QtPrompter::message(const QString& text, MessageKind kind, const QString& title) {
-  messageBox(iconOf(kind), title, text, QMessageBox::Ok, owner())->exec();
+  QWidget* over = owner();
+  execOver(*messageBox(iconOf(kind), title, text, QMessageBox::Ok, over), over);
 }
 
 Answer QtPrompter::question(const QString& text, const QString& title, MessageKind kind,
@@ -162,13 +169,14 @@ Answer QtPrompter::questionCancel(const QString& text, const QString& title, Mes
 }
 
 Answer QtPrompter::okCancel(const QString& text, const QString& title, MessageKind kind) {
+  QWidget* over = owner();
   std::unique_ptr<QMessageBox> box =
-      messageBox(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, owner());
+      messageBox(iconOf(kind), title, text, QMessageBox::Ok | QMessageBox::Cancel, over);
   box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Cancel);
-  return box->exec() == QMessageBox::Ok ? Answer::Yes : Answer::Cancel;
+  return execOver(*box, over) == QMessageBox::Ok ? Answer::Yes : Answer::Cancel;
 }
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& defaultText,
@@ -194,11 +202,12 @@ std::optional<QString> QtPrompter::saveFile(const QString& title, const QString&
 std::optional<int> QtPrompter::choose(const QString& prompt, const QStringList& items,
                                       int current, const QString& title) {
   if (items.isEmpty()) return std::nullopt;
-  std::unique_ptr<QInputDialog> dlg = inputBox(title, prompt, owner());
+  QWidget* over = owner();
+  std::unique_ptr<QInputDialog> dlg = inputBox(title, prompt, over);
   dlg->setComboBoxItems(items);
   dlg->setComboBoxEditable(false);
   dlg->setTextValue(items[qBound(0, current, int(items.size()) - 1)]);
-  if (dlg->exec() != QDialog::Accepted) return std::nullopt;
+  if (execOver(*dlg, over) != QDialog::Accepted) return std::nullopt;
   const QString picked = dlg->textValue();
   // Items may repeat; the preselected one wins among equals.
   if (current >= 0 && current < items.size() && items[current] == picked) return current;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -35,13 +37,17 @@
 #include "common/data_control_bar.h"
 #include "common/forms.h"
 #include "common/heat_print_layout.h"
+#include "common/message_panel_texts.h"
+#include "common/window_util.h"
 #include "commit_wait.h"
+#include "real_box.h"
 #include "desk_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
 #include "platform/serial/serial_port.h"
 #include "platform/print/print_choice.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_hold.h"
 #include "sms_network_process.h"
 #include "test_env.h"
 #include "text_fit.h"
@@ -271,6 +277,63 @@ TEST_F(FrmEntryTest, TheDeskStaysWhileItsImportCommits) {
     EXPECT_EQ(gridHeats(w), QStringList({"1", "2"}));
   }
   // Once the import has ended the desk closes as before.
+  EXPECT_TRUE(desk().close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
+}
+
+// Every way the desk is let go while something of its own runs the event
+// loop: a timer unloading it, every window unloaded, its close, the desktop
+// ending the session (which closes the standing box first, then every
+// window).
+namespace {
+struct LetGo {
+  const char* what;
+  std::function<void(FrmEntry&)> run;
+};
+const std::vector<LetGo>& everyLetGo() {
+  static const std::vector<LetGo> ways = {
+      {"its unload", [](FrmEntry&) { common::unloadForm<FrmEntry>(); }},
+      {"every window unloaded", [](FrmEntry&) { common::unloadAllForms(); }},
+      {"its close", [](FrmEntry& w) { w.close(); }},
+      {"the session's end", [](FrmEntry&) { QApplication::closeAllWindows(); }},
+  };
+  return ways;
+}
+}  // namespace
+
+// The desk stays while a box of its own stands, whatever lets it go
+// meanwhile: the box is freed once, the handler ends over its window, and the
+// official is told why the window stayed.
+TEST_F(FrmEntryTest, TheDeskStaysWhileItsBoxStands) {
+  testenv::letEventLoopsRun();
+  store({heat("1")});
+  const QString path = writeFile({record(heat("2"))});
+  for (const LetGo& way : everyLetGo()) {
+    SCOPED_TRACE(way.what);
+    FrmEntry& w = desk();
+    w.show();
+    QApplication::setActiveWindow(&w);  // the box opens over the desk
+    const QPointer<FrmEntry> alive(&w);
+    testenv::RealBoxPrompter sp;
+    sp.answerFile(path);
+    sp.shownText = check::kImportNotEmpty;
+    sp.whileShown = [&] { way.run(w); };
+    // Clicked from the event loop, as in the program: the box's loop is one
+    // deeper, and takes the deletions asked in it.
+    QEventLoop clicked;
+    QTimer::singleShot(0, &clicked, [&] {
+      w.CmdDaoru_Click();
+      clicked.quit();
+    });
+    clicked.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(sp.texts(), QStringList({check::kImportDialogTitle, check::kImportNotEmpty, ui::kBoxHoldRefusal}));
+    EXPECT_EQ(gridHeats(w), QStringList({"1"}));
+  }
+  // Once the box is answered the desk closes as before.
   EXPECT_TRUE(desk().close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
@@ -545,6 +608,41 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
   const QStringList lines = w.msgPanel->TexAccept->toPlainText().split('\n');
   EXPECT_TRUE(lines[0].endsWith("来自[" + kField + "]运动员检录完毕")) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].endsWith("来自[" + kField + "]收到，谢谢")) << lines[1].toStdString();
+}
+
+// The desk stays while its panel waits between the two halves of a long
+// text, whatever lets it go during the pause: the second half goes out and
+// the official is told why the window stayed.
+TEST_F(FrmEntryTest, TheDeskStaysWhileItsPanelSendsInTwoHalves) {
+  testenv::letEventLoopsRun();
+  startNetwork();
+  const QString text = QString(80, u'检');
+  for (const LetGo& way : everyLetGo()) {
+    SCOPED_TRACE(way.what);
+    atField_.clear();
+    FrmEntry& w = desk();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const QPointer<FrmEntry> alive(&w);
+    w.msgPanel->txtTel->setText(kField);
+    w.msgPanel->TexSend->setPlainText(text);
+    // The pause runs the event loop, as the program's does.
+    w.msgPanel->pauseBetweenParts = [&](int) {
+      QTimer::singleShot(0, [&] { way.run(w); });
+      common::waitLive(50);
+    };
+    prompts().clear();
+    prompts().answerYes();
+    w.msgPanel->Command2_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(prompts().texts(), (QStringList{"数据超长!将以//符做间隔，分两封发送。", "现在分两封发送吗？",
+                                              "已成功发送前半内容，接着发送后后半内容。",
+                                              "正在发送，请等发送结束后再关闭。", "已成功发送。"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atField_.size() >= 2; }, 8000));
+    EXPECT_EQ(atField_, common::twoParts(text));
+  }
 }
 
 // A message the device cut short is dropped, and the receive box says so:

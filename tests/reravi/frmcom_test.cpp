@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,6 +18,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include "common/FrmDL.h"
 #include "common/GSMControl.h"
@@ -25,6 +30,7 @@
 #include "common/heat_row.h"
 #include "common/message_panel_texts.h"
 #include "common/place_rule.h"
+#include "common/window_util.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
@@ -599,6 +605,56 @@ TEST_F(FieldMessages, LongTextGoesInTwoPartsWhileTheWindowStaysLive) {
   EXPECT_TRUE(c.msgPanel->Command2->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return atChair.size() == 2; }, 5000));
   EXPECT_EQ(atChair, common::twoParts(text));
+}
+
+// The message window stays while it waits between the two halves of a long
+// text, whatever lets it go during the pause: the second half goes out and
+// the official is told why the window stayed.
+TEST_F(FieldMessages, TheWindowStaysWhileItSendsInTwoHalves) {
+  testenv::letEventLoopsRun();
+  startNetwork();
+  timer();
+  QStringList atChair;
+  QObject::connect(net_.get(), &tools::SmsNetwork::textForStation,
+                   [&](const QString&, const QString&, const QString& text) { atChair << text; });
+  const QString text = QString(45, u'甲') + QString(40, u'乙');
+  struct Way {
+    const char* what;
+    std::function<void(FrmCOM&)> letGo;
+  };
+  const std::vector<Way> ways = {
+      {"its unload", [](FrmCOM&) { common::unloadForm<FrmCOM>(); }},
+      {"every window unloaded", [](FrmCOM&) { common::unloadAllForms(); }},
+      {"its close", [](FrmCOM& c) { c.close(); }},
+      {"its 关闭(&E)", [](FrmCOM& c) { c.mnuClose_Click(); }},
+      {"the session's end", [](FrmCOM&) { QApplication::closeAllWindows(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    atChair.clear();
+    FrmCOM& c = common::showForm<FrmCOM>();
+    QApplication::setActiveWindow(&c);
+    const QPointer<FrmCOM> alive(&c);
+    ASSERT_TRUE(c.msgPanel->GSMControl1->PortIsOpen());
+    c.msgPanel->txtTel->setText(kChair);
+    c.msgPanel->TexSend->setPlainText(text);
+    // The pause runs the event loop, as the program's does.
+    c.msgPanel->pauseBetweenParts = [&](int) {
+      QTimer::singleShot(0, [&] { way.letGo(c); });
+      common::waitLive(50);
+    };
+    ui::ScopedPrompter sp;
+    sp->answerYes();
+    c.msgPanel->Command2_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(sp->texts(), (QStringList{" 85 位数据超长!将以//符做间隔，分开发送。", "现在分开发送吗？",
+                                        "已完成发送前半内容，接着发送后后半内容。",
+                                        "正在发送，请等发送结束后再关闭。", "已完成发送。"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atChair.size() == 2; }, 5000));
+    EXPECT_EQ(atChair, common::twoParts(text));
+  }
 }
 
 // 通迅和传输(&T), by mouse or by its key, brings back the message window its

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
 
 #include "tools/web_server/web_server.h"
@@ -60,5 +61,10 @@ std::optional<QStringList> runUnderWindowManager(const QString& program, int* ex
     if (line.startsWith(QLatin1String("ok ")) || line.startsWith(QLatin1String("FAILED "))) lines << line;
   if (exitCode) *exitCode = run.exitCode();
   return lines;
+}
+
+void letEventLoopsRun() {
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 }  // namespace testenv

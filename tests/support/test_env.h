@@ -33,6 +33,11 @@ QString faultyXlsReader();
 // installed (the caller skips).
 std::optional<QStringList> runUnderWindowManager(const QString& program, int* exitCode,
                                                  const QString& screen = QStringLiteral("1366x768"));
+// A program's end asked while no event loop ran (a window's unload calls
+// QCoreApplication::exit) leaves every later event loop of the process
+// returning at once. The application's own loop runs once here, so that the
+// loops of a test after it (a box, a pause) run as the program's do.
+void letEventLoopsRun();
 // Keeps the window live until its background work ends (at most a minute);
 // false when it is still busy then.
 template <class W>

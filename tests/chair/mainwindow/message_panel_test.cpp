@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -19,6 +21,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
@@ -28,6 +34,7 @@
 #include "chair/messaging/send_box.h"
 #include "common/GSMControl.h"
 #include "common/MessagePanel.h"
+#include "common/forms.h"
 #include "meet_fixture.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/settings_store.h"
@@ -270,6 +277,62 @@ TEST_F(MessagePanelTest, SendAllPausesBeforeEveryEleventhAndSkipsWhatCannotTrave
   ASSERT_TRUE(ten.openQuery(rs.connString(), "select * from 预备进程 where rowid <= 10"));
   messaging::sendCheckInHeats(ten, [](const QString&) {}, [&](int) { ++pauses; });
   EXPECT_EQ(pauses, 0);
+}
+
+// The chair stays while it sends every check-in heat, through the pause
+// before every eleventh and the two halves of a long text: a close, an
+// unload or the session's end asked in the pause is refused and told, and
+// every heat goes.
+TEST_F(MessagePanelTest, TheChairStaysWhileItSendsEveryHeat) {
+  testenv::letEventLoopsRun();
+  startNetwork();
+  for (int i = 1; i <= 11; ++i) addHeat(QString("%1").arg(i, 3, 10, QChar('0')), "100米", {"0101"});
+  FrmChair& w = loadForm<FrmChair>();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  const QPointer<FrmChair> alive(&w);
+  w.msgPanel->txtTel->setText(kField);
+  // Lets the chair go from a timer once the tenth heat is out: it fires in
+  // the pause before the eleventh.
+  class LetGoAfterTenth : public ui::ScriptedPrompter {
+   public:
+    explicit LetGoAfterTenth(std::function<void()> act) : act_(std::move(act)), previous_(ui::setPrompter(this)) {}
+    ~LetGoAfterTenth() override { ui::setPrompter(previous_); }
+    void message(const QString& text, ui::MessageKind kind, const QString& title) override {
+      ScriptedPrompter::message(text, kind, title);
+      if (text == "已成功发送。" && ++sent_ == 10) QTimer::singleShot(0, act_);
+    }
+
+   private:
+    std::function<void()> act_;
+    ui::Prompter* previous_;
+    int sent_ = 0;
+  };
+  struct Way {
+    const char* what;
+    std::function<void()> letGo;
+  };
+  const std::vector<Way> ways = {
+      {"its close", [&] { w.close(); }},
+      {"its unload", [] { unloadForm<FrmChair>(); }},
+      {"every window unloaded", [] { common::unloadAllForms(); }},
+      {"the session's end", [] { QApplication::closeAllWindows(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    atField_.clear();
+    LetGoAfterTenth sp(way.letGo);
+    w.Command9_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w.isVisible());
+    QStringList told = {"确实要发送全部检录表的第 001到第011 小组名单吗？"};
+    for (int i = 1; i <= 11; ++i) told << "已成功发送。";
+    told.insert(11, "正在发送，请等发送结束后再关闭。");
+    told << "发送完毕！";
+    EXPECT_EQ(sp.texts(), told);
+    ASSERT_TRUE(waitForField(11));
+  }
 }
 
 // The send box after each message looks and behaves as after setPlainText:

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
 
 #include "disk_room.h"
 #include "platform/print/print_choice.h"
@@ -300,4 +305,23 @@ TEST(PdfSurface, TextReadsBackAsPrintedWithEachChineseFamily) {
     EXPECT_EQ(got.size(), want.size());
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join("; ").toStdString();
   }
+}
+
+// The print dialog is a box as every other: the window it opened over may be
+// freed while it stands, and the dialog stays, is answered, and is freed once.
+TEST(PrinterSurface, TheDialogOutlivesTheWindowItOpenedOver) {
+  QPointer<QWidget> window = new QWidget;
+  window->show();
+  QApplication::setActiveWindow(window);
+  bool stood = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* shown = QApplication::activeModalWidget();
+    ASSERT_NE(shown, nullptr);
+    delete window;
+    stood = QApplication::activeModalWidget() == shown;
+    if (stood) qobject_cast<QDialog*>(shown)->reject();
+  });
+  EXPECT_EQ(platform::PrinterSurface::choose(window), nullptr);
+  EXPECT_TRUE(stood);
+  EXPECT_TRUE(window.isNull());
 }

@@ -8,14 +8,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_hold.h"
 #include "progress_dialog.h"
 
 using ui::Answer;
@@ -270,6 +274,108 @@ TEST(QtPrompter, PromptsOpenOverTheWindowsPromptArea) {
   p.input("请输入行数");
   EXPECT_FALSE(box.intersects(panelOnScreen));
   EXPECT_TRUE(gridOnScreen.contains(box.center()));
+}
+
+namespace {
+// Every kind of box the programs show, over whatever window is active; each
+// gives what its Escape gives.
+struct BoxKind {
+  const char* what;
+  std::function<void(ui::Prompter&)> show;
+};
+const std::vector<BoxKind>& everyBox() {
+  static const std::vector<BoxKind> boxes = {
+      {"message", [](ui::Prompter& p) { p.message("已成功发送。"); }},
+      {"question", [](ui::Prompter& p) { EXPECT_EQ(p.question("继续吗？"), Answer::No); }},
+      {"question with cancel", [](ui::Prompter& p) { EXPECT_EQ(p.questionCancel("三选一"), Answer::Cancel); }},
+      {"ok or cancel", [](ui::Prompter& p) { EXPECT_EQ(p.okCancel("继续吗？"), Answer::Cancel); }},
+      {"input", [](ui::Prompter& p) { EXPECT_EQ(p.input("行数", "1"), std::nullopt); }},
+      {"password", [](ui::Prompter& p) { EXPECT_EQ(p.password("密码"), std::nullopt); }},
+      {"choice", [](ui::Prompter& p) { EXPECT_EQ(p.choose("选择工作表", {"Sheet1", "Sheet2"}), std::nullopt); }},
+      {"open file", [](ui::Prompter& p) { EXPECT_EQ(p.openFile("导入名单", "Excel (*.xlsx)"), std::nullopt); }},
+      {"save file", [](ui::Prompter& p) { EXPECT_EQ(p.saveFile("导出", "文本文件 (*.txt)"), std::nullopt); }},
+  };
+  return boxes;
+}
+
+// A window shown and active, for a box to open over.
+QWidget* activeWindow(QWidget* owner = nullptr) {
+  auto* w = owner ? new QWidget(owner, Qt::Window) : new QWidget;
+  w->setGeometry(300, 200, 700, 500);
+  w->show();
+  QApplication::setActiveWindow(w);
+  return w;
+}
+}  // namespace
+
+// Every box is its caller's alone: the window it opened over may be freed
+// while it stands (by any path that destroys a window), and the box stays,
+// is answered, and is freed once.
+TEST(QtPrompter, EveryBoxOutlivesTheWindowItOpenedOver) {
+  ui::QtPrompter p;
+  for (const BoxKind& box : everyBox()) {
+    SCOPED_TRACE(box.what);
+    QPointer<QWidget> window = activeWindow();
+    bool stood = false;
+    whenModal([&](QWidget* shown) {
+      EXPECT_TRUE(window->frameGeometry().contains(shown->frameGeometry().center()));  // over its window
+      delete window;
+      stood = QApplication::activeModalWidget() == shown;
+      if (stood) qobject_cast<QDialog*>(shown)->reject();
+    });
+    box.show(p);
+    EXPECT_TRUE(stood);
+    EXPECT_TRUE(window.isNull());
+  }
+}
+
+// A box holds its window, and the windows that own it, while it stands: a
+// close asked meanwhile (a timer, the desktop ending the session) is refused
+// and told, the box is answered as it would have been, and the window goes
+// once the box is answered.
+TEST(QtPrompter, ABoxHoldsItsWindowUntilItIsAnswered) {
+  ui::QtPrompter p;
+  ui::ScopedPrompter told;  // the refusal; the box under test is real
+  struct Way {
+    const char* what;
+    std::function<bool(QWidget& window)> letGo;  // whether it said the window went
+    bool closesTheBox;
+  };
+  const std::vector<Way> ways = {
+      {"its close", [](QWidget& w) { return w.close(); }, false},
+      {"its owner's close", [](QWidget& w) { return w.parentWidget()->close(); }, false},
+      {"the session's end", [](QWidget&) {
+         // What the desktop's end of the session runs: the box first, then
+         // every window.
+         QApplication::closeAllWindows();
+         return false;
+       },
+       true},
+  };
+  for (const BoxKind& box : everyBox()) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(box.what) + ", " + way.what);
+      told->clear();
+      auto owner = std::make_unique<QWidget>();
+      owner->show();
+      QWidget* window = activeWindow(owner.get());
+      bool wentUnder = true;
+      whenModal([&](QWidget* shown) {
+        const QPointer<QWidget> alive(shown);
+        wentUnder = way.letGo(*window);
+        if (!way.closesTheBox && alive) qobject_cast<QDialog*>(shown)->reject();
+      });
+      box.show(p);
+      EXPECT_FALSE(wentUnder);
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_TRUE(owner->isVisible());
+      EXPECT_EQ(told->texts(), QStringList{ui::kBoxHoldRefusal});
+      told->clear();
+      EXPECT_TRUE(window->close());
+      EXPECT_TRUE(owner->close());
+      EXPECT_TRUE(told->texts().isEmpty());
+    }
+  }
 }
 
 TEST(ScriptedPrompter, ProgressRunsToItsEndOrIsCancelledAtTheStepScripted) {
