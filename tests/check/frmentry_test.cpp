@@ -219,7 +219,7 @@ TEST_F(FrmEntryTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     EXPECT_EQ(prompts().last().icon, ui::MessageKind::Critical);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
     EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
-    EXPECT_EQ(testenv::bytesOf(conn), before);
+    EXPECT_TRUE(testenv::bytesOf(conn) == before) << "the file was written";
     EXPECT_EQ(testenv::entriesOf(folder), entries);
   }
 }

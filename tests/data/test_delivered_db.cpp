@@ -267,7 +267,7 @@ TEST(DeliveredDb, AFileOfAnotherVersionIsRefusedAndLeftAsItIs) {
     error.clear();
     EXPECT_EQ(data::checkDeliveredDatabase(path, c.which, &error), c.told.isEmpty());
     EXPECT_EQ(error, c.told.isEmpty() ? QString() : c.told.arg(path));
-    EXPECT_EQ(testenv::bytesOf(path), before);
+    EXPECT_TRUE(testenv::bytesOf(path) == before) << "the file was written";
     EXPECT_EQ(testenv::entriesOf(folder), QStringList{data::deliveredFileName(c.which)});
   }
 

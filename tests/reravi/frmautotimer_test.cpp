@@ -182,7 +182,7 @@ TEST_F(FieldWindow, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     EXPECT_EQ(prompter->texts(), QStringList{c.told.arg(conn)});
     EXPECT_EQ(prompter->last().icon, ui::MessageKind::Critical);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
-    EXPECT_EQ(testenv::bytesOf(conn), before);
+    EXPECT_TRUE(testenv::bytesOf(conn) == before) << "the file was written";
     EXPECT_EQ(testenv::entriesOf(folder_), entries);
   }
 }

@@ -607,7 +607,7 @@ TEST_F(MeetTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     EXPECT_EQ(prompts().texts(), QStringList{c.told.arg(path)});
     EXPECT_EQ(prompts().last().icon, ui::MessageKind::Critical);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
-    EXPECT_EQ(testenv::bytesOf(path), before);
+    EXPECT_TRUE(testenv::bytesOf(path) == before) << "the file was written";
     EXPECT_EQ(testenv::entriesOf(start), entries);
   }
   qputenv("VOZER_FOLDER", savedFolder);
