@@ -13,9 +13,10 @@ struct StationFolder {
 };
 
 // Resolves the folder of `program` ($<PROGRAM>_FOLDER, else
-// $XDG_DATA_HOME/<program>) and creates its database when missing. False, with
-// the user's message in *error, when the folder cannot be written or the
-// database cannot be made.
+// $XDG_DATA_HOME/<program>), creates its database when missing and checks
+// the one there is the delivered one. False, with the user's message in
+// *error, when the folder cannot be written, the database cannot be made or
+// is of another version.
 bool prepareStationFolder(const QString& program, data::DeliveredDb which, StationFolder* out, QString* error);
 
 }  // namespace common

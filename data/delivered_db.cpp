@@ -270,4 +270,33 @@ bool ensureDeliveredDatabase(const QString& folder, DeliveredDb which, QString* 
   return true;
 }
 
+bool checkDeliveredDatabase(const QString& path, DeliveredDb which, QString* error) {
+  const auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  db::Database d;
+  if (!d.open(path)) return fail(d.lastError());
+  for (const TableDef& t : tablesOf(which)) {
+    bool read = false;
+    const QList<QVariantList> rows =
+        d.select(QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteName(t.name)), {}, &read);
+    if (!read) return fail(d.lastError());
+    if (rows.isEmpty()) return fail(db::otherVersion(db::OtherVersion::TableMissing, path, t.name));
+    QStringList found;
+    for (const QVariantList& row : rows) found.append(row.value(1).toString());
+    for (int i = 0; i < t.columns.size(); ++i) {
+      const QString& want = t.columns[i].name;
+      if (i < found.size() && found[i].compare(want, Qt::CaseInsensitive) == 0) continue;
+      if (!found.contains(want, Qt::CaseInsensitive))
+        return fail(db::otherVersion(db::OtherVersion::ColumnMissing, path, t.name, want));
+      return fail(db::otherVersion(db::OtherVersion::ColumnMisplaced, path, t.name, want, i + 1, found[i]));
+    }
+    if (found.size() > t.columns.size())
+      return fail(db::otherVersion(db::OtherVersion::ColumnExtra, path, t.name, found[t.columns.size()],
+                                   int(t.columns.size()) + 1));
+  }
+  return true;
+}
+
 }  // namespace data

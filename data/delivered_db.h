@@ -36,4 +36,13 @@ QStringList tableColumns(DeliveredDb which, const QString& table);
 // false and puts a message for the user into *error.
 bool ensureDeliveredDatabase(const QString& folder, DeliveredDb which, QString* error);
 
+// Whether the file at `path` is the delivered database `which`: each of its
+// tables is there with its columns by name and in order. A table the file
+// holds besides is let be (no program reads it); a column beyond a table's
+// own is not (the programs hand on and show every column of a row). Only
+// read, before any write: the file is left as it is. False with the user's
+// message in *error naming the file, the table and the column, or why the
+// file could not be read.
+bool checkDeliveredDatabase(const QString& path, DeliveredDb which, QString* error);
+
 }  // namespace data

@@ -1,7 +1,5 @@
 #include "teamentry/teamentry_module.h"
 
-#include <QFileInfo>
-
 #include "platform/ui/program_folder.h"
 
 namespace teamentry {
@@ -13,9 +11,8 @@ TeamentryModule& te() {
 
 bool setAppPath(QString* error) {
   const QString folder = ui::programFolder(kProgram);
-  const QFileInfo info(folder);
-  if (!info.isDir() || !info.isWritable()) {
-    *error = QStringLiteral("无法建立程序文件夹：") + folder;
+  if (const QString why = ui::folderFailure(folder); !why.isEmpty()) {
+    *error = why;
     return false;
   }
   te().appPath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

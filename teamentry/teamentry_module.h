@@ -17,7 +17,7 @@ inline const QString kProgram = QStringLiteral("Teamentry");
 
 // Sets appPath from the program folder ($TEAMENTRY_FOLDER, else
 // $XDG_DATA_HOME/Teamentry), making the folder when it is missing. False,
-// with *error, when it cannot be made.
+// with *error telling why, when it cannot be made or written.
 bool setAppPath(QString* error);
 
 }  // namespace teamentry

@@ -15,9 +15,16 @@
 namespace chair {
 
 bool prepareDatabases(const QString& folder, QString* error) {
-  for (data::DeliveredDb which : {data::DeliveredDb::Chair, data::DeliveredDb::QN})
-    if (!data::ensureDeliveredDatabase(folder, which, error)) return false;
+  if (const QString why = ui::folderFailure(folder); !why.isEmpty()) {
+    *error = why;
+    return false;
+  }
   const QDir dir(folder);
+  for (data::DeliveredDb which : {data::DeliveredDb::Chair, data::DeliveredDb::QN}) {
+    if (!data::ensureDeliveredDatabase(folder, which, error) ||
+        !data::checkDeliveredDatabase(dir.filePath(data::deliveredFileName(which)), which, error))
+      return false;
+  }
   vz().connString = dir.filePath(data::deliveredFileName(data::DeliveredDb::Chair));
   vz().qnConnString = dir.filePath(data::deliveredFileName(data::DeliveredDb::QN));
   return true;

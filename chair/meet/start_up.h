@@ -12,8 +12,10 @@ class FrmDL;
 namespace chair {
 
 // Sets connString and qnConnString to the meet database and the scoring
-// tables' database in `folder`, creating whichever is missing. False, with
-// the user's message in *error, when one cannot be created.
+// tables' database in `folder`, creating whichever is missing and checking
+// each is the delivered one. False, with the user's message in *error, when
+// the folder cannot be written, a database cannot be created or is of
+// another version.
 bool prepareDatabases(const QString& folder, QString* error);
 
 // What the splash's enter picture does: loads the main window (whose load

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/db/value_rules.h"
+#include "platform/text/whole_file.h"
 
 namespace db {
 
@@ -243,14 +244,14 @@ QStringList tablesLacking(sqlite3* handle, const QString& sql, const QString& co
 // A table or a column the file lacks, told by SQLite's `words`; empty for
 // any other failure.
 QString somethingMissing(const QString& words, const QString& file, sqlite3* handle, const QString& sql) {
-  const QString missingColumn = QStringLiteral("数据库文件“%1”中的表“%2”缺少“%3”列，可能是其他版本的数据库。");
   static const QRegularExpression noTable(QStringLiteral("^no such table: (.+)$"));
   static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
   static const QRegularExpression noColumnNamed(QStringLiteral("^table (.+) has no column named (.+)$"));
   if (const QRegularExpressionMatch m = noTable.match(words); m.hasMatch())
-    return QStringLiteral("数据库文件“%1”中缺少表“%2”，可能是其他版本的数据库。").arg(file, lastPart(m.captured(1)).first);
+    return otherVersion(OtherVersion::TableMissing, file, lastPart(m.captured(1)).first);
   if (const QRegularExpressionMatch m = noColumnNamed.match(words); m.hasMatch())
-    return missingColumn.arg(file, lastPart(m.captured(1)).first, lastPart(m.captured(2)).first);
+    return otherVersion(OtherVersion::ColumnMissing, file, lastPart(m.captured(1)).first,
+                        lastPart(m.captured(2)).first);
   const QRegularExpressionMatch m = noColumn.match(words);
   if (!m.hasMatch()) return QString();
   // The words name the column, and its table only when the statement did:
@@ -258,13 +259,68 @@ QString somethingMissing(const QString& words, const QString& file, sqlite3* han
   const auto [column, table] = lastPart(m.captured(1));
   QStringList tables = handle ? tablesLacking(handle, table.isEmpty() ? sql : table, column) : QStringList();
   if (tables.size() != 1 && !table.isEmpty() && handle) tables = tablesLacking(handle, sql, column);
-  if (tables.size() == 1) return missingColumn.arg(file, tables[0], column);
-  return QStringLiteral("数据库文件“%1”中缺少“%2”列，可能是其他版本的数据库。").arg(file, column);
+  return otherVersion(OtherVersion::ColumnMissing, file, tables.size() == 1 ? tables[0] : QString(), column);
+}
+
+// The system's error number behind a failure of the disk SQLite reported
+// with `code` on `handle`, and whether it met it writing; 0 when SQLite
+// kept none. SQLite keeps the number of a failed read, write, sync or open
+// only; a read that found the file shorter than it should be met none.
+std::pair<int, files::Doing> systemFailure(int code, sqlite3* handle) {
+  const int primary = code & 0xff;
+  if (!handle || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || code == SQLITE_IOERR_SHORT_READ ||
+      code == SQLITE_IOERR_NOMEM)
+    return {0, files::Doing::Write};
+  // The connection keeps the number it met last, but a commit that failed
+  // writing the file and rolled back keeps none there: the file itself then
+  // keeps it.
+  int err = sqlite3_system_errno(handle);
+  if (err == 0 && sqlite3_file_control(handle, "main", SQLITE_FCNTL_LAST_ERRNO, &err) != SQLITE_OK) err = 0;
+  switch (code) {
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_FSTAT:
+    case SQLITE_IOERR_ACCESS:
+    case SQLITE_IOERR_SEEK:
+    case SQLITE_IOERR_MMAP:
+    case SQLITE_IOERR_RDLOCK:
+    case SQLITE_IOERR_CHECKRESERVEDLOCK: return {err, files::Doing::Read};
+    default: return {err, files::Doing::Write};
+  }
+}
+
+// `code` as SQLite extends it on `handle` when it gave its primary code only
+// (the Qt driver tells that one).
+int extendedCode(int code, sqlite3* handle) {
+  if (!handle || code <= 0 || code > 0xff) return code;
+  const int extended = sqlite3_extended_errcode(handle);
+  return (extended & 0xff) == code ? extended : code;
 }
 
 }  // namespace
 
-QString computerFailure(int code, const QString& file) {
+QString otherVersion(OtherVersion what, const QString& file, const QString& table, const QString& column, int place,
+                     const QString& found) {
+  const QString name = QDir::toNativeSeparators(file);
+  switch (what) {
+    case OtherVersion::TableMissing:
+      return QStringLiteral("数据库文件“%1”中缺少表“%2”，可能是其他版本的数据库。").arg(name, table);
+    case OtherVersion::ColumnMissing:
+      if (table.isEmpty())
+        return QStringLiteral("数据库文件“%1”中缺少“%2”列，可能是其他版本的数据库。").arg(name, column);
+      return QStringLiteral("数据库文件“%1”中的表“%2”缺少“%3”列，可能是其他版本的数据库。").arg(name, table, column);
+    case OtherVersion::ColumnMisplaced:
+      return QStringLiteral("数据库文件“%1”中的表“%2”的第%3列应为“%4”，却是“%5”，可能是其他版本的数据库。")
+          .arg(name, table, QString::number(place), column, found);
+    case OtherVersion::ColumnExtra:
+      return QStringLiteral("数据库文件“%1”中的表“%2”多出第%3列“%4”，可能是其他版本的数据库。")
+          .arg(name, table, QString::number(place), column);
+  }
+  return QString();
+}
+
+QString computerFailure(int code, const QString& file, sqlite3* handle) {
+  code = extendedCode(code, handle);
+  if (const auto [err, doing] = systemFailure(code, handle); err != 0) return files::failure(err, file, doing);
   const QString name = QDir::toNativeSeparators(file);
   switch (code & 0xff) {
     case SQLITE_FULL: return QStringLiteral("磁盘已满，数据库文件“%1”无法写入。").arg(name);
@@ -281,7 +337,7 @@ QString computerFailure(int code, const QString& file) {
 }
 
 QString failureText(int code, const QString& words, const QString& file, sqlite3* handle, const QString& sql) {
-  const QString computer = computerFailure(code, file);
+  const QString computer = computerFailure(code, file, handle);
   if (!computer.isEmpty()) return computer;
   const QString name = QDir::toNativeSeparators(file);
   if ((code & 0xff) == SQLITE_ERROR || code <= 0) {
@@ -298,7 +354,7 @@ QString failureText(int code, const QString& words, const QString& file, sqlite3
 void Database::fail(const QString& doing, const QString& words, int code, const QString& sql) {
   if (code == 0 && handle_) code = sqlite3_extended_errcode(handle_);
   const QString told = failureText(code, words, connString_, handle_, sql);
-  lastError_ = computerFailure(code, connString_).isEmpty() ? QStringLiteral("%1：%2").arg(doing, told) : told;
+  lastError_ = computerFailure(code, connString_, handle_).isEmpty() ? QStringLiteral("%1：%2").arg(doing, told) : told;
 }
 
 Database::Database() = default;

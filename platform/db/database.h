@@ -23,7 +23,22 @@ namespace db {
 // fails to read or write, a file that is read-only, held by another
 // connection or damaged, memory run out. Empty for any other SQLite result
 // code (primary or extended).
-QString computerFailure(int sqliteResultCode, const QString& file);
+// With `handle`, the connection that met the failure, a failure of the
+// disk is told by the system's error number SQLite met (a file too large, a
+// disk or quota full, no permission, a read-only disk, a disk error) as
+// files::failure() tells a file's.
+QString computerFailure(int sqliteResultCode, const QString& file, sqlite3* handle = nullptr);
+
+// What a database file `file` of another version is told as, naming the
+// file as failures name it.
+enum class OtherVersion {
+  TableMissing,    // `table` is not in the file
+  ColumnMissing,   // `table` lacks `column` (`table` empty: whose column it was is not known)
+  ColumnMisplaced, // the `place`-th column (from 1) of `table` is `found`, not `column`
+  ColumnExtra,     // `table` has a `place`-th column `column` beyond those it should have
+};
+QString otherVersion(OtherVersion what, const QString& file, const QString& table, const QString& column = QString(),
+                     int place = 0, const QString& found = QString());
 
 // What a failure SQLite reports with `sqliteResultCode` and its own words
 // `words` is told as, in Chinese, naming the database file `file`, never in

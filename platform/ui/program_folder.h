@@ -13,4 +13,9 @@ QString programFolder(const QString& program);
 // `name` inside programFolder(program).
 QString programFile(const QString& program, const QString& name);
 
+// Why a program cannot keep its files in `folder`, in Chinese naming it, by
+// the system's reason (files::failure()): the folder could not be made, or
+// the program may not write in it. Empty when it can.
+QString folderFailure(const QString& folder);
+
 }  // namespace ui

@@ -40,12 +40,15 @@
 #include "common/message_panel_texts.h"
 #include "common/window_util.h"
 #include "commit_wait.h"
+#include "data/delivered_db.h"
+#include "disk_room.h"
 #include "real_box.h"
 #include "desk_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
 #include "platform/serial/serial_port.h"
 #include "platform/print/print_choice.h"
+#include "other_version.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/window_hold.h"
 #include "sms_network_process.h"
@@ -191,6 +194,40 @@ TEST_F(FrmEntryTest, ADatabaseThatCannotBeOpenedEndsTheProgram) {
   EXPECT_TRUE(prompts().texts().first().startsWith("无法打开检录数据库 dbCheck.db，程序将结束："));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
+}
+
+// A dbCheck.db of another version ends the start with the one message
+// naming the file, the table and the column, before any window shows, and
+// the file is as it was: the heat is never shown a column off.
+TEST_F(FrmEntryTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
+  const QStringList columns = data::tableColumns(data::DeliveredDb::Check, check::kHeatTable);
+  QStringList swapped = columns;
+  swapped.swapItemsAt(12, 20);
+  const struct {
+    QStringList columns;  // of 预备进程; none: the file lacks it
+    QString told;         // %1 the file
+  } cases[] = {
+      {columns.mid(1), "数据库文件“%1”中的表“预备进程”缺少“小组序号”列，可能是其他版本的数据库。"},
+      {swapped, "数据库文件“%1”中的表“预备进程”的第13列应为“单位1”，却是“编码1”，可能是其他版本的数据库。"},
+      {{}, "数据库文件“%1”中缺少表“预备进程”，可能是其他版本的数据库。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told.toStdString());
+    prompts().clear();
+    ASSERT_TRUE(QFile::remove(conn));
+    QString error;
+    ASSERT_TRUE(data::ensureDeliveredDatabase(folder, data::DeliveredDb::Check, &error)) << error.toStdString();
+    ASSERT_TRUE(testenv::replaceTable(conn, check::kHeatTable, c.columns));
+    const QByteArray before = testenv::bytesOf(conn);
+    const QStringList entries = testenv::entriesOf(folder);
+    EXPECT_EQ(check::Main(), nullptr);
+    EXPECT_EQ(prompts().texts(), QStringList{c.told.arg(conn)});
+    EXPECT_EQ(prompts().last().icon, ui::MessageKind::Critical);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    EXPECT_EQ(common::loadedForm<FrmEntry>(), nullptr);
+    EXPECT_TRUE(testenv::bytesOf(conn) == before) << "the file was written";
+    EXPECT_EQ(testenv::entriesOf(folder), entries);
+  }
 }
 
 TEST_F(FrmEntryTest, ImportShowsItsProgressAndCancelTakesNothing) {

@@ -9,8 +9,11 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <functional>
+
 #include "data/delivered_db.h"
 #include "disk_room.h"
+#include "other_version.h"
 #include "sqlite_file.h"
 #include "test_env.h"
 
@@ -216,4 +219,68 @@ TEST(DeliveredDb, ADiskThatTakesNoMoreNamesTheDatabaseAndLeavesNothing) {
   EXPECT_TRUE(error.contains(QStringLiteral("“%1”").arg(target))) << error.toStdString();
   EXPECT_FALSE(error.contains(QStringLiteral(".tmp"))) << error.toStdString();
   EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The files as they are delivered pass the check, the scoring file's tables
+// with their rows too. A file of another version is refused naming the file,
+// the table and the column; the file stays byte for byte and nothing is left
+// beside it. A table the file holds besides is let be; a column beyond a
+// table's own is not, as every column of a row is handed on and shown.
+TEST(DeliveredDb, AFileOfAnotherVersionIsRefusedAndLeftAsItIs) {
+  QString error;
+  for (DeliveredDb which : kAll) {
+    const QString path = created(which, "pass");
+    EXPECT_TRUE(data::checkDeliveredDatabase(path, which, &error)) << error.toStdString();
+  }
+  using Columns = QStringList;
+  const auto without = [](const char* column) { return [column](Columns c) { c.removeAll(column); return c; }; };
+  const QString scoring = data::tableNames(DeliveredDb::QN).last();
+  const struct {
+    DeliveredDb which;
+    QString table;
+    std::function<Columns(Columns)> edit;  // of the delivered columns; empty: the table is dropped
+    QString told;                          // %1 the file
+  } cases[] = {
+      {DeliveredDb::Check, "预备进程", without("小组序号"),
+       "数据库文件“%1”中的表“预备进程”缺少“小组序号”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "单位", without("代号"), "数据库文件“%1”中的表“单位”缺少“代号”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "项目", without("小组容量"),
+       "数据库文件“%1”中的表“项目”缺少“小组容量”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "预备进程", without("属性"),
+       "数据库文件“%1”中的表“预备进程”缺少“属性”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "单位", [](Columns c) { c.swapItemsAt(1, 2); return c; },
+       "数据库文件“%1”中的表“单位”的第2列应为“代号”，却是“部门”，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "分组", nullptr, "数据库文件“%1”中缺少表“分组”，可能是其他版本的数据库。"},
+      {DeliveredDb::QN, scoring, without("评分"),
+       "数据库文件“%1”中的表“" + scoring + "”缺少“评分”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Field, "比赛进程", [](Columns c) { return c << "备注"; },
+       "数据库文件“%1”中的表“比赛进程”多出第45列“备注”，可能是其他版本的数据库。"},
+      {DeliveredDb::Field, "旧表", [](Columns) { return Columns{"甲", "乙"}; }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told.toStdString());
+    const QString path = created(c.which, "other");
+    const QString folder = QFileInfo(path).path();
+    ASSERT_TRUE(testenv::replaceTable(path, c.table,
+                                      c.edit ? c.edit(data::tableColumns(c.which, c.table)) : Columns{}));
+    const QByteArray before = testenv::bytesOf(path);
+    error.clear();
+    EXPECT_EQ(data::checkDeliveredDatabase(path, c.which, &error), c.told.isEmpty());
+    EXPECT_EQ(error, c.told.isEmpty() ? QString() : c.told.arg(path));
+    EXPECT_TRUE(testenv::bytesOf(path) == before) << "the file was written";
+    EXPECT_EQ(testenv::entriesOf(folder), QStringList{data::deliveredFileName(c.which)});
+  }
+
+  // What is no database at all is told as damaged, and left as it is.
+  const QString folder = testenv::freshDir("notadb");
+  const QString path = QDir(folder).filePath("dbCheck.db");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+  }
+  EXPECT_FALSE(data::checkDeliveredDatabase(path, DeliveredDb::Check, &error));
+  EXPECT_EQ(error, "数据库文件“" + path + "”已损坏。");
+  EXPECT_EQ(testenv::bytesOf(path), QByteArray(4096, 'x'));
+  EXPECT_EQ(testenv::entriesOf(folder), QStringList{"dbCheck.db"});
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,11 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "reravi/reravi_module.h"
+#include "reravi/start_up.h"
+#include "common/FrmDL.h"
+#include "data/delivered_db.h"
+#include "disk_room.h"
+#include "other_version.h"
 #include "platform/db/database.h"
 #include "field_folder.h"
 #include "no_realtime_right.h"
@@ -37,6 +43,7 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
 
 using reravi::FrmAutoTimer;
 using reravi::rv;
@@ -133,6 +140,51 @@ TEST_F(FieldWindow, FreshFolderGetsDatabaseAndWindowLoadsEmpty) {
   }
   EXPECT_LE(w.Line5->height(), 3);
   EXPECT_LT(w.Line6->geometry().top(), lamp.center().y() - lamp.height() / 5);
+}
+
+// A vozevezo.db of another version ends the field's start with the one
+// message naming the file, the table and the column, before any window
+// shows, and the file is as it was. The delivered file starts.
+TEST_F(FieldWindow, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
+  const QString conn = rv().connString;
+  const QStringList columns = data::tableColumns(data::DeliveredDb::Field, QStringLiteral("比赛进程"));
+  QStringList moved = columns;
+  moved.move(12, 4);  // the results before the names
+  ui::ScopedPrompter prompter;
+  const struct {
+    std::optional<QStringList> columns;  // of 比赛进程; none: the file lacks it; nullopt: as delivered
+    QString told;                        // %1 the file
+  } cases[] = {
+      {columns.mid(0, 20) + columns.mid(21),
+       "数据库文件“%1”中的表“比赛进程”缺少“单位1”列，可能是其他版本的数据库。"},
+      {moved, "数据库文件“%1”中的表“比赛进程”的第5列应为“姓名1”，却是“成绩1”，可能是其他版本的数据库。"},
+      {QStringList{}, "数据库文件“%1”中缺少表“比赛进程”，可能是其他版本的数据库。"},
+      {std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told.toStdString());
+    prompter->clear();
+    ASSERT_TRUE(QFile::remove(conn));
+    QString error;
+    ASSERT_TRUE(data::ensureDeliveredDatabase(folder_, data::DeliveredDb::Field, &error)) << error.toStdString();
+    if (c.columns) ASSERT_TRUE(testenv::replaceTable(conn, QStringLiteral("比赛进程"), *c.columns));
+    const QByteArray before = testenv::bytesOf(conn);
+    const QStringList entries = testenv::entriesOf(folder_);
+    common::FrmDL* splash = reravi::Main();
+    if (c.told.isEmpty()) {
+      ASSERT_NE(splash, nullptr);
+      EXPECT_TRUE(prompter->texts().isEmpty());
+      splash->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      continue;
+    }
+    EXPECT_EQ(splash, nullptr);
+    EXPECT_EQ(prompter->texts(), QStringList{c.told.arg(conn)});
+    EXPECT_EQ(prompter->last().icon, ui::MessageKind::Critical);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    EXPECT_TRUE(testenv::bytesOf(conn) == before) << "the file was written";
+    EXPECT_EQ(testenv::entriesOf(folder_), entries);
+  }
 }
 
 TEST_F(FieldWindow, LoadSortsAndMakesStoredHeatCurrent) {

@@ -17,6 +17,13 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "chair/netentry/net_entry.h"
 #include "common/network_entry_files.h"
 #include "platform/ui/prompter.h"
@@ -167,6 +174,33 @@ SheetRow row(const char* e, const char* n, const char* g) {
 
 // A new user's way through the program, from the chair's publishing to the
 // chair's collection.
+// Started as an ordinary user (nobody, when the test runs as root, in a
+// process of its own) on a folder that is there but that the user may not
+// write, the program says why, not that the folder could not be made.
+TEST(TeamentryDeathTest, AFolderTheUserMayNotWriteIsToldWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto start = [] {
+    char base[] = "/tmp/teamentry-XXXXXX";
+    if (!::mkdtemp(base)) std::exit(3);
+    const QString folder = QString::fromLocal8Bit(base) + "/Teamentry";
+    if (::mkdir(QFile::encodeName(folder).constData(), 0555) != 0) std::exit(3);
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::chown(base, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+          ::setuid(kNobody) != 0)
+        std::exit(4);
+    }
+    qputenv("TEAMENTRY_FOLDER", QFile::encodeName(folder));
+    QString error;
+    const bool started = teamentry::setAppPath(&error);
+    ::rmdir(QFile::encodeName(folder).constData());
+    ::rmdir(base);
+    std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    std::exit(!started && error == "无法使用程序文件夹：没有写入文件“" + folder + "”的权限。" ? 0 : 1);
+  };
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(TeamentryTest, PublishFetchEditSaveSubmitCollect) {
   startServers();
   publish();

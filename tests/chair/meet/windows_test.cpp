@@ -2,6 +2,9 @@
 // scripted prompter answering and recording every message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,8 +17,14 @@
 #include "chair/meet/FrmXiang.h"
 #include "chair/meet/FrmZu.h"
 #include "chair/meet/catalogue.h"
+#include "chair/meet/start_up.h"
 #include "chair/meet/master_rules.h"
+#include "common/FrmDL.h"
+#include "data/delivered_db.h"
+#include "disk_room.h"
 #include "meet_fixture.h"
+#include "other_version.h"
+#include "test_env.h"
 #include "platform/db/recordset_model.h"
 
 using namespace chair;
@@ -542,4 +551,64 @@ TEST_F(MeetTest, HelpPageShowsTheWorkflow) {
   h.close();
   settle();
   EXPECT_EQ(loadedForm<FrmHelp>(), nullptr);
+}
+
+// The chair started on databases of another version: the start ends with
+// the one message naming the file, the table and the column, before any
+// window shows, and each file is as it was. The delivered files start.
+TEST_F(MeetTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
+  using data::DeliveredDb;
+  const auto without = [](DeliveredDb which, const QString& table, const QString& column) {
+    QStringList c = data::tableColumns(which, table);
+    c.removeAll(column);
+    return c;
+  };
+  QStringList outOfOrder = data::tableColumns(DeliveredDb::QN, "男子100米");
+  std::reverse(outOfOrder.begin(), outOfOrder.end());
+  const struct {
+    DeliveredDb which;
+    QString table;
+    QStringList columns;  // none: the file lacks the table
+    QString told;         // %1 the file; empty: the start goes on
+  } cases[] = {
+      {DeliveredDb::Chair, "单位", without(DeliveredDb::Chair, "单位", "代号"),
+       "数据库文件“%1”中的表“单位”缺少“代号”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "项目", without(DeliveredDb::Chair, "项目", "小组容量"),
+       "数据库文件“%1”中的表“项目”缺少“小组容量”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "预备进程", without(DeliveredDb::Chair, "预备进程", "属性"),
+       "数据库文件“%1”中的表“预备进程”缺少“属性”列，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "分组", {}, "数据库文件“%1”中缺少表“分组”，可能是其他版本的数据库。"},
+      {DeliveredDb::QN, "男子100米", outOfOrder,
+       "数据库文件“%1”中的表“男子100米”的第1列应为“秒数”，却是“评分”，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "", {}, ""},
+  };
+  const QByteArray savedFolder = qgetenv("VOZER_FOLDER");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told.toStdString());
+    prompts().clear();
+    const QString start = testenv::freshDir("vozer");
+    qputenv("VOZER_FOLDER", start.toLocal8Bit());
+    QString error;
+    ASSERT_TRUE(prepareDatabases(start, &error)) << error.toStdString();
+    const QString path = QDir(start).filePath(data::deliveredFileName(c.which));
+    if (!c.table.isEmpty()) ASSERT_TRUE(testenv::replaceTable(path, c.table, c.columns));
+    const QByteArray before = testenv::bytesOf(path);
+    const QStringList entries = testenv::entriesOf(start);
+
+    common::FrmDL* splash = Main();
+    if (c.told.isEmpty()) {
+      ASSERT_NE(splash, nullptr);
+      EXPECT_TRUE(prompts().texts().isEmpty());
+      splash->close();
+      settle();
+      continue;
+    }
+    EXPECT_EQ(splash, nullptr);
+    EXPECT_EQ(prompts().texts(), QStringList{c.told.arg(path)});
+    EXPECT_EQ(prompts().last().icon, ui::MessageKind::Critical);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    EXPECT_TRUE(testenv::bytesOf(path) == before) << "the file was written";
+    EXPECT_EQ(testenv::entriesOf(start), entries);
+  }
+  qputenv("VOZER_FOLDER", savedFolder);
 }

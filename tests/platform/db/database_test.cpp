@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "db_fixture.h"
+#include "disk_room.h"
 #include "full_disk.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -138,6 +140,58 @@ TEST(Database, AFailureOfTheComputerIsToldAsWhatItIsNamingTheFile) {
   db::Recordset rs;
   EXPECT_FALSE(rs.open(path, "人员"));
   EXPECT_TRUE(rs.lastError().endsWith("数据库文件“" + path + "”已损坏。")) << rs.lastError().toStdString();
+}
+
+// A write the system refuses for a reason of its own (here a file-size
+// limit, as a quota or a file system's bound refuses it) is told by that
+// reason, naming the database file, as any file's failure is told: by a
+// statement, a commit and a recordset's write. The file keeps its rows.
+TEST(Database, TheSystemsReasonForAFailedWriteIsTold) {
+  const QString path = peopleDb();
+  const QString tooLarge = "文件“" + path + "”超过了系统允许的大小，无法写入。";
+  const QString longName(20000, u'张');
+  const QVariantList row{QVariant(), longName};
+  const struct {
+    const char* how;
+    std::function<QString(db::Database&)> write;  // the failure told
+  } cases[] = {
+      {"a statement",
+       [&](db::Database& d) {
+         EXPECT_FALSE(d.exec("insert into 人员 (行号, 姓名) values (?, ?)", row));
+         return d.lastError();
+       }},
+      {"a commit",
+       [&](db::Database& d) {
+         EXPECT_TRUE(d.transaction());
+         EXPECT_TRUE(d.exec("insert into 人员 (行号, 姓名) values (?, ?)", row)) << d.lastError().toStdString();
+         EXPECT_FALSE(d.commit());
+         const QString told = d.lastError();
+         d.rollback();
+         return told;
+       }},
+      {"a recordset",
+       [&](db::Database&) {
+         db::Recordset rs;
+         EXPECT_TRUE(rs.open(path, "人员"));
+         QString reason;
+         EXPECT_FALSE(rs.addRows({row}, &reason));
+         return reason;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    db::Database d;
+    ASSERT_TRUE(d.open(path));
+    QString told;
+    {
+      // Room for the journal of the pages the row changes, none for the
+      // pages the row adds: the commit is refused.
+      testenv::FileSizeLimit limit(rlim_t(QFileInfo(path).size() + 4096));
+      told = c.write(d);
+    }
+    EXPECT_EQ(told, tooLarge) << told.toStdString();
+  }
+  EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"6"});
 }
 
 // The codes SQLite extends a failure of the computer's with are told as the

@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "disk_room.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
@@ -84,6 +91,56 @@ TEST(ProgramFolder, EnvironmentWinsElseDataHomeAndTheFolderIsCreated) {
     EnvGuard g("CHECK_FOLDER", nullptr);
     EXPECT_EQ(ui::programFolder("Check"), qEnvironmentVariable("XDG_DATA_HOME") + "/Check");
   }
+}
+
+// Why a program cannot keep its files in its folder is told by the
+// system's reason, naming the folder; a folder it can use is let be.
+TEST(ProgramFolder, AFolderThatCannotBeUsedIsToldWhy) {
+  const QString dir = testenv::freshDir("pfwhy");
+  const QString plain = dir + "/plain";
+  {
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const struct {
+    QString folder;
+    QString told;
+  } cases[] = {
+      {dir + "/made/Teamentry", ""},
+      {plain, "无法建立程序文件夹：文件“" + plain + "”的路径中有一部分不是文件夹，无法写入。"},
+      {plain + "/Teamentry",
+       "无法建立程序文件夹：文件“" + plain + "/Teamentry”的路径中有一部分不是文件夹，无法写入。"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::folderFailure(c.folder), c.told) << c.folder.toStdString();
+  EXPECT_TRUE(QFileInfo(dir + "/made/Teamentry").isDir());
+}
+
+// A folder that is there but that the program may not write, and one it may
+// not make, run as an ordinary user (nobody, when the test runs as root, in
+// a process of its own): the reason, not that the folder could not be made.
+TEST(ProgramFolderDeathTest, AFolderTheUserMayNotWriteIsToldSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto asOrdinaryUser = [] {
+    char base[] = "/tmp/pfolder-XXXXXX";
+    if (!::mkdtemp(base)) std::exit(3);
+    const QString locked = QString::fromLocal8Bit(base) + "/locked";
+    if (::mkdir(QFile::encodeName(locked).constData(), 0555) != 0) std::exit(3);
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::chown(base, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+          ::setuid(kNobody) != 0)
+        std::exit(4);
+    }
+    const QString there = ui::folderFailure(locked);
+    const QString under = ui::folderFailure(locked + "/Teamentry");
+    ::rmdir(QFile::encodeName(locked).constData());
+    ::rmdir(base);
+    const bool ok = there == "无法使用程序文件夹：没有写入文件“" + locked + "”的权限。" &&
+                    under == "无法建立程序文件夹：没有写入文件“" + locked + "/Teamentry”的权限。";
+    std::fprintf(stderr, "%s\n%s\n", there.toUtf8().constData(), under.toUtf8().constData());
+    std::exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "");
 }
 
 // A settings file edited by hand: a value with commas and no quotes is a list
