@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the programs and the tests with the address
-# and undefined-behaviour sanitizers into build-sanitize/, and runs every
-# test. A test fails on any memory fault, leak or undefined behaviour the
+# Installs what is needed, builds the tests and the programs they run with
+# the address and undefined-behaviour sanitizers into build-sanitize/, and
+# runs every test. A test fails on any memory fault, leak or undefined behaviour the
 # sanitizers report. Not part of CI: the build is large and the tests run a
 # few times slower.
 set -euo pipefail

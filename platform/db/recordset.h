@@ -121,11 +121,6 @@ public:
   // Immediate: writes a pending current row first; then destroying().
   ~Recordset() override;
 
-  // How many statements every recordset of the process has compiled to
-  // write rows, so far: a test holds a bulk write to compiling each one
-  // once, which a time cannot show on a busy machine.
-  static long long writeStatementsCompiled();
-
   // Opens on the table ("select * from <table>") of the database file named by
   // `connString`, loads every row and makes the first row current. Returns
   // false and sets lastError() when the file or table is missing.

@@ -2,6 +2,7 @@
 // for the same columns; how many are kept, and when they are given up,
 // changes nothing written.
 #include "platform/db/recordset_impl.h"
+#include "platform/db/write_statements.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,7 @@ namespace {
 std::atomic<long long> compiled{0};
 }  // namespace
 
-long long Recordset::writeStatementsCompiled() { return compiled.load(std::memory_order_relaxed); }
+long long writeStatementsCompiled() { return compiled.load(std::memory_order_relaxed); }
 
 sqlite3_stmt* Recordset::Impl::compile(Database& d, const QString& sql) {
   compiled.fetch_add(1, std::memory_order_relaxed);

@@ -13,6 +13,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/recordset.h"
+#include "platform/db/write_statements.h"
 
 using namespace dbtest;
 using db::FindStart;
@@ -1079,9 +1080,9 @@ TEST(Recordset, ABatchOfManySetsOfColumnsCompilesEachOnce) {
   const auto compiledBy = [&](int round) {
     int k = 0;
     for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k) rs.setValue(k % kColumns, round * kRows + k);
-    const long long before = Recordset::writeStatementsCompiled();
+    const long long before = db::writeStatementsCompiled();
     EXPECT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
-    return Recordset::writeStatementsCompiled() - before;
+    return db::writeStatementsCompiled() - before;
   };
   EXPECT_EQ(compiledBy(1), kColumns);
   EXPECT_EQ(compiledBy(2), 0);
