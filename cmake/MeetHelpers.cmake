@@ -11,11 +11,15 @@ function(meet_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE meet_test_main ${T_LIBS} GTest::gtest Qt6::Test)
   set(timeout 300)
+  set(cost)
   if(MEET_SLOW_TEST_TIMEOUT AND name IN_LIST MEET_SLOW_TESTS)
     set(timeout ${MEET_SLOW_TEST_TIMEOUT})
+    # Started first by a ctest that has no times of its own yet: the longest
+    # tests, begun last, would end a run of many at once alone.
+    set(cost COST 1000)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${timeout} ${T_PROPERTIES})
+    PROPERTIES TIMEOUT ${timeout} ${cost} ${T_PROPERTIES})
 endfunction()
 
 # Adds the subfolders of the current folder that have a CMakeLists.txt.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the programs and the tests with the address
-# and undefined-behaviour sanitizers into build-sanitize/, and runs every
-# test. A test fails on any memory fault, leak or undefined behaviour the
+# Installs what is needed, builds the tests and the programs they run with
+# the address and undefined-behaviour sanitizers into build-sanitize/, and
+# runs every test. A test fails on any memory fault, leak or undefined behaviour the
 # sanitizers report. Not part of CI: the build is large and the tests run a
 # few times slower.
 set -euo pipefail
@@ -15,7 +15,10 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_PROJECT_INCLUDE="$PWD/scripts/sanitize.cmake" \
   -DMEET_SUBDIRS="platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;tests"
-cmake --build "$out" -j "${SANITIZE_BUILD_JOBS:-$(nproc)}"
+# Only what ctest runs (tests/CMakeLists.txt, meet_tests): the stations'
+# programs are not run by any test, and instrumented they only add to the
+# build.
+cmake --build "$out" -j "${SANITIZE_BUILD_JOBS:-$(nproc)}" --target meet_tests
 
 # Leaks are checked at every test program's exit; the suppressions name only
 # system libraries that keep their allocations for the life of the process.

@@ -22,7 +22,7 @@ bool Recordset::Impl::writesByKeyedValues(size_t many) const {
 
 bool Recordset::Impl::deleteStored(Database& d, qint64 key) {
   if (!stmts.remove)
-    stmts.remove = d.prepare(QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
+    stmts.remove = compile(d, QStringLiteral("delete from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
   return stmts.remove && d.exec(stmts.remove, {key});
 }
 
@@ -31,7 +31,7 @@ bool Recordset::Impl::deleteStored(Database& d, qint64 key) {
 bool Recordset::Impl::reread(Database& d, qint64 rowid, QVariantList& into) {
   sqlite3* h = d.handle();
   if (!stmts.reread) {
-    stmts.reread = d.prepare(QStringLiteral("select * from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
+    stmts.reread = compile(d, QStringLiteral("select * from %1 where _rowid_ = ?").arg(Database::quoteName(table)));
     if (!stmts.reread) return fail(d.lastError());
   }
   if (!stmts.utf16Known) {

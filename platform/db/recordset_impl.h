@@ -381,6 +381,8 @@ struct Recordset::Impl {
   QString reason;
 
   void finishStatements();
+  // Compiles a statement that writes rows, counted (writeStatementsCompiled).
+  static sqlite3_stmt* compile(Database& d, const QString& sql);
 
   qsizetype keptStatements() const;
 

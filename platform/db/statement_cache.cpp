@@ -2,10 +2,23 @@
 // for the same columns; how many are kept, and when they are given up,
 // changes nothing written.
 #include "platform/db/recordset_impl.h"
+#include "platform/db/write_statements.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace db {
+
+namespace {
+std::atomic<long long> compiled{0};
+}  // namespace
+
+long long writeStatementsCompiled() { return compiled.load(std::memory_order_relaxed); }
+
+sqlite3_stmt* Recordset::Impl::compile(Database& d, const QString& sql) {
+  compiled.fetch_add(1, std::memory_order_relaxed);
+  return d.prepare(sql);
+}
 
 void Recordset::Impl::finishStatements() {
   for (sqlite3_stmt* s : std::as_const(stmts.updates)) db.finish(s);
@@ -42,9 +55,9 @@ sqlite3_stmt* Recordset::Impl::insertStatement(Database& d, const QByteArray& co
     names.append(Database::quoteName(fields[c[i]].name));
     marks.append(QStringLiteral("?"));
   }
-  sqlite3_stmt* s = d.prepare(
-      names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(t)
-                      : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u',')));
+  sqlite3_stmt* s = compile(
+      d, names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(t)
+                         : QStringLiteral("insert into %1 (%2) values (%3)").arg(t, names.join(u','), marks.join(u',')));
   if (s) stmts.inserts.insert(MEET_PLANTED(14) ? QByteArray::number(cols.size()) : cols, s);
   return s;
 }
@@ -60,7 +73,7 @@ sqlite3_stmt* Recordset::Impl::keptUpdate(Database& d, QHash<QByteArray, sqlite3
   QStringList sets;
   const auto* c = reinterpret_cast<const quint16*>(cols.constData());
   for (qsizetype i = 0; i < cols.size() / 2; ++i) sets.append(set(Database::quoteName(fields[c[i]].name), int(i)));
-  sqlite3_stmt* s = d.prepare(sql(Database::quoteName(table), sets.join(u',')));
+  sqlite3_stmt* s = compile(d, sql(Database::quoteName(table), sets.join(u',')));
   if (s) kept.insert(cols, s);
   return s;
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -142,7 +143,11 @@ bool isNumber(const QVariant& v) {
 bool identical(const QVariant& a, const QVariant& b) {
   if (a.isValid() != b.isValid() || a.isNull() != b.isNull() || a.metaType() != b.metaType()) return false;
   if (a.isNull()) return true;
-  if (a.metaType().id() == QMetaType::QString && a.toString().isNull() != b.toString().isNull()) return false;
+  if (a.metaType().id() == QMetaType::QString) {  // read in place: the check compares every cell after every step
+    const QString& x = *static_cast<const QString*>(a.constData());
+    const QString& y = *static_cast<const QString*>(b.constData());
+    return x.isNull() == y.isNull() && x == y;
+  }
   return a == b;
 }
 
@@ -219,6 +224,16 @@ QString asciiFold(const QString& s) {
   return r;
 }
 
+// asciiFold(a) == asciiFold(b), without making either: the check asks it
+// of every row at every filter and find.
+bool equalFolded(const QString& a, const QString& b) {
+  if (a.size() != b.size()) return false;
+  const auto fold = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch; };
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (fold(a[i].unicode()) != fold(b[i].unicode())) return false;
+  return true;
+}
+
 // A filter term or find value as it is looked for in column c: as the
 // column would store it, except that a null text looks for empty text.
 // A term may also be a value a row holds, as it holds it (a rowid, say):
@@ -248,9 +263,55 @@ bool matchesTerm(const QVariant& field, const QVariant& term) {
   const bool fn = isNumber(field), tn = isNumber(term);
   if (fn || tn) return fn && tn && field.toDouble() == term.toDouble();
   const int f = field.metaType().id(), t = term.metaType().id();
-  if (f == QMetaType::QString && t == QMetaType::QString) return asciiFold(field.toString()) == asciiFold(term.toString());
+  if (f == QMetaType::QString && t == QMetaType::QString) return equalFolded(field.toString(), term.toString());
   if (f == QMetaType::QByteArray && t == QMetaType::QByteArray) return field.toByteArray() == term.toByteArray();
   return false;
+}
+
+// The pool's values v (but a null byte array) for which
+// matchesTerm(held, termForm(v, c)) holds, in the pool's order: found by
+// the one thing matchesTerm compares (the number, the text folded, the
+// bytes) rather than by trying each of the pool's thousands of values.
+const std::vector<int>& termsMatching(const QVariant& held, int c) {
+  struct Index {
+    std::map<double, std::vector<int>> numbers;
+    QHash<QString, std::vector<int>> texts;
+    QHash<QByteArray, std::vector<int>> bytes;
+  };
+  static const std::array<Index, kCols> byColumn = [] {
+    std::array<Index, kCols> out;
+    for (int c = 0; c < kCols; ++c) {
+      Index& in = out[size_t(c)];
+      for (int v = 0; v < int(pool().size()); ++v) {
+        const QVariant& raw = pool()[size_t(v)].value;
+        if (raw.metaType().id() == QMetaType::QByteArray && raw.toByteArray().isNull()) continue;
+        const QVariant term = termForm(v, c);
+        if (nullish(term)) continue;
+        const int t = term.metaType().id();
+        if (isNumber(term)) in.numbers[term.toDouble()].push_back(v);
+        else if (t == QMetaType::QString) in.texts[asciiFold(term.toString())].push_back(v);
+        else if (t == QMetaType::QByteArray) in.bytes[term.toByteArray()].push_back(v);
+      }
+    }
+    return out;
+  }();
+  static const std::vector<int> none;
+  if (nullish(held)) return none;
+  const Index& in = byColumn[size_t(c)];
+  const int f = held.metaType().id();
+  if (isNumber(held)) {
+    const auto it = in.numbers.find(held.toDouble());
+    return it == in.numbers.end() ? none : it->second;
+  }
+  if (f == QMetaType::QString) {
+    const auto it = in.texts.constFind(asciiFold(held.toString()));
+    return it == in.texts.constEnd() ? none : *it;
+  }
+  if (f == QMetaType::QByteArray) {
+    const auto it = in.bytes.constFind(held.toByteArray());
+    return it == in.bytes.constEnd() ? none : *it;
+  }
+  return none;
 }
 
 // The place of each text the tables can hold in the Chinese collation,
@@ -1027,10 +1088,7 @@ class Run {
     if (r >= 0 && !nullish(m_.rows[size_t(r)].values[c]) && chance(c == kAlias ? 0.6 : 0.1))
       return heldTerm(m_.rows[size_t(r)].values[c]);
     if (r >= 0 && chance(0.75)) {
-      const QVariant& held = m_.rows[size_t(r)].values[c];
-      std::vector<int> matching;
-      for (int v = 0; v < int(pool().size()); ++v)
-        if (allowed(v) && matchesTerm(held, termForm(v, c))) matching.push_back(v);
+      const std::vector<int>& matching = termsMatching(m_.rows[size_t(r)].values[c], c);
       if (!matching.empty()) return matching[size_t(pick(int(matching.size())))];
     }
     for (;;) {
@@ -1107,6 +1165,13 @@ class Run {
   Model m_;
   Recordset rs_;
   db::Database outside_;  // the table as another window sees it
+  // The table's rows as outside_ read them last, in rowid order, and what
+  // told then whether the file had been written: PRAGMA data_version (a
+  // commit of another connection) and total_changes() (a write of
+  // outside_'s own).
+  bool readStored();
+  std::vector<QVariantList> stored_;
+  std::optional<std::pair<qint64, qint64>> storedAt_;
   int signalled_ = 0;
   // What a grid bound to the recordset shows, kept across the steps and
   // moved only by the signals: the values it read when it was told to.
@@ -1742,15 +1807,12 @@ QString Run::compare() {
       return QStringLiteral("value(%1) %2 of the current row").arg(name(c), show(rs_.value(c)));
 
   const Table& expected = m_.visibleTable();
-  QSqlQuery q(outside_.connection());
-  q.setForwardOnly(true);
-  if (!q.exec("select * from t order by _rowid_")) return QStringLiteral("reading the table failed");
+  if (!readStored()) return QStringLiteral("reading the table failed");
   auto it = expected.begin();
   QString differs;
   int count = 0;
-  while (q.next() && differs.isEmpty()) {
-    QVariantList stored;
-    for (int c = 0; c < kCols; ++c) stored << (q.value(c).isNull() ? QVariant() : q.value(c));
+  for (const QVariantList& stored : stored_) {
+    if (!differs.isEmpty()) break;
     ++count;
     if (it == expected.end()) {
       differs = QStringLiteral("table row %1 (%2) not in the model").arg(stored[0].toLongLong()).arg(showRow(stored));
@@ -1763,11 +1825,41 @@ QString Run::compare() {
                       .arg(name(c), show(stored[c]), show(it->second[c]));
     ++it;
   }
-  q.finish();
   if (!differs.isEmpty()) return differs;
   if (count != int(expected.size()))
     return QStringLiteral("table has %1 rows, model %2").arg(count).arg(expected.size());
   return {};
+}
+
+// Reads the table through outside_ once anything may have written the file
+// since the last read: a read then gives the very rows it gave before, so
+// the table is still compared with the model after every step, without
+// reading thousands of unchanged rows again after each step that wrote
+// nothing.
+bool Run::readStored() {
+  const auto number = [this](const char* sql) -> std::optional<qint64> {
+    QSqlQuery q(outside_.connection());
+    if (!q.exec(QString::fromLatin1(sql)) || !q.next()) return std::nullopt;
+    return q.value(0).toLongLong();
+  };
+  const auto version = number("pragma data_version");
+  const auto changes = number("select total_changes()");
+  if (!version || !changes) return false;
+  const std::pair<qint64, qint64> now{*version, *changes};
+  if (storedAt_ == now) return true;
+  storedAt_.reset();
+  stored_.clear();
+  QSqlQuery q(outside_.connection());
+  q.setForwardOnly(true);
+  if (!q.exec("select * from t order by _rowid_")) return false;
+  while (q.next()) {
+    QVariantList stored;
+    for (int c = 0; c < kCols; ++c) stored << (q.value(c).isNull() ? QVariant() : q.value(c));
+    stored_.push_back(std::move(stored));
+  }
+  if (q.lastError().isValid()) return false;
+  storedAt_ = now;
+  return true;
 }
 
 // A read-only recordset opened now, with the same filter and sort, shows

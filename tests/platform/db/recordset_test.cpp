@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCollator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSet>
@@ -14,7 +13,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/recordset.h"
-#include "time_bounds.h"
+#include "platform/db/write_statements.h"
 
 using namespace dbtest;
 using db::FindStart;
@@ -1069,36 +1068,31 @@ TEST(Recordset, ARequeryTellsTheRowsReadSoFar) {
 }
 
 // A batch whose rows change many different sets of columns compiles each
-// set's UPDATE once, not once per row: it takes about as long as a batch
-// changing one column everywhere.
+// set's UPDATE once, not once per row, and a batch of sets already written
+// compiles none: counted, as a time on a busy machine cannot tell.
 TEST(Recordset, ABatchOfManySetsOfColumnsCompilesEachOnce) {
-  constexpr int kColumns = 24, kRows = 6000;
+  constexpr int kColumns = 24, kRows = 2000;
   const QString path = integerTable(kColumns, kRows, "c0", "k");
   Recordset rs;
   ASSERT_TRUE(rs.open(path, "t", LockMode::Batch));
-  // Row k changes column k % `sets`: one set, or every set in turn.
-  const auto writeMs = [&](int sets, int round) {
+  // Row k changes column k % kColumns, every set in turn; how many
+  // statements the write compiled.
+  const auto compiledBy = [&](int round) {
     int k = 0;
-    for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k) rs.setValue(k % sets, round * kRows + k);
-    QElapsedTimer t;
-    t.start();
+    for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k) rs.setValue(k % kColumns, round * kRows + k);
+    const long long before = db::writeStatementsCompiled();
     EXPECT_TRUE(rs.updateBatch()) << rs.lastError().toStdString();
-    return t.nsecsElapsed() / 1e6;
+    return db::writeStatementsCompiled() - before;
   };
-  double one = 1e9, many = 1e9;
-  for (int round = 1; round <= 6; round += 2) {
-    one = std::min(one, writeMs(1, round));
-    many = std::min(many, writeMs(kColumns, round + 1));
-  }
-  if (testenv::kTimeBoundsHold)
-    EXPECT_LT(many, 1.8 * one) << "one set " << one << " ms, " << kColumns << " sets " << many << " ms";
+  EXPECT_EQ(compiledBy(1), kColumns);
+  EXPECT_EQ(compiledBy(2), 0);
   int k = 0;
   for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k)
-    ASSERT_EQ(rs.value(k % kColumns).toInt(), 6 * kRows + k);
+    ASSERT_EQ(rs.value(k % kColumns).toInt(), 2 * kRows + k);
   ASSERT_TRUE(rs.requery());
   k = 0;
   for (bool on = rs.moveFirst(); on; on = rs.moveNext(), ++k)
-    ASSERT_EQ(rs.value(k % kColumns).toInt(), 6 * kRows + k);
+    ASSERT_EQ(rs.value(k % kColumns).toInt(), 2 * kRows + k);
 }
 
 namespace {
