@@ -31,6 +31,7 @@
 #include "teamentry/teamentry_module.h"
 #include "test_env.h"
 #include "test_servers.h"
+#include "ordinary_user.h"
 
 using teamentry::FrmUpBM;
 using teamentry::SheetRow;
@@ -181,15 +182,9 @@ TEST(TeamentryDeathTest, AFolderTheUserMayNotWriteIsToldWhy) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto start = [] {
     char base[] = "/tmp/teamentry-XXXXXX";
-    if (!::mkdtemp(base)) std::exit(3);
+    testenv::becomeOrdinaryUserIn(base);
     const QString folder = QString::fromLocal8Bit(base) + "/Teamentry";
     if (::mkdir(QFile::encodeName(folder).constData(), 0555) != 0) std::exit(3);
-    if (::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (::chown(base, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-          ::setuid(kNobody) != 0)
-        std::exit(4);
-    }
     qputenv("TEAMENTRY_FOLDER", QFile::encodeName(folder));
     QString error;
     const bool started = teamentry::setAppPath(&error);

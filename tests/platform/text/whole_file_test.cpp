@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "disk_room.h"
+#include "ordinary_user.h"
 
 namespace {
 
@@ -265,13 +266,7 @@ TEST(WholeFile, ALinkIsFollowedToTheFileItNames) {
 TEST(WholeFile, AFileTheUserMayNotWriteIsRefused) {
   auto asOrdinaryUser = [] {
     char folder[] = "/tmp/wfro-XXXXXX";
-    if (!::mkdtemp(folder)) std::exit(3);
-    if (::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (::chown(folder, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-          ::setuid(kNobody) != 0)
-        std::exit(4);
-    }
+    testenv::becomeOrdinaryUserIn(folder);
     const QString dir = QString::fromLocal8Bit(folder);
     const QString path = dir + QStringLiteral("/成绩.pdf");
     const QString link = dir + QStringLiteral("/link.pdf");

@@ -17,6 +17,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "test_env.h"
+#include "ordinary_user.h"
 
 TEST(SettingsStore, RoundTripLandsInTheUserConfigFolder) {
   {
@@ -122,15 +123,9 @@ TEST(ProgramFolderDeathTest, AFolderTheUserMayNotWriteIsToldSo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto asOrdinaryUser = [] {
     char base[] = "/tmp/pfolder-XXXXXX";
-    if (!::mkdtemp(base)) std::exit(3);
+    testenv::becomeOrdinaryUserIn(base);
     const QString locked = QString::fromLocal8Bit(base) + "/locked";
     if (::mkdir(QFile::encodeName(locked).constData(), 0555) != 0) std::exit(3);
-    if (::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (::chown(base, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-          ::setuid(kNobody) != 0)
-        std::exit(4);
-    }
     const QString there = ui::folderFailure(locked);
     const QString under = ui::folderFailure(locked + "/Teamentry");
     ::rmdir(QFile::encodeName(locked).constData());

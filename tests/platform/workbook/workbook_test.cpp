@@ -30,6 +30,7 @@
 #include "platform/workbook/xlsx_threads.h"
 #include "test_env.h"
 #include "zip_util.h"
+#include "ordinary_user.h"
 
 using namespace workbook;
 
@@ -730,13 +731,7 @@ TEST(SaveDeathTest, FewOrNoThreadsToBeHadStillSave) {
         }
       }
       char folder[] = "/tmp/wbnproc-XXXXXX";
-      if (!::mkdtemp(folder)) std::exit(3);
-      if (::geteuid() == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::chown(folder, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-            ::setuid(kNobody) != 0)
-          std::exit(4);
-      }
+      testenv::becomeOrdinaryUserIn(folder);
       // Only the soft limit, so that the child can lift it again to end.
       rlimit was{};
       getrlimit(RLIMIT_NPROC, &was);
