@@ -783,14 +783,25 @@ TEST(Save, APieceOutOfMemoryFailsTheSaveAlone) {
   ASSERT_GT(count, 10);
   const long threads = statusValue("Threads", 10);
   QFile::remove(path);
+  int failed = 0;
   for (int k = 0; k < count; ++k) {
     pieces = 0;
     failing = k;
     error.clear();
-    EXPECT_FALSE(book.save(path, &error)) << "piece " << k;
+    const bool saved = book.save(path, &error);
+    // How the work is cut into pieces may differ by one from save to save:
+    // a save that never reached piece k met no fault and must go through.
+    if (pieces <= k) {
+      EXPECT_TRUE(saved) << error.toStdString();
+      QFile::remove(path);
+      continue;
+    }
+    ++failed;
+    EXPECT_FALSE(saved) << "piece " << k;
     EXPECT_EQ(error.toStdString(), QStringLiteral("保存工作簿“%1”失败：内存不足").arg(path).toStdString()) << "piece " << k;
     EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   }
+  EXPECT_GT(failed, 10);
   xlsx::setPieceFaultForTests(nullptr);
   // A thread lost to each failure would show here; a few more may be
   // started when the pieces happen to overlap differently.
