@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace files {
@@ -89,13 +91,18 @@ int syncFd(int fd) {
   return 0;
 }
 
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 // The rename is made durable by syncing the folder that holds it; a folder
 // that cannot be synced leaves the rename to the system's own time.
-void syncFolder(const QByteArray& folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(int folder) {
+  int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
-  ::close(fd);
+  closeFd(fd);
 }
 
 QByteArray folderOf(const QByteArray& path) {
@@ -105,41 +112,125 @@ QByteArray folderOf(const QByteArray& path) {
 
 QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
 
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+  return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
 // As many links as the system itself follows in one path.
 constexpr int kMostLinks = 40;
 
-// The file a write at `path` (absolute) lands on: a link is followed to the
-// file it names, as an open would, so an export kept through a link to a
-// stick or a synced folder is written there and the link stays. 0, or the
-// error number of the failure (ELOOP past the bound).
-int finalTarget(QByteArray path, QByteArray* target) {
-  for (int hop = 0;; ++hop) {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-      if (errno != ENOENT) return errno;
-      break;  // a new file, or the one a dangling link names
-    }
-    if (!S_ISLNK(st.st_mode)) break;
-    if (hop == kMostLinks) return ELOOP;
-    QByteArray link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.constData(), link.data(), size_t(link.size()));
-    if (n < 0) return errno;
-    if (n >= link.size()) return ENAMETOOLONG;
-    link.truncate(n);
-    path = link.startsWith('/') ? link : folderOf(path) + '/' + link;
-  }
-  *target = path;
-  return 0;
+// The system's own rule for links in a folder that everyone may write and
+// only owners may remove from (sticky, as /tmp): such a link is followed only
+// when the user or the folder's owner made it, so a link another user left
+// there cannot turn a write onto a file of the user's.
+bool mayFollow(int folder, const struct stat& link) {
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return false;
+  if (!(st.st_mode & S_ISVTX) || !(st.st_mode & S_IWOTH)) return true;
+  return link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
 }
 
-// Names beside a file: "." + the file's name + "." + six letters, the name
-// cut (at a whole character) where the folder would not take it whole.
-constexpr int kRandomLetters = 6;
+// Where a write of a path lands: the folder that holds the file, held open
+// so that every later step names the file relative to it (a path the system
+// takes whole is then never made longer), the file's name in it, and the
+// folder's path as an official is told it.
+struct Place {
+  int folder = -1;
+  QByteArray folderPath;
+  QByteArray name;
+  QByteArray refusedLink;  // a link in a shared folder that was not followed
+};
+
+// Walks `path` (absolute) part by part as the system would open it,
+// following links (a link's own target in its turn, as many as the system
+// follows in one path) to the file a write there lands on; the file itself
+// may be missing. 0, or the error number of the failure: EACCES with
+// place->refusedLink set for a link another user left in a shared folder.
+int resolve(const QByteArray& path, Place* place) {
+  QList<QByteArray> ahead = path.split('/');
+  std::reverse(ahead.begin(), ahead.end());  // the next part last
+  int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  QByteArray where;  // the folder's path; empty for the root
+  int links = 0;
+  auto fail = [&](int err) {
+    closeFd(folder);
+    return err;
+  };
+  auto isLast = [&] {
+    return std::all_of(ahead.cbegin(), ahead.cend(), [](const QByteArray& p) { return p.isEmpty() || p == "."; });
+  };
+  while (!ahead.isEmpty()) {
+    const QByteArray part = ahead.takeLast();
+    if (part.isEmpty() || part == ".") continue;
+    const bool last = isLast();
+    if (part == "..") {
+      if (last) return fail(EISDIR);
+      const int up = ::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (up < 0) return fail(errno);
+      closeFd(folder);
+      folder = up;
+      where = where.isEmpty() ? where : folderOf(where);
+      if (where == "/") where.clear();
+      continue;
+    }
+    struct stat st {};
+    if (::fstatat(folder, part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT || !last) return fail(errno);
+      st.st_mode = 0;  // a new file
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (!mayFollow(folder, st)) {
+        place->refusedLink = joined(where.isEmpty() ? "/" : where, part);
+        return fail(EACCES);
+      }
+      if (++links > kMostLinks) return fail(ELOOP);
+      QByteArray target(PATH_MAX, '\0');
+      const ssize_t n = ::readlinkat(folder, part.constData(), target.data(), size_t(target.size()));
+      if (n < 0) return fail(errno);
+      if (n >= target.size()) return fail(ENAMETOOLONG);
+      if (n == 0) return fail(ENOENT);
+      target.truncate(n);
+      QList<QByteArray> parts = target.split('/');
+      std::reverse(parts.begin(), parts.end());
+      ahead += parts;
+      if (target.startsWith('/')) {
+        const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0) return fail(errno);
+        closeFd(folder);
+        folder = root;
+        where.clear();
+      }
+      continue;
+    }
+    if (last) {
+      place->folder = folder;
+      place->folderPath = where.isEmpty() ? QByteArray("/") : where;
+      place->name = part;
+      return 0;
+    }
+    if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+    const int next = ::openat(folder, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return fail(errno);
+    closeFd(folder);
+    folder = next;
+    where += '/' + part;
+  }
+  return fail(EISDIR);
+}
+
+// Names beside a file: "." + the file's name + "." + eight letters +
+// ".saving", the name cut (at a whole character) where the folder would not
+// take it whole. No other program makes names of this form; with the owner
+// and the lock below they tell this writer's files from anyone else's.
+constexpr int kRandomLetters = 8;
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr char kBesideEnd[] = ".saving";
+constexpr qsizetype kBesideEndSize = sizeof kBesideEnd - 1;
 
 QByteArray besidePrefix(const QByteArray& name) {
   QByteArray kept = name;
-  const qsizetype room = NAME_MAX - 2 - kRandomLetters;
+  const qsizetype room = NAME_MAX - 2 - kRandomLetters - kBesideEndSize;
   if (kept.size() > room) {
     qsizetype cut = room;
     // Never half a character: a UTF-8 continuation byte is 10xxxxxx.
@@ -149,53 +240,128 @@ QByteArray besidePrefix(const QByteArray& name) {
   return '.' + kept + '.';
 }
 
-QByteArray besideNameIn(const QByteArray& folder, const QByteArray& name) {
-  QByteArray out = folder + '/' + besidePrefix(name);
+QByteArray besideNameFor(const QByteArray& name) {
+  QByteArray out = besidePrefix(name);
   for (int k = 0; k < kRandomLetters; ++k)
     out += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-  return out;
+  return out + kBesideEnd;
 }
 
 bool isBesideName(const char* entry, const QByteArray& prefix) {
   const size_t length = std::strlen(entry);
-  if (length != size_t(prefix.size()) + kRandomLetters || std::strncmp(entry, prefix.constData(), prefix.size()) != 0)
+  if (length != size_t(prefix.size() + kRandomLetters + kBesideEndSize) ||
+      std::strncmp(entry, prefix.constData(), prefix.size()) != 0 ||
+      std::strcmp(entry + prefix.size() + kRandomLetters, kBesideEnd) != 0)
     return false;
-  for (const char* c = entry + prefix.size(); *c; ++c)
+  for (const char* c = entry + prefix.size(); c != entry + prefix.size() + kRandomLetters; ++c)
     if (!std::strchr(kLetters, *c)) return false;
   return true;
 }
 
+// Locks the writer's own file for as long as it is written. True when held,
+// or when the file system keeps no locks (a network disk without its lock
+// service), where nothing can be told to be left over and nothing is
+// removed; false with *err otherwise (EWOULDBLOCK: another writer's clean-up
+// holds it and removes it).
+bool hold(int fd, int* err) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  *err = errno;
+  return *err == ENOLCK || *err == EOPNOTSUPP || *err == EINVAL;
+}
+
 // A writer holds a lock on its file beside for as long as it writes; a file
-// beside whose lock can be taken was left by a writer that is gone (killed,
-// the power cut) and is removed, so nothing piles up next to the file.
-void removeLeftovers(const QByteArray& folder, const QByteArray& name) {
-  DIR* dir = ::opendir(folder.constData());
-  if (!dir) return;
+// beside of this writer's form and of this user's whose lock can be taken
+// was left by a writer that is gone (killed, the power cut) and is removed,
+// so nothing piles up next to the file. The lock is taken on a descriptor
+// open for writing, which every file system locks, a network disk too.
+void removeLeftovers(int folder, const QByteArray& name) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
   const QByteArray prefix = besidePrefix(name);
   while (const dirent* entry = ::readdir(dir)) {
     if (!isBesideName(entry->d_name, prefix)) continue;
-    const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat named {}, held {};
+    if (::fstatat(listing, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid())
+      continue;
+    int fd = ::openat(listing, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held {}, named {};
     // Removed only while held, and only if the name is still the file held.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+    if (::fstat(fd, &held) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(listing, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
         named.st_dev == held.st_dev)
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    ::close(fd);
+      ::unlinkat(listing, entry->d_name, 0);
+    closeFd(fd);
   }
   ::closedir(dir);
 }
 
-// Gives the unnamed file `fd` the name `name`. The link through /proc needs
-// no right beyond the folder's; the empty path is the fallback without /proc.
-int linkIn(int fd, const QByteArray& name) {
+// Gives the unnamed file `fd` the name `name` in `folder`. The link through
+// /proc needs no right beyond the folder's; the empty path is the fallback
+// without /proc.
+int linkIn(int fd, int folder, const QByteArray& name) {
   const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
   const int err = errno;
   if (err != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return err;
-  if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+  if (::linkat(fd, "", folder, name.constData(), AT_EMPTY_PATH) == 0) return 0;
   return errno;
+}
+
+// A name in a folder held open, as a path the system takes whatever the
+// folder's own path's length: through /proc, or the path itself without it.
+QByteArray pathIn(const Place& place, const QByteArray& name) {
+  if (::access("/proc/self/fd", F_OK) == 0)
+    return "/proc/self/fd/" + QByteArray::number(place.folder) + '/' + name;
+  return joined(place.folderPath, name);
+}
+
+// Attributes the system keeps for itself (security labels, trusted ones) may
+// be refused to a user who did not set them; the file is written without.
+bool systemsOwn(const char* attribute) {
+  return std::strncmp(attribute, "security.", 9) == 0 || std::strncmp(attribute, "trusted.", 8) == 0;
+}
+
+// Gives the new file `fd` what the file it replaces (`old`, at `name`) has
+// beyond its bytes: its owner and group where this user may set them (root
+// may), its permissions, its access list and extended attributes. 0, or the
+// error number of an access list or attribute that could not be kept.
+int keepWhatItHad(int fd, const Place& place, const QByteArray& name, const struct stat& old) {
+  struct stat mine {};
+  if (::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
+    // Before the permissions: a change of owner clears the set-id bits.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+  }
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  // After the permissions, which would change an access list's mask.
+  const QByteArray path = pathIn(place, name);
+  ssize_t size = ::llistxattr(path.constData(), nullptr, 0);
+  if (size < 0) return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+  QByteArray names(size, '\0');
+  size = ::llistxattr(path.constData(), names.data(), size_t(names.size()));
+  if (size < 0) return errno == ERANGE ? EAGAIN : errno;
+  names.truncate(size);
+  for (const QByteArray& attribute : names.split('\0')) {
+    if (attribute.isEmpty()) continue;
+    ssize_t n = ::lgetxattr(path.constData(), attribute.constData(), nullptr, 0);
+    QByteArray value(std::max<ssize_t>(n, 0), '\0');
+    if (n > 0) n = ::lgetxattr(path.constData(), attribute.constData(), value.data(), size_t(value.size()));
+    if (n < 0) {
+      if (errno == ENODATA) continue;  // gone meanwhile
+      return errno;
+    }
+    value.truncate(n);
+    if (::fsetxattr(fd, attribute.constData(), value.constData(), size_t(value.size()), 0) != 0 &&
+        !(systemsOwn(attribute.constData()) && (errno == EPERM || errno == EACCES || errno == ENOTSUP)))
+      return errno;
+  }
+  return 0;
 }
 
 constexpr qint64 kMiB = qint64(1) << 20;
@@ -219,7 +385,7 @@ QString failure(int err, const QString& path, Doing doing) {
 
 QString besideName(const QString& path) {
   const QByteArray absolute = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-  return QFile::decodeName(besideNameIn(folderOf(absolute), nameOf(absolute)));
+  return QFile::decodeName(joined(folderOf(absolute), besideNameFor(nameOf(absolute))));
 }
 
 bool openForReading(QFile& file, QString* error) {
@@ -298,63 +464,105 @@ WholeFile::WholeFile(const QString& path, Existing existing) : path_(path), exis
 WholeFile::~WholeFile() { discard(); }
 
 QString WholeFile::failureText() const {
-  return err_ == 0 ? QString() : failure(err_, path_, Doing::Write);
+  if (err_ == 0) return QString();
+  if (!told_.isEmpty()) return told_;
+  return failure(err_, path_, Doing::Write);
 }
 
 void WholeFile::failWith(int err) {
   if (err_ == 0) err_ = err == 0 ? EIO : err;
 }
 
+// A refusal the folder makes (no right to make or rename a file in it) is
+// told naming the folder: the file itself may well be writable.
+void WholeFile::failIn(int err) {
+  if (err_ != 0) return;
+  failWith(err);
+  if (told_.isEmpty() && (err == EACCES || err == EPERM) && folder_ >= 0 &&
+      ::faccessat(folder_, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    told_ = QStringLiteral("没有写入文件夹“%1”的权限，文件“%2”无法写入。")
+                .arg(shown(QFile::decodeName(folderPath_)), shown(path_));
+}
+
 bool WholeFile::begin(QString* error) {
   discard();
-  err_ = 0;
   existed_ = false;
   auto fail = [&](int err) {
-    failWith(err);
+    failIn(err);
     if (error) *error = failureText();
+    closeFd(folder_);
     return false;
   };
   if (path_.isEmpty()) return fail(ENOENT);
-  const QString absolute = QFileInfo(path_).absoluteFilePath();
-  if (const int err = finalTarget(QFile::encodeName(absolute), &target_)) return fail(err);
-  struct stat st {};
-  const bool exists = ::stat(target_.constData(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return fail(EISDIR);
   if (QFileInfo(path_).fileName().isEmpty()) return fail(EISDIR);
+  Place place;
+  if (const int err = resolve(QFile::encodeName(QFileInfo(path_).absoluteFilePath()), &place)) {
+    if (!place.refusedLink.isEmpty())
+      told_ = QStringLiteral("“%1”是其他用户在共用文件夹中建立的链接，为安全起见，不经由它写入文件。")
+                  .arg(shown(QFile::decodeName(place.refusedLink)));
+    return fail(err);
+  }
+  folder_ = place.folder;
+  folderPath_ = place.folderPath;
+  name_ = place.name;
+  struct stat st {};
+  const bool exists = ::fstatat(folder_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return fail(EISDIR);
+  // Only a plain file is replaced: a device or a pipe in its place (or
+  // named by a link) stays what it is.
+  if (exists && !S_ISREG(st.st_mode)) {
+    told_ = QStringLiteral("“%1”不是普通文件，无法写入。").arg(shown(path_));
+    return fail(EINVAL);
+  }
   if (existing_ == Existing::Keep && exists) {
     existed_ = true;
     return fail(EEXIST);
   }
   // The folder's right is enough to rename over a file: a file the user may
   // not write is refused here, as every writer refuses it (root writes on).
-  if (exists && ::faccessat(AT_FDCWD, target_.constData(), W_OK, AT_EACCESS) != 0) return fail(errno);
-  const QByteArray folder = folderOf(target_);
-  removeLeftovers(folder, nameOf(target_));
+  if (exists && ::faccessat(folder_, name_.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    const int err = errno;
+    told_ = failure(err, path_, Doing::Write);
+    return fail(err);
+  }
+  removeLeftovers(folder_, name_);
   // Where the file system allows, the new file has no name until it is
   // whole: a writer killed meanwhile leaves nothing.
   int fd;
   do {
-    fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) {
     // Held, as a file beside is: its name for a moment at the end is its.
-    ::flock(fd, LOCK_EX);
+    int err = 0;
+    if (!hold(fd, &err)) {
+      ::close(fd);
+      return fail(err);
+    }
     fd_ = fd;
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     return fail(errno);
   }
   // Elsewhere a named file beside, held while it is written.
   for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-    const QByteArray name = besideNameIn(folder, nameOf(target_));
-    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const QByteArray name = besideNameFor(name_);
+    fd = ::openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
       return fail(errno);
     }
-    // Another write removing leftovers may have taken it first, between its
-    // making and its lock: then it is theirs to remove, and another is made.
+    int err = 0;
     struct stat held {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || held.st_nlink == 0) {
+    if (!hold(fd, &err)) {
+      ::close(fd);
+      // Another writer's clean-up took it between its making and its lock,
+      // and removes it; anything else is this write's failure, and the file
+      // goes with it.
+      if (err == EWOULDBLOCK) continue;
+      ::unlinkat(folder_, name.constData(), 0);
+      return fail(err);
+    }
+    if (::fstat(fd, &held) != 0 || held.st_nlink == 0) {
       ::close(fd);
       continue;
     }
@@ -362,9 +570,6 @@ bool WholeFile::begin(QString* error) {
     beside_ = name;
   }
   if (fd_ < 0) return fail(EEXIST);
-  // Made as any new file is made (0666 less the umask, never read or set);
-  // a file replaced keeps the permissions it had.
-  if (exists) ::fchmod(fd_, st.st_mode & 07777);
   QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   return true;
 }
@@ -389,17 +594,47 @@ bool WholeFile::writeAt(qint64 offset, const char* data, qint64 size) {
   return true;
 }
 
+// The no-replace move of the file beside onto its place, on any file system:
+// an atomic no-replace rename, else a hard link (which refuses a name that
+// is there just the same), else, where the file system has neither (a FAT
+// stick, some network disks), a rename once the name is seen free.
+int WholeFile::placeBesideKeeping() {
+  if (::renameat2(folder_, beside_.constData(), folder_, name_.constData(), RENAME_NOREPLACE) == 0) return 0;
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
+  if (::linkat(folder_, beside_.constData(), folder_, name_.constData(), 0) == 0) {
+    ::unlinkat(folder_, beside_.constData(), 0);
+    return 0;
+  }
+  err = errno;
+  if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS && err != EMLINK) return err;
+  struct stat st {};
+  if (::fstatat(folder_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(folder_, beside_.constData(), folder_, name_.constData()) == 0 ? 0 : errno;
+}
+
 bool WholeFile::commit(QString* error) {
   int held = -1;  // keeps the lock on the file while it takes its names
   auto fail = [&](int err) {
-    failWith(err);
+    failIn(err);
     if (error) *error = failureText();
     removeBeside();
-    if (held >= 0) ::close(held);
+    closeFd(held);
     return false;
   };
   if (fd_ < 0) return fail(err_ != 0 ? err_ : EBADF);
   if (err_ != 0) return fail(err_);
+  if (existing_ == Existing::Replace) {
+    struct stat old {};
+    if (::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(old.st_mode)) {
+        told_ = QStringLiteral("“%1”不是普通文件，无法写入。").arg(shown(path_));
+        return fail(EINVAL);
+      }
+      if (const int err = keepWhatItHad(fd_, {folder_, folderPath_, {}, {}}, name_, old)) return fail(err);
+    }
+  }
   if (const int err = syncFd(fd_)) return fail(err);
   held = ::dup(fd_);
   if (held < 0) return fail(errno);
@@ -410,15 +645,15 @@ bool WholeFile::commit(QString* error) {
     // The whole file is linked in: straight at its place when no file may
     // be replaced, else under a hidden name first.
     if (existing_ == Existing::Keep) {
-      if (const int err = linkIn(held, target_)) {
+      if (const int err = linkIn(held, folder_, name_)) {
         existed_ = err == EEXIST;
         return fail(err);
       }
     } else {
       int err = EEXIST;
       for (int attempt = 0; err == EEXIST && attempt < 100; ++attempt) {
-        beside_ = besideNameIn(folderOf(target_), nameOf(target_));
-        err = linkIn(held, beside_);
+        beside_ = besideNameFor(name_);
+        err = linkIn(held, folder_, beside_);
       }
       if (err != 0) {
         beside_.clear();
@@ -426,44 +661,35 @@ bool WholeFile::commit(QString* error) {
       }
     }
   }
-  if (existing_ == Existing::Keep) {
-    if (!beside_.isEmpty() &&
-        ::renameat2(AT_FDCWD, beside_.constData(), AT_FDCWD, target_.constData(), RENAME_NOREPLACE) != 0) {
-      const int err = errno;
-      if (err == EEXIST) {
-        existed_ = true;
-        return fail(EEXIST);
+  if (!beside_.isEmpty()) {
+    if (existing_ == Existing::Keep) {
+      if (const int err = placeBesideKeeping()) {
+        existed_ = err == EEXIST;
+        return fail(err);
       }
-      // File systems without the no-replace rename: a hard link refuses an
-      // existing name just the same.
-      if (::link(beside_.constData(), target_.constData()) != 0) {
-        existed_ = errno == EEXIST;
-        return fail(errno);
-      }
-      removeBeside();
+    } else if (::renameat(folder_, beside_.constData(), folder_, name_.constData()) != 0) {
+      return fail(errno);
     }
-  } else if (::rename(beside_.constData(), target_.constData()) != 0) {
-    return fail(errno);
   }
   beside_.clear();
-  ::close(held);
-  syncFolder(folderOf(target_));
+  closeFd(held);
+  syncFolder(folder_);
+  closeFd(folder_);
   return true;
 }
 
 void WholeFile::discard() {
   removeBeside();
+  closeFd(folder_);
   err_ = 0;
+  told_.clear();
 }
 
 void WholeFile::removeBeside() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  closeFd(fd_);
   if (isOpen()) QIODevice::close();
   if (!beside_.isEmpty()) {
-    ::unlink(beside_.constData());
+    if (folder_ >= 0) ::unlinkat(folder_, beside_.constData(), 0);
     beside_.clear();
   }
 }

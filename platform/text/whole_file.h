@@ -2,21 +2,44 @@
 // Files written whole or not at all, and the computer's file failures told
 // in Chinese.
 //
-// A program's file is never written in place: it is written beside its
-// place, with no name at all where the file system allows (else under a
-// hidden name of its own), every write is checked (a short write is a
-// failure, never a buffer whose loss shows only at the end), the data is
-// synced to the disk, and only then is the file put in place and its folder
-// synced. On any failure the file that stood there before stays byte for
-// byte and nothing is left beside it; what a writer killed mid-write left
-// beside a file is removed at the next write of that file. A link is
-// followed to the file it names, which is written and the link kept; a file
-// the user may not write is refused. Every file a station writes goes
-// through here.
+// The rule every write keeps:
+// - Where: the path is walked as the system opens it. A link is followed to
+//   the file it names (links of links too, up to 40 in one path, as the
+//   system follows), which is written and the link kept; but a link in a
+//   folder that everyone may write and only owners may remove from (sticky,
+//   as /tmp) is followed only when the user or the folder's owner made it,
+//   as the system's own protection follows it: one another user left there
+//   is refused, naming the link.
+// - What: only a plain file is replaced, or a new one made. A folder, a
+//   device or a pipe at the path (or named by a link) is refused and stays
+//   what it is. A file the user may not write is refused (root writes on).
+// - How: the new file is written beside its place, with no name at all
+//   where the file system allows (else under a hidden name of its own form,
+//   "." + the name + "." + eight letters + ".saving", held locked while it
+//   is written), every write checked (a short write is a failure), the data
+//   synced to the disk, and only then is the file put in place and its
+//   folder synced. A path the system takes is written whatever its length:
+//   every step names the file relative to its folder.
+// - What it keeps: a file replaced keeps its permissions, its access list
+//   and extended attributes, and its owner and group where the user may set
+//   them (root may; an ordinary user keeps a group he belongs to). A file
+//   with more than one name (a hard link) is replaced under the name
+//   written: the other names keep the old bytes.
+// - On failure the file that stood there stays byte for byte and nothing is
+//   left beside it. A writer killed mid-write leaves at most a hidden file of
+//   its form, which the next write of that file removes; only a file of that
+//   form, of this user's, whose lock can be taken (its writer is gone) is
+//   ever removed. Where the file system keeps no locks, nothing is removed.
+// - A file that must not be replaced (Existing::Keep) is refused when it
+//   stands there at the moment of the move, on every file system: an atomic
+//   no-replace move, else a hard link, else (a FAT stick) a move once the
+//   name is seen free.
+// Every file a station writes goes through here.
 //
 // The system's error numbers reach an official only through failure(): a
 // sentence in Chinese naming the file, as db::computerFailure() tells the
-// database's.
+// database's. A refusal of the folder (no right to make a file in it) names
+// the folder.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -39,10 +62,10 @@ enum class Doing { Read, Write, Device };
 QString failure(int err, const QString& path, Doing doing);
 
 // A new hidden name beside `path` for a file on its way there: "." + the
-// name + "." + six random letters, the name cut where the folder would not
-// take it whole. A file made under it is held (flock, LOCK_EX) for as long
-// as it is wanted: unheld, it is a leftover of a writer that is gone, and the
-// next write of `path` removes it.
+// name + "." + eight random letters + ".saving", the name cut where the
+// folder would not take it whole. A file of the user's made under it is held
+// (flock, LOCK_EX) for as long as it is wanted: unheld, it is a leftover of
+// a writer that is gone, and the next write of `path` removes it.
 QString besideName(const QString& path);
 
 // Opens `file` (its name set) for reading, without waiting on a pipe or a
@@ -112,13 +135,18 @@ class WholeFile : public QIODevice {
 
  private:
   void removeBeside();
+  void failIn(int err);
+  int placeBesideKeeping();
 
   QString path_;
   Existing existing_;
-  QByteArray target_;  // the file written, links followed, encoded for the system
-  QByteArray beside_;  // the file's hidden name beside, while it has one
+  int folder_ = -1;         // the folder the file is written in, links followed
+  QByteArray folderPath_;   // its path, as told
+  QByteArray name_;         // the file's name in it, encoded for the system
+  QByteArray beside_;       // the file's hidden name beside, while it has one
   int fd_ = -1;
   int err_ = 0;
+  QString told_;            // a refusal no error number tells
   bool existed_ = false;
 };
 

@@ -64,6 +64,12 @@ class Place {
     if (setting_.ordinary) ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
   }
   QString log() const { return logs_.filePath(QStringLiteral("calls.log")); }
+  // A link to `path` from another folder (the logs' own).
+  QString linkTo(const QString& path) const {
+    const QString link = logs_.filePath(QStringLiteral("link.xlsx"));
+    EXPECT_TRUE(QFile::link(path, link));
+    return link;
+  }
 
   // Runs the writer with the shim's `faults`; waits for it to end.
   QProcess* start(const QStringList& args, const QStringList& faults = {}) {
@@ -120,28 +126,33 @@ constexpr Way kWays[] = {{"whole", true}, {"stream", true}, {"at", true}, {"keep
 TEST(WholeFileCalls, TheFileIsSyncedBeforeItIsPutInPlaceAndTheFolderAfter) {
   for (const Setting& s : settings()) {
     for (const Way& w : kWays) {
-      SCOPED_TRACE(s.name() + ", " + w.how);
-      Place place(s);
-      const QString path = place.file();
-      if (w.replaces) place.plant(path);
-      int code = -1;
-      EXPECT_EQ(place.run({QString::fromLatin1(w.how), path, QString::number(kBytes)}, {}, &code), "ok");
-      EXPECT_EQ(code, 0);
-      EXPECT_EQ(bytesOf(path), pattern(kBytes));
-      EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
+      // Through a link in another folder, the folder synced is the file's.
+      for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(s.name() + ", " + w.how + (throughLink ? ", through a link" : ""));
+        Place place(s);
+        const QString path = place.file();
+        if (w.replaces) place.plant(path);
+        const QString given = throughLink ? place.linkTo(path) : path;
+        int code = -1;
+        EXPECT_EQ(place.run({QString::fromLatin1(w.how), given, QString::number(kBytes)}, {}, &code), "ok");
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(bytesOf(path), pattern(kBytes));
+        EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
 
-      const QStringList calls = place.calls();
-      const QString placed = inode(path);
-      const qsizetype put = calls.indexOf(QStringLiteral("place %1 %2").arg(placed, path));
-      const qsizetype synced = calls.indexOf(QStringLiteral("fsync file %1 ok").arg(placed));
-      const qsizetype closed = calls.indexOf(QStringLiteral("close file %1").arg(placed), synced);
-      const qsizetype folderSynced = calls.indexOf(QStringLiteral("fsync folder %1 ok").arg(inode(place.folder())), put);
-      EXPECT_GE(put, 0) << "the file written is never put at its path";
-      EXPECT_GE(synced, 0) << "the file is never synced";
-      EXPECT_LT(synced, put) << "the file is put in place before it is synced";
-      EXPECT_GT(closed, synced) << "the file is not closed after its sync";
-      EXPECT_GT(folderSynced, put) << "the folder is not synced after the file is put in it";
-      if (testing::Test::HasFailure()) ADD_FAILURE() << calls.join(u'\n').toStdString();
+        const QStringList calls = place.calls();
+        const QString placed = inode(path);
+        const qsizetype put = calls.indexOf(QStringLiteral("place %1 %2").arg(placed, path));
+        const qsizetype synced = calls.indexOf(QStringLiteral("fsync file %1 ok").arg(placed));
+        const qsizetype closed = calls.indexOf(QStringLiteral("close file %1").arg(placed), synced);
+        const qsizetype folderSynced =
+            calls.indexOf(QStringLiteral("fsync folder %1 ok").arg(inode(place.folder())), put);
+        EXPECT_GE(put, 0) << "the file written is never put at its path";
+        EXPECT_GE(synced, 0) << "the file is never synced";
+        EXPECT_LT(synced, put) << "the file is put in place before it is synced";
+        EXPECT_GT(closed, synced) << "the file is not closed after its sync";
+        EXPECT_GT(folderSynced, put) << "the folder is not synced after the file is put in it";
+        if (testing::Test::HasFailure()) ADD_FAILURE() << calls.join(u'\n').toStdString();
+      }
     }
   }
 }
@@ -242,6 +253,86 @@ TEST(WholeFileCalls, AWriterAtWorkKeepsItsFileBeside) {
     EXPECT_EQ(first->readAll().trimmed(), "ok");
     EXPECT_EQ(bytesOf(path), pattern(kBytes));
     EXPECT_EQ(entriesOf(place.folder()), QStringList{QStringLiteral("page.htm")});
+  }
+}
+
+// Another write of the same file starting at the worst moment of a first
+// one (its whole file linked in under its hidden name, or synced under it,
+// not yet moved onto the file) finds that name held, and leaves it: the
+// first write then puts its file in place.
+TEST(WholeFileCalls, AFileOnItsWayIsHeldFromAnotherWritersCleanUp) {
+  for (const Setting& s : settings()) {
+    SCOPED_TRACE(s.name());
+    Place place(s);
+    const QString path = place.file(QStringLiteral("page.htm"));
+    place.plant(path);
+    const QString second = QStringLiteral("'%1' whole '%2' 100 >/dev/null").arg(QStringLiteral(WHOLE_FILE_WRITER), path);
+    int code = -1;
+    EXPECT_EQ(place.run({QStringLiteral("stream"), path, QString::number(kBytes)},
+                        {QStringLiteral("WRITE_SHIM_RUN_AT=") + (s.tmpfile ? "place1" : "fsync1"),
+                         QStringLiteral("WRITE_SHIM_RUN=") + second},
+                        &code),
+              "ok");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(bytesOf(path), pattern(kBytes));
+    EXPECT_EQ(entriesOf(place.folder()), QStringList{QStringLiteral("page.htm")});
+    EXPECT_FALSE(place.calls().contains(QStringLiteral("run failed")));
+  }
+}
+
+// File systems that lack what the writer uses first: no locks (a network
+// disk without its lock service), and neither unnamed files, hard links nor
+// a no-replace rename (a FAT stick through FUSE). Every way writes the file
+// whole and leaves nothing beside it, time after time; a file that must not
+// be replaced is still refused with the true reason.
+TEST(WholeFileCalls, FileSystemsWithoutLocksOrLinksAreWritten) {
+  const struct {
+    const char* name;
+    QStringList faults;
+  } systems[] = {
+      {"no locks", {QStringLiteral("WRITE_SHIM_FLOCK=ENOLCK"), QStringLiteral("WRITE_SHIM_NO_TMPFILE=1")}},
+      {"no locks, unnamed files", {QStringLiteral("WRITE_SHIM_FLOCK=ENOLCK")}},
+      {"a FAT stick", {QStringLiteral("WRITE_SHIM_FAT=1")}},
+      {"a FAT stick on a network disk", {QStringLiteral("WRITE_SHIM_FAT=1"), QStringLiteral("WRITE_SHIM_FLOCK=ENOLCK")}},
+  };
+  for (const auto& fs : systems) {
+    for (const Way& w : kWays) {
+      SCOPED_TRACE(std::string(fs.name) + ", " + w.how);
+      Place place(Setting{true, false});
+      const QString path = place.file();
+      if (w.replaces) place.plant(path);
+      for (int round = 0; round < 2; ++round) {
+        int code = -1;
+        EXPECT_EQ(place.run({QString::fromLatin1(w.how), path, QString::number(kBytes + round)}, fs.faults, &code),
+                  w.replaces || round == 0 ? QStringLiteral("ok") : QStringLiteral("文件“%1”已存在。").arg(path));
+        EXPECT_EQ(bytesOf(path), pattern(w.replaces ? kBytes + round : kBytes));
+        EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
+      }
+    }
+  }
+}
+
+// A file that must not be replaced, made by someone else while the writer
+// writes, is left alone: the writer is refused, on every file system.
+TEST(WholeFileCalls, AFileThatAppearsMidWriteIsNotReplaced) {
+  const QStringList none;
+  const QStringList fat{QStringLiteral("WRITE_SHIM_FAT=1")};
+  for (const Setting& s : settings()) {
+    for (const QStringList* faults : {&none, &fat}) {
+      SCOPED_TRACE(s.name() + (faults == &fat ? ", a FAT stick" : ""));
+      Place place(s);
+      const QString path = place.file();
+      QProcess* p = place.start({QStringLiteral("keep"), path, QString::number(kBytes), QStringLiteral("pause")}, *faults);
+      ASSERT_TRUE(p->waitForReadyRead(60000));
+      EXPECT_EQ(p->readLine().trimmed(), "writing");
+      place.plant(path);
+      p->write("go\n");
+      ASSERT_TRUE(p->waitForFinished(60000));
+      EXPECT_EQ(QString::fromUtf8(p->readAll()).trimmed(), QStringLiteral("文件“%1”已存在。").arg(path));
+      EXPECT_EQ(p->exitCode(), 1);
+      EXPECT_EQ(bytesOf(path), QByteArray("old"));
+      EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
+    }
   }
 }
 

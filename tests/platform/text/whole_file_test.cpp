@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <functional>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "disk_room.h"
@@ -250,6 +253,15 @@ TEST(WholeFile, ALinkIsFollowedToTheFileItNames) {
     EXPECT_EQ(links(), linksBefore);
     EXPECT_EQ(entriesOf(stick), (QStringList{QStringLiteral("new.htm"), QStringLiteral("page.htm")}));
 
+    // One link more than the system follows is refused as a loop is.
+    const QString beyond = out + QStringLiteral("chain40");
+    ASSERT_TRUE(QFile::link(chainEnd, beyond));
+    QString refused;
+    EXPECT_FALSE(w.write(beyond, "x", &refused));
+    EXPECT_EQ(refused, QStringLiteral("文件“%1”的路径中符号链接过多，无法写入。").arg(beyond));
+    EXPECT_EQ(bytesOf(real), pattern(5000) + "a chain of 40");
+    ASSERT_TRUE(QFile::remove(beyond));
+
     // A loop of links is refused naming the name given; the links stay.
     const QString a = out + QStringLiteral("a"), b = out + QStringLiteral("b");
     ASSERT_TRUE(QFile::link(QStringLiteral("b"), a) && QFile::link(QStringLiteral("a"), b));
@@ -360,6 +372,281 @@ TEST(WholeFile, OnlyAPlainFileIsReadAndNoFurtherThanTheBound) {
   EXPECT_FALSE(files::readWhole(path, &bytes, &error, kBound));
   EXPECT_EQ(error, QStringLiteral("文件“%1”大于 1 MB，超出程序所能读入的，未读入。").arg(path));
   EXPECT_EQ(bytes, pattern(kBound));
+}
+
+QString textOf(const char* format, const QString& a, const QString& b = QString()) {
+  QString out = QString::fromUtf8(format).arg(a);
+  return b.isEmpty() ? out : out.arg(b);
+}
+
+struct stat statOf(const QString& path, bool follow = false) {
+  struct stat st {};
+  const QByteArray p = QFile::encodeName(path);
+  if ((follow ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) != 0) st.st_mode = 0;
+  return st;
+}
+
+// A link in a folder everyone may write and only owners may remove from
+// (sticky, as /tmp) is followed only when the user or the folder's owner
+// made it: a link another user left there, naming a file of the official's
+// (or of root's), is refused naming the link, and nothing is written. Links
+// are given to other users with lchown, which root may do.
+TEST(WholeFile, ALinkAnotherUserLeftInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other users are made as root";
+  constexpr uid_t kOther = 1000;
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool throughFolder;  // the link names the file's folder, not the file
+    bool followed;
+  } cases[] = {
+      {"another user's link in /tmp", 01777, 0, kOther, false, false},
+      {"another user's link to a folder in /tmp", 01777, 0, kOther, true, false},
+      {"the user's own link", 01777, 0, 0, false, true},
+      {"the folder owner's link", 01777, kOther, kOther, false, true},
+      {"a folder that is not sticky", 0777, 0, kOther, false, true},
+      {"a sticky folder not everyone may write", 01775, 0, kOther, false, true},
+  };
+  for (const Writer& w : writers()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+      QTemporaryDir dir;
+      const QString victim = dir.filePath(QStringLiteral("private/dbchair.db"));
+      ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("private")) && QDir(dir.path()).mkpath(QStringLiteral("shared")));
+      ASSERT_TRUE(files::writeWhole(victim, "precious", nullptr));
+      ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+      const QString shared = dir.filePath(QStringLiteral("shared"));
+      ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), c.folderOwner, c.folderOwner), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
+      const QString link = shared + (c.throughFolder ? QStringLiteral("/导出") : QStringLiteral("/成绩.xls"));
+      ASSERT_TRUE(QFile::link(c.throughFolder ? QFileInfo(victim).path() : victim, link));
+      ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
+      const QString given = c.throughFolder ? link + QStringLiteral("/dbchair.db") : link;
+      QString error;
+      const bool wrote = w.write(given, "the export", &error);
+      EXPECT_EQ(wrote, c.followed) << error.toStdString();
+      EXPECT_EQ(bytesOf(victim), c.followed ? QByteArray("the export") : QByteArray("precious"));
+      if (!c.followed)
+        EXPECT_EQ(error, textOf("“%1”是其他用户在共用文件夹中建立的链接，为安全起见，不经由它写入文件。", link));
+      EXPECT_TRUE(QFileInfo(link).isSymLink());
+      EXPECT_EQ(entriesOf(shared).size(), 1);
+      EXPECT_EQ(entriesOf(QFileInfo(victim).path()), QStringList{QStringLiteral("dbchair.db")});
+    }
+  }
+
+  // An ordinary user (nobody) meets a link a second user (1000) left in a
+  // root's shared folder, naming the first user's own file.
+  QTemporaryDir shared;
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+  auto asOrdinaryUser = [&] {
+    const QString mine = shared.filePath(QStringLiteral("mine.txt")), link = shared.filePath(QStringLiteral("page.htm"));
+    if (!files::writeWhole(mine, "mine", nullptr) || ::chown(QFile::encodeName(mine).constData(), 65534, 65534) != 0 ||
+        !QFile::link(mine, link) || ::lchown(QFile::encodeName(link).constData(), kOther, kOther) != 0 ||
+        ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+      std::exit(4);
+    QString error;
+    const bool refused = !files::writeWhole(link, "theirs", &error) && bytesOf(mine) == "mine";
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    std::exit(refused ? 0 : 1);
+  };
+  EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "共用文件夹");
+}
+
+// Only a plain file is replaced: a pipe or a device at the path, or named by
+// a link, is refused naming the path given, and stays what it is. (The
+// device is a node of the test's own, as /dev/null is.)
+TEST(WholeFile, OnlyAPlainFileIsReplaced) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+  QStringList nodes{fifo};
+  const QString device = dir.filePath(QStringLiteral("null"));
+  if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) nodes << device;
+  for (const Writer& w : writers()) {
+    for (const QString& node : nodes) {
+      const QString link = node + QStringLiteral("-link.txt");
+      if (!QFileInfo::exists(link) && !QFileInfo(link).isSymLink()) ASSERT_TRUE(QFile::link(node, link));
+      const mode_t kind = statOf(node).st_mode & S_IFMT;
+      for (const QString& given : {node, link}) {
+        SCOPED_TRACE(std::string(w.name) + " " + given.toStdString());
+        QString error;
+        EXPECT_FALSE(w.write(given, "x", &error));
+        EXPECT_EQ(error, textOf("“%1”不是普通文件，无法写入。", given));
+        EXPECT_EQ(statOf(node).st_mode & S_IFMT, kind);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+      }
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+            nodes.size() * 2);
+}
+
+// A version 2 POSIX access list as the system keeps it in its attribute:
+// the owner rw, the user `user` rw, the group r, the mask rw, others none.
+QByteArray accessList(uint32_t user) {
+  QByteArray out;
+  auto put32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) out += char(v >> (8 * k));
+  };
+  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+    out += char(tag);
+    out += char(tag >> 8);
+    out += char(perm);
+    out += char(perm >> 8);
+    put32(id);
+  };
+  put32(2);
+  entry(0x01, 6, UINT32_MAX);
+  entry(0x02, 6, user);
+  entry(0x04, 4, UINT32_MAX);
+  entry(0x10, 6, UINT32_MAX);
+  entry(0x20, 0, UINT32_MAX);
+  return out;
+}
+
+QByteArray attributeOf(const QString& path, const char* name) {
+  QByteArray value(4096, '\0');
+  const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+  return n < 0 ? QByteArray() : value.left(n);
+}
+
+// What the file holds beyond its bytes, as compared before and after a write.
+std::string metaOf(const QString& path) {
+  const struct stat st = statOf(path);
+  return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + std::to_string(st.st_mode & 07777) +
+         " acl " + attributeOf(path, "system.posix_acl_access").toHex().toStdString() + " note " +
+         attributeOf(path, "user.note").toStdString();
+}
+
+// A file replaced keeps its owner and group (root sets them), its access
+// list and its extended attributes, so a colleague the list names and the
+// official whose file root saved may still write it. A file with a second
+// name is written under the name given; the other keeps the old bytes.
+TEST(WholeFile, AReplacedFileKeepsItsOwnerAccessListAndAttributes) {
+  auto check = [](const QString& dir, bool chowned) {
+    const QString path = dir + QStringLiteral("/成绩.xlsx");
+    if (!files::writeWhole(path, "old", nullptr)) return std::string("no old file");
+    const QByteArray p = QFile::encodeName(path);
+    if (chowned && ::chown(p.constData(), 65534, 65534) != 0) return std::string("chown");
+    const QByteArray acl = accessList(1000);
+    if (::setxattr(p.constData(), "user.note", "第一天", 9, 0) != 0 ||
+        ::setxattr(p.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+      return std::string("skip: ") + std::strerror(errno);
+    const std::string before = metaOf(path);
+    for (const Writer& w : writers()) {
+      QString error;
+      if (!w.write(path, w.name, &error)) return std::string(w.name) + ": " + error.toStdString();
+      if (bytesOf(path) != w.name || metaOf(path) != before)
+        return std::string(w.name) + ": " + before + " became " + metaOf(path);
+    }
+    const QString second = dir + QStringLiteral("/second.xlsx");
+    if (::link(p.constData(), QFile::encodeName(second).constData()) != 0) return std::string("link");
+    if (!files::writeWhole(path, "split", nullptr) || bytesOf(second) != "WholeFile" || bytesOf(path) != "split")
+      return std::string("the hard link was not split");
+    return std::string();
+  };
+  {
+    QTemporaryDir dir;
+    const std::string told = check(dir.path(), ::geteuid() == 0);
+    if (told.rfind("skip", 0) == 0) GTEST_SKIP() << told;
+    EXPECT_EQ(told, "");
+  }
+  auto asOrdinaryUser = [&] {
+    char base[] = "/tmp/wfkeep-XXXXXX";
+    testenv::becomeOrdinaryUserIn(base);
+    const std::string told = check(QString::fromLocal8Bit(base), false);
+    QDir(QString::fromLocal8Bit(base)).removeRecursively();
+    std::fprintf(stderr, "%s.\n", told.c_str());
+    std::exit(told.empty() ? 0 : 1);
+  };
+  EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "");
+}
+
+// Only what this writer left is cleared: an official's backup, another
+// program's temporary file of a like name, a link, another user's file and
+// a file a writer at work holds all stay; a leftover of the writer's own,
+// held by no one, goes.
+TEST(WholeFile, OnlyTheWritersOwnLeftoversAreRemoved) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("page.htm"));
+  ASSERT_TRUE(files::writeWhole(path, "old", nullptr));
+  const QString leftover = files::besideName(path), held = files::besideName(path), theirs = files::besideName(path);
+  ASSERT_TRUE(QFileInfo(leftover).fileName().startsWith(QStringLiteral(".page.htm.")));
+  const QStringList kept{dir.filePath(QStringLiteral(".page.htm.backup")), dir.filePath(QStringLiteral(".page.htm.Xy12Ab")),
+                         held};
+  for (const QString& f : kept + QStringList{leftover}) ASSERT_TRUE(files::writeWhole(f, "keep", nullptr));
+  const QString link = files::besideName(path);
+  ASSERT_TRUE(QFile::link(path, link));
+  QStringList stay = kept + QStringList{link};
+  if (::geteuid() == 0) {
+    ASSERT_TRUE(files::writeWhole(theirs, "keep", nullptr));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    stay << theirs;
+  }
+  const int lock = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  QString error;
+  ASSERT_TRUE(files::writeWhole(path, "new", &error)) << error.toStdString();
+  ::close(lock);
+  EXPECT_EQ(bytesOf(path), QByteArray("new"));
+  EXPECT_FALSE(QFileInfo::exists(leftover));
+  for (const QString& f : stay) EXPECT_TRUE(QFileInfo(f).isSymLink() || bytesOf(f) == "keep") << f.toStdString();
+  EXPECT_EQ(entriesOf(dir.path()).size(), stay.size() + 1);
+}
+
+// A path as long as the system takes (4,090 to 4,095 bytes) is written by
+// every writer: nothing beside it is named by a longer path.
+TEST(WholeFile, APathAsLongAsTheSystemTakesIsWritten) {
+  QTemporaryDir dir;
+  QString folder = dir.path();
+  const QString part(200, u'f');
+  while (QFile::encodeName(folder).size() + 1 + 200 + 1 + 20 < 4090) {
+    folder += u'/' + part;
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+  }
+  for (int length = 4090; length <= 4095; ++length) {
+    const QString path = folder + u'/' + QString(length - QFile::encodeName(folder).size() - 1, u'n');
+    ASSERT_EQ(QFile::encodeName(path).size(), length);
+    for (const Writer& w : writers()) {
+      SCOPED_TRACE(std::string(w.name) + " " + std::to_string(length));
+      QString error;
+      EXPECT_TRUE(w.write(path, pattern(3000), &error)) << error.toStdString();
+      QByteArray back;
+      EXPECT_TRUE(files::readWhole(path, &back, &error)) << error.toStdString();
+      EXPECT_EQ(back, pattern(3000));
+    }
+  }
+  EXPECT_EQ(entriesOf(folder).size(), 6);
+}
+
+// A file the user may write in a folder he may not: the folder is named as
+// what refuses, for a file replaced and a new one alike.
+TEST(WholeFile, AFolderTheUserMayNotWriteIsNamed) {
+  auto asOrdinaryUser = [] {
+    char base[] = "/tmp/wffolder-XXXXXX";
+    testenv::becomeOrdinaryUserIn(base);
+    const QString dir = QString::fromLocal8Bit(base);
+    const QString open = dir + QStringLiteral("/w.txt"), fresh = dir + QStringLiteral("/new.txt");
+    bool held = files::writeWhole(open, "old", nullptr) && ::chmod(QFile::encodeName(open).constData(), 0666) == 0 &&
+                ::chmod(base, 0555) == 0;
+    for (const Writer& w : writers()) {
+      for (const QString& path : {open, fresh}) {
+        QString error;
+        const bool told =
+            !w.write(path, "new", &error) &&
+            error == textOf("没有写入文件夹“%1”的权限，文件“%2”无法写入。", dir, path);
+        if (!told) std::fprintf(stderr, "%s %s: %s\n", w.name, qPrintable(path), qPrintable(error));
+        held = held && told && bytesOf(open) == "old" && entriesOf(dir) == QStringList{QStringLiteral("w.txt")};
+      }
+    }
+    ::chmod(base, 0700);
+    QDir(dir).removeRecursively();
+    std::exit(held ? 0 : 1);
+  };
+  EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 //
 // how: whole (writeWhole), stream (WholeFile in pieces, as a PDF), at
 // (WholeFile with a header patched by writeAt, as a workbook), keep
-// (writeWhole that leaves a file already there alone). The file holds
-// <bytes> bytes of a known pattern. With "pause" a streaming writer says
+// (writeWhole that leaves a file already there alone; with "pause", a
+// WholeFile that does). The file holds <bytes> bytes of a known pattern.
+// With "pause" a streaming writer says
 // "writing" once its first piece is written and waits for a line on its input before
 // it goes on. Prints "ok" or the refusal, and ends 0 or 1.
 #include <QByteArray>
@@ -55,7 +56,11 @@ int main(int argc, char** argv) {
   const bool pause = argc > 4 && std::strcmp(argv[4], "pause") == 0;
   QString error;
   bool ok = false;
-  if (how == "whole" || how == "keep") {
+  if (how == "keep" && pause) {
+    files::WholeFile f(path, files::Existing::Keep);
+    ok = f.begin(&error) && stream(f, bytes, pause, false) && f.commit(&error);
+    if (!ok && error.isEmpty()) error = f.failureText();
+  } else if (how == "whole" || how == "keep") {
     ok = files::writeWhole(path, bytes, &error, how == "keep" ? files::Existing::Keep : files::Existing::Replace);
   } else if (how == "stream" || how == "at") {
     files::WholeFile f(path);

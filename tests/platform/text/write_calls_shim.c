@@ -11,6 +11,14 @@
 //   WRITE_SHIM_KILL_AT=<call><n>  the program is killed (SIGKILL) as it
 //                            makes its n-th such call (place or fsync of a
 //                            file; n 1 when left out), before the call
+//   WRITE_SHIM_RUN_AT=<call><n> with WRITE_SHIM_RUN=<command>: the command
+//                            runs (sh -c, waited for) right after the n-th
+//                            such call, without these two in its environment
+//   WRITE_SHIM_FLOCK=<errno> every flock fails with that number (ENOLCK:
+//                            a network disk without its lock service)
+//   WRITE_SHIM_FAT=1         a file system as a FAT stick through FUSE: no
+//                            O_TMPFILE, no hard links (EPERM), no no-replace
+//                            rename (EINVAL)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -20,6 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -49,14 +58,38 @@ static int asked(const char* name) {
   return v && *v && strcmp(v, "0") != 0;
 }
 
-static void killIfAsked(const char* at) {
-  static int places, fsyncs;
-  const int seen = strcmp(at, "place") == 0 ? ++places : ++fsyncs;
-  const char* v = getenv("WRITE_SHIM_KILL_AT");
+static int places, fsyncs;
+
+// Whether the variable `name` asks for the call `at` made `seen` times.
+static int askedAt(const char* name, const char* at, int seen) {
+  const char* v = getenv(name);
   const size_t n = strlen(at);
-  if (!v || strncmp(v, at, n) != 0) return;
-  const int wanted = v[n] ? atoi(v + n) : 1;
-  if (seen == wanted) kill(getpid(), SIGKILL);
+  if (!v || strncmp(v, at, n) != 0) return 0;
+  return seen == (v[n] ? atoi(v + n) : 1);
+}
+
+static void killIfAsked(const char* at) {
+  const int seen = strcmp(at, "place") == 0 ? ++places : ++fsyncs;
+  if (askedAt("WRITE_SHIM_KILL_AT", at, seen)) kill(getpid(), SIGKILL);
+}
+
+// After a call counted by killIfAsked().
+static void runIfAsked(const char* at) {
+  const int seen = strcmp(at, "place") == 0 ? places : fsyncs;
+  if (!askedAt("WRITE_SHIM_RUN_AT", at, seen)) return;
+  const char* command = getenv("WRITE_SHIM_RUN");
+  if (!command) return;
+  const int err = errno;
+  unsetenv("WRITE_SHIM_RUN_AT");
+  if (system(command) != 0) logLine("run failed");
+  errno = err;
+}
+
+static int fat(void) { return asked("WRITE_SHIM_FAT"); }
+
+static int refusedWith(int err) {
+  errno = err;
+  return -1;
 }
 
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -76,6 +109,7 @@ static int syncLogged(int fd, int (*real)(int)) {
   const int rc = real(fd);
   const int err = errno;
   logLine("fsync %s %lu:%lu %s", kind, (unsigned long)st.st_dev, (unsigned long)st.st_ino, rc == 0 ? "ok" : "failed");
+  if (S_ISREG(st.st_mode)) runIfAsked("fsync");
   errno = err;
   return rc;
 }
@@ -104,27 +138,38 @@ static void logPlace(int dirfd, const char* from, int follow, int newDirfd, cons
   logLine("place %lu:%lu %s", (unsigned long)st.st_dev, (unsigned long)st.st_ino, where);
 }
 
+// The call's result, after the command asked to run after it.
+static int placed(int rc) {
+  const int err = errno;
+  runIfAsked("place");
+  errno = err;
+  return rc;
+}
+
 int rename(const char* from, const char* to) {
   logPlace(AT_FDCWD, from, 0, AT_FDCWD, to);
-  return NEXT(rename)(from, to);
+  return placed(NEXT(rename)(from, to));
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
   logPlace(fromDir, from, 0, toDir, to);
-  return NEXT(renameat)(fromDir, from, toDir, to);
+  return placed(NEXT(renameat)(fromDir, from, toDir, to));
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+  if (flags && fat()) return refusedWith(EINVAL);
   logPlace(fromDir, from, 0, toDir, to);
-  return NEXT(renameat2)(fromDir, from, toDir, to, flags);
+  return placed(NEXT(renameat2)(fromDir, from, toDir, to, flags));
 }
 
 int link(const char* from, const char* to) {
+  if (fat()) return refusedWith(EPERM);
   logPlace(AT_FDCWD, from, 0, AT_FDCWD, to);
-  return NEXT(link)(from, to);
+  return placed(NEXT(link)(from, to));
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (fat()) return refusedWith(EPERM);
   if (flags & AT_EMPTY_PATH) {
     killIfAsked("place");
     struct stat st;
@@ -133,7 +178,16 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
   } else {
     logPlace(fromDir, from, flags & AT_SYMLINK_FOLLOW, toDir, to);
   }
-  return NEXT(linkat)(fromDir, from, toDir, to, flags);
+  return placed(NEXT(linkat)(fromDir, from, toDir, to, flags));
+}
+
+// ------------------------------------------------------------------- flock
+
+int flock(int fd, int operation) {
+  const char* v = getenv("WRITE_SHIM_FLOCK");
+  if (v && strcmp(v, "ENOLCK") == 0) return refusedWith(ENOLCK);
+  if (v && *v) return refusedWith(atoi(v));
+  return NEXT(flock)(fd, operation);
 }
 
 // ------------------------------------------------------------------- close
@@ -148,7 +202,7 @@ int close(int fd) {
 // -------------------------------------------------------------------- open
 
 static int refusedTmpfile(int flags) {
-  return (flags & O_TMPFILE) == O_TMPFILE && asked("WRITE_SHIM_NO_TMPFILE");
+  return (flags & O_TMPFILE) == O_TMPFILE && (asked("WRITE_SHIM_NO_TMPFILE") || fat());
 }
 
 #define OPEN_WRAPPER(name)                              \
