@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
@@ -339,6 +342,34 @@ TEST_P(FullDiskTest, EveryWriterWithRoomWritesTheWholeFile) {
     EXPECT_GT(bytes.size(), old.size() + 6144);
     w.whole(*this, bytes);
     EXPECT_EQ(entriesOf(folder), QStringList{QFileInfo(path).fileName()});
+  }
+}
+
+// A link another user left in a shared folder (sticky, as /tmp) where the
+// official saves, naming a file of his: every writer refuses it through its
+// handler, naming the link; the file it names and the link stay.
+TEST_P(FullDiskTest, EveryWriterRefusesALinkAnotherUserLeftInASharedFolder) {
+  if (GetParam()) GTEST_SKIP() << "the disk plays no part";
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other users are made as root";
+  ASSERT_NO_FATAL_FAILURE(meet());
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    const QString folder = testenv::freshDir("shared");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString own = testenv::freshDir("own") + QStringLiteral("/dbchair.db");
+    const QByteArray old = putOld(own);
+    const QString path = w.ready(*this, folder);
+    ASSERT_TRUE(QFile::link(own, path));
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 1000, 1000), 0);
+    prompts().clear();
+    w.write(*this, path);
+    EXPECT_EQ(messagesOf(prompts()),
+              (w.leadIn + QStringLiteral("“%1”是其他用户在共用文件夹中建立的链接，为安全起见，不经由它写入文件。")
+                              .arg(QDir::toNativeSeparators(path)))
+                  .toStdString());
+    EXPECT_EQ(bytesOf(own), old);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(entriesOf(QFileInfo(own).path()), QStringList{QStringLiteral("dbchair.db")});
   }
 }
 
