@@ -205,7 +205,8 @@ TEST(Database, TheSystemsReasonForAFailedWriteIsTold) {
 TEST(Database, ADiskThatFailsToReadIsToldAsARead) {
   const QString readFails = "读取文件“%1”时磁盘出错。";
   const QString writeFails = "写入文件“%1”时磁盘出错。";
-  const qint64 pageTwo = 4096;  // SQLite's page size here; page 1 holds the tables' list
+  // Page 1 holds the list of tables; the table's rows start at page 2.
+  const qint64 pageTwo = dump(peopleDb(), "PRAGMA page_size").value(0).toLongLong();
   const struct {
     const char* what;
     qint64 readsFrom;
@@ -244,7 +245,7 @@ TEST(Database, ADiskThatFailsToReadIsToldAsARead) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.seek(pageTwo));
-    ASSERT_EQ(file.write(QByteArray(4096, 'x')), 4096);
+    ASSERT_EQ(file.write(QByteArray(pageTwo, 'x')), pageTwo);
     file.close();
     EXPECT_FALSE(d.exec(c.sql));
     EXPECT_EQ(d.lastError(), "数据库文件“" + path + "”已损坏。") << d.lastError().toStdString();
