@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include "data/combined_points.h"
 #include "platform/db/database.h"
 #include "platform/text/whole_file.h"
@@ -277,8 +279,18 @@ bool checkDeliveredDatabase(const QString& path, DeliveredDb which, QString* err
   };
   db::Database d;
   if (!d.open(path)) return fail(d.lastError());
+  // SQLite takes a file with no pages (no bytes, or too few to hold its
+  // header) for a database without tables; it lacks every table, but it is
+  // no other version: it was emptied or cut short.
+  bool read = false;
+  const QList<QVariantList> pages = d.select(QStringLiteral("PRAGMA page_count"), {}, &read);
+  if (!read) return fail(d.lastError());
+  if (pages.value(0).value(0).toLongLong() == 0) {
+    if (QFileInfo(path).size() == 0)
+      return fail(QStringLiteral("数据库文件“%1”是空文件，可能已损坏。").arg(QDir::toNativeSeparators(path)));
+    return fail(db::computerFailure(SQLITE_CORRUPT, path));
+  }
   for (const TableDef& t : tablesOf(which)) {
-    bool read = false;
     const QList<QVariantList> rows =
         d.select(QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteName(t.name)), {}, &read);
     if (!read) return fail(d.lastError());

@@ -42,7 +42,8 @@ bool ensureDeliveredDatabase(const QString& folder, DeliveredDb which, QString* 
 // own is not (the programs hand on and show every column of a row). Only
 // read, before any write: the file is left as it is. False with the user's
 // message in *error naming the file, the table and the column, or why the
-// file could not be read.
+// file could not be read; a file of no bytes is told as empty, and one that
+// is no database as damaged, not as another version.
 bool checkDeliveredDatabase(const QString& path, DeliveredDb which, QString* error);
 
 }  // namespace data

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <new>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/file_reads.h"
 #include "platform/db/value_rules.h"
 #include "platform/text/whole_file.h"
 
@@ -263,29 +265,44 @@ QString somethingMissing(const QString& words, const QString& file, sqlite3* han
 }
 
 // The system's error number behind a failure of the disk SQLite reported
-// with `code` on `handle`, and whether it met it writing; 0 when SQLite
-// kept none. SQLite keeps the number of a failed read, write, sync or open
-// only; a read that found the file shorter than it should be met none.
+// with `code` on `handle`, and whether it met it reading or writing; 0 when
+// none is known. SQLite keeps the number of a failed write, sync or open,
+// and of a read it tells as one; a read of a table's page that failed it
+// tells as a damaged file and keeps no number, so the number the file's
+// last read failed with is kept for it (file_reads.h). A read that failed
+// with no number known (one that found the file shorter than it should be)
+// is the disk's error.
 std::pair<int, files::Doing> systemFailure(int code, sqlite3* handle) {
   const int primary = code & 0xff;
-  if (!handle || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || code == SQLITE_IOERR_SHORT_READ ||
-      code == SQLITE_IOERR_NOMEM)
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    return {detail::lastReadFailure(handle), files::Doing::Read};
+  if ((primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || code == SQLITE_IOERR_NOMEM)
     return {0, files::Doing::Write};
-  // The connection keeps the number it met last, but a commit that failed
-  // writing the file and rolled back keeps none there: the file itself then
-  // keeps it.
-  int err = sqlite3_system_errno(handle);
-  if (err == 0 && sqlite3_file_control(handle, "main", SQLITE_FCNTL_LAST_ERRNO, &err) != SQLITE_OK) err = 0;
+  const bool failedRead =
+      code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ || code == SQLITE_IOERR_CORRUPTFS;
+  files::Doing doing = files::Doing::Write;
   switch (code) {
     case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+    case SQLITE_IOERR_CORRUPTFS:
     case SQLITE_IOERR_FSTAT:
     case SQLITE_IOERR_ACCESS:
     case SQLITE_IOERR_SEEK:
     case SQLITE_IOERR_MMAP:
     case SQLITE_IOERR_RDLOCK:
-    case SQLITE_IOERR_CHECKRESERVEDLOCK: return {err, files::Doing::Read};
-    default: return {err, files::Doing::Write};
+    case SQLITE_IOERR_CHECKRESERVEDLOCK: doing = files::Doing::Read; break;
+    default: break;
   }
+  // The connection keeps the number it met last, but a commit that failed
+  // writing the file and rolled back keeps none there: the file itself then
+  // keeps it.
+  int err = 0;
+  if (handle && code != SQLITE_IOERR_SHORT_READ) {
+    err = sqlite3_system_errno(handle);
+    if (err == 0 && sqlite3_file_control(handle, "main", SQLITE_FCNTL_LAST_ERRNO, &err) != SQLITE_OK) err = 0;
+  }
+  if (err == 0 && failedRead) err = EIO;
+  return {err, doing};
 }
 
 // `code` as SQLite extends it on `handle` when it gave its primary code only
@@ -406,15 +423,20 @@ bool Database::open(const QString& connString, OpenMode mode) {
     return false;
   }
   leaveMemoryUncounted();
+  detail::keepReadFailures();
   const QString name = nextConnectionName();
   bool ok = false;
   {
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     c.setDatabaseName(connString);
+    const detail::ReadFailures before = detail::readFailuresOnThisThread();
     ok = c.open();
     if (ok) handle_ = handleOf(c);
     keyed_ = handle_ && addKeyedFunctions(handle_);
-    if (!ok) fail(QStringLiteral("无法打开数据库文件 %1").arg(connString), wordsOf(c.lastError()), codeOf(c.lastError()));
+    if (const detail::ReadFailures after = detail::readFailuresOnThisThread(); !ok && after.count != before.count)
+      lastError_ = files::failure(after.err, connString, files::Doing::Read);
+    else if (!ok)
+      fail(QStringLiteral("无法打开数据库文件 %1").arg(connString), wordsOf(c.lastError()), codeOf(c.lastError()));
   }
   if (!ok) {
     QSqlDatabase::removeDatabase(name);

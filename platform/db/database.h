@@ -26,7 +26,14 @@ namespace db {
 // With `handle`, the connection that met the failure, a failure of the
 // disk is told by the system's error number SQLite met (a file too large, a
 // disk or quota full, no permission, a read-only disk, a disk error) as
-// files::failure() tells a file's.
+// files::failure() tells a file's, a read as a read and a write as a write.
+// A read the disk failed is told as a read even where SQLite calls it a
+// damaged file and keeps no number (a table's page that would not read):
+// the connections read their files through a thin layer over SQLite's own
+// that keeps the number of each file's last read (file_reads.h), and a
+// file that reads is damaged only when its last read succeeded. A read
+// failed with no number known, and a read code without `handle`, is told
+// as the disk's error reading the file.
 QString computerFailure(int sqliteResultCode, const QString& file, sqlite3* handle = nullptr);
 
 // What a database file `file` of another version is told as, naming the
@@ -68,7 +75,9 @@ public:
   Database& operator=(Database&& other) noexcept;
 
   // Opens the file named by the connection text. Returns false and sets
-  // lastError() when the file is missing (MustExist) or cannot be opened.
+  // lastError() when the file is missing (MustExist) or cannot be opened;
+  // SQLite reads the file's first bytes as it opens it, and a read the disk
+  // failed then is told as that read.
   bool open(const QString& connString, OpenMode mode = OpenMode::MustExist);
   void close();
   bool isOpen() const;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "check/FrmEntry.h"
@@ -198,7 +199,8 @@ TEST_F(FrmEntryTest, ADatabaseThatCannotBeOpenedEndsTheProgram) {
 
 // A dbCheck.db of another version ends the start with the one message
 // naming the file, the table and the column, before any window shows, and
-// the file is as it was: the heat is never shown a column off.
+// the file is as it was: the heat is never shown a column off. A file
+// emptied or written over ends it the same way, told as empty or damaged.
 TEST_F(FrmEntryTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
   const QStringList columns = data::tableColumns(data::DeliveredDb::Check, check::kHeatTable);
   QStringList swapped = columns;
@@ -206,10 +208,13 @@ TEST_F(FrmEntryTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
   const struct {
     QStringList columns;  // of 预备进程; none: the file lacks it
     QString told;         // %1 the file
+    std::optional<QByteArray> bytes = std::nullopt;  // the whole file instead
   } cases[] = {
       {columns.mid(1), "数据库文件“%1”中的表“预备进程”缺少“小组序号”列，可能是其他版本的数据库。"},
       {swapped, "数据库文件“%1”中的表“预备进程”的第13列应为“单位1”，却是“编码1”，可能是其他版本的数据库。"},
       {{}, "数据库文件“%1”中缺少表“预备进程”，可能是其他版本的数据库。"},
+      {{}, "数据库文件“%1”是空文件，可能已损坏。", QByteArray()},
+      {{}, "数据库文件“%1”已损坏。", QByteArray(4096, 'x')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told.toStdString());
@@ -217,7 +222,10 @@ TEST_F(FrmEntryTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     ASSERT_TRUE(QFile::remove(conn));
     QString error;
     ASSERT_TRUE(data::ensureDeliveredDatabase(folder, data::DeliveredDb::Check, &error)) << error.toStdString();
-    ASSERT_TRUE(testenv::replaceTable(conn, check::kHeatTable, c.columns));
+    if (c.bytes)
+      ASSERT_TRUE(testenv::replaceBytes(conn, *c.bytes));
+    else
+      ASSERT_TRUE(testenv::replaceTable(conn, check::kHeatTable, c.columns));
     const QByteArray before = testenv::bytesOf(conn);
     const QStringList entries = testenv::entriesOf(folder);
     EXPECT_EQ(check::Main(), nullptr);

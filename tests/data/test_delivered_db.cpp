@@ -10,9 +10,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 #include "data/delivered_db.h"
 #include "disk_room.h"
+#include "failing_disk.h"
 #include "other_version.h"
 #include "sqlite_file.h"
 #include "test_env.h"
@@ -270,17 +272,36 @@ TEST(DeliveredDb, AFileOfAnotherVersionIsRefusedAndLeftAsItIs) {
     EXPECT_TRUE(testenv::bytesOf(path) == before) << "the file was written";
     EXPECT_EQ(testenv::entriesOf(folder), QStringList{data::deliveredFileName(c.which)});
   }
+}
 
-  // What is no database at all is told as damaged, and left as it is.
-  const QString folder = testenv::freshDir("notadb");
-  const QString path = QDir(folder).filePath("dbCheck.db");
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
+// What is no database at all is told as what it is, not as another version:
+// a file of no bytes as empty, other bytes as damaged, a file the disk
+// fails to read as that read; each naming the file, which is left as it is.
+TEST(DeliveredDb, WhatIsNoDatabaseIsToldAsWhatItIs) {
+  const struct {
+    const char* what;
+    std::optional<QByteArray> bytes;  // the file's; none: as delivered
+    bool readFails;
+    QString told;  // %1 the file
+  } cases[] = {
+      {"no bytes", QByteArray(), false, "数据库文件“%1”是空文件，可能已损坏。"},
+      {"one byte", QByteArray("S"), false, "数据库文件“%1”已损坏。"},
+      {"no database", QByteArray(4096, 'x'), false, "数据库文件“%1”已损坏。"},
+      {"a disk that fails to read", std::nullopt, true, "读取文件“%1”时磁盘出错。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = created(DeliveredDb::Check, "notadb");
+    if (c.bytes) ASSERT_TRUE(testenv::replaceBytes(path, *c.bytes));
+    const QByteArray before = testenv::bytesOf(path);
+    QString error;
+    {
+      std::optional<testenv::FailingDisk> disk;
+      if (c.readFails) ASSERT_TRUE(disk.emplace(path, 0, false).held());
+      EXPECT_FALSE(data::checkDeliveredDatabase(path, DeliveredDb::Check, &error));
+    }
+    EXPECT_EQ(error, c.told.arg(path)) << error.toStdString();
+    EXPECT_TRUE(testenv::bytesOf(path) == before) << "the file was written";
+    EXPECT_EQ(testenv::entriesOf(QFileInfo(path).path()), QStringList{"dbCheck.db"});
   }
-  EXPECT_FALSE(data::checkDeliveredDatabase(path, DeliveredDb::Check, &error));
-  EXPECT_EQ(error, "数据库文件“" + path + "”已损坏。");
-  EXPECT_EQ(testenv::bytesOf(path), QByteArray(4096, 'x'));
-  EXPECT_EQ(testenv::entriesOf(folder), QStringList{"dbCheck.db"});
 }

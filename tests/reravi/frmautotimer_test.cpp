@@ -144,7 +144,8 @@ TEST_F(FieldWindow, FreshFolderGetsDatabaseAndWindowLoadsEmpty) {
 
 // A vozevezo.db of another version ends the field's start with the one
 // message naming the file, the table and the column, before any window
-// shows, and the file is as it was. The delivered file starts.
+// shows, and the file is as it was. A file emptied or written over ends it
+// the same way, told as empty or damaged. The delivered file starts.
 TEST_F(FieldWindow, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
   const QString conn = rv().connString;
   const QStringList columns = data::tableColumns(data::DeliveredDb::Field, QStringLiteral("比赛进程"));
@@ -154,11 +155,14 @@ TEST_F(FieldWindow, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
   const struct {
     std::optional<QStringList> columns;  // of 比赛进程; none: the file lacks it; nullopt: as delivered
     QString told;                        // %1 the file
+    std::optional<QByteArray> bytes = std::nullopt;  // the whole file instead
   } cases[] = {
       {columns.mid(0, 20) + columns.mid(21),
        "数据库文件“%1”中的表“比赛进程”缺少“单位1”列，可能是其他版本的数据库。"},
       {moved, "数据库文件“%1”中的表“比赛进程”的第5列应为“姓名1”，却是“成绩1”，可能是其他版本的数据库。"},
       {QStringList{}, "数据库文件“%1”中缺少表“比赛进程”，可能是其他版本的数据库。"},
+      {std::nullopt, "数据库文件“%1”是空文件，可能已损坏。", QByteArray()},
+      {std::nullopt, "数据库文件“%1”已损坏。", QByteArray(4096, 'x')},
       {std::nullopt, ""},
   };
   for (const auto& c : cases) {
@@ -168,6 +172,7 @@ TEST_F(FieldWindow, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     QString error;
     ASSERT_TRUE(data::ensureDeliveredDatabase(folder_, data::DeliveredDb::Field, &error)) << error.toStdString();
     if (c.columns) ASSERT_TRUE(testenv::replaceTable(conn, QStringLiteral("比赛进程"), *c.columns));
+    if (c.bytes) ASSERT_TRUE(testenv::replaceBytes(conn, *c.bytes));
     const QByteArray before = testenv::bytesOf(conn);
     const QStringList entries = testenv::entriesOf(folder_);
     common::FrmDL* splash = reravi::Main();

@@ -1,7 +1,9 @@
 #pragma once
 // A delivered database made into one of another version, as a copy from
-// another version or a file edited by hand holds it, for the tests of what a
-// program's start refuses.
+// another version or a file edited by hand holds it, or into no database at
+// all, for the tests of what a program's start refuses.
+#include <QByteArray>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -32,6 +34,13 @@ inline bool replaceTable(const QString& path, const QString& table, const QStrin
   }
   QSqlDatabase::removeDatabase(name);
   return ok;
+}
+
+// Makes the file at `path` hold `bytes` alone, as a file emptied or written
+// over outside the program holds them. False when it would not.
+inline bool replaceBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 }  // namespace testenv

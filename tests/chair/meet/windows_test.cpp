@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -555,7 +556,8 @@ TEST_F(MeetTest, HelpPageShowsTheWorkflow) {
 
 // The chair started on databases of another version: the start ends with
 // the one message naming the file, the table and the column, before any
-// window shows, and each file is as it was. The delivered files start.
+// window shows, and each file is as it was. A file emptied or written over
+// ends it the same way, told as empty or damaged. The delivered files start.
 TEST_F(MeetTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
   using data::DeliveredDb;
   const auto without = [](DeliveredDb which, const QString& table, const QString& column) {
@@ -570,6 +572,7 @@ TEST_F(MeetTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     QString table;
     QStringList columns;  // none: the file lacks the table
     QString told;         // %1 the file; empty: the start goes on
+    std::optional<QByteArray> bytes = std::nullopt;  // the whole file instead
   } cases[] = {
       {DeliveredDb::Chair, "单位", without(DeliveredDb::Chair, "单位", "代号"),
        "数据库文件“%1”中的表“单位”缺少“代号”列，可能是其他版本的数据库。"},
@@ -580,6 +583,8 @@ TEST_F(MeetTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
       {DeliveredDb::Chair, "分组", {}, "数据库文件“%1”中缺少表“分组”，可能是其他版本的数据库。"},
       {DeliveredDb::QN, "男子100米", outOfOrder,
        "数据库文件“%1”中的表“男子100米”的第1列应为“秒数”，却是“评分”，可能是其他版本的数据库。"},
+      {DeliveredDb::Chair, "", {}, "数据库文件“%1”是空文件，可能已损坏。", QByteArray()},
+      {DeliveredDb::QN, "", {}, "数据库文件“%1”已损坏。", QByteArray(4096, 'x')},
       {DeliveredDb::Chair, "", {}, ""},
   };
   const QByteArray savedFolder = qgetenv("VOZER_FOLDER");
@@ -592,6 +597,7 @@ TEST_F(MeetTest, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     ASSERT_TRUE(prepareDatabases(start, &error)) << error.toStdString();
     const QString path = QDir(start).filePath(data::deliveredFileName(c.which));
     if (!c.table.isEmpty()) ASSERT_TRUE(testenv::replaceTable(path, c.table, c.columns));
+    if (c.bytes) ASSERT_TRUE(testenv::replaceBytes(path, *c.bytes));
     const QByteArray before = testenv::bytesOf(path);
     const QStringList entries = testenv::entriesOf(start);
 

@@ -13,6 +13,7 @@
 
 #include "db_fixture.h"
 #include "disk_room.h"
+#include "failing_disk.h"
 #include "full_disk.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -194,6 +195,63 @@ TEST(Database, TheSystemsReasonForAFailedWriteIsTold) {
   EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"6"});
 }
 
+// A disk that fails to read the database file is told as a read naming the
+// file, wherever SQLite meets it: at the first page a connection reads
+// (SQLite calls that a failing file system) or at a table's page (SQLite
+// calls that a damaged file and drops the error number); by a statement, a
+// query and a recordset. A disk that fails to write is told as a write, and
+// the file keeps its rows. Once the disk reads again, bytes that are really
+// damaged are told as damaged on the same connection.
+TEST(Database, ADiskThatFailsToReadIsToldAsARead) {
+  const QString readFails = "读取文件“%1”时磁盘出错。";
+  const QString writeFails = "写入文件“%1”时磁盘出错。";
+  // Page 1 holds the list of tables; the table's rows start at page 2.
+  const qint64 pageTwo = dump(peopleDb(), "PRAGMA page_size").value(0).toLongLong();
+  const struct {
+    const char* what;
+    qint64 readsFrom;
+    bool writes;
+    const char* sql;
+    const QString& told;
+  } cases[] = {
+      {"every read", 0, false, "select count(*) from 人员", readFails},
+      {"a table's page", pageTwo, false, "select count(*) from 人员", readFails},
+      {"a write", -1, true, "insert into 人员 (姓名) values ('钱七')", writeFails},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = peopleDb();
+    const QString told = c.told.arg(path);
+    db::Database d;
+    ASSERT_TRUE(d.open(path));
+    {
+      testenv::FailingDisk disk(path, c.readsFrom, c.writes);
+      ASSERT_TRUE(disk.held());
+      EXPECT_FALSE(d.exec(c.sql));
+      EXPECT_EQ(d.lastError(), told) << d.lastError().toStdString();
+      if (!c.writes) {
+        bool ok = true;
+        d.select(c.sql, {}, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(d.lastError(), told) << d.lastError().toStdString();
+        db::Recordset rs;
+        EXPECT_FALSE(rs.open(path, "人员"));
+        EXPECT_TRUE(rs.lastError().endsWith(told)) << rs.lastError().toStdString();
+      }
+      EXPECT_GT(disk.failed(), 0);
+    }
+    EXPECT_EQ(dump(path, "select count(*) from 人员"), QStringList{"6"});
+    if (c.writes) continue;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(pageTwo));
+    ASSERT_EQ(file.write(QByteArray(pageTwo, 'x')), pageTwo);
+    file.close();
+    EXPECT_FALSE(d.exec(c.sql));
+    EXPECT_EQ(d.lastError(), "数据库文件“" + path + "”已损坏。") << d.lastError().toStdString();
+  }
+}
+
 // The codes SQLite extends a failure of the computer's with are told as the
 // failure they extend.
 TEST(Database, ExtendedCodesOfTheComputersFailuresAreToldAsTheirFailure) {
@@ -204,13 +262,17 @@ TEST(Database, ExtendedCodesOfTheComputersFailuresAreToldAsTheirFailure) {
   } cases[] = {
       {SQLITE_IOERR_WRITE, "读写数据库文件“/meet/dbchair.db”时磁盘出错。"},
       {SQLITE_IOERR_FSYNC, "读写数据库文件“/meet/dbchair.db”时磁盘出错。"},
+      {SQLITE_IOERR_READ, "读取文件“/meet/dbchair.db”时磁盘出错。"},
+      {SQLITE_IOERR_SHORT_READ, "读取文件“/meet/dbchair.db”时磁盘出错。"},
+      {SQLITE_IOERR_CORRUPTFS, "读取文件“/meet/dbchair.db”时磁盘出错。"},
       {SQLITE_CORRUPT_INDEX, "数据库文件“/meet/dbchair.db”已损坏。"},
       {SQLITE_READONLY_DBMOVED, "数据库文件“/meet/dbchair.db”只能读，不能写入。"},
       {SQLITE_BUSY_SNAPSHOT, "数据库文件“/meet/dbchair.db”正被占用，请稍后再试。"},
       {SQLITE_CANTOPEN_ISDIR, "无法打开数据库文件“/meet/dbchair.db”。"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(db::computerFailure(c.code, file), QString::fromUtf8(c.told)) << c.code;
+    EXPECT_EQ(db::computerFailure(c.code, file), QString::fromUtf8(c.told))
+        << c.code << " " << db::computerFailure(c.code, file).toStdString();
     EXPECT_EQ(db::failureText(c.code, "disk I/O error", file), QString::fromUtf8(c.told)) << c.code;
   }
 }
