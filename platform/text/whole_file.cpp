@@ -57,7 +57,8 @@ constexpr Told kTold[] = {
     {EBUSY, "文件“%1”正被占用，无法读取。", "文件“%1”正被占用，无法写入。", "设备正被占用"},
     {ETXTBSY, "文件“%1”正被占用，无法读取。", "文件“%1”正被占用，无法写入。", nullptr},
     {ENODEV, nullptr, nullptr, "设备未连接或已被拔出"},
-    {ENXIO, nullptr, nullptr, "设备未连接或已被拔出"},
+    {ENXIO, "读取文件“%1”时设备已断开，可能已被拔出。", "写入文件“%1”时设备已断开，可能已被拔出。",
+     "设备未连接或已被拔出"},
     {ENOTTY, nullptr, nullptr, "不是串口设备"},
     {EINVAL, nullptr, nullptr, "设备不接受这一设置"},
 };

@@ -165,6 +165,7 @@ TEST(WholeFile, ErrorNumbersAreToldInChinese) {
       {EROFS, files::Doing::Write, "文件“/a/b.txt”所在的磁盘只能读，不能写入。"},
       {EIO, files::Doing::Read, "读取文件“/a/b.txt”时磁盘出错。"},
       {EIO, files::Doing::Write, "写入文件“/a/b.txt”时磁盘出错。"},
+      {ENXIO, files::Doing::Read, "读取文件“/a/b.txt”时设备已断开，可能已被拔出。"},
       {ENAMETOOLONG, files::Doing::Write, "文件名“/a/b.txt”太长，无法写入。"},
       {ELOOP, files::Doing::Write, "文件“/a/b.txt”的路径中符号链接过多，无法写入。"},
       {EXDEV, files::Doing::Write, "文件“/a/b.txt”无法写入（系统错误代码 18）。"},
