@@ -776,6 +776,12 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
     const char* type = c.attribute("t").value();
     const pugi::xml_node v = child(c, "v");
     QVariant value;
+    // A number cell shows through its format, so the format is kept beside it.
+    auto number = [&](double d) {
+      if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
+        sheet->numberFormats.insert((qint64(rowAt) << 16) | colNo, xfs.numberFormats[xf]);
+      return QVariant(d);
+    };
     if (std::strcmp(type, "s") == 0) {
       if (!v) continue;
       // A number out of the table would read another cell's text.
@@ -795,6 +801,14 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
     } else if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0 || std::strcmp(type, "d") == 0) {
       if (!v) continue;
       QString text = unescapeOoxml(textOf(v));
+      // A date cell holds its ISO 8601 text where other cells hold the
+      // serial number, and shows as that number would under its format.
+      // Text that is no such date is kept as written, nothing of it lost.
+      if (*type == 'd')
+        if (const std::optional<double> serial = isoDateSerial(text, sheet->date1904)) {
+          sheet->put(rowAt, colNo, number(*serial));
+          continue;
+        }
       if (!tally.text(text)) return false;
       value = std::move(text);
     } else if (std::strcmp(type, "b") == 0) {
@@ -810,9 +824,7 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
       // spreadsheet writes an infinity or a NaN.
       if (!ok || !std::isfinite(d))
         return tally.refuse(notANumberCell(tally.path, sheet->name, rowAt, colNo, QString::fromUtf8(raw)));
-      value = d;
-      if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
-        sheet->numberFormats.insert((qint64(rowAt) << 16) | colNo, xfs.numberFormats[xf]);
+      value = number(d);
     }
     sheet->put(rowAt, colNo, std::move(value));
   }
