@@ -464,6 +464,8 @@ TEST(Hostile, XlsxPartNamesComparedAsThePackageComparesThem) {
       {"the sheet in other case", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.xml")},
       {"the sheet's folders in capitals", renamed("xl/worksheets/sheet1.xml", "XL/WORKSHEETS/SHEET1.XML")},
       {"the sheet's name escaped", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/sheet%31.xml")},
+      {"an escape in the last three bytes", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xm%6C")},
+      {"an escape in lower-case hex", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/sheet1%2exml")},
       {"the shared texts in other case", renamed("xl/sharedStrings.xml", "xl/SharedStrings.xml")},
       {"the workbook in other case", renamed("xl/workbook.xml", "xl/Workbook.xml")},
       {"the workbook's relationships in other case",
