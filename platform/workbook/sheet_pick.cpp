@@ -33,7 +33,7 @@ PickOutcome pickWorkbookSheet(const QString& dialogTitle, WorkbookReader& reader
                               const QString& sheetPrompt) {
   auto& p = ui::prompter();
   const std::optional<QString> path =
-      p.openFile(dialogTitle, QStringLiteral("Excel 文件 (*.xlsx *.xls);;所有文件 (*)"));
+      p.openFile(dialogTitle, kWorkbookFilter);
   if (!path) return PickOutcome::Cancelled;
   {
     const std::unique_ptr<ui::Progress> shown =
