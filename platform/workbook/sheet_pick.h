@@ -22,11 +22,6 @@ QString cellText(const QVariant& value);
 using CellText = std::function<QString(int row, int col)>;
 CellText sheetCells(const WorkbookReader& reader, int sheet);
 
-// The open dialog's filter: first every kind the reader reads (workbooks,
-// macro workbooks and templates of both file kinds), then every file.
-inline const QString kWorkbookFilter =
-    QStringLiteral("Excel 文件 (*.xlsx *.xlsm *.xltx *.xltm *.xls *.xlt);;所有文件 (*)");
-
 enum class PickOutcome { Picked, Cancelled, Unreadable, NotAWorkbook, ReadCancelled };
 // Opens the workbook the user picks (.xlsx, .xls) and lets the user choose a
 // sheet with `sheetPrompt` when it has several. The read shows its progress
