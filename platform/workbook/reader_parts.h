@@ -102,9 +102,10 @@ bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* 
 ReadOutcome readXlsxOpen(const QFile& file, const QString& path, std::vector<SheetData>* sheets, QString* error,
                          const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {});
 // Opens a file the user picked (`file` named, not open) without waiting on
-// it, as every reader of a picked file does: a pipe nobody writes or a device is refused at once,
-// naming it ("“…”不是普通文件，无法读取。"), as is a file missing, a folder
-// or one the user may not read. False with *error in Chinese.
+// it, as every reader of a picked file does: a pipe nobody writes or a
+// device is refused at once, naming it ("“…”不是普通文件，无法读取。"), as
+// is a file missing, a folder or one the user may not read. False with
+// *error in Chinese.
 bool openPicked(QFile& file, QString* error);
 
 // ---- OLE compound files (.xls, and a .xlsx saved with a password) ----

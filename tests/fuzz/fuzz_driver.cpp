@@ -7,11 +7,12 @@
 // nothing. The folders after it are the saved findings: ctest says with
 // --findings how many inputs they hold, so that a run which reads fewer or
 // more fails instead of passing over the very inputs that once broke the
-// code; and each must be there, a folder or a file, so that a folder moved
-// or named wrong is no folder of nothing to run. A folder's inputs are its
-// files but those whose names begin with a dot (a target with no finding
-// yet keeps its folder with ".keep"). Each input's name is printed before
-// it runs, so a check that stops the program names what stopped it.
+// code; and each must be there, a folder or a file: a folder moved or
+// named wrong is missing, never taken for one with nothing to run. A
+// folder's inputs are its files but those whose names begin with a dot (a
+// target with no finding yet keeps its folder with ".keep"). Each input's
+// name is printed before it runs, so a check that stops the program names
+// what stopped it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
