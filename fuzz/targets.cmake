@@ -1,8 +1,8 @@
 # The fuzz targets and what each links. Included by fuzz/CMakeLists.txt
 # (libFuzzer, scripts/fuzz.sh) and by tests/fuzz/CMakeLists.txt (the plain
 # driver, ctest), each with its own meet_add_fuzz(name source libs...).
-# A target's seeds and saved findings are the folders named as the target
-# without "fuzz_".
+# A target's seeds are the folder named as the target without "fuzz_"; its
+# saved findings, the folder fuzz/findings/<target> named as the target.
 meet_add_fuzz(fuzz_heat_list heat_list_fuzz.cpp meet_common)
 meet_add_fuzz(fuzz_entry_files entry_files_fuzz.cpp meet_common)
 meet_add_fuzz(fuzz_gbk gbk_fuzz.cpp meet_text)

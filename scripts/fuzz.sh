@@ -3,7 +3,7 @@
 # sanitizers into build-fuzz/, makes their seed corpora with the programs' own
 # writers, and runs each target for the given time (at most FUZZ_JOBS at once,
 # 3 by default), its corpus starting from its seeds and the inputs once found
-# failing (fuzz/findings/). ctest runs the same checks over those inputs alone
+# failing (fuzz/findings/<target>/). ctest runs the same checks over those inputs alone
 # (tests/fuzz).
 #
 #   scripts/fuzz.sh [seconds per target] [target ...]
@@ -19,6 +19,11 @@ shift || true
 mapfile -t all < <(sed -n 's/^meet_add_fuzz(\(fuzz_[a-z_]*\) .*/\1/p' fuzz/targets.cmake)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+# A target whose findings folder is missing would run without the inputs
+# that once broke it: refused here as ctest refuses it.
+for t in "${targets[@]}"; do
+  [ -d "fuzz/findings/$t" ] || { echo "fuzz/findings/$t is missing: each target keeps its findings in a folder named for it." >&2; exit 1; }
+done
 jobs=${FUZZ_JOBS:-3}
 out=build-fuzz
 
@@ -42,10 +47,8 @@ run() {
   mkdir -p "$corpus"
   cp -n "$seeds/${t#fuzz_}"/* "$corpus"/ 2>/dev/null || true
   # The inputs once found failing are read with the corpus, never written.
-  local found=()
-  [ -d "fuzz/findings/${t#fuzz_}" ] && found=("fuzz/findings/${t#fuzz_}")
   nice -n 10 "$out/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 \
-    -artifact_prefix="$out/findings/$t-" "$corpus" "${found[@]}" >"$out/logs/$t.log" 2>&1
+    -artifact_prefix="$out/findings/$t-" "$corpus" "fuzz/findings/$t" >"$out/logs/$t.log" 2>&1
 }
 status=0
 pids=()
@@ -62,7 +65,7 @@ for t in "${targets[@]}"; do
 done
 if ls "$out/findings" | grep .; then
   echo "Found failing inputs in $out/findings/ (each target's log in $out/logs/ tells why). Once fixed, copy"
-  echo "each to fuzz/findings/<target without fuzz_>/ so that ctest runs it from then on (fuzz/findings/README.md)."
+  echo "each to fuzz/findings/<target>/ so that ctest runs it from then on (fuzz/findings/README.md)."
   status=1
 fi
 exit $status

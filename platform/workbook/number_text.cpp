@@ -371,6 +371,17 @@ CivilDate serialDate(qint64 serial, bool date1904) {
   return civilFromDays(serial - (serial < 60 ? 25568 : 25569));
 }
 
+// The day counted from 1970-01-01 of a date of the proleptic Gregorian
+// calendar: civilFromDays turned round.
+qint64 daysFromCivil(int year, int month, int day) {
+  const qint64 y = year - (month <= 2 ? 1 : 0);
+  const qint64 era = (y >= 0 ? y : y - 399) / 400;
+  const qint64 yoe = y - era * 400;
+  const qint64 doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 // Sunday 0 .. Saturday 6, as the spreadsheet counts it (its 1900-01-01 is a
 // Sunday, which the false leap day puts right from March 1900 on).
 int weekday(qint64 serial, bool date1904) { return int(((serial + (date1904 ? 1462 : 0)) + 6) % 7); }
@@ -1121,7 +1132,83 @@ const SectionPlan* pickSection(const FormatPlan& plan, double value, bool* minus
   return nullptr;
 }
 
+// Reads `digits` decimal digits at `at`, moving past them.
+std::optional<int> fixedDigits(const QString& text, qsizetype* at, int digits) {
+  if (*at + digits > text.size()) return std::nullopt;
+  int n = 0;
+  for (int i = 0; i < digits; ++i) {
+    const QChar c = text[*at + i];
+    if (c < u'0' || c > u'9') return std::nullopt;
+    n = n * 10 + (c.unicode() - u'0');
+  }
+  *at += digits;
+  return n;
+}
+
+bool takeChar(const QString& text, qsizetype* at, char16_t c) {
+  if (*at >= text.size() || text[*at] != c) return false;
+  ++*at;
+  return true;
+}
+
+// hh:mm[:ss[.fff...]] at `at` as seconds of the day.
+std::optional<double> isoTime(const QString& text, qsizetype* at) {
+  const std::optional<int> h = fixedDigits(text, at, 2);
+  if (!h || *h > 23 || !takeChar(text, at, u':')) return std::nullopt;
+  const std::optional<int> m = fixedDigits(text, at, 2);
+  if (!m || *m > 59) return std::nullopt;
+  double seconds = *h * 3600.0 + *m * 60.0;
+  if (!takeChar(text, at, u':')) return seconds;
+  const std::optional<int> s = fixedDigits(text, at, 2);
+  if (!s || *s > 59) return std::nullopt;
+  seconds += *s;
+  if (!takeChar(text, at, u'.')) return seconds;
+  // The fraction as written, read as one decimal number so that ".1" is a
+  // tenth exactly as far as a double holds it.
+  const qsizetype from = *at;
+  while (*at < text.size() && text[*at] >= u'0' && text[*at] <= u'9') ++*at;
+  if (*at == from || *at - from > 9) return std::nullopt;
+  return seconds + (QStringLiteral("0.") + text.mid(from, *at - from)).toDouble();
+}
+
 }  // namespace
+
+std::optional<double> isoDateSerial(const QString& raw, bool date1904) {
+  const QString text = raw.trimmed();
+  qsizetype at = 0;
+  std::optional<qint64> day;
+  double seconds = 0;
+  if (text.size() >= 10 && text[4] == u'-') {
+    const std::optional<int> y = fixedDigits(text, &at, 4);
+    if (!y || !takeChar(text, &at, u'-')) return std::nullopt;
+    const std::optional<int> m = fixedDigits(text, &at, 2);
+    if (!m || *m < 1 || *m > 12 || !takeChar(text, &at, u'-')) return std::nullopt;
+    const std::optional<int> d = fixedDigits(text, &at, 2);
+    if (!d || *d < 1) return std::nullopt;
+    const qint64 days = daysFromCivil(*y, *m, *d);
+    // A day past its month's end (2023-02-29) is no date.
+    const CivilDate back = civilFromDays(days);
+    if (back.year != *y || back.month != *m || back.day != *d) return std::nullopt;
+    // Day 1 is 1900-01-01 (or day 0 1904-01-01); from March 1900 on the
+    // 1900 system counts the 1900-02-29 that never was.
+    day = date1904 ? days + 24107 : days + (days < daysFromCivil(1900, 3, 1) ? 25568 : 25569);
+    if (*day < (date1904 ? 0 : 1)) return std::nullopt;
+  }
+  // A time follows a date after a T; a time alone may have its T or not.
+  const bool timed = takeChar(text, &at, u'T') || !day;
+  if (timed) {
+    const std::optional<double> time = isoTime(text, &at);
+    if (!time) return std::nullopt;
+    seconds = *time;
+    // A zone is that of the time as written, which the sheet shows as it is.
+    if (!takeChar(text, &at, u'Z') && (takeChar(text, &at, u'+') || takeChar(text, &at, u'-'))) {
+      const std::optional<int> zh = fixedDigits(text, &at, 2);
+      if (!zh || *zh > 14 || !takeChar(text, &at, u':') || !fixedDigits(text, &at, 2)) return std::nullopt;
+    }
+  }
+  if (at != text.size()) return std::nullopt;
+  return double(day.value_or(0)) + seconds / 86400.0;
+}
 
 QString builtInNumberFormat(unsigned id) {
   // The currency and accounting ones (5-8, 41-44) as the spreadsheet writes

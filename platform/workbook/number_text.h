@@ -3,6 +3,8 @@
 // number and its number format code.
 #include <QString>
 
+#include <optional>
+
 namespace workbook {
 
 // The text of a number cell as an import reads it. `format` is the cell's
@@ -78,6 +80,18 @@ namespace workbook {
 // any text. The blanks that pad the text at either end (the places of ? and
 // the like) are left off.
 QString numberText(const QString& format, double value, bool date1904 = false);
+
+// The number a date cell (an .xlsx cell of type "d") stands for, from its
+// ISO 8601 text, as the spreadsheet counts it: whole days (day 1 is
+// 1900-01-01, from March 1900 on one more for the 1900-02-29 that system
+// counts; day 0 is 1904-01-01 when `date1904`) and the time as a fraction
+// of a day. "2024-05-01" and "2024-05-01T00:00:00" are 45413 (43951 in the
+// 1904 system), "2024-05-01T18:00:00" is 45413.75, a time alone
+// ("00:02:05.100000", "T12:00") is its fraction of a day. A zone (Z, +08:00)
+// is passed over: the sheet shows the time as written. nullopt for any
+// other text, a day no calendar has (2023-02-29), or one before the
+// system's first.
+std::optional<double> isoDateSerial(const QString& text, bool date1904 = false);
 
 // The code of a built-in number format of .xlsx and .xls files (numbers 1 to
 // 58), the same for both kinds of file (47 is mm:ss.0, a race time's

@@ -4,6 +4,7 @@
 // which reads through a helper program of its own (meet_xls_reader.py) so that a
 // hostile .xls can crash, stall or balloon only that helper.
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QString>
@@ -91,9 +92,21 @@ QString invalidWorkbook(const QString& path);
 bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<SheetData>* sheets, QString* error,
                    const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
                    ReadOutcome* outcome = nullptr);
+// Reads a .xlsx file; a path that names no plain file is refused as
+// openPicked() tells it.
 bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error,
                   const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {},
                   ReadOutcome* outcome = nullptr);
+// The same over `file`, opened by openPicked() from `path`, which is not
+// opened again: it only names the file in messages.
+ReadOutcome readXlsxOpen(const QFile& file, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                         const XlsxBounds& bounds = XlsxBounds(), const ReadProgress& progress = {});
+// Opens a file the user picked (`file` named, not open) without waiting on
+// it, as every reader of a picked file does: a pipe nobody writes or a
+// device is refused at once, naming it ("“…”不是普通文件，无法读取。"), as
+// is a file missing, a folder or one the user may not read. False with
+// *error in Chinese.
+bool openPicked(QFile& file, QString* error);
 
 // ---- OLE compound files (.xls, and a .xlsx saved with a password) ----
 

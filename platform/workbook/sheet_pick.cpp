@@ -32,8 +32,10 @@ CellText sheetCells(const WorkbookReader& reader, int sheet) {
 PickOutcome pickWorkbookSheet(const QString& dialogTitle, WorkbookReader& reader, int* sheet, QString* error,
                               const QString& sheetPrompt) {
   auto& p = ui::prompter();
-  const std::optional<QString> path =
-      p.openFile(dialogTitle, QStringLiteral("Excel 文件 (*.xlsx *.xls);;所有文件 (*)"));
+  // The first filter shows every kind the reader reads: workbooks, macro
+  // workbooks and templates of both file kinds.
+  const std::optional<QString> path = p.openFile(
+      dialogTitle, QStringLiteral("Excel 文件 (*.xlsx *.xlsm *.xltx *.xltm *.xls *.xlt);;所有文件 (*)"));
   if (!path) return PickOutcome::Cancelled;
   {
     const std::unique_ptr<ui::Progress> shown =

@@ -12,8 +12,10 @@
 #include <vector>
 #include <optional>
 #include <pugixml.hpp>
+#include <unistd.h>
 #include <zip.h>
 
+#include "platform/text/whole_file.h"
 #include "platform/workbook/number_text.h"
 #include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"
@@ -135,9 +137,16 @@ QByteArray partKey(const QByteArray& name) {
 
 class Zip {
  public:
-  explicit Zip(const QString& path) {
+  // Reads the file open on `file` (a plain file), never opening its name
+  // again: what stands there by now may be a pipe that nobody writes.
+  explicit Zip(const QFile& file) {
     int err = 0;
-    z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    const int fd = ::dup(file.handle());
+    if (fd >= 0) {
+      z_ = zip_fdopen(fd, ZIP_RDONLY, &err);
+      // Taken by the archive when it opens, and left to its caller when not.
+      if (!z_) ::close(fd);
+    }
     index();
   }
   // The archive reads the bytes in place; they must outlive it.
@@ -284,6 +293,40 @@ bool readRels(const Zip& zip, const QString& relsName, const QString& baseFolder
                   resolveTarget(baseFolder, QString::fromUtf8(r.attribute("Target").value()))});
   }
   return true;
+}
+
+// The content type the package gives `part`: its own override, else the
+// default for its extension; empty when [Content_Types].xml is missing,
+// damaged or names none. Names compare as part names do.
+QString contentType(const Zip& zip, const QString& part) {
+  QByteArray buffer;
+  pugi::xml_document doc;
+  if (parseXml(zip, QStringLiteral("[Content_Types].xml"), &buffer, &doc) != PartRead::Ok) return {};
+  const QByteArray key = partKey(part.toUtf8());
+  const QByteArray extension = key.mid(key.lastIndexOf('.') + 1);
+  QString byExtension;
+  for (pugi::xml_node n : child(doc, "Types").children()) {
+    if (is(n, "Override")) {
+      QByteArray name = n.attribute("PartName").value();
+      if (name.startsWith('/')) name.remove(0, 1);
+      if (partKey(name) == key) return QString::fromUtf8(n.attribute("ContentType").value());
+    } else if (is(n, "Default") && byExtension.isEmpty() &&
+               partKey(n.attribute("Extension").value()) == extension) {
+      byExtension = QString::fromUtf8(n.attribute("ContentType").value());
+    }
+  }
+  return byExtension;
+}
+
+// The main part of Excel's binary workbook (.xlsb): a package as a .xlsx
+// is, its parts records rather than XML.
+constexpr char kBinaryWorkbookType[] = "application/vnd.ms-excel.sheet.binary.macroEnabled.main";
+
+// Its refusal, saying what to do.
+QString binaryWorkbook(const QString& path) {
+  return QStringLiteral("工作簿“%1”是 Excel 二进制工作簿（.xlsb），本程序不能读取，未读取。"
+                        "请在 Excel 中把它另存为 .xlsx 工作簿，再读取另存的文件。")
+      .arg(native(path));
 }
 
 // A row number as written: digits within the sheet, else nothing.
@@ -776,6 +819,12 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
     const char* type = c.attribute("t").value();
     const pugi::xml_node v = child(c, "v");
     QVariant value;
+    // A number cell shows through its format, so the format is kept beside it.
+    auto number = [&](double d) {
+      if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
+        sheet->numberFormats.insert((qint64(rowAt) << 16) | colNo, xfs.numberFormats[xf]);
+      return QVariant(d);
+    };
     if (std::strcmp(type, "s") == 0) {
       if (!v) continue;
       // A number out of the table would read another cell's text.
@@ -795,6 +844,14 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
     } else if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0 || std::strcmp(type, "d") == 0) {
       if (!v) continue;
       QString text = unescapeOoxml(textOf(v));
+      // A date cell holds its ISO 8601 text where other cells hold the
+      // serial number, and shows as that number would under its format.
+      // Text that is no such date is kept as written, nothing of it lost.
+      if (*type == 'd')
+        if (const std::optional<double> serial = isoDateSerial(text, sheet->date1904)) {
+          sheet->put(rowAt, colNo, number(*serial));
+          continue;
+        }
       if (!tally.text(text)) return false;
       value = std::move(text);
     } else if (std::strcmp(type, "b") == 0) {
@@ -810,9 +867,7 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
       // spreadsheet writes an infinity or a NaN.
       if (!ok || !std::isfinite(d))
         return tally.refuse(notANumberCell(tally.path, sheet->name, rowAt, colNo, QString::fromUtf8(raw)));
-      value = d;
-      if (xf < xfs.numberFormats.size() && !xfs.numberFormats[xf].isEmpty())
-        sheet->numberFormats.insert((qint64(rowAt) << 16) | colNo, xfs.numberFormats[xf]);
+      value = number(d);
     }
     sheet->put(rowAt, colNo, std::move(value));
   }
@@ -905,7 +960,14 @@ ReadOutcome readXlsx(const Zip& zip, const QString& path, std::vector<SheetData>
         return ReadOutcome::NotAWorkbook;
       }
       [[fallthrough]];
-    default: return wholePartRefused(bookPart, read);
+    default:
+      // A binary workbook is sound, only not of a kind read here: it is
+      // told as what it is, never as damaged.
+      if (read != PartRead::Missing && contentType(zip, bookPart) == QLatin1String(kBinaryWorkbookType)) {
+        setError(error, binaryWorkbook(path));
+        return ReadOutcome::Refused;
+      }
+      return wholePartRefused(bookPart, read);
   }
   // A package of another kind (a document or a presentation renamed .xlsx)
   // names its own main part the same way: read as a workbook it would have
@@ -1025,10 +1087,32 @@ bool readXlsxBytes(const QByteArray& bytes, const QString& path, std::vector<She
   return how == ReadOutcome::Read;
 }
 
+bool openPicked(QFile& file, QString* error) {
+  const QString path = file.fileName();
+  QString why;
+  if (files::openForReading(file, &why)) return true;
+  // Told in Chinese, not as the system words it; what is neither missing,
+  // a folder nor forbidden (a pipe, a device) as the other readers tell it.
+  const QFileInfo info(path);
+  const QString shown = native(path);
+  setError(error, !info.exists()       ? QStringLiteral("找不到文件“%1”，未读取。").arg(shown)
+                  : info.isDir()       ? QStringLiteral("“%1”是文件夹，不是工作簿，未读取。").arg(shown)
+                  : !info.isReadable() ? QStringLiteral("没有读取文件“%1”的权限，未读取。").arg(shown)
+                                       : why);
+  return false;
+}
+
+ReadOutcome readXlsxOpen(const QFile& file, const QString& path, std::vector<SheetData>* sheets, QString* error,
+                         const XlsxBounds& bounds, const ReadProgress& progress) {
+  const Zip zip(file);
+  return readXlsx(zip, path, sheets, error, bounds, progress);
+}
+
 bool readXlsxFile(const QString& path, std::vector<SheetData>* sheets, QString* error, const XlsxBounds& bounds,
                   const ReadProgress& progress, ReadOutcome* outcome) {
-  const Zip zip(path);
-  const ReadOutcome how = readXlsx(zip, path, sheets, error, bounds, progress);
+  QFile file(path);
+  const ReadOutcome how =
+      openPicked(file, error) ? readXlsxOpen(file, path, sheets, error, bounds, progress) : ReadOutcome::Refused;
   if (outcome) *outcome = how;
   return how == ReadOutcome::Read;
 }
@@ -1056,23 +1140,10 @@ void report(QString* error, const QString& text) {
 ReadOutcome readAny(const QString& path, std::vector<SheetData>* sheets, QString* error,
                     const ReadProgress& progress) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    // Told in Chinese, not as the system words it.
-    const QFileInfo info(path);
-    const QString file = QDir::toNativeSeparators(path);
-    report(error, !info.exists()  ? QStringLiteral("找不到文件“%1”，未读取。").arg(file)
-                  : info.isDir()  ? QStringLiteral("“%1”是文件夹，不是工作簿，未读取。").arg(file)
-                  : !info.isReadable() ? QStringLiteral("没有读取文件“%1”的权限，未读取。").arg(file)
-                                       : QStringLiteral("无法打开文件“%1”，未读取。").arg(file));
-    return ReadOutcome::Refused;
-  }
+  if (!detail::openPicked(f, error)) return ReadOutcome::Refused;
   const QByteArray head = f.read(8);
-  if (head.startsWith("PK\x03\x04")) {
-    f.close();
-    ReadOutcome outcome = ReadOutcome::Refused;
-    detail::readXlsxFile(path, sheets, error, detail::XlsxBounds(), progress, &outcome);
-    return outcome;
-  }
+  if (head.startsWith("PK\x03\x04"))
+    return detail::readXlsxOpen(f, path, sheets, error, detail::XlsxBounds(), progress);
   if (head == detail::kOleSignature) {
     // A .xlsx saved with a password to open keeps its package encrypted in
     // a compound file, the container an .xls has too: only the streams it

@@ -5,10 +5,14 @@
 //
 // The seeds folder must hold at least one input, or the run would prove
 // nothing. The folders after it are the saved findings: ctest says with
-// --findings how many inputs they hold, so that a run which reads fewer
-// (a folder moved, skipped or named wrong) fails instead of passing over
-// the very inputs that once broke the code. Each input's name is printed
-// before it runs, so a check that stops the program names what stopped it.
+// --findings how many inputs they hold, so that a run which reads fewer or
+// more fails instead of passing over the very inputs that once broke the
+// code; and each must be there, a folder or a file: a folder moved or
+// named wrong is missing, never taken for one with nothing to run. A
+// folder's inputs are its files but those whose names begin with a dot (a
+// target with no finding yet keeps its folder with ".keep"). Each input's
+// name is printed before it runs, so a check that stops the program names
+// what stopped it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +38,7 @@ std::vector<fs::path> inputsIn(const fs::path& where) {
   if (fs::is_regular_file(where, ec)) return {where};
   if (!fs::is_directory(where, ec)) return files;
   for (const auto& entry : fs::directory_iterator(where))
-    if (entry.is_regular_file()) files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().filename().native().front() != '.') files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -90,6 +94,11 @@ int main(int argc, char** argv) {
   // Counted as they run: a finding read but never run is no finding checked.
   long findings = 0;
   for (size_t i = 1; i < folders.size(); ++i) {
+    std::error_code ec;
+    if (!fs::exists(folders[i], ec)) {
+      std::fprintf(stderr, "no findings at %s: each target keeps its findings in a folder named for it\n", folders[i]);
+      return 1;
+    }
     long ran = 0;
     for (const fs::path& file : inputsIn(folders[i])) {
       if (!run(file)) return 1;

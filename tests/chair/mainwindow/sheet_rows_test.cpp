@@ -12,6 +12,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsx_save.h"
 #include "test_env.h"
+#include "unwritten_pipe.h"
 
 using namespace chair;
 
@@ -140,6 +141,29 @@ TEST_F(SheetRowsTest, ImportChecksAndRows) {
   prompts().answerNo().answerFile(folder + "/dbchair.db");
   w.CmdAdd_Click();
   EXPECT_TRUE(prompts().last().text.startsWith("无法读取该EXCEL文件：")) << prompts().last().text.toStdString();
+}
+
+// The statistics table's import offers first every kind of workbook the
+// reader reads, and refuses at once, naming it, a pipe nobody writes
+// (whatever its name) or a device: the window is never held waiting.
+TEST_F(SheetRowsTest, ImportRefusesAPipeAtOnce) {
+  FrmChair& w = loadChair();
+  const QString dir = testenv::freshDir("field_pipe");
+  const testenv::UnwrittenPipe pipes[] = {testenv::UnwrittenPipe(dir + "/场地成绩.xlsx"),
+                                          testenv::UnwrittenPipe(dir + "/场地成绩.xls"),
+                                          testenv::UnwrittenPipe(dir + "/管道")};
+  for (const QString path : {dir + "/场地成绩.xlsx", dir + "/场地成绩.xls", dir + "/管道", QString("/dev/zero")}) {
+    prompts().clear();
+    prompts().answerNo().answerFile(path);
+    w.CmdAdd_Click();
+    EXPECT_EQ(prompts().texts(), (QStringList{kChoice, "打开赛场成绩表", "无法读取该EXCEL文件：“" + path + "”不是普通文件，无法读取。"}));
+    EXPECT_EQ(prompts().prompts().value(1).filter, "Excel 文件 (*.xlsx *.xlsm *.xltx *.xltm *.xls *.xlt);;所有文件 (*)");
+  }
+  for (const auto& pipe : pipes) {
+    EXPECT_TRUE(pipe.made());
+    EXPECT_FALSE(pipe.released());
+  }
+  EXPECT_TRUE(heatRows().isEmpty());
 }
 
 TEST_F(SheetRowsTest, SheetWithoutRoundIsRefusedOnceImported) {

@@ -41,6 +41,7 @@
 #include "platform/workbook/reader_parts.h"
 #include "test_env.h"
 #include "test_servers.h"
+#include "unwritten_pipe.h"
 #include "zip_util.h"
 
 using chair::FrmApply;
@@ -717,6 +718,51 @@ TEST_F(WindowsTest, HostileWorkbookIsRefusedAndTheWindowsGoOn) {
                                             "导入工作簿“" + shown + "”时程序出错，未能导入。",
                                             QStringLiteral("导入工作簿时内存不足，未能导入。")}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Both imports offer first every kind of workbook the reader reads. A pipe
+// nobody writes, whatever its name, and a device are refused at once naming
+// the file, as the other stations' readers refuse them; Excel's binary
+// workbook is told as the kind it is. Each by the reader's sentence alone:
+// none of them is called maybe not Excel.
+TEST_F(WindowsTest, ImportsOfferEveryKindReadAndTellWhatTheyCannotRead) {
+  meet();
+  FrmINname& names = chair::showForm<FrmINname>();
+  const QString xlsb = folder + QStringLiteral("/名单.xlsb");
+  ASSERT_TRUE(ziputil::write(xlsb, ziputil::binaryWorkbook()));
+  const testenv::UnwrittenPipe pipes[] = {testenv::UnwrittenPipe(folder + QStringLiteral("/管道.xlsx")),
+                                          testenv::UnwrittenPipe(folder + QStringLiteral("/管道.xls")),
+                                          testenv::UnwrittenPipe(folder + QStringLiteral("/管道"))};
+  const QString noPlainFile = QStringLiteral("“%1”不是普通文件，无法读取。");
+  const struct {
+    QString path, told;
+  } cases[] = {
+      {folder + QStringLiteral("/管道.xlsx"), noPlainFile},
+      {folder + QStringLiteral("/管道.xls"), noPlainFile},
+      {folder + QStringLiteral("/管道"), noPlainFile},
+      {QStringLiteral("/dev/zero"), noPlainFile},
+      {xlsb, QStringLiteral("工作簿“%1”是 Excel 二进制工作簿（.xlsb），本程序不能读取，未读取。"
+                            "请在 Excel 中把它另存为 .xlsx 工作簿，再读取另存的文件。")},
+  };
+  for (const auto& c : cases) {
+    const QString told = c.told.arg(QDir::toNativeSeparators(c.path));
+    prompts().clear();
+    prompts().answerFile(c.path);
+    names.CMDIN_Click();
+    prompts().answerFile(c.path);
+    loadForm<FrmDaoRu>().CmdDaoRu_Click();
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{QStringLiteral("打开名单文件"), told, QStringLiteral("打开报名文件"), told}))
+        << c.path.toStdString();
+    for (const int dialog : {0, 2})
+      EXPECT_EQ(prompts().prompts().value(dialog).filter,
+                QStringLiteral("Excel 文件 (*.xlsx *.xlsm *.xltx *.xltm *.xls *.xlt);;所有文件 (*)"));
+  }
+  for (const auto& pipe : pipes) {
+    EXPECT_TRUE(pipe.made());
+    EXPECT_FALSE(pipe.released());
+  }
+  EXPECT_EQ(names.Adodc1.recordCount(), 0);
 }
 
 // Memory that runs out while the rows just imported are read again, into

@@ -17,6 +17,7 @@
 #include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"
 #include "test_env.h"
+#include "unwritten_pipe.h"
 #include "zip_util.h"
 
 using workbook::WorkbookReader;
@@ -408,6 +409,10 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
                                "<w:document xmlns:w=\"urn:w\"><w:body><w:p/></w:body></w:document>");
   const QString pptx = package(dir + "/报名.pptx.xlsx", "ppt/presentation.xml",
                                "<p:presentation xmlns:p=\"urn:p\"><p:sldIdLst/></p:presentation>");
+  // A pipe nobody writes, named as a workbook, and a device are refused
+  // at once as no plain file, never waited on or read without end.
+  const testenv::UnwrittenPipe pipe(dir + "/管道.xlsx");
+  ASSERT_TRUE(pipe.made());
   const auto quoted = [](const QString& p) { return "“" + QDir::toNativeSeparators(p) + "”"; };
   using workbook::ReadOutcome;
   const std::tuple<QString, QString, ReadOutcome> notBooks[] = {
@@ -418,12 +423,68 @@ TEST(Hostile, XlsxDamagedPartIsNamed) {
       {noBook, "文件" + quoted(noBook) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
       {docx, "文件" + quoted(docx) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
       {pptx, "文件" + quoted(pptx) + "不是有效的 Excel 工作簿", ReadOutcome::NotAWorkbook},
+      {dir + "/管道.xlsx", quoted(dir + "/管道.xlsx") + "不是普通文件，无法读取。", ReadOutcome::Refused},
+      {"/dev/zero", "“/dev/zero”不是普通文件，无法读取。", ReadOutcome::Refused},
   };
   for (const auto& [at, message, outcome] : notBooks) {
     WorkbookReader reader;
     QString error;
     EXPECT_EQ(reader.read(at, &error, {}), outcome) << at.toStdString();
     EXPECT_EQ(error, message) << at.toStdString();
+  }
+  EXPECT_FALSE(pipe.released());
+}
+
+// Excel's binary workbook is a package as a .xlsx is, its parts records: a
+// sound one is told as the kind it is, whatever its name, and what to do;
+// the same parts without the binary workbook's content type are a damaged
+// .xlsx, as before.
+TEST(Hostile, BinaryWorkbookToldAsItsKindNotAsDamaged) {
+  const QString dir = testenv::freshDir("hostile-xlsb");
+  const QList<QPair<QString, QByteArray>> xlsb = ziputil::binaryWorkbook();
+  for (const QString name : {"名单.xlsb", "名单.xlsx"}) {
+    const QString path = dir + "/" + name;
+    ASSERT_TRUE(ziputil::write(path, xlsb));
+    WorkbookReader reader;
+    QString error;
+    EXPECT_EQ(reader.read(path, &error, {}), workbook::ReadOutcome::Refused) << name.toStdString();
+    EXPECT_EQ(error, named(path) + "是 Excel 二进制工作簿（.xlsb），本程序不能读取，未读取。"
+                                   "请在 Excel 中把它另存为 .xlsx 工作簿，再读取另存的文件。");
+    EXPECT_EQ(reader.sheetCount(), 0);
+  }
+  QList<QPair<QString, QByteArray>> untyped = xlsb;
+  untyped[0].second.replace("sheet.binary.macroEnabled.main", "sheet.main+xml");
+  const QString path = dir + "/坏.xlsx";
+  ASSERT_TRUE(ziputil::write(path, untyped));
+  WorkbookReader reader;
+  QString error;
+  EXPECT_EQ(reader.read(path, &error, {}), workbook::ReadOutcome::Refused);
+  EXPECT_EQ(error, named(path) + "的“xl/workbook.bin”部分已损坏，未读取。");
+}
+
+// Every kind the open dialog offers first is read: a workbook, a macro
+// workbook and the templates of both, told apart by their content types
+// alone (a macro workbook carries its macros in a part of their own).
+TEST(Hostile, EveryKindOfWorkbookPackageOfferedIsRead) {
+  const QString dir = testenv::freshDir("hostile-kinds");
+  for (const QByteArray type : {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+                                "application/vnd.ms-excel.sheet.macroEnabled.main+xml",
+                                "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml",
+                                "application/vnd.ms-excel.template.macroEnabled.main+xml"}) {
+    SCOPED_TRACE(type.toStdString());
+    QList<QPair<QString, QByteArray>> members = book(R"(<row r="1"><c><v>7</v></c></row>)");
+    members.prepend({"[Content_Types].xml",
+                     R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                     R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                     R"(<Default Extension="bin" ContentType="application/vnd.ms-office.vbaProject"/>)"
+                     R"(<Override PartName="/xl/workbook.xml" ContentType=")" + type + R"("/></Types>)"});
+    members.append({"xl/vbaProject.bin", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)});
+    const QString path = dir + "/名单.xlsx";
+    ASSERT_TRUE(ziputil::write(path, members));
+    WorkbookReader reader;
+    QString error;
+    EXPECT_EQ(reader.read(path, &error, {}), workbook::ReadOutcome::Read) << error.toStdString();
+    EXPECT_EQ(reader.cell(0, 1, 1), QVariant(7.0));
   }
 }
 
@@ -464,6 +525,8 @@ TEST(Hostile, XlsxPartNamesComparedAsThePackageComparesThem) {
       {"the sheet in other case", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.xml")},
       {"the sheet's folders in capitals", renamed("xl/worksheets/sheet1.xml", "XL/WORKSHEETS/SHEET1.XML")},
       {"the sheet's name escaped", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/sheet%31.xml")},
+      {"an escape in the last three bytes", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xm%6C")},
+      {"an escape in lower-case hex", renamed("xl/worksheets/sheet1.xml", "xl/worksheets/sheet1%2exml")},
       {"the shared texts in other case", renamed("xl/sharedStrings.xml", "xl/SharedStrings.xml")},
       {"the workbook in other case", renamed("xl/workbook.xml", "xl/Workbook.xml")},
       {"the workbook's relationships in other case",

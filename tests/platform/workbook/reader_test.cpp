@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <iterator>
+
 #include "platform/workbook/sheet_pick.h"
 #include "platform/workbook/workbook.h"
 #include "test_env.h"
@@ -86,36 +88,43 @@ TEST(Reader, ReadsXlsxFromOtherWriters) {
   EXPECT_TRUE(reader.cell(0, 0, 1).isNull());
 }
 
-// Cells of the spreadsheet's built-in formats, which a workbook names by
-// number alone, read as the sheet shows them, in either date system.
-TEST(Reader, BuiltInFormatsReadAsShown) {
-  auto book = [](bool date1904) -> QList<QPair<QString, QByteArray>> {
-    return {
-        {"_rels/.rels",
-         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+// A workbook of one sheet ("s") whose cells are `rows`, with `styles` as
+// its styles part and one shared text, "45413".
+QList<QPair<QString, QByteArray>> styledBook(bool date1904, const QByteArray& styles, const QByteArray& rows) {
+  return {
+      {"_rels/.rels",
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
 <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {"xl/workbook.xml",
-         QByteArray(R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)") +
-             (date1904 ? R"(<workbookPr date1904="1"/>)" : "") +
-             R"(<sheets><sheet name="s" sheetId="1" r:id="R1"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+      {"xl/workbook.xml",
+       QByteArray(R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)") +
+           (date1904 ? R"(<workbookPr date1904="1"/>)" : "") +
+           R"(<sheets><sheet name="s" sheetId="1" r:id="R1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
 <Relationship Id="R1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="s.xml"/>
 <Relationship Id="R2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
 <Relationship Id="R3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/></Relationships>)"},
-        {"xl/strings.xml", R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>45413</t></si></sst>)"},
-        {"xl/styles.xml",
-         R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs>
+      {"xl/strings.xml", R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>45413</t></si></sst>)"},
+      {"xl/styles.xml", R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + styles +
+                            "</styleSheet>"},
+      {"xl/s.xml", R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                       rows + "</sheetData></worksheet>"},
+  };
+}
+
+// Cells of the spreadsheet's built-in formats, which a workbook names by
+// number alone, read as the sheet shows them, in either date system.
+TEST(Reader, BuiltInFormatsReadAsShown) {
+  auto book = [](bool date1904) {
+    return styledBook(date1904, R"(<cellXfs>
 <xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="31"/><xf numFmtId="46"/><xf numFmtId="10"/><xf numFmtId="12"/><xf numFmtId="22"/><xf numFmtId="2"/>
 <xf numFmtId="47"/>
-</cellXfs></styleSheet>)"},
-        {"xl/s.xml",
-         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">
+</cellXfs>)",
+                      R"(<row r="1">
 <c r="A1" s="1"><v>45413</v></c><c r="B1" s="2"><v>45413</v></c><c r="C1" s="3"><v>1.25</v></c>
 <c r="D1" s="4"><v>0.125</v></c><c r="E1" s="5"><v>1.5</v></c><c r="F1" s="6"><v>45413.75</v></c>
 <c r="G1" s="7"><v>12.2</v></c><c r="H1"><v>45413</v></c><c r="I1" s="1" t="s"><v>0</v></c>
-<c r="J1" s="8"><v>0.00144791666666667</v></c></row></sheetData></worksheet>)"},
-    };
+<c r="J1" s="8"><v>0.00144791666666667</v></c></row>)");
   };
   const QString dir = testenv::freshDir("rdbuiltin");
   ASSERT_TRUE(ziputil::write(dir + "/1900.xlsx", book(false)));
@@ -133,6 +142,62 @@ TEST(Reader, BuiltInFormatsReadAsShown) {
   EXPECT_TRUE(r.date1904());
   EXPECT_EQ(workbook::cellText(r, 0, 1, 1), QStringLiteral("2028-05-02"));
   EXPECT_EQ(workbook::cellText(r, 0, 1, 3), QStringLiteral("30:00:00"));
+}
+
+// A date cell (type "d", its ISO 8601 text where other cells hold the
+// serial number, as openpyxl writes with iso_dates) reads as the sheet shows
+// it under its format, the same as the number it stands for, in either date
+// system. Text that is no such date is kept as written.
+TEST(Reader, DateCellsReadAsTheNumberTheyStandFor) {
+  const QByteArray styles = R"(<numFmts><numFmt numFmtId="164" formatCode="yyyy\-mm\-dd"/>
+<numFmt numFmtId="165" formatCode="m:ss.00"/><numFmt numFmtId="166" formatCode="hh:mm:ss.0"/></numFmts>
+<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="22"/><xf numFmtId="165"/><xf numFmtId="166"/></cellXfs>)";
+  const struct {
+    const char* iso;
+    int style;
+    const char* shown1900;
+    const char* shown1904;
+  } cases[] = {
+      {"2024-05-01T00:00:00", 1, "2024-05-01", "2024-05-01"},
+      {"2024-05-01", 1, "2024-05-01", "2024-05-01"},
+      {" 2024-05-01T18:00:00Z ", 2, "2024-05-01 18:00", "2024-05-01 18:00"},
+      {"2024-05-01T18:00:00+08:00", 2, "2024-05-01 18:00", "2024-05-01 18:00"},
+      {"00:02:05.100000", 3, "2:05.10", "2:05.10"},
+      {"T12:34:56.7", 4, "12:34:56.7", "12:34:56.7"},
+      {"1900-02-28", 1, "1900-02-28", "1900-02-28"},
+      {"1900-03-01", 1, "1900-03-01", "1900-03-01"},
+      {"2024-05-01T12:00:00", 0, "45413.5", "43951.5"},
+      // Kept as written: no date, a day no calendar has, a date cut short,
+      // one before the 1900 system's first day, a blank for the T.
+      {"明天", 1, "明天", "明天"},
+      {"2023-02-29", 1, "2023-02-29", "2023-02-29"},
+      {"2024-05-01T", 1, "2024-05-01T", "2024-05-01T"},
+      {"1899-12-31", 1, "1899-12-31", "1899-12-31"},
+      {"2024-05-01 12:00", 2, "2024-05-01 12:00", "2024-05-01 12:00"},
+  };
+  // Each case in a row of its own, the serial 45413 under the first case's
+  // format beside the first.
+  QByteArray rows;
+  for (int i = 0; i < int(std::size(cases)); ++i)
+    rows += QByteArray("<row r=\"") + QByteArray::number(i + 1) + "\"><c t=\"d\" s=\"" +
+            QByteArray::number(cases[i].style) + "\"><v>" + cases[i].iso + "</v></c>" +
+            (i == 0 ? "<c s=\"1\"><v>45413</v></c>" : "") + "</row>";
+  const QString dir = testenv::freshDir("rddates");
+  for (const bool date1904 : {false, true}) {
+    SCOPED_TRACE(date1904 ? "1904" : "1900");
+    const QString path = dir + (date1904 ? "/1904.xlsx" : "/1900.xlsx");
+    ASSERT_TRUE(ziputil::write(path, styledBook(date1904, styles, rows)));
+    WorkbookReader r;
+    QString error;
+    ASSERT_TRUE(r.open(path, &error)) << error.toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+      EXPECT_EQ(workbook::cellText(r, 0, i + 1, 1).toStdString(), date1904 ? cases[i].shown1904 : cases[i].shown1900)
+          << cases[i].iso;
+    if (!date1904) {
+      EXPECT_EQ(workbook::cellText(r, 0, 1, 2), workbook::cellText(r, 0, 1, 1));
+      EXPECT_EQ(r.cell(0, 1, 1), QVariant(45413.0));
+    }
+  }
 }
 
 using testenv::debianPython;
