@@ -489,19 +489,14 @@ struct Program {
     process.start(QCoreApplication::applicationFilePath(), {"--station", station});
     while (!process.canReadLine() && process.waitForReadyRead(120000)) {
     }
-    said = process.readLine().trimmed();
-    EXPECT_EQ(said.toStdString(), line) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readLine().trimmed().toStdString(), line) << process.readAllStandardError().toStdString();
   }
-  ~Program() {
-    process.kill();
-    process.waitForFinished();
-  }
+  ~Program() { kill(); }
   // Ends it as `kill -9` would.
   void kill() {
     process.kill();
     process.waitForFinished();
   }
-  QByteArray said;
 };
 }  // namespace
 
