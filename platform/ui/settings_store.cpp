@@ -1,19 +1,16 @@
 #include "platform/ui/settings_store.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QLockFile>
 #include <QMutex>
-#include <QSettings>
+#include <QSet>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "platform/text/whole_file.h"
 #include "platform/ui/prompter.h"
@@ -21,8 +18,6 @@
 namespace ui {
 namespace {
 const QString kSection = QStringLiteral("Sections/");
-
-using Values = QMap<QString, QVariant>;
 
 // A value written by hand without quotes and holding commas comes back from
 // the INI file as a list; as a text setting it is the text that was written.
@@ -37,14 +32,8 @@ QString normalized(const QString& key) {
   return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
-Values valuesOf(const QSettings& s) {
-  Values out;
-  for (const QString& key : s.allKeys()) out.insert(key, s.value(key));
-  return out;
-}
-
 // A key and every key under it, as QSettings::remove() takes them.
-void removeFrom(Values& values, const QString& key) {
+void removeFrom(ini::Values& values, const QString& key) {
   if (key.isEmpty()) {
     values.clear();
     return;
@@ -55,74 +44,94 @@ void removeFrom(Values& values, const QString& key) {
     it = values.erase(it);
 }
 
-// A value read back from the INI file is its text (or list of texts) where
-// a number or a truth value was set.
-bool sameValues(const Values& set, const Values& read) {
-  if (set.size() != read.size()) return false;
-  for (auto a = set.begin(), b = read.begin(); a != set.end(); ++a, ++b) {
-    if (a.key() != b.key()) return false;
-    const QVariant &x = a.value(), &y = b.value();
-    const bool same = x == y ||
-                      (x.typeId() == QMetaType::QStringList || y.typeId() == QMetaType::QStringList
-                           ? x.toStringList() == y.toStringList()
-                           : x.toString() == y.toString());
-    if (!same) return false;
-  }
+// The file of a program's store, where Qt's settings keep a program's user
+// settings; a path computed, never a QSettings made, which would read the
+// file (and wait forever on a pipe).
+QString fileOfProgram(const QString& title) {
+  return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                   title + QLatin1Char('/') + title + QStringLiteral(".ini"))
+      .absoluteFilePath();
+}
+
+// The values of the file as it stands: none when there is no file. False
+// with *why when it cannot be read.
+bool readValues(const QString& path, ini::Values* values, QString* why) {
+  values->clear();
+  if (!QFileInfo::exists(path)) return true;
+  QByteArray text;
+  if (!files::readWhole(path, &text, why)) return false;
+  *values = ini::read(text);
   return true;
 }
 
-// A folder of its own among the temporary files, gone with what is in it.
-struct Scratch {
-  QString path;
-  int err = 0;
-  Scratch() {
-    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
-    if (::mkdtemp(name.data())) path = QFile::decodeName(name);
-    else err = errno;
-  }
-  ~Scratch() {
-    if (!path.isEmpty()) QDir(path).removeRecursively();
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-};
-
-// The time the file was last written, to the nanosecond; 0 when it is not
-// there.
-qint64 writtenAt(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-  return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-// Qt's settings take a file they read before as unchanged while its size and
-// its time to the millisecond are: a file written again within the
-// millisecond of the one it replaces is given the next millisecond, so that
-// no store of this process reads the old values.
-void markNewer(const QString& path, qint64 before) {
-  constexpr qint64 kMs = 1000000;
-  if (before == 0 || writtenAt(path) / kMs > before / kMs) return;
-  const qint64 next = (before / kMs + 1) * kMs;
-  const timespec times[2] = {{0, UTIME_OMIT}, {time_t(next / 1000000000), long(next % 1000000000)}};
-  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-// The file of a program's store, where QSettings keeps a program's user
-// settings.
-QString fileOfProgram(const QString& title) {
+// A file the store cannot read is told once: every window that reads a
+// setting makes a store of its own.
+void tellUnreadable(const QString& path, const QString& why) {
   static QMutex mutex;
-  static QHash<QString, QString> known;
-  QMutexLocker lock(&mutex);
-  auto it = known.find(title);
-  if (it == known.end())
-    it = known.insert(title, QSettings(QSettings::IniFormat, QSettings::UserScope, title, title).fileName());
-  return *it;
+  static QSet<QString> told;
+  {
+    QMutexLocker lock(&mutex);
+    if (told.contains(path)) return;
+    told.insert(path);
+  }
+  prompter().message(QStringLiteral("程序设置未能读取，本次按默认设置运行：") + why, MessageKind::Warning);
+}
+
+// Takes the lock of the file that Qt's settings take for a save, so that a
+// save of this program, of another or of any program on Qt's settings runs
+// alone from its read to its write. A lock left by a process that is gone is
+// taken over as QLockFile takes it over; one a live process holds past the
+// wait fails the save.
+bool takeLock(QLockFile& lock, const QString& path, QString* why) {
+  constexpr int kPollMs = 20;
+  const QDeadlineTimer deadline(SettingsStore::kLockWaitMs);
+  for (;;) {
+    errno = 0;
+    if (lock.tryLock(0)) return true;
+    // QLockFile returns at once on any failure but a lock held, the
+    // system's number still in errno.
+    const int err = errno;
+    if (lock.error() != QLockFile::LockFailedError) {
+      *why = files::failure(err != 0 && err != EEXIST ? err : EIO, path, files::Doing::Write);
+      return false;
+    }
+    if (deadline.hasExpired()) {
+      *why = QStringLiteral("文件“%1”正被另一个程序保存，等候 %2 秒仍未保存完，未能写入。")
+                 .arg(QDir::toNativeSeparators(path))
+                 .arg(SettingsStore::kLockWaitMs / 1000);
+      return false;
+    }
+    QThread::msleep(kPollMs);
+  }
+}
+
+// Applies `changes` in order; true when Qt's settings would write the file
+// for them: a key set that stands at the end, or a key of the file removed.
+template <class Changes>
+bool apply(const Changes& changes, ini::Values& values) {
+  const ini::Values before = values;
+  QSet<QString> set;
+  for (const auto& c : changes) {
+    if (c.removes) {
+      removeFrom(values, c.key);
+    } else {
+      values.insert(c.key, c.value);
+      set.insert(c.key);
+    }
+  }
+  for (const QString& key : std::as_const(set))
+    if (values.contains(key)) return true;
+  for (auto it = before.keyBegin(); it != before.keyEnd(); ++it)
+    if (!values.contains(*it)) return true;
+  return false;
 }
 
 }  // namespace
 
-SettingsStore::SettingsStore(const QString& programTitle)
-    : path_(fileOfProgram(programTitle)), values_(valuesOf(QSettings(path_, QSettings::IniFormat))) {}
+SettingsStore::SettingsStore(const QString& programTitle) : path_(fileOfProgram(programTitle)) {
+  QString why;
+  if (!readValues(path_, &values_, &why)) tellUnreadable(path_, why);
+}
 
 SettingsStore::SettingsStore() : SettingsStore(QCoreApplication::applicationName()) {}
 
@@ -145,8 +154,10 @@ void SettingsStore::saveSetting(const QString& key, int value) {
   setValue(kSection + key, QString::number(value));
 }
 
+// An empty key names nothing, as to Qt's settings, though a file may hold
+// one ("=value").
 QVariant SettingsStore::value(const QString& key, const QVariant& defaultValue) const {
-  return values_.value(normalized(key), defaultValue);
+  return key.isEmpty() ? defaultValue : values_.value(normalized(key), defaultValue);
 }
 
 QString SettingsStore::text(const QString& key, const QString& defaultValue) const {
@@ -162,7 +173,9 @@ int SettingsStore::number(const QString& key, int defaultValue) const {
   return ok ? n : defaultValue;
 }
 
-bool SettingsStore::contains(const QString& key) const { return values_.contains(normalized(key)); }
+bool SettingsStore::contains(const QString& key) const {
+  return !key.isEmpty() && values_.contains(normalized(key));
+}
 
 void SettingsStore::setValue(const QString& key, const QVariant& value) {
   const QString k = normalized(key);
@@ -183,76 +196,22 @@ bool SettingsStore::sync() {
   changed_ = false;
   failure_.clear();
   if (changes_.isEmpty()) return true;
-  // Two stores of this process write one after the other, each over what the
-  // other wrote.
-  static QMutex writing;
-  QMutexLocker lock(&writing);
   if (!write()) return false;
   changes_.clear();
   return true;
 }
 
-// QSettings makes the new text, applying the changes over a copy of the file
-// as it stands, among the temporary files (nothing of it is ever beside the
-// user's file); that text is then written whole in the file's place.
+// Read, change and write under the one lock: a save of another program in
+// between would otherwise be written over.
 bool SettingsStore::write() {
-  const QFileInfo file(path_);
-  QByteArray old;
-  if (file.exists() && !files::readWhole(path_, &old, &failure_)) return false;
-  const qint64 oldWrittenAt = writtenAt(path_);
-  Scratch scratch;
-  if (scratch.path.isEmpty()) {
-    failure_ = files::failure(scratch.err, QDir::tempPath(), files::Doing::Write);
-    return false;
-  }
-  const QString copy = scratch.path + QLatin1Char('/') + file.fileName();
-  if (!files::writeWhole(copy, old, &failure_)) return false;
-  Values before, meant;
-  {
-    QSettings qt(copy, QSettings::IniFormat);
-    before = valuesOf(qt);
-    for (const Change& c : std::as_const(changes_)) {
-      if (c.removes) qt.remove(c.key);
-      else qt.setValue(c.key, c.value);
-    }
-    meant = valuesOf(qt);
-    // Changes that change nothing (a removal of what is not there) write
-    // nothing.
-    if (sameValues(before, meant)) {
-      values_ = meant;
-      return true;
-    }
-    // Its status then says a line it could not read is an error of the file:
-    // that line is dropped as it drops it, no failure of the write, which is
-    // checked below.
-    qt.sync();
-  }
-  // QSettings says nothing of a write the disk cut short, and takes a file
-  // it has just written as it meant it: the text is read back under a name
-  // it has not seen.
-  const QString written = scratch.path + QStringLiteral("/written.ini");
-  if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(written).constData()) != 0) {
-    failure_ = files::failure(errno, copy, files::Doing::Write);
-    return false;
-  }
-  QByteArray bytes;
-  if (!files::readWhole(written, &bytes, &failure_)) return false;
-  const Values got = valuesOf(QSettings(written, QSettings::IniFormat));
-  if (!sameValues(meant, got)) {
-    // Cut short at the file-size limit of the process, the settings file
-    // would be cut there too; anything else is the temporary files' disk.
-    rlimit limit{};
-    const bool atLimit = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-                         bytes.size() >= qint64(limit.rlim_cur);
-    failure_ = atLimit ? files::failure(EFBIG, path_, files::Doing::Write)
-                       : files::failure(ENOSPC, written, files::Doing::Write);
-    return false;
-  }
-  // A first start has no folder for its settings yet.
-  QDir().mkpath(file.absolutePath());
-  if (!files::writeWhole(path_, bytes, &failure_)) return false;
-  markNewer(path_, oldWrittenAt);
-  values_ = got;
+  // A first start has no folder for its settings (nor for the lock) yet.
+  QDir().mkpath(QFileInfo(path_).absolutePath());
+  QLockFile lock(path_ + QStringLiteral(".lock"));
+  if (!takeLock(lock, path_, &failure_)) return false;
+  ini::Values values;
+  if (!readValues(path_, &values, &failure_)) return false;
+  if (apply(changes_, values) && !files::writeWhole(path_, ini::write(values), &failure_)) return false;
+  values_ = std::move(values);
   return true;
 }
 

@@ -6,15 +6,22 @@
 // serial device map, ...) live outside it under keys of the form
 // "group/key".
 //
-// The file is read and written as Qt's settings read and write it: a store
-// reads it when it is made, and writes its changes over the file as it
-// stands then, whole or not at all; a write that fails leaves the file that
-// stood there as it was. A line Qt's settings cannot read is dropped as
-// they drop it.
+// The file is read and written as Qt's settings read and write it (see
+// ini_format.h), through the one reader and the one writer of files
+// (platform/text/whole_file.h). A store reads the file when it is made; a
+// file it cannot read (a pipe, a device, a folder, one past the readers'
+// bound) is told the official once in the process, naming the file, and
+// the store starts empty, so that the program runs on its defaults. A save
+// takes the lock Qt's settings take ("<file>.lock" beside the file), reads
+// the file as it stands, applies the store's changes in the order they were
+// made, and writes the text made in memory whole, or not at all: two
+// programs saving one file keep every value of both, and a line Qt's
+// settings cannot read is dropped as they drop it.
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QVariant>
+
+#include "platform/ui/ini_format.h"
 
 namespace ui {
 
@@ -54,11 +61,14 @@ class SettingsStore {
   // Removes the key and every key under it ("Sections" removes the section).
   void remove(const QString& key);
 
-  // Writes the changes not yet written over the file as it stands, whole,
-  // and then reads it again. False when they could not be written: the file
-  // is then as it was, the changes are still to be written, and
-  // failureText() says why (the caller tells it).
+  // Writes the changes not yet written over the file as it stands, whole;
+  // the store then holds what it wrote, other programs' values with its
+  // own. A save of another program under way is waited for, at most
+  // kLockWaitMs. False when the changes could not be written: the file is
+  // then as it was, the changes are still to be written, and failureText()
+  // says why (the caller tells it).
   bool sync();
+  static constexpr int kLockWaitMs = 10000;
   // Why the last sync() failed, in Chinese, naming the file; empty after
   // one that succeeded.
   QString failureText() const { return failure_; }
@@ -74,7 +84,7 @@ class SettingsStore {
   bool write();
 
   QString path_;
-  QMap<QString, QVariant> values_;  // as read, with the changes made since
+  ini::Values values_;              // as read, with the changes made since
   QList<Change> changes_;           // not yet written, in order
   bool changed_ = false;            // since the last sync()
   QString failure_;

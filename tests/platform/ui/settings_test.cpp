@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRect>
 #include <QSettings>
 
 #include <grp.h>
@@ -11,8 +16,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "disk_room.h"
+#include "platform/ui/ini_format.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
@@ -435,4 +443,388 @@ TEST(SettingsStore, AStoreThatGoesUnwrittenTellsWhy) {
     EXPECT_EQ(store.failureText().toStdString(), cannot.toStdString());
   }
   EXPECT_TRUE(prompts.scripted.texts().isEmpty());
+}
+
+// ------------------------------------------------ saves of several programs
+
+namespace {
+const QString kTwoPrograms = QStringLiteral("TwoPrograms");
+const QString kHeldLock = QStringLiteral("HeldLock");
+
+// What a program started by these tests does ("--station <name>"): "save A"
+// and "save B" each save 40 times keys of their own into one file, each
+// save a store of its own, and begin when told on their input; "hold"
+// holds the lock of a file's saves until its input ends.
+int settingsProgram(const QString& name) {
+  if (name == QLatin1String("hold")) {
+    QLockFile lock(settingsFileOf(kHeldLock) + ".lock");
+    if (!lock.tryLock(0)) return 2;
+    std::puts("locked");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+  }
+  const QString who = name.section(' ', 1);
+  std::puts("ready");
+  std::fflush(stdout);
+  if (std::getchar() == EOF) return 3;
+  for (int i = 0; i < 40; ++i) {
+    ui::SettingsStore store(kTwoPrograms);
+    store.setValue(who + "/k" + QString::number(i), i);
+    store.setValue(who + "/last", i);
+    if (!store.sync()) {
+      std::fprintf(stderr, "%s\n", store.failureText().toUtf8().constData());
+      return 1;
+    }
+  }
+  return 0;
+}
+[[maybe_unused]] const bool settingsProgramRegistered = (testenv::setStationMain(&settingsProgram), true);
+
+// This test program run as `station`, once it has said `line`.
+struct Program {
+  QProcess process;
+  explicit Program(const QString& station, const char* line) {
+    process.start(QCoreApplication::applicationFilePath(), {"--station", station});
+    while (!process.canReadLine() && process.waitForReadyRead(120000)) {
+    }
+    EXPECT_EQ(process.readLine().trimmed().toStdString(), line) << process.readAllStandardError().toStdString();
+  }
+  ~Program() { kill(); }
+  // Ends it as `kill -9` would.
+  void kill() {
+    process.kill();
+    process.waitForFinished();
+  }
+};
+}  // namespace
+
+// Two programs each save their own keys into one settings file, 40 saves
+// each, at the same time: every value of both ends in the file.
+TEST(SettingsStore, TwoProgramsSavingOneFileKeepEveryValueOfBoth) {
+  QFile::remove(settingsFileOf(kTwoPrograms));
+  Program a("save A", "ready"), b("save B", "ready");
+  // Both told before either is waited for: a write to a program is only
+  // buffered until then.
+  for (Program* p : {&a, &b}) {
+    p->process.write("go\n");
+    ASSERT_TRUE(p->process.waitForBytesWritten(120000));
+  }
+  for (Program* p : {&a, &b}) {
+    ASSERT_TRUE(p->process.waitForFinished(240000));
+    EXPECT_EQ(p->process.exitCode(), 0) << p->process.readAllStandardError().toStdString();
+  }
+  ui::SettingsStore saved(kTwoPrograms);
+  for (const QString who : {"A", "B"}) {
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(saved.number(who + "/k" + QString::number(i), -1), i) << who.toStdString();
+    EXPECT_EQ(saved.number(who + "/last", -1), 39) << who.toStdString();
+  }
+  EXPECT_EQ(entriesOf(QFileInfo(saved.fileName()).path()), QStringList{kTwoPrograms + ".ini"});
+}
+
+// A save waits while another program saves the file, and not for ever: a
+// program that holds the lock and lives fails the save after the wait,
+// naming the file, the file as it was; once that program is killed, its lock
+// is taken over at once and the save is written.
+TEST(SettingsStore, ALockHeldIsWaitedForBoundedlyAndALockOfAKilledProgramTakenOver) {
+  const QString path = settingsFileOf(kHeldLock);
+  put(path, "[Sections]\nXiangs=3\n");
+  Program holder("hold", "locked");
+  ui::SettingsStore store(kHeldLock);
+  store.saveSetting("Zus", 4);
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_FALSE(store.sync());
+  EXPECT_GE(waited.elapsed(), ui::SettingsStore::kLockWaitMs);
+  EXPECT_EQ(store.failureText().toStdString(),
+            QString("文件“%1”正被另一个程序保存，等候 10 秒仍未保存完，未能写入。").arg(path).toStdString());
+  EXPECT_EQ(bytesOf(path), "[Sections]\nXiangs=3\n");
+
+  holder.kill();
+  ASSERT_TRUE(QFile::exists(path + ".lock"));
+  ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+  EXPECT_EQ(bytesOf(path), "[Sections]\nXiangs=3\nZus=4\n");
+  EXPECT_EQ(entriesOf(QFileInfo(path).path()), QStringList{kHeldLock + ".ini"});
+}
+
+// Whatever the temporary folder is, or is not, a save neither uses it nor
+// cares: nothing is made there, nothing beside the file.
+TEST(SettingsStore, TheTemporaryFolderPlaysNoPart) {
+  const QString dir = testenv::freshDir("tmpdir");
+  put(dir + "/plain", "a file");
+  ASSERT_TRUE(QDir().mkpath(dir + "/readonly"));
+  ASSERT_TRUE(QFile::setPermissions(dir + "/readonly", QFile::ReadOwner | QFile::ExeOwner));
+  ASSERT_TRUE(QDir().mkpath(dir + "/empty"));
+  const struct {
+    const char* what;
+    QString tmpdir;
+  } cases[] = {
+      {"missing", dir + "/missing"},
+      {"a plain file", dir + "/plain"},
+      {"read-only", dir + "/readonly"},
+      {"writable", dir + "/empty"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray tmpdir = QFile::encodeName(c.tmpdir);
+    EnvGuard guard("TMPDIR", &tmpdir);
+    const QString program = QStringLiteral("TempFolder%1").arg(n++);
+    {
+      ui::SettingsStore store(program);
+      store.saveSetting("Xiangs", 12);
+      ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+    }
+    EXPECT_EQ(ui::SettingsStore(program).getSetting("Xiangs", 0), 12);
+    EXPECT_EQ(entriesOf(QFileInfo(settingsFileOf(program)).path()), QStringList{program + ".ini"});
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir + "/missing"));
+  EXPECT_EQ(bytesOf(dir + "/plain"), "a file");
+  EXPECT_EQ(entriesOf(dir + "/readonly"), QStringList{});
+  EXPECT_EQ(entriesOf(dir + "/empty"), QStringList{});
+}
+
+// A settings file that is no plain file (a pipe, a folder, a link to a
+// device) is refused naming it, told once however many stores read it, and
+// the program goes on with its defaults: no store waits on it. A save over
+// it is refused by the same words, naming the file, and leaves it as it was.
+TEST(SettingsStore, ASettingsFileThatIsNoPlainFileIsRefusedAndTheDefaultsUsed) {
+  const struct {
+    const char* what;
+    std::function<bool(const QString&)> make;
+    const char* told;
+  } cases[] = {
+      {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       "“%1”不是普通文件，无法读取。"},
+      {"a folder", [](const QString& p) { return QDir().mkpath(p); }, "“%1”是一个文件夹，不是文件。"},
+      {"a link to a device", [](const QString& p) { return QFile::link("/dev/zero", p); },
+       "“%1”不是普通文件，无法读取。"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString program = QStringLiteral("NoPlainFile%1").arg(n++);
+    const QString path = settingsFileOf(program);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(c.make(path));
+    const QString told = QString::fromUtf8(c.told).arg(path);
+    const QFileInfo before(path);
+    Prompts prompts;
+    {
+      ui::SettingsStore store(program);
+      EXPECT_EQ(store.getSetting("Xiangs", 1), 1);
+      EXPECT_EQ(ui::SettingsStore(program).text("net/server", "default"), "default");
+      store.saveSetting("Xiangs", 12);
+      EXPECT_FALSE(store.sync());
+      EXPECT_EQ(store.failureText().toStdString(), told.toStdString());
+    }
+    EXPECT_EQ(prompts.scripted.texts(), QStringList{"程序设置未能读取，本次按默认设置运行：" + told});
+    const QFileInfo after(path);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{program + ".ini"});
+  }
+}
+
+// ------------------------------------------------ against Qt's own settings
+
+namespace {
+// Random settings files and changes, seeded, in the forms Qt's INI format
+// takes and the ones people and cut-short writes leave.
+class Maker {
+ public:
+  explicit Maker(quint32 seed) : rng_(seed) {}
+
+  QByteArray file() {
+    QByteArray text = chance(5) ? "\xEF\xBB\xBF" : "";
+    const QByteArray eol = pick<QByteArray>({"\n", "\n", "\r\n", "\r"});
+    for (int lines = below(12); lines > 0; --lines) {
+      switch (below(10)) {
+        case 0:
+          text += '[' + name() + ']' + pick<QByteArray>({"", "", " ; comment", "x=1"});
+          break;
+        case 1:
+          text += pick<QByteArray>({"[General]", "[general]", "[%General]", "[%general]", "[]", "[ a ]", "[a"});
+          break;
+        case 2:
+          text += pick<QByteArray>({"; a comment", "; x=1", "#x=1", "garbage", "   ", ""});
+          break;
+        default:
+          text += pick<QByteArray>({"", "", "  ", "\t"}) + fileKey() + pick<QByteArray>({"=", "=", " = ", "= "}) + fileValue();
+      }
+      if (lines > 1 || chance(80)) text += chance(90) ? eol : pick<QByteArray>({"\n", "\r\n", "\r"});
+    }
+    return text;
+  }
+
+  // A value as a program sets it.
+  QVariant setting() {
+    switch (below(14)) {
+      case 0: return below(2000) - 500;
+      case 1: return qlonglong(1) << (40 + below(20));
+      case 2: return chance(50);
+      case 3: return pick<double>({0.5, -3.25, 1e20, 0.1});
+      case 4: {
+        QStringList items;
+        for (int n = below(4); n > 0; --n) items << text();
+        return items;
+      }
+      case 5: {
+        QByteArray bytes;
+        for (int n = below(6); n > 0; --n) bytes += char(pick<int>({0, 1, 'a', '\\', ')', 0x7f, 0xe4, 0xff, '0'}));
+        return bytes;
+      }
+      case 6: return QVariantList{below(100)};
+      case 7: return QVariantList{below(100), text()};
+      case 8: return pick<QVariant>({QRect(1, -2, 3, 4), QSize(5, 6), QPoint(-7, 8), QDate(2024, 5, 1)});
+      default: return text();
+    }
+  }
+
+  // A key as a program names it; with `known`, often one the file has.
+  QString key(const QStringList& known) {
+    if (!known.isEmpty() && chance(40)) return known[below(int(known.size()))];
+    QStringList parts;
+    for (int n = 1 + below(3); n > 0; --n)
+      parts << pick<QString>({"a", "a-b", "a.b", "a b", "ab", "B", "Sections", "net", "General", "general",
+                              "中文", "x%y", "k=1", "[s]", ";c", "k\\b", "Xiangs", "é"});
+    QString k = parts.join('/');
+    return chance(10) ? '/' + k + "//" : k;
+  }
+
+  // A part of a key: one the file has, or above it.
+  QString removal(const QStringList& known) {
+    if (chance(5)) return QString();
+    const QString k = key(known);
+    return chance(50) ? k.section('/', 0, 0, QString::SectionSkipEmpty) : k;
+  }
+
+  int below(int n) { return int(rng_.bounded(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+
+ private:
+  template <class T>
+  T pick(std::initializer_list<T> items) {
+    return items.begin()[below(int(items.size()))];
+  }
+
+  QByteArray name() {
+    return pick<QByteArray>({"a", "a-b", "a.b", "a b", " a ", "ab", "B", "Sections", "net", "%41b", "a%2Fb", "a\\b",
+                             "%U4E2D%U6587", "中文", "%", "%4", "%ZZ", "%U12", "%u4e2d", "General", "%General",
+                             "\"q\"", "\"a=b\"", "x;y"});
+  }
+  QByteArray fileKey() {
+    QByteArray k = name();
+    while (chance(20)) k += "\\" + name();
+    return k;
+  }
+  QByteArray fileValue() {
+    static const QByteArray kPieces[] = {
+        "plain", "中文", " ", "\t", ",", ", ", " ,", ";c", "\"", "\"q, r\"", "\\n", "\\t", "\\x41", "\\x4E2D",
+        "\\x4e2dz", "\\101", "\\0", "\\\\", "\\\"", "\\?", "\\'", "\\q", "\\", "\\\n", "\\x", "=", "@", "@@x",
+        "@ByteArray(ab\\x1)", "@Invalid()", "@Rect(1 2 3 4)", "@Rect(1 2)", "@Size(5 6)", "@Point(-7 8)",
+        "@String(s\\0t)", "\xFF", "\xE4\xB8", "\xAD", "%41", "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)",
+        "@Variant(\\0\\0\\0\\x10\\0%\\x8a\\x61)", "@DateTime(\\0\\0\\0\\x10\\0\\0%\\x8a\\x61\\x2)"};
+    QByteArray v;
+    for (int n = below(5); n > 0; --n) v += kPieces[below(int(std::size(kPieces)))];
+    return v;
+  }
+  QString text() {
+    static const QString kPieces[] = {"x", "中文", " ", "  ", ",", ";", "=", "\"", "\\", "\n", "\r\t",
+                                      QString(QChar(0)), "@", "@@", "é", "\x01", "\x7f", "😀", "a1", "0",
+                                      "@ByteArray(x)", "@Invalid()"};
+    QString t;
+    for (int n = below(5); n > 0; --n) t += kPieces[below(int(std::size(kPieces)))];
+    return t;
+  }
+
+  QRandomGenerator rng_;
+};
+
+// Every key Qt's settings read from the file at `path`, with its value
+// (read from a copy: Qt keeps what it read of a file by its size and time).
+QMap<QString, QVariant> readByQt(const QString& path) {
+  QMap<QString, QVariant> out;
+  if (!QFileInfo::exists(path)) return out;
+  const QString copy = testenv::freshDir("qtread") + "/copy.ini";
+  if (!QFile::copy(path, copy)) return out;
+  const QSettings qt(copy, QSettings::IniFormat);
+  for (const QString& k : qt.allKeys()) out.insert(k, qt.value(k));
+  return out;
+}
+
+QString shownBytes(const QByteArray& bytes) {
+  QString out;
+  for (const char c : bytes) {
+    const uchar u = uchar(c);
+    out += u >= 0x20 && u < 0x7f && c != '\\' ? QString(QChar(c)) : QStringLiteral("\\x%1").arg(u, 2, 16, QChar('0'));
+  }
+  return out;
+}
+}  // namespace
+
+// The file a store writes is the file Qt's settings write for the same
+// changes over the same file, byte for byte, and reads back as the same
+// values; what a store reads of a file is what Qt's settings read of it.
+// Random files (hand-edited, cut short, with every escape and @-form) and
+// changes; MEET_TEST_SEED repeats a run.
+TEST(SettingsStore, ReadsAndWritesAsQtSettingsDo) {
+  const quint32 seed = qEnvironmentVariableIsSet("MEET_TEST_SEED")
+                           ? quint32(qEnvironmentVariableIntValue("MEET_TEST_SEED"))
+                           : QRandomGenerator::global()->generate();
+  SCOPED_TRACE("MEET_TEST_SEED=" + std::to_string(seed));
+  Maker make(seed);
+  const QString dir = testenv::freshDir("model");
+  for (int round = 0; round < 300 && !HasFailure(); ++round) {
+    const QString program = QStringLiteral("Model%1").arg(round);
+    const QString ours = settingsFileOf(program);
+    const QString theirs = dir + QStringLiteral("/%1.ini").arg(round);
+    const bool exists = make.chance(90);
+    const QByteArray text = exists ? make.file() : QByteArray();
+    if (exists) {
+      put(ours, text);
+      put(theirs, text);
+    }
+    std::string trail = "round " + std::to_string(round) + ", file " +
+                        (exists ? "\"" + shownBytes(text).toStdString() + "\"" : "none");
+    SCOPED_TRACE(trail);
+
+    QSettings qt(theirs, QSettings::IniFormat);
+    const QStringList known = qt.allKeys();
+    ui::SettingsStore store(program);
+    const ui::ini::Values read = ui::ini::read(text);
+    EXPECT_EQ(read.keys(), known);
+    for (const QString& k : known) {
+      // Qt finds a key by its normal form, an empty one not at all ("[]"
+      // makes keys "/key", "=v" the key ""); the store looks up as Qt does.
+      if (!k.isEmpty() && k == k.split('/', Qt::SkipEmptyParts).join('/')) EXPECT_EQ(read.value(k), qt.value(k)) << k.toStdString();
+      EXPECT_EQ(store.value(k), qt.value(k)) << k.toStdString();
+    }
+
+    std::string changes;
+    for (int n = make.below(7); n > 0; --n) {
+      if (make.chance(75)) {
+        const QString k = make.key(known);
+        const QVariant v = make.setting();
+        store.setValue(k, v);
+        qt.setValue(k, v);
+        changes += " set \"" + k.toStdString() + "\" = " + shownBytes(v.toString().toUtf8()).toStdString() + " (" +
+                   v.typeName() + ");";
+      } else {
+        const QString k = make.removal(known);
+        store.remove(k);
+        qt.remove(k);
+        changes += " remove \"" + k.toStdString() + "\";";
+      }
+    }
+    SCOPED_TRACE("changes:" + changes);
+    ASSERT_TRUE(store.sync()) << store.failureText().toStdString();
+    qt.sync();
+    EXPECT_EQ(readByQt(ours), readByQt(theirs));
+    EXPECT_EQ(QFileInfo::exists(ours), QFileInfo::exists(theirs));
+    EXPECT_EQ(shownBytes(bytesOf(ours)).toStdString(), shownBytes(bytesOf(theirs)).toStdString());
+  }
 }
