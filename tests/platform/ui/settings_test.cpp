@@ -134,13 +134,20 @@ TEST(ProgramFolderDeathTest, AFolderTheUserMayNotWriteIsToldSo) {
     testenv::becomeOrdinaryUserIn(base);
     const QString locked = QString::fromLocal8Bit(base) + "/locked";
     if (::mkdir(QFile::encodeName(locked).constData(), 0555) != 0) std::exit(3);
+    // Writable but not searchable: no file in it can be reached.
+    const QString unsearchable = QString::fromLocal8Bit(base) + "/unsearchable";
+    if (::mkdir(QFile::encodeName(unsearchable).constData(), 0666) != 0) std::exit(3);
     const QString there = ui::folderFailure(locked);
     const QString under = ui::folderFailure(locked + "/Teamentry");
+    const QString unreached = ui::folderFailure(unsearchable);
     ::rmdir(QFile::encodeName(locked).constData());
+    ::rmdir(QFile::encodeName(unsearchable).constData());
     ::rmdir(base);
     const bool ok = there == "无法使用程序文件夹：没有写入文件“" + locked + "”的权限。" &&
-                    under == "无法建立程序文件夹：没有写入文件“" + locked + "/Teamentry”的权限。";
-    std::fprintf(stderr, "%s\n%s\n", there.toUtf8().constData(), under.toUtf8().constData());
+                    under == "无法建立程序文件夹：没有写入文件“" + locked + "/Teamentry”的权限。" &&
+                    unreached == "无法使用程序文件夹：没有写入文件“" + unsearchable + "”的权限。";
+    std::fprintf(stderr, "%s\n%s\n%s\n", there.toUtf8().constData(), under.toUtf8().constData(),
+                 unreached.toUtf8().constData());
     std::exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "");
