@@ -326,10 +326,10 @@ TEST_F(MessagePanelTest, TheChairStaysWhileItSendsEveryHeat) {
   const std::vector<Way> ways = {
       {"its close", [&] { w.close(); }},
       {"its unload", [] { unloadForm<FrmChair>(); }},
-      {"every window unloaded", [] { common::unloadAllForms(); }},
-      {"the session's end", [] { QApplication::closeAllWindows(); }},
       {"the check-in table's close", [&] { heats.close(); }},
       {"the check-in table's unload", [] { unloadForm<FrmJLB>(); }},
+      {"every window unloaded", [] { common::unloadAllForms(); }},
+      {"the session's end", [] { QApplication::closeAllWindows(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
