@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/prompter.h"
@@ -33,7 +34,7 @@ struct Ending {
   bool posted = false;
   std::function<void()> end;
 };
-Ending& ending_() {
+Ending& endState() {
   static Ending e;
   return e;
 }
@@ -56,7 +57,7 @@ const WindowHold* firstStanding() {
 // Runs the end from the event loop once nothing holds the windows: the
 // handlers that waited have gone on and returned by then.
 void endIfFree() {
-  Ending& e = ending_();
+  Ending& e = endState();
   if (!e.asked || e.posted || !holds().empty()) return;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
@@ -64,7 +65,7 @@ void endIfFree() {
   QMetaObject::invokeMethod(
       app,
       [] {
-        if (const std::function<void()> end = std::exchange(ending_().end, nullptr)) end();
+        if (const std::function<void()> end = std::exchange(endState().end, nullptr)) end();
       },
       Qt::QueuedConnection);
 }
@@ -145,7 +146,7 @@ int execOver(QDialog& box, QWidget* over) {
 }
 
 void endWhenFree(std::function<void()> end) {
-  Ending& e = ending_();
+  Ending& e = endState();
   if (e.asked) return;
   e.asked = true;
   e.end = std::move(end);
@@ -156,6 +157,6 @@ void endWhenFree(std::function<void()> end) {
   endIfFree();
 }
 
-bool ending() { return ending_().asked; }
+bool ending() { return endState().asked; }
 
 }  // namespace ui
