@@ -288,7 +288,10 @@ bool FrmEntry::writePendingEdit() {
 }
 
 void FrmEntry::Command3_Click() {
-  if (!writePendingEdit()) return;
+  if (writePendingEdit()) closeProgram();
+}
+
+void FrmEntry::closeProgram() {
   closing_ = true;
   if (!common::unloadAllForms()) {
     closing_ = false;

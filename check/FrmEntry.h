@@ -71,6 +71,9 @@ class FrmEntry : public QWidget {
   // Writes an edit still pending in the lane boxes; false (after telling the
   // user) when the database refuses it.
   bool writePendingEdit();
+  // What 关  闭 does once the edit is written: every window unloaded and the
+  // program ended; nothing while a box stands or a window sends or imports.
+  void closeProgram();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

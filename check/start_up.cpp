@@ -7,6 +7,7 @@
 #include "common/FrmDL.h"
 #include "common/forms.h"
 #include "platform/ui/app_setup.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/prompter.h"
 
 namespace check {
@@ -26,7 +27,17 @@ QWidget* enterMainWindow() {
   return &w;
 }
 
+void endAsAsked() {
+  if (FrmEntry* w = common::loadedForm<FrmEntry>()) {
+    w->writePendingEdit();
+    w->closeProgram();
+  } else {
+    QCoreApplication::exit(0);
+  }
+}
+
 common::FrmDL* Main() {
+  ui::endWhenAsked(&endAsAsked);
   QString error;
   if (!prepareFolder(&error)) {
     ui::prompter().message(error, ui::MessageKind::Critical);

@@ -14,8 +14,16 @@ namespace check {
 // program ends; nullptr then.
 QWidget* enterMainWindow();
 
-// Puts the skin on, prepares the folder and dbCheck.db (a failure is
-// reported and the result is nullptr: the program ends) and shows the splash.
+// Has SIGTERM and the desktop's logout end the program (endAsAsked), puts
+// the skin on, prepares the folder and dbCheck.db (a failure is reported and
+// the result is nullptr: the program ends) and shows the splash.
 common::FrmDL* Main();
+
+// How SIGTERM and the desktop's logout end the program once no box, send or
+// import is left (ui::endWhenAsked): as 关  闭, the current heat's edit
+// written, asking nothing (a write that fails is written to the error
+// output, and the program ends all the same); from the splash the program
+// just ends.
+void endAsAsked();
 
 }  // namespace check

@@ -27,7 +27,7 @@ QString workRefusal(const QString& what) {
   return QStringLiteral("正在%1，请等%1结束后再关闭。").arg(what);
 }
 
-bool refusedWhileWorking(const QWidget* window) { return ui::refusedWhileHeld(window); }
+bool refusedWhileWorking() { return ui::refusedWhileHeld(); }
 
 namespace forms_detail {
 void track(QWidget* w, std::function<bool()> unload) {
@@ -62,8 +62,7 @@ void unloadWindow(QWidget* w) {
 
 bool unloadAllForms() {
   // All of them or none: the program ends after them.
-  for (const Loaded& l : loaded())
-    if (refusedWhileWorking(l.window)) return false;
+  if (refusedWhileWorking()) return false;
   while (!loaded().empty()) {
     std::function<bool()> unload = loaded().back().unload;
     if (!unload()) return false;

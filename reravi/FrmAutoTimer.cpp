@@ -752,10 +752,12 @@ void FrmAutoTimer::mnuMax_Click() { setWindowState(Qt::WindowMaximized); }
 void FrmAutoTimer::mnuMin_Click() { setWindowState(Qt::WindowMinimized); }
 
 void FrmAutoTimer::Form_Unload() {
-  if (unloading_ || common::refusedWhileWorking(this)) return;
+  // The message window may be sending: the program stays then, as it says.
+  if (unloading_ || common::refusedWhileWorking()) return;
+  common::unloadForm<FrmCOM>();
+  if (common::loadedForm<FrmCOM>()) return;
   unloading_ = true;
   if (MSComm1 && MSComm1->portOpen()) MSComm1->setPortOpen(false);
-  common::unloadForm<FrmCOM>();
   AdcM.update();
   ui::removeSkin();
   hide();

@@ -5,6 +5,7 @@
 #include "common/FrmDL.h"
 #include "common/window_util.h"
 #include "platform/ui/app_setup.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/prompter.h"
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/reravi_module.h"
@@ -31,7 +32,15 @@ QWidget* enterMainWindow() {
   return slot.data();
 }
 
+void endAsAsked() {
+  if (FrmAutoTimer* w = mainWindow())
+    w->Form_Unload();
+  else
+    QCoreApplication::exit(0);
+}
+
 common::FrmDL* Main() {
+  ui::endWhenAsked(&endAsAsked);
   QString error;
   if (!prepareFolder(&error)) {
     ui::prompter().message(error, ui::MessageKind::Critical);

@@ -18,8 +18,15 @@ FrmAutoTimer* mainWindow();
 // load), shows it and hands it back; the splash then closes at once.
 QWidget* enterMainWindow();
 
-// Puts the skin on, prepares the folder and vozevezo.db (a failure is
-// reported and the result is nullptr: the program ends) and shows the splash.
+// Has SIGTERM and the desktop's logout end the program (endAsAsked), puts
+// the skin on, prepares the folder and vozevezo.db (a failure is reported and
+// the result is nullptr: the program ends) and shows the splash.
 common::FrmDL* Main();
+
+// How SIGTERM and the desktop's logout end the program once no box, send or
+// import is left (ui::endWhenAsked): the main window's unload as its 关闭
+// runs it, asking nothing (a heat timed and not saved is lost, as there);
+// from the splash the program just ends.
+void endAsAsked();
 
 }  // namespace reravi

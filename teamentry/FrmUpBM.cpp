@@ -147,6 +147,14 @@ int FrmUpBM::columnWidth() { return tw(1500); }
 
 bool FrmUpBM::busy() const { return run_->busy(); }
 
+void FrmUpBM::closeWhenIdle() {
+  if (!busy()) {
+    close();
+    return;
+  }
+  connect(run_, &common::BackgroundRun::done, this, [this] { close(); }, Qt::SingleShotConnection);
+}
+
 void FrmUpBM::Form_Load() {
   common::centreOnScreen(this);
   QTableWidget* g = MSFlexGrid1;

@@ -54,6 +54,9 @@ class FrmUpBM : public QWidget {
   void Command2_Click();
 
   bool busy() const;
+  // Closes the window, which ends the program, once no transfer runs: how
+  // SIGTERM and the desktop's logout end it (ui::endWhenAsked).
+  void closeWhenIdle();
 
   // The sheet's entry rows as the grid holds them (columns 1 to 3).
   QVector<SheetRow> sheetRows() const;

@@ -1,12 +1,23 @@
 #include <QApplication>
+#include <QPointer>
 
 #include "platform/ui/app_setup.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/prompter.h"
 #include "teamentry/FrmUpBM.h"
 #include "teamentry/teamentry_module.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // SIGTERM and the desktop's logout close the window, after a transfer
+  // under way; before there is one the program just ends.
+  static QPointer<teamentry::FrmUpBM> window;
+  ui::endWhenAsked([] {
+    if (window)
+      window->closeWhenIdle();
+    else
+      QCoreApplication::exit(0);
+  });
   ui::setupApplication(app, teamentry::kProgram);
   QString error;
   if (!teamentry::setAppPath(&error)) {
@@ -14,7 +25,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The entry window is the program: closing it ends the run.
-  auto* window = new teamentry::FrmUpBM;
+  window = new teamentry::FrmUpBM;
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
   return app.exec();

@@ -89,7 +89,8 @@ void FrmChair::Command9_Click() {
     return;
 
   // The window stays live through the pauses; the panel's buttons wait, and
-  // the window stays until the last heat is sent.
+  // every window stays until the last heat is sent, the check-in table's
+  // whose rows the send reads among them.
   const common::WindowWork work(this, QStringLiteral("发送"));
   common::MessagePanel& m = *msgPanel;
   const QList<QWidget*> panel = {m.Combo1,   m.timeButton, m.CmdNext, m.Command2,   m.Command4,

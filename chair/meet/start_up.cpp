@@ -9,6 +9,7 @@
 #include "common/FrmDL.h"
 #include "data/delivered_db.h"
 #include "platform/ui/app_setup.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
 
@@ -42,7 +43,15 @@ QWidget* enterMainWindow() {
   return &main;
 }
 
+void endAsAsked() {
+  if (loadedForm<FrmChair>())
+    unloadForm<FrmChair>();
+  else
+    QCoreApplication::exit(0);
+}
+
 common::FrmDL* Main() {
+  ui::endWhenAsked(&endAsAsked);
   const QString folder = ui::programFolder(QStringLiteral("Vozer"));
   ui::applySkin(folder);
   QString error;

@@ -24,9 +24,16 @@ bool prepareDatabases(const QString& folder, QString* error);
 // nullptr.
 QWidget* enterMainWindow();
 
-// The start procedure: puts the skin on, prepares the databases (a failure is
+// The start procedure: has SIGTERM and the desktop's logout end the program
+// (endAsAsked), puts the skin on, prepares the databases (a failure is
 // reported and the result is false: the program ends) and shows the splash,
 // which it returns.
 common::FrmDL* Main();
+
+// How SIGTERM and the desktop's logout end the program once no box, send or
+// import is left (ui::endWhenAsked): the main window is unloaded as 退出
+// unloads it, saving the counts of events and groups, asking nothing; from
+// the splash the program just ends.
+void endAsAsked();
 
 }  // namespace chair

@@ -164,7 +164,7 @@ QWidget* promptArea(const QWidget* window);
 // Real dialogs. The title of a prompt without one is the application's
 // display name; standard buttons carry the translation installed by
 // setupApplication(). Dialogs open over the active window, of no parent, and
-// hold that window until they are answered (ui::execOver).
+// hold every window of the program until they are answered (ui::execOver).
 class QtPrompter : public Prompter {
  public:
   void message(const QString& text, MessageKind kind = MessageKind::Plain,

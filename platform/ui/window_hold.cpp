@@ -3,9 +3,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/prompter.h"
@@ -13,17 +18,65 @@
 namespace ui {
 
 namespace {
-// The holds in the order they began: the outermost is told first, so that
-// a box standing over a window's import says what the import says.
+// The holds under way in the order they began: the outermost is told first,
+// so that a box standing over a window's import says what the import says.
 std::vector<const WindowHold*>& holds() {
   static std::vector<const WindowHold*> list;
   return list;
 }
-// The window itself, or one of the windows that own it.
-bool standsUnder(const QWidget* window, const QWidget* owner) {
-  for (const QWidget* w = window; w; w = w->parentWidget())
-    if (w == owner) return true;
-  return false;
+// Windows let go while a hold was under way, to be destroyed after it.
+std::vector<QPointer<QObject>>& keptWindows() {
+  static std::vector<QPointer<QObject>> list;
+  return list;
+}
+struct Ending {
+  bool asked = false;
+  bool posted = false;
+  std::function<void()> end;
+};
+Ending& endState() {
+  static Ending e;
+  return e;
+}
+
+// A window of the program, which a hold keeps: not a box, not a popup.
+bool programWindow(const QObject* o) {
+  if (!o->isWidgetType()) return false;
+  const auto* w = static_cast<const QWidget*>(o);
+  if (!w->isWindow() || qobject_cast<const QDialog*>(w)) return false;
+  const Qt::WindowType type = w->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip;
+}
+
+const WindowHold* firstStanding() {
+  for (const WindowHold* hold : holds())
+    if (hold->stands()) return hold;
+  return nullptr;
+}
+
+// Runs the end from the event loop once nothing holds the windows: the
+// handlers that waited have gone on and returned by then.
+void endIfFree() {
+  Ending& e = endState();
+  if (!e.asked || e.posted || !holds().empty()) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  e.posted = true;
+  QMetaObject::invokeMethod(
+      app,
+      [] {
+        if (const std::function<void()> end = std::exchange(endState().end, nullptr)) end();
+      },
+      Qt::QueuedConnection);
+}
+
+// What a box not shown would have said, for the error output.
+QString boxText(const QDialog& box) {
+  if (const auto* m = qobject_cast<const QMessageBox*>(&box)) return m->text();
+  QStringList texts;
+  for (const QLabel* l : box.findChildren<QLabel*>())
+    if (!l->text().isEmpty()) texts << l->text();
+  return texts.join(QLatin1Char(' '));
 }
 }  // namespace
 
@@ -34,35 +87,76 @@ WindowHold::WindowHold(QWidget* window, const QString& refusal) : window_(window
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
-WindowHold::~WindowHold() { std::erase(holds(), this); }
+WindowHold::WindowHold(QWidget* window, const QString& refusal, QDialog* box)
+    : WindowHold(window, refusal) {
+  isBox_ = true;
+  box_ = box;
+}
+
+WindowHold::~WindowHold() {
+  std::erase(holds(), this);
+  if (!holds().empty()) return;
+  // A fresh deferred delete, posted from the handler that ran the hold: the
+  // window goes once that handler has returned to the event loop.
+  for (const QPointer<QObject>& w : std::exchange(keptWindows(), {}))
+    if (w) QCoreApplication::postEvent(w, new QDeferredDeleteEvent());
+  endIfFree();
+}
+
+bool WindowHold::stands() const { return !isBox_ || (box_ && box_->isVisible()); }
 
 bool WindowHold::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Close || !watched->isWidgetType()) return false;
-  if (!refusedWhileHeld(static_cast<QWidget*>(watched))) return false;
+  // Every event of the program passes here while a hold stands: the type
+  // first.
+  const QEvent::Type type = event->type();
+  if ((type != QEvent::DeferredDelete && type != QEvent::Close) || !programWindow(watched)) return false;
+  if (type == QEvent::DeferredDelete) {
+    keptWindows().emplace_back(watched);
+    return true;
+  }
+  if (!refusedWhileHeld()) return false;
   event->ignore();
   return true;
 }
 
-bool refusedWhileHeld(const QWidget* window) {
-  // A copy: telling the official shows a box, which holds a window of its own.
-  const std::vector<const WindowHold*> now = holds();
-  for (const WindowHold* hold : now) {
-    if (!standsUnder(hold->window(), window)) continue;
-    const QString told = hold->refusal();
-    prompter().message(told);
-    return true;
-  }
-  return false;
+bool held() { return firstStanding() != nullptr; }
+
+bool refusedWhileHeld() {
+  const WindowHold* hold = firstStanding();
+  if (!hold) return false;
+  // A copy: telling the official shows a box, which holds of its own.
+  const QString told = hold->refusal();
+  prompter().message(told);
+  return true;
 }
 
 int execOver(QDialog& box, QWidget* over) {
+  if (ending()) {
+    const QString text = boxText(box);
+    if (!text.isEmpty()) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return QDialog::Rejected;
+  }
   QWidget* window = over ? over->window() : nullptr;
   if (window && window->windowHandle()) {
     box.winId();
     box.windowHandle()->setTransientParent(window->windowHandle());
   }
-  const WindowHold hold(window, kBoxHoldRefusal);
+  const WindowHold hold(window, kBoxHoldRefusal, &box);
   return box.exec();
 }
+
+void endWhenFree(std::function<void()> end) {
+  Ending& e = endState();
+  if (e.asked) return;
+  e.asked = true;
+  e.end = std::move(end);
+  // Answered as Escape answers them: the handlers that wait on them go on
+  // (a box they show now is not shown) and return.
+  for (const WindowHold* hold : std::vector<const WindowHold*>(holds()))
+    if (hold->isBox_ && hold->box_ && hold->box_->isVisible()) hold->box_->reject();
+  endIfFree();
+}
+
+bool ending() { return endState().asked; }
 
 }  // namespace ui

@@ -1,14 +1,31 @@
 #pragma once
-// A window that something runs the event loop over is held until that thing
-// ends: a box standing over it, its import, its send between two halves.
-// Whatever the loop runs meanwhile (a timer, a port's handler, the desktop
-// ending the session) neither the window nor a window that owns it is closed
-// or unloaded: the handler that waits goes on over the window it started in.
-// A close asked meanwhile is refused and the official told why.
+// A hold keeps the program's windows while something runs the event loop
+// under them before it ends: a box standing (execOver), a window's import,
+// its send between two halves or between heats. The rule is program-wide:
+// while any hold stands, no window of the program is closed or unloaded,
+// whichever window the box or the work belongs to and whichever window is
+// active (a port's or a timer's handler may raise a box over another
+// window, or over none). A close asked meanwhile (a timer, a menu, the
+// desktop) is refused and the official told why: the refusal of the first
+// hold that stands.
+//
+// A box's hold ends with its box: once the box is answered or closed (the
+// desktop's end of the session closes it first), a close is taken as any
+// close, though the handler that showed the box has not yet gone on.
+//
+// Nothing of the program's windows is freed while a hold is under way, its
+// box answered or not: a window let go meanwhile is destroyed once the last
+// hold has ended, so the handler that waited goes on over the window it
+// started in.
+//
+// The windows of the program are its top-level windows but its boxes (every
+// QDialog: a box, a file dialog, a progress dialog) and popups.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QDialog;
 
@@ -16,8 +33,8 @@ namespace ui {
 
 class WindowHold : public QObject {
  public:
-  // `refusal` is what the official is told when a close is refused. A null
-  // `window` holds nothing.
+  // A work's hold. `refusal` is what the official is told when a close is
+  // refused. A null `window` holds all the same.
   WindowHold(QWidget* window, const QString& refusal);
   ~WindowHold() override;
   WindowHold(const WindowHold&) = delete;
@@ -25,27 +42,49 @@ class WindowHold : public QObject {
 
   QWidget* window() const { return window_; }
   const QString& refusal() const { return refusal_; }
+  // Whether it holds now: a work's hold for its whole life, a box's while
+  // its box stands.
+  bool stands() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend int execOver(QDialog& box, QWidget* over);
+  friend void endWhenFree(std::function<void()> end);
+  WindowHold(QWidget* window, const QString& refusal, QDialog* box);
+
   QPointer<QWidget> window_;
   QString refusal_;
+  bool isBox_ = false;
+  QPointer<QDialog> box_;
 };
 
-// Whether `window`, or a window it owns, is held: when it is, the official is
-// told (the refusal of the hold taken first), and the window must stay.
-bool refusedWhileHeld(const QWidget* window);
+// Whether a hold stands: when one does, the official is told its refusal
+// and the window asked for must stay (every window of the program does).
+bool refusedWhileHeld();
+// The same, telling nothing.
+bool held();
 
-// What a box standing over its window says when the window is asked to close.
+// What a box standing says when a window is asked to close.
 inline const QString kBoxHoldRefusal = QStringLiteral("请先关闭对话框，再关闭窗口。");
 
 // Runs `box` modal over `over` (none: over no window) and gives what its
 // exec() gives. The box must have no parent: a child of the window it would
 // go with the window, and its owner would free it again. It stays above the
-// window as the window's transient, and holds the window until it is
-// answered.
+// window as the window's transient, and holds every window of the program
+// until it is answered. Once the program ends as the system asks
+// (endWhenFree), a box is not shown: it gives QDialog::Rejected, as its
+// Escape would, and its text goes to the error output.
 int execOver(QDialog& box, QWidget* over);
+
+// Ends the program without asking: every box standing is answered as its
+// Escape answers it, no box is shown from now on, and `end` runs once, from
+// the event loop, when no hold is under way any more (a send or an import
+// goes on to its end first). `end` saves what the program's own exit saves
+// and ends the event loop. Asked again while it waits, nothing more happens.
+void endWhenFree(std::function<void()> end);
+// Whether the program is ending so (boxes are no longer shown).
+bool ending();
 
 }  // namespace ui

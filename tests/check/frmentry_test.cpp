@@ -335,13 +335,14 @@ namespace {
 struct LetGo {
   const char* what;
   std::function<void(FrmEntry&)> run;
+  bool closesTheBox = false;
 };
 const std::vector<LetGo>& everyLetGo() {
   static const std::vector<LetGo> ways = {
       {"its unload", [](FrmEntry&) { common::unloadForm<FrmEntry>(); }},
       {"every window unloaded", [](FrmEntry&) { common::unloadAllForms(); }},
       {"its close", [](FrmEntry& w) { w.close(); }},
-      {"the session's end", [](FrmEntry&) { QApplication::closeAllWindows(); }},
+      {"the session's end", [](FrmEntry&) { QApplication::closeAllWindows(); }, true},
   };
   return ways;
 }
@@ -349,7 +350,9 @@ const std::vector<LetGo>& everyLetGo() {
 
 // The desk stays while a box of its own stands, whatever lets it go
 // meanwhile: the box is freed once, the handler ends over its window, and the
-// official is told why the window stayed.
+// official is told why the window stayed. The desktop's end of the session
+// closes the box first: the hold ends with it, and the desk then closes as
+// at any close, freed once the handler has ended.
 TEST_F(FrmEntryTest, TheDeskStaysWhileItsBoxStands) {
   testenv::letEventLoopsRun();
   store({heat("1")});
@@ -367,12 +370,20 @@ TEST_F(FrmEntryTest, TheDeskStaysWhileItsBoxStands) {
     // Clicked from the event loop, as in the program: the box's loop is one
     // deeper, and takes the deletions asked in it.
     QEventLoop clicked;
+    bool endedOverIt = false;
     QTimer::singleShot(0, &clicked, [&] {
       w.CmdDaoru_Click();
+      endedOverIt = !alive.isNull();
       clicked.quit();
     });
     clicked.exec();
+    EXPECT_TRUE(endedOverIt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (way.closesTheBox) {
+      EXPECT_TRUE(alive.isNull());
+      EXPECT_EQ(sp.texts(), QStringList({check::kImportDialogTitle, check::kImportNotEmpty}));
+      continue;
+    }
     ASSERT_FALSE(alive.isNull());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(sp.texts(), QStringList({check::kImportDialogTitle, check::kImportNotEmpty, ui::kBoxHoldRefusal}));

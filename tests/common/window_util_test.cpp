@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "common/forms.h"
 #include "common/window_util.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_hold.h"
 #include "platform/ui/window_rules.h"
 #include "test_env.h"
 
@@ -95,13 +99,14 @@ namespace {
 class Busy : public QWidget {
  public:
   void Form_Load() {}
+  int handled = 0;
 };
 }  // namespace
 
-// While a window's work runs, nothing lets the window go, nor the window
-// that owns it: each way is refused and told. Other windows go as before,
-// and once the work ends so does the window.
-TEST(WindowWork, AWindowAndItsOwnerStayWhileItsWorkRuns) {
+// While a window's work runs, nothing lets any window of the program go:
+// the working window, its owner, another window; each way is refused and
+// told. Once the work ends they go as before.
+TEST(WindowWork, EveryWindowStaysWhileAWindowsWorkRuns) {
   ui::ScopedPrompter sp;
   QWidget chair;
   common::setMainWindow(&chair);
@@ -125,6 +130,11 @@ TEST(WindowWork, AWindowAndItsOwnerStayWhileItsWorkRuns) {
            return common::loadedForm<Busy>() == nullptr;
          }},
         {"an unload of every window", [] { return common::unloadAllForms(); }},
+        {"another window's close box", [&] { return other.close(); }},
+        {"another window's unload", [] {
+           common::unloadForm<Shown>();
+           return common::loadedForm<Shown>() == nullptr;
+         }},
     };
     for (const Way& way : ways) {
       SCOPED_TRACE(way.what);
@@ -134,20 +144,68 @@ TEST(WindowWork, AWindowAndItsOwnerStayWhileItsWorkRuns) {
       ASSERT_FALSE(alive.isNull());
       EXPECT_TRUE(busy.isVisible());
       EXPECT_TRUE(chair.isVisible());
-      EXPECT_EQ(common::loadedForm<Shown>(), &other);  // none goes while one stays
+      EXPECT_TRUE(other.isVisible());
+      EXPECT_EQ(common::loadedForm<Shown>(), &other);
       EXPECT_EQ(sp->texts(), QStringList{refusal});
     }
-    sp->clear();
-    common::unloadForm<Shown>();
-    EXPECT_EQ(common::loadedForm<Shown>(), nullptr);
-    EXPECT_TRUE(sp->texts().isEmpty());
   }
+  sp->clear();
+  common::unloadForm<Shown>();
+  EXPECT_EQ(common::loadedForm<Shown>(), nullptr);
   EXPECT_TRUE(busy.close());
   common::unloadForm<Busy>();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
   EXPECT_TRUE(sp->texts().isEmpty());
   common::setMainWindow(nullptr);
+}
+
+// A handler's box holds every window of the program, whichever window is
+// active when it is raised (a port's or a timer's handler runs over any):
+// another window, none, or the handler's own window hidden. A timer's
+// unload, close or unload of every window is refused and told, and the
+// handler goes on over its window.
+TEST(WindowWork, NoWindowGoesUnderAHandlersBox) {
+  ui::QtPrompter real;
+  struct Active {
+    const char* what;
+    std::function<void(Busy& handlers, QWidget& other)> make;
+  };
+  const std::vector<Active> actives = {
+      {"another window", [](Busy&, QWidget& o) { QApplication::setActiveWindow(&o); }},
+      {"no window", [](Busy&, QWidget&) { QApplication::setActiveWindow(nullptr); }},
+      {"its own window hidden", [](Busy& b, QWidget&) {
+         b.hide();
+         QApplication::setActiveWindow(nullptr);
+       }},
+  };
+  for (const Active& active : actives) {
+    SCOPED_TRACE(active.what);
+    QWidget other;
+    other.show();
+    Busy& handlers = common::showForm<Busy>();
+    const QPointer<Busy> alive(&handlers);
+    active.make(handlers, other);
+    ui::ScopedPrompter told;  // the refusals; the handler's box is real
+    QTimer::singleShot(0, [&] {
+      const QPointer<QWidget> box = QApplication::activeModalWidget();
+      common::unloadForm<Busy>();
+      if (alive) alive->close();
+      common::unloadAllForms();
+      // What the box's own event loop runs next.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (box) qobject_cast<QDialog*>(box.data())->reject();
+    });
+    // The handler: its box, then its next line over its window.
+    real.message("计时端口已关闭（计时设备断开），已记录的时间仍保留。");
+    ASSERT_FALSE(alive.isNull());
+    ++handlers.handled;
+    EXPECT_EQ(common::loadedForm<Busy>(), &handlers);
+    EXPECT_EQ(told->texts(), QStringList(3, ui::kBoxHoldRefusal));
+    common::unloadForm<Busy>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+  }
 }
 
 // A window placed past the screen's edge comes back inside the available

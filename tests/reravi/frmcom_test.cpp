@@ -608,12 +608,14 @@ TEST_F(FieldMessages, LongTextGoesInTwoPartsWhileTheWindowStaysLive) {
 }
 
 // The message window stays while it waits between the two halves of a long
-// text, whatever lets it go during the pause: the second half goes out and
-// the official is told why the window stayed.
+// text, whatever lets it go during the pause, and so does the main window,
+// whose close would end the program: the second half goes out, the official
+// is told why the windows stayed, and the program goes on.
 TEST_F(FieldMessages, TheWindowStaysWhileItSendsInTwoHalves) {
   testenv::letEventLoopsRun();
   startNetwork();
-  timer();
+  FrmAutoTimer& main = timer();
+  main.show();
   QStringList atChair;
   QObject::connect(net_.get(), &tools::SmsNetwork::textForStation,
                    [&](const QString&, const QString&, const QString& text) { atChair << text; });
@@ -628,6 +630,8 @@ TEST_F(FieldMessages, TheWindowStaysWhileItSendsInTwoHalves) {
       {"its close", [](FrmCOM& c) { c.close(); }},
       {"its 关闭(&E)", [](FrmCOM& c) { c.mnuClose_Click(); }},
       {"the session's end", [](FrmCOM&) { QApplication::closeAllWindows(); }},
+      {"the main window's close", [&](FrmCOM&) { main.close(); }},
+      {"the main window's 关闭(&E)", [&](FrmCOM&) { main.mnuClose_Click(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
@@ -649,6 +653,12 @@ TEST_F(FieldMessages, TheWindowStaysWhileItSendsInTwoHalves) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(alive.isNull());
     EXPECT_TRUE(c.isVisible());
+    EXPECT_TRUE(main.isVisible());
+    // The program's event loops still run: it was not ended.
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    common::waitLive(20);
+    EXPECT_TRUE(ran);
     EXPECT_EQ(sp->texts(), (QStringList{" 85 位数据超长!将以//符做间隔，分开发送。", "现在分开发送吗？",
                                         "已完成发送前半内容，接着发送后后半内容。",
                                         "正在发送，请等发送结束后再关闭。", "已完成发送。"}));

@@ -2,6 +2,9 @@
 // simulated SMS network, every check-in heat sent, and the check-in list file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,20 +27,25 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "chair/forms.h"
 #include "chair/heats/FrmJLB.h"
 #include "chair/mainwindow/FrmChair.h"
+#include "chair/meet/start_up.h"
 #include "chair/messaging/checkin_messages.h"
 #include "chair/messaging/result_sheet_lanes.h"
 #include "chair/messaging/send_box.h"
+#include "chair/vozer_module.h"
 #include "common/GSMControl.h"
+#include "common/FrmDL.h"
 #include "common/MessagePanel.h"
 #include "common/forms.h"
 #include "meet_fixture.h"
 #include "platform/text/gbk.h"
+#include "platform/ui/app_setup.h"
 #include "platform/ui/settings_store.h"
 #include "sms_network_process.h"
 #include "test_env.h"
@@ -280,17 +289,19 @@ TEST_F(MessagePanelTest, SendAllPausesBeforeEveryEleventhAndSkipsWhatCannotTrave
 }
 
 // The chair stays while it sends every check-in heat, through the pause
-// before every eleventh and the two halves of a long text: a close, an
-// unload or the session's end asked in the pause is refused and told, and
-// every heat goes.
+// before every eleventh and the two halves of a long text, and so does the
+// check-in table whose rows it reads: a close, an unload or the session's
+// end asked in the pause is refused and told, and every heat goes.
 TEST_F(MessagePanelTest, TheChairStaysWhileItSendsEveryHeat) {
   testenv::letEventLoopsRun();
   startNetwork();
   for (int i = 1; i <= 11; ++i) addHeat(QString("%1").arg(i, 3, 10, QChar('0')), "100米", {"0101"});
   FrmChair& w = loadForm<FrmChair>();
   w.show();
+  FrmJLB& heats = showForm<FrmJLB>();
   QApplication::setActiveWindow(&w);
   const QPointer<FrmChair> alive(&w);
+  const QPointer<FrmJLB> heatsAlive(&heats);
   w.msgPanel->txtTel->setText(kField);
   // Lets the chair go from a timer once the tenth heat is out: it fires in
   // the pause before the eleventh.
@@ -315,6 +326,8 @@ TEST_F(MessagePanelTest, TheChairStaysWhileItSendsEveryHeat) {
   const std::vector<Way> ways = {
       {"its close", [&] { w.close(); }},
       {"its unload", [] { unloadForm<FrmChair>(); }},
+      {"the check-in table's close", [&] { heats.close(); }},
+      {"the check-in table's unload", [] { unloadForm<FrmJLB>(); }},
       {"every window unloaded", [] { common::unloadAllForms(); }},
       {"the session's end", [] { QApplication::closeAllWindows(); }},
   };
@@ -325,7 +338,10 @@ TEST_F(MessagePanelTest, TheChairStaysWhileItSendsEveryHeat) {
     w.Command9_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(alive.isNull());
+    ASSERT_FALSE(heatsAlive.isNull());
     EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(heats.isVisible());
+    EXPECT_EQ(loadedForm<FrmJLB>(), &heats);
     QStringList told = {"确实要发送全部检录表的第 001到第011 小组名单吗？"};
     for (int i = 1; i <= 11; ++i) told << "已成功发送。";
     told.insert(11, "正在发送，请等发送结束后再关闭。");
@@ -333,6 +349,74 @@ TEST_F(MessagePanelTest, TheChairStaysWhileItSendsEveryHeat) {
     EXPECT_EQ(sp.texts(), told);
     ASSERT_TRUE(waitForField(11));
   }
+}
+
+namespace {
+// The chair started as its program starts it (its start-up, the splash's
+// enter), its counts set as 项目 and 分组 set them, sending every check-in
+// heat with 发送检录表, which is answered Yes; SIGTERM arrives as the first
+// heat goes. Once it has ended it prints what it told, one line each.
+class TermAtFirstHeat : public ui::ScriptedPrompter {
+ public:
+  void message(const QString& text, ui::MessageKind kind, const QString& title) override {
+    ScriptedPrompter::message(text, kind, title);
+    if (text == "已成功发送。" && ++sent_ == 1) ::kill(::getpid(), SIGTERM);
+  }
+
+ private:
+  int sent_ = 0;
+};
+
+int chairStation(const QString&) {
+  ui::setupApplication(*qApp, "Vozer");
+  TermAtFirstHeat told;
+  ui::setPrompter(&told);
+  common::FrmDL* splash = chair::Main();
+  if (!splash || !chair::enterMainWindow()) return 3;
+  splash->close();
+  FrmChair& w = *loadedForm<FrmChair>();
+  vz().eventCount = 7;
+  vz().groupCount = 3;
+  w.msgPanel->txtTel->setText(kField);
+  QTimer::singleShot(0, &w, [&w] { w.Command9_Click(); });
+  const int code = QApplication::exec();
+  for (const QString& t : told.texts()) std::printf("%s\n", t.toUtf8().constData());
+  std::fflush(stdout);
+  ui::setPrompter(nullptr);
+  return code;
+}
+
+[[maybe_unused]] const bool stationRegistered = (testenv::setStationMain(&chairStation), true);
+}  // namespace
+
+// SIGTERM while the chair sends every check-in heat: every heat goes, then
+// the chair ends as its 退出 ends it, asking nothing: the counts of events
+// and groups saved, exit code 0.
+TEST_F(MessagePanelTest, SigtermEndsTheChairAfterItsSendSavingTheCounts) {
+  startNetwork();
+  for (int i = 1; i <= 11; ++i) addHeat(QString("%1").arg(i, 3, 10, QChar('0')), "100米", {"0101"});
+  const QString config = testenv::freshDir("chair-config");
+  QProcess chair;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOZER_FOLDER", folder);
+  env.insert("XDG_CONFIG_HOME", config);
+  chair.setProcessEnvironment(env);
+  chair.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  chair.start(QCoreApplication::applicationFilePath(), {"--station", "chair"});
+  // The field's device reads its messages here meanwhile.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chair.state() == QProcess::NotRunning; }, 120000));
+  EXPECT_EQ(chair.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(chair.exitCode(), 0);
+  QStringList told = {"确实要发送全部检录表的第 001到第011 小组名单吗？"};
+  for (int i = 1; i <= 11; ++i) told << "已成功发送。";
+  told << "发送完毕！";
+  EXPECT_EQ(QString::fromUtf8(chair.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), told);
+  ASSERT_TRUE(waitForField(11));
+  QFile ini(config + "/Vozer/Vozer.ini");
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QString saved = QString::fromUtf8(ini.readAll());
+  EXPECT_TRUE(saved.contains("Xiangs=7")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("Zus=3")) << saved.toStdString();
 }
 
 // The send box after each message looks and behaves as after setPlainText:

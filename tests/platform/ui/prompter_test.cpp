@@ -329,28 +329,27 @@ TEST(QtPrompter, EveryBoxOutlivesTheWindowItOpenedOver) {
   }
 }
 
-// A box holds its window, and the windows that own it, while it stands: a
-// close asked meanwhile (a timer, the desktop ending the session) is refused
-// and told, the box is answered as it would have been, and the window goes
-// once the box is answered.
-TEST(QtPrompter, ABoxHoldsItsWindowUntilItIsAnswered) {
+// A box holds every window of the program while it stands, whichever
+// window it opened over (none at all among them): a close asked meanwhile
+// (a timer, a handler) is refused and told, and the box is answered as it
+// would have been. The hold ends with its box: the desktop's end of the
+// session closes the box first, then the windows as any close. A window let
+// go while the box's caller waits is freed only once the caller goes on.
+TEST(QtPrompter, ABoxHoldsEveryWindowUntilItIsAnswered) {
   ui::QtPrompter p;
   ui::ScopedPrompter told;  // the refusal; the box under test is real
   struct Way {
     const char* what;
-    std::function<bool(QWidget& window)> letGo;  // whether it said the window went
-    bool closesTheBox;
+    std::function<void(QWidget& window, QWidget& other)> letGo;
+    bool overNoWindow;
+    bool refused;
   };
   const std::vector<Way> ways = {
-      {"its close", [](QWidget& w) { return w.close(); }, false},
-      {"its owner's close", [](QWidget& w) { return w.parentWidget()->close(); }, false},
-      {"the session's end", [](QWidget&) {
-         // What the desktop's end of the session runs: the box first, then
-         // every window.
-         QApplication::closeAllWindows();
-         return false;
-       },
-       true},
+      {"its close", [](QWidget& w, QWidget&) { w.close(); }, false, true},
+      {"its owner's close", [](QWidget& w, QWidget&) { w.parentWidget()->close(); }, false, true},
+      {"another window's close", [](QWidget&, QWidget& o) { o.close(); }, false, true},
+      {"a close, the box over no window", [](QWidget& w, QWidget&) { w.close(); }, true, true},
+      {"the session's end", [](QWidget&, QWidget&) { QApplication::closeAllWindows(); }, false, false},
   };
   for (const BoxKind& box : everyBox()) {
     for (const Way& way : ways) {
@@ -358,21 +357,33 @@ TEST(QtPrompter, ABoxHoldsItsWindowUntilItIsAnswered) {
       told->clear();
       auto owner = std::make_unique<QWidget>();
       owner->show();
-      QWidget* window = activeWindow(owner.get());
-      bool wentUnder = true;
+      auto other = std::make_unique<QWidget>();
+      other->show();
+      const QPointer<QWidget> window = activeWindow(owner.get());
+      window->setAttribute(Qt::WA_DeleteOnClose);
+      if (way.overNoWindow) QApplication::setActiveWindow(nullptr);
+      bool freedUnder = true;
       whenModal([&](QWidget* shown) {
         const QPointer<QWidget> alive(shown);
-        wentUnder = way.letGo(*window);
-        if (!way.closesTheBox && alive) qobject_cast<QDialog*>(shown)->reject();
+        way.letGo(*window, *other);
+        // What the box's event loop runs next.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        freedUnder = window.isNull();
+        if (alive && alive->isVisible()) qobject_cast<QDialog*>(shown)->reject();
       });
       box.show(p);
-      EXPECT_FALSE(wentUnder);
-      EXPECT_TRUE(window->isVisible());
-      EXPECT_TRUE(owner->isVisible());
-      EXPECT_EQ(told->texts(), QStringList{ui::kBoxHoldRefusal});
+      EXPECT_FALSE(freedUnder);
+      ASSERT_FALSE(window.isNull());
+      for (QWidget* w : {window.data(), owner.get(), other.get()}) EXPECT_EQ(w->isVisible(), way.refused);
+      EXPECT_EQ(told->texts(), way.refused ? QStringList{ui::kBoxHoldRefusal} : QStringList());
       told->clear();
-      EXPECT_TRUE(window->close());
-      EXPECT_TRUE(owner->close());
+      if (way.refused) {
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(owner->close());
+        EXPECT_TRUE(other->close());
+      }
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(window.isNull());
       EXPECT_TRUE(told->texts().isEmpty());
     }
   }
