@@ -19,14 +19,22 @@ QString freshDir(const QString& hint) {
 }
 
 namespace {
-StationMain& stationEntry() {
-  static StationMain entry = nullptr;
-  return entry;
+struct Station {
+  StationMain entry;
+  QStringList names;
+};
+QList<Station>& stations() {
+  static QList<Station> all;
+  return all;
 }
 }  // namespace
 
-void setStationMain(StationMain entry) { stationEntry() = entry; }
-StationMain stationMain() { return stationEntry(); }
+void setStationMain(StationMain entry, const QStringList& names) { stations().append({entry, names}); }
+StationMain stationMain(const QString& name) {
+  for (const Station& s : stations())
+    if (s.names.isEmpty() || s.names.contains(name)) return s.entry;
+  return nullptr;
+}
 
 QString debianPython() { return tools::python3(); }
 QString faultyXlsReader() { return QStringLiteral(MEET_FAULTY_XLS_READER); }

@@ -15,10 +15,13 @@ QString freshDir(const QString& hint);
 // A test executable whose tests start stations of their own (one program
 // per child process, each with its own module state) registers the stations'
 // entry here; main() runs it for "--station <name>" in place of the tests,
-// offscreen, with the folders and settings the parent gave the child.
+// offscreen, with the folders and settings the parent gave the child. An
+// executable with stations of several tests registers each entry with the
+// names it takes; an entry registered with none takes every name.
 using StationMain = int (*)(const QString& station);
-void setStationMain(StationMain entry);
-StationMain stationMain();
+void setStationMain(StationMain entry, const QStringList& names = {});
+// The entry that takes `name`, or null.
+StationMain stationMain(const QString& name);
 // Debian's python3, which carries the packages the tests use (pyftpdlib,
 // xlwt); another python3 on PATH may lack them.
 QString debianPython();

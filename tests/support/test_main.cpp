@@ -16,10 +16,10 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (argc == 3 && std::strcmp(argv[1], "--station") == 0 && testenv::stationMain()) {
+  if (argc == 3 && std::strcmp(argv[1], "--station") == 0 && testenv::stationMain(QString::fromLocal8Bit(argv[2]))) {
     // A station started by a test: its folders and settings come from the parent.
     QApplication app(argc, argv);
-    return testenv::stationMain()(QString::fromLocal8Bit(argv[2]));
+    return testenv::stationMain(QString::fromLocal8Bit(argv[2]))(QString::fromLocal8Bit(argv[2]));
   }
   QTemporaryDir tmp;
   tmp.setAutoRemove(qEnvironmentVariableIsEmpty("MEET_KEEP_TEST_FILES"));

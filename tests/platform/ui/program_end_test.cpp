@@ -85,7 +85,7 @@ int endStation(const QString& name) {
   return QApplication::exec();
 }
 
-[[maybe_unused]] const bool stationRegistered = (testenv::setStationMain(&endStation), true);
+[[maybe_unused]] const bool stationRegistered = (testenv::setStationMain(&endStation, {"SIGTERM", "logout", "idle logout"}), true);
 
 }  // namespace
 

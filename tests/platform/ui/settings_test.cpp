@@ -487,7 +487,7 @@ int settingsProgram(const QString& name) {
   }
   return 0;
 }
-[[maybe_unused]] const bool settingsProgramRegistered = (testenv::setStationMain(&settingsProgram), true);
+[[maybe_unused]] const bool settingsProgramRegistered = (testenv::setStationMain(&settingsProgram, {"hold", "save A", "save B"}), true);
 
 // This test program run as `station`, once it has said `line`.
 struct Program {
