@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "disk_room.h"
@@ -486,8 +488,8 @@ const QString kByTheLock = QStringLiteral("ByTheLock");
 // save a store of its own, and begin when told on their input; "hold"
 // holds the lock of a file's saves until its input ends.
 int settingsProgram(const QString& name) {
-  if (name == QLatin1String("save by the lock")) {
-    ui::SettingsStore store(kByTheLock);
+  if (name.startsWith(QLatin1String("save by the lock "))) {
+    ui::SettingsStore store(kByTheLock + name.section(' ', -1));
     store.saveSetting("Zus", 4);
     const bool saved = store.sync();
     std::puts(store.failureText().toUtf8().constData());
@@ -517,7 +519,8 @@ int settingsProgram(const QString& name) {
   }
   return 0;
 }
-[[maybe_unused]] const bool settingsProgramRegistered = (testenv::setStationMain(&settingsProgram, {"hold", "save A", "save B", "save by the lock"}), true);
+[[maybe_unused]] const bool settingsProgramRegistered = (testenv::setStationMain(&settingsProgram, QStringList{"hold", "save A", "save B"} + QStringList{"save by the lock 0", "save by the lock 1",
+                                                          "save by the lock 2", "save by the lock 3"}), true);
 
 // This test program run as `station`, once it has said `line`.
 struct Program {
@@ -592,52 +595,57 @@ TEST(SettingsStore, ALockHeldIsWaitedForBoundedlyAndALockOfAKilledProgramTakenOv
 // so that one that waits fails the test rather than holding it; the file and
 // what stands at the name stay as they were.
 TEST(SettingsStore, WhatStandsAtTheLocksNameAndIsNoLockFailsTheSaveAtOnce) {
-  const QString path = settingsFileOf(kByTheLock);
-  const QString lock = path + ".lock";
   const QString pipe = testenv::freshDir("bythelock") + "/pipe";
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   auto makePipe = [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; };
   const QString notPlain = "“%1”不是普通文件，不能作为保存设置时的锁文件，文件“%2”未能写入。";
   const struct {
     const char* what;
-    QString at;
-    std::function<bool()> make;
+    const char* at;  // beside the file
+    std::function<bool(const QString& lock)> make;
     QString told;
   } cases[] = {
-      {"a pipe", lock, [&] { return makePipe(lock); }, notPlain},
-      {"a folder", lock, [&] { return QDir().mkpath(lock); },
+      {"a pipe", ".lock", makePipe, notPlain},
+      {"a folder", ".lock", [](const QString& lock) { return QDir().mkpath(lock); },
        "“%1”是一个文件夹，不能作为保存设置时的锁文件，文件“%2”未能写入。"},
-      {"a link to a pipe", lock, [&] { return QFile::link(pipe, lock); },
+      {"a link to a pipe", ".lock", [&](const QString& lock) { return QFile::link(pipe, lock); },
        "“%1”是一个链接，不是程序保存设置时所用的锁文件，文件“%2”未能写入。"},
-      {"a pipe beside a lock left behind", lock + ".rmlock",
-       [&] {
+      {"a pipe beside a lock left behind", ".lock.rmlock",
+       [&](const QString& lock) {
          put(lock, "2147483646\n\n\n");  // no such process
          return makePipe(lock + ".rmlock");
        },
        notPlain},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  constexpr int kCases = int(std::size(cases));
+  std::unique_ptr<QProcess> saves[kCases];
+  struct stat before[kCases] {};
+  for (int n = 0; n < kCases; ++n) {
+    const QString path = settingsFileOf(kByTheLock + QString::number(n));
     put(path, "[Sections]\nXiangs=3\n");
-    ASSERT_TRUE(c.make());
-    struct stat before {};
-    ASSERT_EQ(::lstat(QFile::encodeName(c.at).constData(), &before), 0);
-    QProcess save;
-    save.start(QCoreApplication::applicationFilePath(), {"--station", "save by the lock"});
-    if (!save.waitForFinished(120000)) {
+    ASSERT_TRUE(cases[n].make(path + ".lock")) << cases[n].what;
+    ASSERT_EQ(::lstat(QFile::encodeName(path + cases[n].at).constData(), &before[n]), 0) << cases[n].what;
+    saves[n] = std::make_unique<QProcess>();
+    saves[n]->start(QCoreApplication::applicationFilePath(), {"--station", "save by the lock " + QString::number(n)});
+  }
+  // All at once, so that saves that wait fail within one bound.
+  const QDeadlineTimer bound(60000);
+  for (int n = 0; n < kCases; ++n) {
+    SCOPED_TRACE(cases[n].what);
+    QProcess& save = *saves[n];
+    if (!save.waitForFinished(std::max<qint64>(bound.remainingTime(), 1))) {
       ADD_FAILURE() << "the save still waits";
       save.kill();
       save.waitForFinished();
     }
+    const QString path = settingsFileOf(kByTheLock + QString::number(n));
     EXPECT_EQ(save.exitCode(), 1) << save.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(save.readAllStandardOutput()).trimmed().toStdString(),
-              c.told.arg(c.at, path).toStdString());
+              cases[n].told.arg(path + cases[n].at, path).toStdString());
     EXPECT_EQ(bytesOf(path), "[Sections]\nXiangs=3\n");
     struct stat after {};
-    EXPECT_EQ(::lstat(QFile::encodeName(c.at).constData(), &after), 0);
-    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
-    for (const QString& name : {lock, lock + ".rmlock"})
-      if (!QFile::remove(name)) QDir().rmdir(name);
+    EXPECT_EQ(::lstat(QFile::encodeName(path + cases[n].at).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before[n].st_mode & S_IFMT);
   }
 }
 
