@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "platform/text/whole_file.h"
 #include "platform/ui/prompter.h"
@@ -77,22 +79,64 @@ void tellUnreadable(const QString& path, const QString& why) {
   prompter().message(QStringLiteral("程序设置未能读取，本次按默认设置运行：") + why, MessageKind::Warning);
 }
 
+// What the one writer says of writing `path` as it stands, asked without
+// writing anything: empty when it would write it. A save that fails before
+// its write (at the lock, at the read) is told so when the writer would
+// refuse the file too: a folder that takes no new file named as the
+// writer names it, a file that is no plain file refused as a write.
+QString writerRefusal(const QString& path) {
+  files::WholeFile file(path);
+  QString why;
+  if (file.begin(&why)) return QString();
+  return why.isEmpty() ? file.failureText() : why;
+}
+
+// Qt's lock reads the file at the lock's name by open and read to see
+// whether its program lives, and, taking over a lock left by a program
+// gone, the one at the name + ".rmlock" (and so on while each is a lock
+// left behind): on a pipe the read waits for ever. So each name it may read
+// is looked at, without following a link, right before each try: nothing
+// or a plain file is a lock; anything else stands there by someone's hand
+// and is no program's lock, told as what it is, naming it. Empty when the
+// lock may be tried.
+QString lockRefusal(const QString& lockPath, const QString& path) {
+  for (QString name = lockPath;; name += QStringLiteral(".rmlock")) {
+    struct stat st {};
+    // Nothing there, or a failure the try meets and tells.
+    if (::lstat(QFile::encodeName(name).constData(), &st) != 0) return QString();
+    if (S_ISREG(st.st_mode)) continue;
+    const QString shown = QDir::toNativeSeparators(name);
+    const QString file = QDir::toNativeSeparators(path);
+    if (S_ISLNK(st.st_mode))
+      return QStringLiteral("“%1”是一个链接，不是程序保存设置时所用的锁文件，文件“%2”未能写入。").arg(shown, file);
+    if (S_ISDIR(st.st_mode))
+      return QStringLiteral("“%1”是一个文件夹，不能作为保存设置时的锁文件，文件“%2”未能写入。").arg(shown, file);
+    return QStringLiteral("“%1”不是普通文件，不能作为保存设置时的锁文件，文件“%2”未能写入。").arg(shown, file);
+  }
+}
+
 // Takes the lock of the file that Qt's settings take for a save, so that a
 // save of this program, of another or of any program on Qt's settings runs
 // alone from its read to its write. A lock left by a process that is gone is
 // taken over as QLockFile takes it over; one a live process holds past the
-// wait fails the save.
+// wait fails the save, and so, at once, does anything at the lock's name
+// that is no lock. A pipe put there in the moment between the look and the
+// try could still hold it: only someone who may write the settings folder
+// can put one there.
 bool takeLock(QLockFile& lock, const QString& path, QString* why) {
   constexpr int kPollMs = 20;
   const QDeadlineTimer deadline(SettingsStore::kLockWaitMs);
   for (;;) {
+    *why = lockRefusal(lock.fileName(), path);
+    if (!why->isEmpty()) return false;
     errno = 0;
     if (lock.tryLock(0)) return true;
     // QLockFile returns at once on any failure but a lock held, the
     // system's number still in errno.
     const int err = errno;
     if (lock.error() != QLockFile::LockFailedError) {
-      *why = files::failure(err != 0 && err != EEXIST ? err : EIO, path, files::Doing::Write);
+      *why = writerRefusal(path);
+      if (why->isEmpty()) *why = files::failure(err != 0 && err != EEXIST ? err : EIO, path, files::Doing::Write);
       return false;
     }
     if (deadline.hasExpired()) {
@@ -209,7 +253,12 @@ bool SettingsStore::write() {
   QLockFile lock(path_ + QStringLiteral(".lock"));
   if (!takeLock(lock, path_, &failure_)) return false;
   ini::Values values;
-  if (!readValues(path_, &values, &failure_)) return false;
+  if (!readValues(path_, &values, &failure_)) {
+    // It is the save that fails: a file no save can write (a pipe, a
+    // folder) is told as the writer refuses it, not as a read.
+    if (const QString refused = writerRefusal(path_); !refused.isEmpty()) failure_ = refused;
+    return false;
+  }
   if (apply(changes_, values) && !files::writeWhole(path_, ini::write(values), &failure_)) return false;
   values_ = std::move(values);
   return true;

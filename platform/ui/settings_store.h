@@ -16,7 +16,11 @@
 // the file as it stands, applies the store's changes in the order they were
 // made, and writes the text made in memory whole, or not at all: two
 // programs saving one file keep every value of both, and a line Qt's
-// settings cannot read is dropped as they drop it.
+// settings cannot read is dropped as they drop it. What stands at the
+// lock's name that no program made as its lock (a pipe, a device, a folder,
+// a link) fails the save at once, told as what it is, naming it; a save
+// that cannot be made is told as the writer tells it (a folder that takes
+// no new file, a file that is no plain file), not as the read before it.
 #include <QList>
 #include <QString>
 #include <QVariant>

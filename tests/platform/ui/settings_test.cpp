@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "disk_room.h"
@@ -252,6 +254,28 @@ TEST(SettingsStore, EachStoreWritesOverTheFileAsItStands) {
   EXPECT_FALSE(again.contains("Ports/COM6"));
 }
 
+// After its save a store holds the file as it wrote it, the values another
+// program saved meanwhile with its own, and its next save writes only what
+// changed since: a value another program saved after it is not written over
+// with the store's older one.
+TEST(SettingsStore, AfterItsSaveAStoreHoldsTheFileAndWritesOnlyNewChanges) {
+  const QString program = QStringLiteral("AfterItsSave");
+  ui::SettingsStore a(program);
+  a.saveSetting("CurXZ", 1);
+  ASSERT_TRUE(a.sync()) << a.failureText().toStdString();
+  {
+    ui::SettingsStore b(program);
+    b.setValue("Ports/COM5", "/dev/ttyACM0");
+    b.saveSetting("CurXZ", 2);
+    ASSERT_TRUE(b.sync()) << b.failureText().toStdString();
+  }
+  a.saveSetting("Xiangs", 7);
+  ASSERT_TRUE(a.sync()) << a.failureText().toStdString();
+  EXPECT_EQ(a.text("Ports/COM5"), "/dev/ttyACM0");
+  EXPECT_EQ(a.getSetting("CurXZ", 0), 2);
+  EXPECT_EQ(bytesOf(settingsFileOf(program)), "[Ports]\nCOM5=/dev/ttyACM0\n\n[Sections]\nCurXZ=2\nXiangs=7\n");
+}
+
 // A file written again at once, at the same size, is read as it was last
 // written by every store made after. On a disk in memory the writes follow
 // each other within a millisecond.
@@ -457,12 +481,20 @@ TEST(SettingsStore, AStoreThatGoesUnwrittenTellsWhy) {
 namespace {
 const QString kTwoPrograms = QStringLiteral("TwoPrograms");
 const QString kHeldLock = QStringLiteral("HeldLock");
+const QString kByTheLock = QStringLiteral("ByTheLock");
 
 // What a program started by these tests does ("--station <name>"): "save A"
 // and "save B" each save 40 times keys of their own into one file, each
 // save a store of its own, and begin when told on their input; "hold"
 // holds the lock of a file's saves until its input ends.
 int settingsProgram(const QString& name) {
+  if (name.startsWith(QLatin1String("save by the lock "))) {
+    ui::SettingsStore store(kByTheLock + name.section(' ', -1));
+    store.saveSetting("Zus", 4);
+    const bool saved = store.sync();
+    std::puts(store.failureText().toUtf8().constData());
+    return saved ? 0 : 1;
+  }
   if (name == QLatin1String("hold")) {
     QLockFile lock(settingsFileOf(kHeldLock) + ".lock");
     if (!lock.tryLock(0)) return 2;
@@ -487,7 +519,8 @@ int settingsProgram(const QString& name) {
   }
   return 0;
 }
-[[maybe_unused]] const bool settingsProgramRegistered = (testenv::setStationMain(&settingsProgram, {"hold", "save A", "save B"}), true);
+[[maybe_unused]] const bool settingsProgramRegistered = (testenv::setStationMain(&settingsProgram, QStringList{"hold", "save A", "save B"} + QStringList{"save by the lock 0", "save by the lock 1",
+                                                          "save by the lock 2", "save by the lock 3"}), true);
 
 // This test program run as `station`, once it has said `line`.
 struct Program {
@@ -555,6 +588,102 @@ TEST(SettingsStore, ALockHeldIsWaitedForBoundedlyAndALockOfAKilledProgramTakenOv
   EXPECT_EQ(entriesOf(QFileInfo(path).path()), QStringList{kHeldLock + ".ini"});
 }
 
+// What stands at the lock's name that no program made as its lock is told as
+// what it is, naming it, at once: a pipe (which Qt's lock would read for
+// ever), a folder, a link, and a pipe at the name Qt's lock takes to take
+// over a lock left by a program gone. The save runs in a program of its own,
+// so that one that waits fails the test rather than holding it; the file and
+// what stands at the name stay as they were.
+TEST(SettingsStore, WhatStandsAtTheLocksNameAndIsNoLockFailsTheSaveAtOnce) {
+  const QString pipe = testenv::freshDir("bythelock") + "/pipe";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  auto makePipe = [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; };
+  const QString notPlain = "“%1”不是普通文件，不能作为保存设置时的锁文件，文件“%2”未能写入。";
+  const struct {
+    const char* what;
+    const char* at;  // beside the file
+    std::function<bool(const QString& lock)> make;
+    QString told;
+  } cases[] = {
+      {"a pipe", ".lock", makePipe, notPlain},
+      {"a folder", ".lock", [](const QString& lock) { return QDir().mkpath(lock); },
+       "“%1”是一个文件夹，不能作为保存设置时的锁文件，文件“%2”未能写入。"},
+      {"a link to a pipe", ".lock", [&](const QString& lock) { return QFile::link(pipe, lock); },
+       "“%1”是一个链接，不是程序保存设置时所用的锁文件，文件“%2”未能写入。"},
+      {"a pipe beside a lock left behind", ".lock.rmlock",
+       [&](const QString& lock) {
+         put(lock, "2147483646\n\n\n");  // no such process
+         return makePipe(lock + ".rmlock");
+       },
+       notPlain},
+  };
+  constexpr int kCases = int(std::size(cases));
+  std::unique_ptr<QProcess> saves[kCases];
+  struct stat before[kCases] {};
+  for (int n = 0; n < kCases; ++n) {
+    const QString path = settingsFileOf(kByTheLock + QString::number(n));
+    put(path, "[Sections]\nXiangs=3\n");
+    ASSERT_TRUE(cases[n].make(path + ".lock")) << cases[n].what;
+    ASSERT_EQ(::lstat(QFile::encodeName(path + cases[n].at).constData(), &before[n]), 0) << cases[n].what;
+    saves[n] = std::make_unique<QProcess>();
+    saves[n]->start(QCoreApplication::applicationFilePath(), {"--station", "save by the lock " + QString::number(n)});
+  }
+  // All at once, so that saves that wait fail within one bound.
+  const QDeadlineTimer bound(60000);
+  for (int n = 0; n < kCases; ++n) {
+    SCOPED_TRACE(cases[n].what);
+    QProcess& save = *saves[n];
+    if (!save.waitForFinished(std::max<qint64>(bound.remainingTime(), 1))) {
+      ADD_FAILURE() << "the save still waits";
+      save.kill();
+      save.waitForFinished();
+    }
+    const QString path = settingsFileOf(kByTheLock + QString::number(n));
+    EXPECT_EQ(save.exitCode(), 1) << save.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(save.readAllStandardOutput()).trimmed().toStdString(),
+              cases[n].told.arg(path + cases[n].at, path).toStdString());
+    EXPECT_EQ(bytesOf(path), "[Sections]\nXiangs=3\n");
+    struct stat after {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path + cases[n].at).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before[n].st_mode & S_IFMT);
+  }
+}
+
+// The settings folder takes no new file while the file in it may be written
+// (as an ordinary user): the folder is named as what refuses, as the writer
+// names it, and the file stays as it was.
+TEST(SettingsStoreDeathTest, AFolderThatTakesNoNewFileIsNamed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto asOrdinaryUser = [] {
+    char base[] = "/tmp/settings-XXXXXX";
+    testenv::becomeOrdinaryUserIn(base);
+    qputenv("XDG_CONFIG_HOME", base);
+    const QString folder = QString::fromLocal8Bit(base) + "/Vozer";
+    const QString path = folder + "/Vozer.ini";
+    const QByteArray old = "[Sections]\nXiangs=3\n";
+    {
+      QFile f(path);
+      if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly) || f.write(old) != old.size()) std::exit(3);
+    }
+    if (::chmod(QFile::encodeName(path).constData(), 0666) != 0 ||
+        ::chmod(QFile::encodeName(folder).constData(), 0555) != 0)
+      std::exit(3);
+    ui::SettingsStore store("Vozer");
+    store.saveSetting("Zus", 4);
+    const bool saved = store.sync();
+    const QString told = store.failureText();
+    const QByteArray kept = bytesOf(path);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    QDir(QString::fromLocal8Bit(base)).removeRecursively();
+    std::fprintf(stderr, "%s\n", told.toUtf8().constData());
+    std::exit(!saved && kept == old &&
+                      told == QString("没有写入文件夹“%1”的权限，文件“%2”无法写入。").arg(folder, path)
+                  ? 0
+                  : 1);
+  };
+  EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "");
+}
+
 // Whatever the temporary folder is, or is not, a save neither uses it nor
 // cares: nothing is made there, nothing beside the file.
 TEST(SettingsStore, TheTemporaryFolderPlaysNoPart) {
@@ -595,18 +724,21 @@ TEST(SettingsStore, TheTemporaryFolderPlaysNoPart) {
 // A settings file that is no plain file (a pipe, a folder, a link to a
 // device) is refused naming it, told once however many stores read it, and
 // the program goes on with its defaults: no store waits on it. A save over
-// it is refused by the same words, naming the file, and leaves it as it was.
+// it is refused as the writer refuses it, a save and not a read, naming the
+// file (the box at the program's end says so), and leaves it as it was.
 TEST(SettingsStore, ASettingsFileThatIsNoPlainFileIsRefusedAndTheDefaultsUsed) {
   const struct {
     const char* what;
     std::function<bool(const QString&)> make;
     const char* told;
+    const char* notSaved;
   } cases[] = {
       {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
-       "“%1”不是普通文件，无法读取。"},
-      {"a folder", [](const QString& p) { return QDir().mkpath(p); }, "“%1”是一个文件夹，不是文件。"},
+       "“%1”不是普通文件，无法读取。", "“%1”不是普通文件，无法写入。"},
+      {"a folder", [](const QString& p) { return QDir().mkpath(p); }, "“%1”是一个文件夹，不是文件。",
+       "“%1”是一个文件夹，不能作为文件写入。"},
       {"a link to a device", [](const QString& p) { return QFile::link("/dev/zero", p); },
-       "“%1”不是普通文件，无法读取。"},
+       "“%1”不是普通文件，无法读取。", "“%1”不是普通文件，无法写入。"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -616,6 +748,7 @@ TEST(SettingsStore, ASettingsFileThatIsNoPlainFileIsRefusedAndTheDefaultsUsed) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     ASSERT_TRUE(c.make(path));
     const QString told = QString::fromUtf8(c.told).arg(path);
+    const QString notSaved = QString::fromUtf8(c.notSaved).arg(path);
     const QFileInfo before(path);
     Prompts prompts;
     {
@@ -624,9 +757,11 @@ TEST(SettingsStore, ASettingsFileThatIsNoPlainFileIsRefusedAndTheDefaultsUsed) {
       EXPECT_EQ(ui::SettingsStore(program).text("net/server", "default"), "default");
       store.saveSetting("Xiangs", 12);
       EXPECT_FALSE(store.sync());
-      EXPECT_EQ(store.failureText().toStdString(), told.toStdString());
+      EXPECT_EQ(store.failureText().toStdString(), notSaved.toStdString());
+      store.saveSetting("Zus", 4);  // goes unwritten, as at the program's end
     }
-    EXPECT_EQ(prompts.scripted.texts(), QStringList{"程序设置未能读取，本次按默认设置运行：" + told});
+    EXPECT_EQ(prompts.scripted.texts(),
+              (QStringList{"程序设置未能读取，本次按默认设置运行：" + told, "程序设置未能保存：" + notSaved}));
     const QFileInfo after(path);
     EXPECT_EQ(after.isSymLink(), before.isSymLink());
     EXPECT_EQ(after.isDir(), before.isDir());
