@@ -1332,6 +1332,16 @@ std::optional<double> dateCellNumber(const QString& text, const QString& format,
   bool minus = false, ownMinus = false;
   const SectionPlan* section = pickSection(cachedPlan(format), *serial, &minus, &ownMinus);
   if (section && !section->text && section->date && section->date->hasDate) return std::nullopt;
+  // A clock shows the time of that day, as LibreOffice shows it, not a time
+  // counted back from day zero with a minus ("2:05", never "-57:55"); a
+  // count of elapsed hours ([h]) keeps its sign.
+  if (*serial < 0 && section && !section->text && section->date) {
+    bool elapsed = false;
+    for (const DateToken& t : section->date->tokens)
+      elapsed = elapsed || t.kind == DateToken::Kind::ElapsedHours || t.kind == DateToken::Kind::ElapsedMinutes ||
+                t.kind == DateToken::Kind::ElapsedSeconds;
+    if (!elapsed) return *serial - std::floor(*serial);
+  }
   return serial;
 }
 

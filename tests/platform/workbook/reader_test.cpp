@@ -172,19 +172,19 @@ TEST(Reader, DateCellsReadAsTheNumberTheyStandFor) {
       {"1900-03-01", 1, "1900-03-01", "1900-03-01"},
       {"2024-05-01T12:00:00", 0, "45413.5", "43951.5"},
       // Before the system's first day: days from 1899-12-30, where writers
-      // put a time alone, or from 1904-01-01, read as that number reads
-      // (a negative one of the 1904 system with its minus, of the 1900
-      // system not at all); the 1900 system's day 1 is 1900-01-01 all the
-      // same.
-      {"1899-12-30T00:02:05", 5, "2:05", "-57:55"},
-      {"1899-12-30T13:45:30", 6, "13:45:30", "-10:14:30"},
-      {"1899-12-30T00:02:05.1", 3, "2:05.10", "-57:54.90"},
-      {"1899-12-31T00:02:05", 5, "2:05", "-57:55"},
+      // put a time alone, or from 1904-01-01, read as that number reads;
+      // a clock shows a negative one as the time of its day, as LibreOffice
+      // does, elapsed hours keep the minus. The 1900 system's day 1 is
+      // 1900-01-01 all the same.
+      {"1899-12-30T00:02:05", 5, "2:05", "2:05"},
+      {"1899-12-30T13:45:30", 6, "13:45:30", "13:45:30"},
+      {"1899-12-30T00:02:05.1", 3, "2:05.10", "2:05.10"},
+      {"1899-12-31T00:02:05", 5, "2:05", "2:05"},
       {"1899-12-31T00:02:05", 7, "24:02:05", "-35063:57:55"},
       {"1899-12-31T06:00:00", 0, "1.25", "-1460.75"},
-      {"1900-01-01T00:02:05", 5, "2:05", "-57:55"},
+      {"1900-01-01T00:02:05", 5, "2:05", "2:05"},
       {"1900-01-01T00:02:05", 7, "24:02:05", "-35039:57:55"},
-      {"1899-12-29T00:02:05", 5, "########", "-57:55"},
+      {"1899-12-29T00:02:05", 5, "2:05", "2:05"},
       {"1903-12-31T23:59:59", 7, "35087:59:59", "-0:00:01"},
       // Kept as written: no date, a day no calendar has, a date cut short,
       // a day before the system's first under a format that shows the day
