@@ -1171,13 +1171,20 @@ std::optional<double> isoTime(const QString& text, qsizetype* at) {
   return seconds + (QStringLiteral("0.") + text.mid(from, *at - from)).toDouble();
 }
 
-}  // namespace
-
-std::optional<double> isoDateSerial(const QString& raw, bool date1904) {
+// The number an ISO 8601 date, date and time, or time stands for, and
+// whether its day comes before the system's first (1900-01-01, or
+// 1904-01-01). From day one on the spreadsheet's own count (day 1 is
+// 1900-01-01, one more from March 1900 for its 1900-02-29); before it the
+// days from the day zero of LibreOffice, the one spreadsheet that shows such
+// a cell: 1899-12-30 in the 1900 system, so that the times a writer puts on
+// that day are the fractions of a day they are, and 1904-01-01, below which
+// the days go negative.
+std::optional<double> isoDateSerial(const QString& raw, bool date1904, bool* early) {
   const QString text = raw.trimmed();
   qsizetype at = 0;
   std::optional<qint64> day;
   double seconds = 0;
+  *early = false;
   if (text.size() >= 10 && text[4] == u'-') {
     const std::optional<int> y = fixedDigits(text, &at, 4);
     if (!y || !takeChar(text, &at, u'-')) return std::nullopt;
@@ -1189,10 +1196,9 @@ std::optional<double> isoDateSerial(const QString& raw, bool date1904) {
     // A day past its month's end (2023-02-29) is no date.
     const CivilDate back = civilFromDays(days);
     if (back.year != *y || back.month != *m || back.day != *d) return std::nullopt;
-    // Day 1 is 1900-01-01 (or day 0 1904-01-01); from March 1900 on the
-    // 1900 system counts the 1900-02-29 that never was.
-    day = date1904 ? days + 24107 : days + (days < daysFromCivil(1900, 3, 1) ? 25568 : 25569);
-    if (*day < (date1904 ? 0 : 1)) return std::nullopt;
+    *early = days < (date1904 ? daysFromCivil(1904, 1, 1) : daysFromCivil(1900, 1, 1));
+    const bool januaryOrFebruary1900 = !*early && days < daysFromCivil(1900, 3, 1);
+    day = date1904 ? days + 24107 : days + (januaryOrFebruary1900 ? 25568 : 25569);
   }
   // A time follows a date after a T; a time alone may have its T or not.
   const bool timed = takeChar(text, &at, u'T') || !day;
@@ -1209,6 +1215,8 @@ std::optional<double> isoDateSerial(const QString& raw, bool date1904) {
   if (at != text.size()) return std::nullopt;
   return double(day.value_or(0)) + seconds / 86400.0;
 }
+
+}  // namespace
 
 QString builtInNumberFormat(unsigned id) {
   // The currency and accounting ones (5-8, 41-44) as the spreadsheet writes
@@ -1312,6 +1320,29 @@ QString numberText(const QString& format, double value, bool date1904) {
   const QString text = digitsText(number, std::fabs(value), &nought);
   // A number that shows as nought shows without its minus.
   return ((minus && !nought ? QStringLiteral("-") : QString()) + text).trimmed();
+}
+
+std::optional<double> dateCellNumber(const QString& text, const QString& format, bool date1904) {
+  bool early = false;
+  const std::optional<double> serial = isoDateSerial(text, date1904, &early);
+  if (!serial || !early) return serial;
+  // A day before the first has no number the spreadsheet shows as that day:
+  // the number would show another, so the day stays as written.
+  if (format.isEmpty() || format == QLatin1String("General") || format.size() > kMaxFormatLength) return serial;
+  bool minus = false, ownMinus = false;
+  const SectionPlan* section = pickSection(cachedPlan(format), *serial, &minus, &ownMinus);
+  if (section && !section->text && section->date && section->date->hasDate) return std::nullopt;
+  // A clock shows the time of that day, as LibreOffice shows it, not a time
+  // counted back from day zero with a minus ("2:05", never "-57:55"); a
+  // count of elapsed hours ([h]) keeps its sign.
+  if (*serial < 0 && section && !section->text && section->date) {
+    bool elapsed = false;
+    for (const DateToken& t : section->date->tokens)
+      elapsed = elapsed || t.kind == DateToken::Kind::ElapsedHours || t.kind == DateToken::Kind::ElapsedMinutes ||
+                t.kind == DateToken::Kind::ElapsedSeconds;
+    if (!elapsed) return *serial - std::floor(*serial);
+  }
+  return serial;
 }
 
 }  // namespace workbook

@@ -88,10 +88,19 @@ QString numberText(const QString& format, double value, bool date1904 = false);
 // of a day. "2024-05-01" and "2024-05-01T00:00:00" are 45413 (43951 in the
 // 1904 system), "2024-05-01T18:00:00" is 45413.75, a time alone
 // ("00:02:05.100000", "T12:00") is its fraction of a day. A zone (Z, +08:00)
-// is passed over: the sheet shows the time as written. nullopt for any
-// other text, a day no calendar has (2023-02-29), or one before the
-// system's first.
-std::optional<double> isoDateSerial(const QString& text, bool date1904 = false);
+// is passed over: the sheet shows the time as written.
+//
+// A day before the system's first counts, as LibreOffice counts it, from
+// day zero 1899-12-30 in the 1900 system (a time written on it, as many
+// writers put a time alone, is its fraction of a day:
+// "1899-12-30T00:02:05" is 0.00144675925925926, "1899-12-31T00:02:05"
+// 1.00144675925926) and from 1904-01-01 in the 1904 system, where it is
+// negative ("1900-01-01T00:02:05" is -1459.99855324074); the cell then
+// reads as a number cell of that value under `format`. Under a format that
+// shows the day, that number would show another day: nullopt, the cell kept
+// as written, as it is for any other text and for a day no calendar has
+// (2023-02-29).
+std::optional<double> dateCellNumber(const QString& text, const QString& format, bool date1904 = false);
 
 // The code of a built-in number format of .xlsx and .xls files (numbers 1 to
 // 58), the same for both kinds of file (47 is mm:ss.0, a race time's

@@ -848,7 +848,8 @@ bool readRow(const pugi::xml_node& row, int* rowNo, const QStringList& shared, c
       // serial number, and shows as that number would under its format.
       // Text that is no such date is kept as written, nothing of it lost.
       if (*type == 'd')
-        if (const std::optional<double> serial = isoDateSerial(text, sheet->date1904)) {
+        if (const std::optional<double> serial = dateCellNumber(
+                text, xf < xfs.numberFormats.size() ? xfs.numberFormats[xf] : QString(), sheet->date1904)) {
           sheet->put(rowAt, colNo, number(*serial));
           continue;
         }

@@ -13,6 +13,7 @@
 #include "platform/workbook/xlsx_save.h"
 #include "test_env.h"
 #include "unwritten_pipe.h"
+#include "zip_util.h"
 
 using namespace chair;
 
@@ -249,4 +250,44 @@ book.save(sys.argv[1])
   EXPECT_EQ(rows[1][12], "12");
   EXPECT_EQ(rows[0][28], "007");
   EXPECT_EQ(rows[0][43], "3");
+}
+
+// A race time a writer put in a date cell, on the day zero where a time alone
+// goes (1899-12-30), reads as the sheet shows it under its format: seconds
+// under [ss].00 are the plain number the statistics table takes.
+TEST_F(SheetRowsTest, ImportsARaceTimeHeldAsADateCell) {
+  addCatalogue();
+  FrmChair& w = loadChair();
+  auto text = [](const char* ref, const char* t) {
+    return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+  };
+  const QByteArray sheet =
+      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+      "<row r=\"1\">" + text("A1", "小组序号") + "</row><row r=\"2\">" + text("A2", "001") + text("B2", "100米") +
+      text("C2", "甲组") + text("D2", "决赛") + text("E2", "张三") +
+      R"(<c r="M2" s="1" t="d"><v>1899-12-30T00:02:05.1</v></c></row></sheetData></worksheet>)";
+  const QString path = testenv::freshDir("field_dates") + "/场地成绩.xlsx";
+  ASSERT_TRUE(ziputil::write(
+      path,
+      {{"_rels/.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+       {"xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="成绩" sheetId="1" r:id="R1"/></sheets></workbook>)"},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="R1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="s.xml"/>
+<Relationship Id="R2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
+       {"xl/styles.xml",
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<numFmts><numFmt numFmtId="164" formatCode="[ss].00"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)"},
+       {"xl/s.xml", sheet}}));
+  prompts().answerNo().answerFile(path).answerYes();
+  w.CmdAdd_Click();
+  EXPECT_EQ(prompts().last().text.toStdString(), "已添加  1个记录，注意新加的记录小组号是否需要自己另行编号!");
+  const QList<QStringList> rows = heatRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].mid(0, 5), (QStringList{"新1", "100米", "甲组", "决赛", "张三"}));
+  EXPECT_EQ(rows[0][12], "125.10");
 }

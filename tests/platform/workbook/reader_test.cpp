@@ -147,11 +147,15 @@ TEST(Reader, BuiltInFormatsReadAsShown) {
 // A date cell (type "d", its ISO 8601 text where other cells hold the
 // serial number, as openpyxl writes with iso_dates) reads as the sheet shows
 // it under its format, the same as the number it stands for, in either date
-// system. Text that is no such date is kept as written.
+// system, a time written on a day before the system's first too. Text that
+// is no such date is kept as written, and so is a day before the first under
+// a format that shows the day.
 TEST(Reader, DateCellsReadAsTheNumberTheyStandFor) {
   const QByteArray styles = R"(<numFmts><numFmt numFmtId="164" formatCode="yyyy\-mm\-dd"/>
-<numFmt numFmtId="165" formatCode="m:ss.00"/><numFmt numFmtId="166" formatCode="hh:mm:ss.0"/></numFmts>
-<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="22"/><xf numFmtId="165"/><xf numFmtId="166"/></cellXfs>)";
+<numFmt numFmtId="165" formatCode="m:ss.00"/><numFmt numFmtId="166" formatCode="hh:mm:ss.0"/>
+<numFmt numFmtId="167" formatCode="m:ss"/></numFmts>
+<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="22"/><xf numFmtId="165"/><xf numFmtId="166"/>
+<xf numFmtId="167"/><xf numFmtId="21"/><xf numFmtId="46"/></cellXfs>)";
   const struct {
     const char* iso;
     int style;
@@ -167,12 +171,29 @@ TEST(Reader, DateCellsReadAsTheNumberTheyStandFor) {
       {"1900-02-28", 1, "1900-02-28", "1900-02-28"},
       {"1900-03-01", 1, "1900-03-01", "1900-03-01"},
       {"2024-05-01T12:00:00", 0, "45413.5", "43951.5"},
+      // Before the system's first day: days from 1899-12-30, where writers
+      // put a time alone, or from 1904-01-01, read as that number reads;
+      // a clock shows a negative one as the time of its day, as LibreOffice
+      // does, elapsed hours keep the minus. The 1900 system's day 1 is
+      // 1900-01-01 all the same.
+      {"1899-12-30T00:02:05", 5, "2:05", "2:05"},
+      {"1899-12-30T13:45:30", 6, "13:45:30", "13:45:30"},
+      {"1899-12-30T00:02:05.1", 3, "2:05.10", "2:05.10"},
+      {"1899-12-31T00:02:05", 5, "2:05", "2:05"},
+      {"1899-12-31T00:02:05", 7, "24:02:05", "-35063:57:55"},
+      {"1899-12-31T06:00:00", 0, "1.25", "-1460.75"},
+      {"1900-01-01T00:02:05", 5, "2:05", "2:05"},
+      {"1900-01-01T00:02:05", 7, "24:02:05", "-35039:57:55"},
+      {"1899-12-29T00:02:05", 5, "2:05", "2:05"},
+      {"1903-12-31T23:59:59", 7, "35087:59:59", "-0:00:01"},
       // Kept as written: no date, a day no calendar has, a date cut short,
-      // one before the 1900 system's first day, a blank for the T.
+      // a day before the system's first under a format that shows the day
+      // (its number would show another), a blank for the T.
       {"明天", 1, "明天", "明天"},
       {"2023-02-29", 1, "2023-02-29", "2023-02-29"},
       {"2024-05-01T", 1, "2024-05-01T", "2024-05-01T"},
       {"1899-12-31", 1, "1899-12-31", "1899-12-31"},
+      {"1899-12-30T00:02:05", 2, "1899-12-30T00:02:05", "1899-12-30T00:02:05"},
       {"2024-05-01 12:00", 2, "2024-05-01 12:00", "2024-05-01 12:00"},
   };
   // Each case in a row of its own, the serial 45413 under the first case's
