@@ -12,7 +12,9 @@
 
 #include <cerrno>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/failure.h"
+#include "platform/files/reading.h"
+#include "platform/files/whole_file.h"
 #include "platform/ui/prompter.h"
 
 namespace ui {
