@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files/reading.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/basic.h"
 #include "platform/text/gbk.h"
-#include "platform/text/whole_file.h"
 
 namespace common {
 

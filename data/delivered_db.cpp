@@ -9,7 +9,8 @@
 
 #include "data/combined_points.h"
 #include "platform/db/database.h"
-#include "platform/text/whole_file.h"
+#include "platform/files/reading.h"
+#include "platform/files/whole_file.h"
 
 namespace data {
 

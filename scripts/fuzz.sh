@@ -34,7 +34,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $san" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" \
-  -DMEET_SUBDIRS="platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;fuzz" >/dev/null
+  -DMEET_SUBDIRS="platform/files;platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;fuzz" >/dev/null
 cmake --build "$out" -j "${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]}" fuzz_seeds
 
 # Seeds: the writers' own output, made by fuzz_seeds as ctest makes them.

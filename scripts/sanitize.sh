@@ -14,7 +14,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DC
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_PROJECT_INCLUDE="$PWD/scripts/sanitize.cmake" \
-  -DMEET_SUBDIRS="platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;tests"
+  -DMEET_SUBDIRS="platform/files;platform/text;platform/db;platform/workbook;platform/print;platform/serial;platform/net;platform/ui;data;common;chair;reravi;check;teamentry;tools;tests"
 # Only what ctest runs (tests/CMakeLists.txt, meet_tests): the test
 # executables and what they start, the stations' programs among them (one
 # test ends each by SIGTERM).

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/files/reading.h"
 #include "platform/text/basic.h"
-#include "platform/text/whole_file.h"
 
 namespace teamentry {
 

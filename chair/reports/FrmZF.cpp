@@ -16,8 +16,8 @@
 #include "chair/window_util.h"
 #include "common/proportional_layout.h"
 #include "platform/db/recordset.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/basic.h"
-#include "platform/text/whole_file.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/prompter.h"
 

@@ -25,7 +25,7 @@
 
 #include "platform/db/file_reads.h"
 #include "platform/db/value_rules.h"
-#include "platform/text/whole_file.h"
+#include "platform/files/failure.h"
 
 namespace db {
 

@@ -12,8 +12,8 @@
 
 #include <optional>
 
+#include "platform/files/whole_file.h"
 #include "platform/print/print_fonts.h"
-#include "platform/text/whole_file.h"
 #include "platform/ui/window_hold.h"
 
 namespace platform {

@@ -24,7 +24,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/failure.h"
 #include "platform/ui/settings_store.h"
 
 namespace platform {

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/reading.h"
+#include "platform/files/whole_file.h"
 
 namespace gbk {
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/failure.h"
 
 namespace ui {
 

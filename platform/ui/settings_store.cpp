@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/failure.h"
+#include "platform/files/reading.h"
+#include "platform/files/whole_file.h"
 #include "platform/ui/prompter.h"
 
 namespace ui {

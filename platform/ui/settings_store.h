@@ -8,7 +8,7 @@
 //
 // The file is read and written as Qt's settings read and write it (see
 // ini_format.h), through the one reader and the one writer of files
-// (platform/text/whole_file.h). A store reads the file when it is made; a
+// (platform/files/). A store reads the file when it is made; a
 // file it cannot read (a pipe, a device, a folder, one past the readers'
 // bound) is told the official once in the process, naming the file, and
 // the store starts empty, so that the program runs on its defaults. A save

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/reading.h"
 #include "platform/workbook/number_text.h"
 #include "platform/workbook/reader_parts.h"
 #include "platform/workbook/workbook.h"

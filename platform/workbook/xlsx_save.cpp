@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsx_writer.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace workbook::xlsx {
 

@@ -27,8 +27,8 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/files/reading.h"
 #include "platform/serial/serial_port.h"
-#include "platform/text/whole_file.h"
 #include "tools/timing_device/timing_device.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "platform/files/whole_file.h"
 #include "platform/serial/serial_port.h"
-#include "platform/text/whole_file.h"
 
 namespace tools {
 

@@ -23,8 +23,9 @@
 #include <cstdio>
 
 #include "common/network_entry_files.h"
+#include "platform/files/reading.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/gbk.h"
-#include "platform/text/whole_file.h"
 #include "tools/web_server/web_server.h"
 
 namespace {

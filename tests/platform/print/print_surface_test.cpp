@@ -14,9 +14,9 @@
 #include <QWidget>
 
 #include "disk_room.h"
+#include "platform/files/whole_file.h"
 #include "platform/print/print_choice.h"
 #include "platform/text/gbk.h"
-#include "platform/text/whole_file.h"
 #include "platform/ui/prompter.h"
 #include "test_env.h"
 #include "text_fit.h"

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "platform/text/whole_file.h"
+#include "platform/files/reading.h"
+#include "platform/files/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -151,40 +152,6 @@ TEST(WholeFile, PlacesThatAreNoFileAreToldInChinese) {
   EXPECT_EQ(bytesOf(plain), QByteArray("x"));
 }
 
-TEST(WholeFile, ErrorNumbersAreToldInChinese) {
-  const QString f = QStringLiteral("/a/b.txt");
-  struct Case {
-    int err;
-    files::Doing doing;
-    const char* text;
-  } cases[] = {
-      {ENOSPC, files::Doing::Write, "磁盘已满，文件“/a/b.txt”无法写入。"},
-      {EDQUOT, files::Doing::Write, "磁盘已满，文件“/a/b.txt”无法写入。"},
-      {EACCES, files::Doing::Write, "没有写入文件“/a/b.txt”的权限。"},
-      {EACCES, files::Doing::Read, "没有读取文件“/a/b.txt”的权限。"},
-      {EROFS, files::Doing::Write, "文件“/a/b.txt”所在的磁盘只能读，不能写入。"},
-      {EIO, files::Doing::Read, "读取文件“/a/b.txt”时磁盘出错。"},
-      {EIO, files::Doing::Write, "写入文件“/a/b.txt”时磁盘出错。"},
-      {ENXIO, files::Doing::Read, "读取文件“/a/b.txt”时设备已断开，可能已被拔出。"},
-      {ENAMETOOLONG, files::Doing::Write, "文件名“/a/b.txt”太长，无法写入。"},
-      {ELOOP, files::Doing::Write, "文件“/a/b.txt”的路径中符号链接过多，无法写入。"},
-      {EXDEV, files::Doing::Write, "文件“/a/b.txt”无法写入（系统错误代码 18）。"},
-      // A device is named by its caller; the reason alone is told.
-      {ENOENT, files::Doing::Device, "设备不存在，请检查设备是否已连接"},
-      {EIO, files::Doing::Device, "设备读写出错，可能已被拔出"},
-      {EXDEV, files::Doing::Device, "系统错误代码 18"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(files::failure(c.err, f, c.doing).toStdString(), c.text);
-  // Every number a write can meet is told as a write, naming the file.
-  for (int err : {ENOSPC, EDQUOT, EFBIG, EOVERFLOW, ENOENT, EISDIR, ENOTDIR, ELOOP, EACCES, EPERM, EROFS, EIO, ENOMEM,
-                  ENAMETOOLONG, EEXIST, EMFILE, ENFILE, EBUSY, ETXTBSY, EXDEV, EMLINK, EINVAL, ESTALE}) {
-    const QString told = files::failure(err, f, files::Doing::Write);
-    EXPECT_TRUE(told.contains(QStringLiteral("“/a/b.txt”"))) << err;
-    EXPECT_FALSE(told.contains(QStringLiteral("读取"))) << err << " " << told.toStdString();
-  }
-}
-
 // Kept files keep their permissions; Existing::Keep leaves a file there alone.
 TEST(WholeFile, KeepsWhatStandsThere) {
   QTemporaryDir dir;
@@ -325,7 +292,8 @@ TEST(WholeFile, AFileTheUserMayNotWriteIsRefused) {
 }
 
 // A name the folder takes (255 bytes: 85 × 赛) is written by every writer,
-// and read back; one byte more is refused naming the file.
+// and read back (its file on the way takes a hidden name beside it, cut to
+// fit); one byte more is refused naming the file.
 TEST(WholeFile, TheLongestNameTheFolderTakesIsWritten) {
   QTemporaryDir dir;
   const QString longest = dir.filePath(QString(QStringLiteral("赛")).repeated(85));
@@ -342,37 +310,6 @@ TEST(WholeFile, TheLongestNameTheFolderTakesIsWritten) {
     EXPECT_FALSE(w.write(tooLong, "x", &error));
     EXPECT_EQ(error, QStringLiteral("文件名“%1”太长，无法写入。").arg(tooLong));
   }
-  EXPECT_LE(QFile::encodeName(QFileInfo(files::besideName(longest)).fileName()).size(), 255);
-}
-
-// Only a plain file is read: a pipe nobody writes does not hold the reader,
-// a device is not read without end; no read passes the reader's bound.
-TEST(WholeFile, OnlyAPlainFileIsReadAndNoFurtherThanTheBound) {
-  QTemporaryDir dir;
-  const QString fifo = dir.filePath(QStringLiteral("名单.txt"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
-    SCOPED_TRACE(path.toStdString());
-    const QString refused = QStringLiteral("“%1”不是普通文件，无法读取。").arg(path);
-    QString error;
-    EXPECT_FALSE(files::readWhole(path, nullptr, &error));
-    EXPECT_EQ(error, refused);
-    QFile file(path);
-    EXPECT_FALSE(files::openForReading(file, &error));
-    EXPECT_EQ(error, refused);
-    EXPECT_FALSE(file.isOpen());
-  }
-  constexpr qint64 kBound = qint64(1) << 20;
-  const QString path = dir.filePath(QStringLiteral("a.txt"));
-  ASSERT_TRUE(files::writeWhole(path, pattern(kBound), nullptr));
-  QByteArray bytes;
-  QString error;
-  EXPECT_TRUE(files::readWhole(path, &bytes, &error, kBound)) << error.toStdString();
-  EXPECT_EQ(bytes, pattern(kBound));
-  ASSERT_TRUE(files::writeWhole(path, pattern(kBound + 1), nullptr));
-  EXPECT_FALSE(files::readWhole(path, &bytes, &error, kBound));
-  EXPECT_EQ(error, QStringLiteral("文件“%1”大于 1 MB，超出程序所能读入的，未读入。").arg(path));
-  EXPECT_EQ(bytes, pattern(kBound));
 }
 
 QString textOf(const char* format, const QString& a, const QString& b = QString()) {
@@ -573,12 +510,13 @@ TEST(WholeFile, OnlyTheWritersOwnLeftoversAreRemoved) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("page.htm"));
   ASSERT_TRUE(files::writeWhole(path, "old", nullptr));
-  const QString leftover = files::besideName(path), held = files::besideName(path), theirs = files::besideName(path);
-  ASSERT_TRUE(QFileInfo(leftover).fileName().startsWith(QStringLiteral(".page.htm.")));
+  // Names of the writer's own form, as its header gives it.
+  auto beside = [&](const char* letters) { return dir.filePath(QStringLiteral(".page.htm.%1.saving").arg(letters)); };
+  const QString leftover = beside("Ab3dEf9h"), held = beside("heldHELD"), theirs = beside("0theirs0");
   const QStringList kept{dir.filePath(QStringLiteral(".page.htm.backup")), dir.filePath(QStringLiteral(".page.htm.Xy12Ab")),
                          held};
   for (const QString& f : kept + QStringList{leftover}) ASSERT_TRUE(files::writeWhole(f, "keep", nullptr));
-  const QString link = files::besideName(path);
+  const QString link = beside("aLinkzzz");
   ASSERT_TRUE(QFile::link(path, link));
   QStringList stay = kept + QStringList{link};
   if (::geteuid() == 0) {

@@ -1,8 +1,7 @@
 #pragma once
-// Files written whole or not at all, and the computer's file failures told
-// in Chinese.
+// The rule kept here: a file is written whole, where the official keeps it,
+// or not at all. Every file a station writes goes through here.
 //
-// The rule every write keeps:
 // - Where: the path is walked as the system opens it. A link is followed to
 //   the file it names (links of links too, up to 40 in one path, as the
 //   system follows), which is written and the link kept; but a link in a
@@ -34,52 +33,15 @@
 //   stands there at the moment of the move, on every file system: an atomic
 //   no-replace move, else a hard link, else (a FAT stick) a move once the
 //   name is seen free.
-// Every file a station writes goes through here.
 //
-// The system's error numbers reach an official only through failure(): a
-// sentence in Chinese naming the file, as db::computerFailure() tells the
-// database's. A refusal of the folder (no right to make a file in it) names
-// the folder.
+// A failure is told through failure() (platform/files/failure.h), naming the
+// file; a refusal of the folder (no right to make a file in it) names the
+// folder.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
-class QFile;
-
 namespace files {
-
-// Device: using a serial port or a terminal, told as a reason alone, the
-// caller naming the device before it.
-enum class Doing { Read, Write, Device };
-
-// What the system's error `err` (an errno value) met while reading or
-// writing `path` is told as, in Chinese, naming the file: a full disk, a
-// file too large, a folder that does not exist, a folder where a file
-// should be, a path through something that is not a folder, no permission,
-// a read-only disk, a disk error, memory run out; any other number is told
-// by its number, never by the system's words. Every error number the
-// programs tell goes through here.
-QString failure(int err, const QString& path, Doing doing);
-
-// A new hidden name beside `path` for a file on its way there: "." + the
-// name + "." + eight random letters + ".saving", the name cut where the
-// folder would not take it whole. A file of the user's made under it is held
-// (flock, LOCK_EX) for as long as it is wanted: unheld, it is a leftover of
-// a writer that is gone, and the next write of `path` removes it.
-QString besideName(const QString& path);
-
-// Opens `file` (its name set) for reading, without waiting on a pipe or a
-// device. False with *error in Chinese naming the file when it is missing,
-// a folder, anything but a plain file, or cannot be opened.
-bool openForReading(QFile& file, QString* error);
-// What a read of `file`, opened by openForReading(), that failed part-way is
-// told as: the device gives no error number, so it is the disk's error.
-QString readFailure(const QFile& file);
-// Reads the whole of `path`, no more than `maxBytes`; false with *error as
-// openForReading() or a failed read tells it, or naming the file and the
-// bound when the file holds more.
-inline constexpr qint64 kReadWholeMaxBytes = qint64(64) << 20;
-bool readWhole(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes = kReadWholeMaxBytes);
 
 // What to do when a file already stands at the path.
 enum class Existing { Replace, Keep };

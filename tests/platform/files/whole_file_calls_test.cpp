@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "disk_room.h"
-#include "platform/text/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace {
 
