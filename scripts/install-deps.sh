@@ -2,7 +2,8 @@
 # Installs every Debian package the build, the programs and the tests need.
 # libxlsxwriter is only for the test that holds our .xlsx packages to its own.
 # Both Chinese fonts: the programs prefer Noto Sans CJK SC, as desktops have it,
-# and the tests check windows and printed pages with each.
+# and the tests check windows and printed pages with each. The FAT and exFAT
+# tools and FUSE drivers give the writer's tests real sticks (run as root).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
@@ -16,6 +17,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-wqy-microhei python3 python3-pyftpdlib python3-xlrd python3-xlwt sqlite3 xvfb xauth x11-utils openbox poppler-utils
   libgl-dev libxkbcommon-dev libxcb1-dev
+  dosfstools fusefat exfatprogs exfat-fuse
 )
 
 # Everything already there: no need to touch the package database at all.

@@ -274,44 +274,88 @@ int linkIn(int fd, int folder, const QByteArray& name) {
   return errno;
 }
 
-// A name in a folder held open, as a path the system takes whatever the
-// folder's own path's length: through /proc, or the path itself without it.
-QByteArray pathIn(const Place& place, const QByteArray& name) {
-  if (::access("/proc/self/fd", F_OK) == 0)
-    return "/proc/self/fd/" + QByteArray::number(place.folder) + '/' + name;
-  return joined(place.folderPath, name);
-}
-
 // Attributes the system keeps for itself (security labels, trusted ones) may
 // be refused to a user who did not set them; the file is written without.
 bool systemsOwn(const char* attribute) {
   return std::strncmp(attribute, "security.", 9) == 0 || std::strncmp(attribute, "trusted.", 8) == 0;
 }
 
-// Gives the new file `fd` what the file it replaces (`old`, at `name`) has
-// beyond its bytes: its owner and group where this user may set them (root
-// may), its permissions, its access list and extended attributes. 0, or the
-// error number of an access list or attribute that could not be kept.
-int keepWhatItHad(int fd, const Place& place, const QByteArray& name, const struct stat& old) {
-  struct stat mine {};
-  if (::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
-    // Before the permissions: a change of owner clears the set-id bits.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+constexpr char kAccessList[] = "system.posix_acl_access";
+// The file's capabilities: the system drops them on any write of a file's
+// contents, so new contents never carry the old ones.
+constexpr char kCapabilities[] = "security.capability";
+
+// A file system that does not store a file's mode, owner or attributes (a
+// FAT stick through FUSE: ENOSYS), or a right the user does not have over a
+// file the file system made his way (a stick mounted for every user: EPERM).
+bool notStoredOrNotHis(int err) { return err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP || err == EPERM; }
+
+// Whether the new file, as it stands (`now`), gives no one a right the file
+// it replaces (`old`) did not give: each class of users keeps at most the
+// rights it had. A group or owner other than the old one counts as the old
+// file's others.
+bool givesNoMore(const struct stat& now, const struct stat& old) {
+  const mode_t n = now.st_mode & 07777, o = old.st_mode & 07777;
+  const mode_t others = o & 07;
+  const mode_t group = now.st_gid == old.st_gid ? o & 070 : others << 3;
+  const mode_t owner = now.st_uid == old.st_uid ? o & 0700 : others << 6;
+  return (n & ~(o & 07000) & 07000) == 0 && (n & ~others & 07) == 0 && (n & ~group & 070) == 0 &&
+         (n & ~owner & 0700) == 0;
+}
+
+// The file a write replaces, held from the check before the move on: its
+// attributes are read from the file checked, whatever comes to its name.
+struct Old {
+  int fd = -1;  // O_PATH, the file itself (no link followed)
+  struct stat st {};
+  QByteArray path;  // names it to the attribute calls
+  bool follow = false;  // `path` is the descriptor's link in /proc, to follow
+
+  ssize_t list(char* names, size_t size) const {
+    return follow ? ::listxattr(path.constData(), names, size) : ::llistxattr(path.constData(), names, size);
   }
-  if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  ssize_t get(const char* name, void* value, size_t size) const {
+    return follow ? ::getxattr(path.constData(), name, value, size) : ::lgetxattr(path.constData(), name, value, size);
+  }
+};
+
+// Gives the new file `fd` what the file it replaces has beyond its bytes:
+// its owner and group where this user may set them (root may), its
+// permissions, its access list (none where it had none, whatever the
+// folder's default list gave the new file) and extended attributes, never
+// its capabilities. What the file system does not store, or the user may
+// not set, is left as the new file has it while that gives no one more than
+// the old file did. 0, or the error number of what could not be kept.
+int keepWhatItHad(int fd, const Old& old) {
+  struct stat mine {};
+  if (::fstat(fd, &mine) == 0 && (mine.st_uid != old.st.st_uid || mine.st_gid != old.st.st_gid)) {
+    // Before the permissions: a change of owner clears the set-id bits.
+    if (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st.st_gid);
+  }
+  // Before the permissions too: the mode then stands without a list's mask.
+  if (old.get(kAccessList, nullptr, 0) < 0) {
+    if (errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) return errno;
+    if (::fgetxattr(fd, kAccessList, nullptr, 0) >= 0 && ::fremovexattr(fd, kAccessList) != 0) return errno;
+  }
+  if (::fchmod(fd, old.st.st_mode & 07777) != 0) {
+    const int err = errno;
+    if (!notStoredOrNotHis(err)) return err;
+    // Refused as a file the user may not make as the old one was.
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !givesNoMore(now, old.st)) return EPERM;
+  }
   // After the permissions, which would change an access list's mask.
-  const QByteArray path = pathIn(place, name);
-  ssize_t size = ::llistxattr(path.constData(), nullptr, 0);
+  ssize_t size = old.list(nullptr, 0);
   if (size < 0) return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
   QByteArray names(size, '\0');
-  size = ::llistxattr(path.constData(), names.data(), size_t(names.size()));
+  size = old.list(names.data(), size_t(names.size()));
   if (size < 0) return errno == ERANGE ? EAGAIN : errno;
   names.truncate(size);
   for (const QByteArray& attribute : names.split('\0')) {
-    if (attribute.isEmpty()) continue;
-    ssize_t n = ::lgetxattr(path.constData(), attribute.constData(), nullptr, 0);
+    if (attribute.isEmpty() || attribute == kCapabilities) continue;
+    ssize_t n = old.get(attribute.constData(), nullptr, 0);
     QByteArray value(std::max<ssize_t>(n, 0), '\0');
-    if (n > 0) n = ::lgetxattr(path.constData(), attribute.constData(), value.data(), size_t(value.size()));
+    if (n > 0) n = old.get(attribute.constData(), value.data(), size_t(value.size()));
     if (n < 0) {
       if (errno == ENODATA) continue;  // gone meanwhile
       return errno;
@@ -493,23 +537,36 @@ int WholeFile::placeBesideKeeping() {
 
 bool WholeFile::commit(QString* error) {
   int held = -1;  // keeps the lock on the file while it takes its names
+  Old old;
   auto fail = [&](int err) {
     failIn(err);
     if (error) *error = failureText();
     removeBeside();
     closeFd(held);
+    closeFd(old.fd);
     return false;
+  };
+  // What begin() found at the name was a plain file or nothing (links
+  // followed): anything else there now came while the file was written.
+  auto changed = [&] {
+    told_ = QStringLiteral("文件“%1”在写入期间被其他程序更换，未写入。").arg(shown(path_));
+    return fail(EINVAL);
+  };
+  auto plainOrNothing = [&] {
+    struct stat st {};
+    return ::fstatat(folder_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode);
   };
   if (fd_ < 0) return fail(err_ != 0 ? err_ : EBADF);
   if (err_ != 0) return fail(err_);
   if (existing_ == Existing::Replace) {
-    struct stat old {};
-    if (::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(old.st_mode)) {
-        told_ = QStringLiteral("“%1”不是普通文件，无法写入。").arg(shown(path_));
-        return fail(EINVAL);
-      }
-      if (const int err = keepWhatItHad(fd_, {folder_, folderPath_, {}, {}}, name_, old)) return fail(err);
+    old.fd = ::openat(folder_, name_.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (old.fd < 0 && errno != ENOENT) return fail(errno);
+    if (old.fd >= 0) {
+      if (::fstat(old.fd, &old.st) != 0) return fail(errno);
+      if (!S_ISREG(old.st.st_mode)) return changed();
+      old.follow = ::access("/proc/self/fd", F_OK) == 0;
+      old.path = old.follow ? "/proc/self/fd/" + QByteArray::number(old.fd) : joined(folderPath_, name_);
+      if (const int err = keepWhatItHad(fd_, old)) return fail(err);
     }
   }
   if (const int err = syncFd(fd_)) return fail(err);
@@ -544,12 +601,15 @@ bool WholeFile::commit(QString* error) {
         existed_ = err == EEXIST;
         return fail(err);
       }
-    } else if (::renameat(folder_, beside_.constData(), folder_, name_.constData()) != 0) {
-      return fail(errno);
+    } else {
+      // The check just before the move: from here the name is the system's.
+      if (!plainOrNothing()) return changed();
+      if (::renameat(folder_, beside_.constData(), folder_, name_.constData()) != 0) return fail(errno);
     }
   }
   beside_.clear();
   closeFd(held);
+  closeFd(old.fd);
   syncFolder(folder_);
   closeFd(folder_);
   return true;

@@ -20,10 +20,21 @@
 //   folder synced. A path the system takes is written whatever its length:
 //   every step names the file relative to its folder.
 // - What it keeps: a file replaced keeps its permissions, its access list
-//   and extended attributes, and its owner and group where the user may set
-//   them (root may; an ordinary user keeps a group he belongs to). A file
-//   with more than one name (a hard link) is replaced under the name
-//   written: the other names keep the old bytes.
+//   (none stays none: a folder's default list never reaches a file that had
+//   none) and extended attributes, and its owner and group where the user
+//   may set them (root may; an ordinary user keeps a group he belongs to);
+//   never its capabilities, which the system drops on any write of a file's
+//   contents. A file with more than one name (a hard link) is replaced under
+//   the name written: the other names keep the old bytes.
+// - On a stick: what the file system does not store (FAT keeps no mode or
+//   owner) or the user may not set (a stick mounted for every user shows
+//   every file as root's, open to all) stays as the stick shows the new
+//   file, and the file is written time after time. A write is refused only
+//   where the new file would give someone more than the old one did.
+// - Checks: what stands at the name is checked when the write begins and
+//   again just before the move, and no more. Anything but a plain file
+//   found there at the second check came while the file was written: the
+//   write is refused saying so, and that stays as it is.
 // - On failure the file that stood there stays byte for byte and nothing is
 //   left beside it. A writer killed mid-write leaves at most a hidden file of
 //   its form, which the next write of that file removes; only a file of that

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdlib>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -304,7 +306,7 @@ TEST(WholeFileCalls, FileSystemsWithoutLocksOrLinksAreWritten) {
       for (int round = 0; round < 2; ++round) {
         int code = -1;
         EXPECT_EQ(place.run({QString::fromLatin1(w.how), path, QString::number(kBytes + round)}, fs.faults, &code),
-                  w.replaces || round == 0 ? QStringLiteral("ok") : QStringLiteral("文件“%1”已存在。").arg(path));
+                  w.replaces || round == 0 ? QStringLiteral("ok") : QStringLiteral("文件“%1”已存在。\nexisted").arg(path));
         EXPECT_EQ(bytesOf(path), pattern(w.replaces ? kBytes + round : kBytes));
         EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
       }
@@ -313,25 +315,127 @@ TEST(WholeFileCalls, FileSystemsWithoutLocksOrLinksAreWritten) {
 }
 
 // A file that must not be replaced, made by someone else while the writer
-// writes, is left alone: the writer is refused, on every file system.
+// writes or just before it moves its file there, is left alone: the writer
+// is refused and tells that a file stood there (the caller then uses it, or
+// tries the next name), on every file system.
 TEST(WholeFileCalls, AFileThatAppearsMidWriteIsNotReplaced) {
   const QStringList none;
   const QStringList fat{QStringLiteral("WRITE_SHIM_FAT=1")};
   for (const Setting& s : settings()) {
     for (const QStringList* faults : {&none, &fat}) {
-      SCOPED_TRACE(s.name() + (faults == &fat ? ", a FAT stick" : ""));
+      for (const bool atTheMove : {false, true}) {
+        SCOPED_TRACE(s.name() + (faults == &fat ? ", a FAT stick" : "") + (atTheMove ? ", at the move" : ", mid-write"));
+        Place place(s);
+        const QString path = place.file();
+        QString told;
+        if (atTheMove) {
+          told = place.run({QStringLiteral("keep"), path, QString::number(kBytes)},
+                           *faults + QStringList{QStringLiteral("WRITE_SHIM_RUN_AT=fsync1"),
+                                                 QStringLiteral("WRITE_SHIM_RUN=printf old > '%1'").arg(path)});
+        } else {
+          QProcess* p =
+              place.start({QStringLiteral("keep"), path, QString::number(kBytes), QStringLiteral("pause")}, *faults);
+          ASSERT_TRUE(p->waitForReadyRead(60000));
+          EXPECT_EQ(p->readLine().trimmed(), "writing");
+          place.plant(path);
+          p->write("go\n");
+          ASSERT_TRUE(p->waitForFinished(60000));
+          told = QString::fromUtf8(p->readAll()).trimmed();
+        }
+        EXPECT_EQ(told, QStringLiteral("文件“%1”已存在。\nexisted").arg(path));
+        EXPECT_EQ(bytesOf(path), QByteArray("old"));
+        EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
+        EXPECT_FALSE(place.calls().contains(QStringLiteral("run failed")));
+      }
+    }
+  }
+}
+
+// The file swapped for a link (to a file elsewhere) while it is written, or
+// after the writer's check and before its move: the writer is refused,
+// saying so naming the file; the link and the file it names stay as they
+// are, and nothing is left beside.
+TEST(WholeFileCalls, AFileSwappedForALinkWhileWrittenIsToldAsChanged) {
+  for (const Setting& s : settings()) {
+    // After its sync; with an unnamed file, after its link under a hidden name.
+    QStringList moments{QString(), QStringLiteral("fsync1")};
+    if (s.tmpfile) moments << QStringLiteral("place1");
+    for (const QString& at : moments) {
+      SCOPED_TRACE(s.name() + ", swapped " + (at.isEmpty() ? std::string("mid-write") : "at " + at.toStdString()));
       Place place(s);
       const QString path = place.file();
-      QProcess* p = place.start({QStringLiteral("keep"), path, QString::number(kBytes), QStringLiteral("pause")}, *faults);
-      ASSERT_TRUE(p->waitForReadyRead(60000));
-      EXPECT_EQ(p->readLine().trimmed(), "writing");
+      const QString other = place.file(QStringLiteral("other.xlsx"));
       place.plant(path);
-      p->write("go\n");
-      ASSERT_TRUE(p->waitForFinished(60000));
-      EXPECT_EQ(QString::fromUtf8(p->readAll()).trimmed(), QStringLiteral("文件“%1”已存在。").arg(path));
-      EXPECT_EQ(p->exitCode(), 1);
-      EXPECT_EQ(bytesOf(path), QByteArray("old"));
-      EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
+      place.plant(other);
+      const QString swap = QStringLiteral("rm '%1' && ln -s other.xlsx '%1'").arg(path);
+      QString told;
+      int code = -1;
+      if (at.isEmpty()) {
+        QProcess* p = place.start({QStringLiteral("stream"), path, QString::number(kBytes), QStringLiteral("pause")});
+        ASSERT_TRUE(p->waitForReadyRead(60000));
+        EXPECT_EQ(p->readLine().trimmed(), "writing");
+        ASSERT_EQ(std::system(swap.toLocal8Bit().constData()), 0);
+        p->write("go\n");
+        ASSERT_TRUE(p->waitForFinished(60000));
+        told = QString::fromUtf8(p->readAll()).trimmed();
+        code = p->exitCode();
+      } else {
+        told = place.run({QStringLiteral("stream"), path, QString::number(kBytes)},
+                         {QStringLiteral("WRITE_SHIM_RUN_AT=") + at, QStringLiteral("WRITE_SHIM_RUN=") + swap}, &code);
+      }
+      EXPECT_EQ(told, QStringLiteral("文件“%1”在写入期间被其他程序更换，未写入。").arg(path));
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(QFileInfo(path).symLinkTarget(), other);
+      EXPECT_EQ(bytesOf(other), QByteArray("old"));
+      EXPECT_EQ(entriesOf(place.folder()), (QStringList{QStringLiteral("other.xlsx"), QFileInfo(path).fileName()}));
+      EXPECT_FALSE(place.calls().contains(QStringLiteral("run failed")));
+    }
+  }
+}
+
+// A stick whose file system stores no mode or owner (FAT through FUSE:
+// ENOSYS), or whose files are all another user's (a stick mounted for every
+// user: EPERM), is written time after time while the new file gives no one
+// more than the old one did; where it would, the write is refused and the
+// old file stays.
+TEST(WholeFileCalls, AModeOrOwnerAStickCannotTakeFailsOnlyAWriteThatWouldGiveMore) {
+  const struct {
+    const char* name;
+    int err;
+    mode_t old;  // 0: as the writer makes a file here
+    bool written;
+  } cases[] = {
+      {"no mode stored", ENOSYS, 0, true},
+      {"no right to set it", EPERM, 0, true},
+      {"the old file open to all", EPERM, 0666, true},
+      {"the old file its owner's alone", EPERM, 0600, false},
+      {"no mode stored, the old file its owner's alone", ENOSYS, 0600, false},
+  };
+  for (const Setting& s : settings()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(s.name() + ", " + c.name);
+      Place place(s);
+      const QString path = place.file();
+      place.plant(path);
+      if (c.old) ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.old), 0);
+      const struct stat before = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st;
+      }();
+      const QStringList faults{QStringLiteral("WRITE_SHIM_FCHMOD=%1").arg(c.err),
+                               QStringLiteral("WRITE_SHIM_FCHOWN=%1").arg(c.err)};
+      for (int round = 0; round < 2; ++round) {
+        int code = -1;
+        EXPECT_EQ(place.run({QStringLiteral("whole"), path, QString::number(kBytes + round)}, faults, &code),
+                  c.written ? QStringLiteral("ok") : QStringLiteral("没有写入文件“%1”的权限。").arg(path));
+        EXPECT_EQ(bytesOf(path), c.written ? pattern(kBytes + round) : QByteArray("old"));
+        EXPECT_EQ(entriesOf(place.folder()), QStringList{QFileInfo(path).fileName()});
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        if (!c.written) EXPECT_EQ(after.st_mode, before.st_mode);
+      }
     }
   }
 }

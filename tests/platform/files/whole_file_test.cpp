@@ -5,13 +5,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -500,6 +507,168 @@ TEST(WholeFile, AReplacedFileKeepsItsOwnerAccessListAndAttributes) {
     std::exit(told.empty() ? 0 : 1);
   };
   EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "");
+}
+
+// A folder whose default access list gives nobody rw holds a 0640 file made
+// before the list, with none: the file written in its place has none
+// either, and its mode, so nobody may not read what he could not. A file new
+// to the folder takes the folder's list, as the system gives it.
+TEST(WholeFile, AFoldersDefaultAccessListNeverReachesAFileThatHadNone) {
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("成绩.xlsx")), fresh = dir.filePath(QStringLiteral("new.xlsx"));
+    ASSERT_TRUE(files::writeWhole(path, "old", nullptr));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QByteArray list = accessList(65534);
+    if (::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default", list.constData(),
+                   size_t(list.size()), 0) != 0)
+      GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    QString error;
+    ASSERT_TRUE(w.write(path, "new", &error)) << error.toStdString();
+    ASSERT_TRUE(w.write(fresh, "new", &error)) << error.toStdString();
+    EXPECT_EQ(bytesOf(path), QByteArray("new"));
+    EXPECT_EQ(attributeOf(path, "system.posix_acl_access").toHex().toStdString(), "");
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0640u);
+    EXPECT_FALSE(attributeOf(fresh, "system.posix_acl_access").isEmpty());
+  }
+}
+
+// Root saving a file that carries capabilities: the new contents carry
+// none, as the system drops them on any write of a file's contents; the
+// file's other attributes stay.
+TEST(WholeFile, AFilesCapabilitiesAreNotGivenToNewContents) {
+  if (::geteuid() != 0) GTEST_SKIP() << "capabilities are set by root";
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tool"));
+    ASSERT_TRUE(files::writeWhole(path, "old", nullptr));
+    const QByteArray p = QFile::encodeName(path);
+    // Version 2: the magic, then the permitted and inheritable sets, low
+    // and high words: the right to bind a low port.
+    const uint32_t capabilities[5] = {0x02000000, 1u << 10, 0, 0, 0};
+    if (::setxattr(p.constData(), "security.capability", capabilities, sizeof capabilities, 0) != 0 ||
+        ::setxattr(p.constData(), "user.note", "第一天", 9, 0) != 0)
+      GTEST_SKIP() << "no capabilities here: " << std::strerror(errno);
+    QString error;
+    ASSERT_TRUE(w.write(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(bytesOf(path), QByteArray("new"));
+    EXPECT_EQ(attributeOf(path, "security.capability").toHex().toStdString(), "");
+    EXPECT_EQ(attributeOf(path, "user.note"), QByteArray("第一天"));
+  }
+}
+
+// A USB stick as the programs meet one on a kernel without FAT or exFAT of
+// its own, through its FUSE driver: FAT (fusefat), which stores no mode or
+// owner, and exFAT on a loop device mounted for every user (umask=000),
+// which shows every file as root's, 0777. Mounted by root; why not, told.
+class Stick {
+ public:
+  enum Kind { Fat, ExFat };
+  explicit Stick(Kind kind) {
+    if (::geteuid() != 0) {
+      why_ = "sticks are mounted by root";
+      return;
+    }
+    // Where an ordinary user reaches it too.
+    if (::chmod(QFile::encodeName(dir_.path()).constData(), 0755) != 0) return;
+    const QString image = dir_.filePath(QStringLiteral("stick.img"));
+    {
+      QFile f(image);
+      why_ = "no image can be made";
+      if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(16) << 20)) return;
+    }
+    if (!QDir(dir_.path()).mkdir(QStringLiteral("stick"))) return;
+    if (kind == Fat) {
+      if (!run("mkfs.vfat", {image}) || !run("fusefat", {QStringLiteral("-o"), QStringLiteral("rw+,allow_other"), image, path()}))
+        return;
+    } else {
+      QByteArray device;
+      if (!run("mkfs.exfat", {image}) || !run("losetup", {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device))
+        return;
+      loop_ = QString::fromLocal8Bit(device.trimmed());
+      if (!run("mount.exfat-fuse", {QStringLiteral("-o"), QStringLiteral("umask=000,allow_other"), loop_, path()})) return;
+    }
+    struct statfs fs {};
+    mounted_ = ::statfs(QFile::encodeName(path()).constData(), &fs) == 0 && fs.f_type == 0x65735546;  // FUSE
+    if (!mounted_) why_ = "the stick was not mounted";
+  }
+  ~Stick() {
+    if (mounted_) run("umount", {path()});
+    if (!loop_.isEmpty()) run("losetup", {QStringLiteral("-d"), loop_});
+  }
+  bool mounted() const { return mounted_; }
+  std::string why() const { return why_; }
+  QString path() const { return dir_.filePath(QStringLiteral("stick")); }
+
+ private:
+  bool run(const char* program, const QStringList& args, QByteArray* out = nullptr) {
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program),
+                                                         {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+    if (found.isEmpty()) {
+      why_ = std::string(program) + " is not installed";
+      return false;
+    }
+    QProcess p;
+    // A driver goes on in the background, its output never read.
+    if (!out) p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(found, args);
+    const bool ran = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ran) why_ = std::string(program) + " failed here";
+    if (out) *out = p.readAllStandardOutput();
+    return ran;
+  }
+
+  QTemporaryDir dir_{QStringLiteral("/tmp/stick-XXXXXX")};
+  QString loop_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// A file on a stick is written time after time by every writer: what the
+// stick does not store (a mode, an owner) or the user may not set on it
+// (an ordinary user on a stick mounted for every user) fails no write.
+TEST(WholeFile, AFileOnAStickIsWrittenTimeAfterTime) {
+  std::string skipped;
+  int mounted = 0;
+  for (const Stick::Kind kind : {Stick::Fat, Stick::ExFat}) {
+    SCOPED_TRACE(kind == Stick::Fat ? "FAT" : "exFAT");
+    Stick stick(kind);
+    if (!stick.mounted()) {
+      skipped += stick.why() + "; ";
+      continue;
+    }
+    ++mounted;
+    const QString path = stick.path() + QStringLiteral("/results.xls");
+    for (const Writer& w : writers()) {
+      for (int round = 0; round < 2; ++round) {
+        QString error;
+        EXPECT_TRUE(w.write(path, pattern(3000 + round), &error)) << w.name << " " << error.toStdString();
+        EXPECT_EQ(bytesOf(path), pattern(3000 + round));
+      }
+    }
+    EXPECT_EQ(entriesOf(stick.path()), QStringList{QStringLiteral("results.xls")});
+    if (kind != Stick::ExFat) continue;
+    auto asOrdinaryUser = [&] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) std::exit(4);
+      bool held = true;
+      for (const Writer& w : writers()) {
+        for (int round = 0; round < 2; ++round) {
+          QString error;
+          const bool wrote = w.write(path, w.name, &error) && bytesOf(path) == w.name;
+          if (!wrote) std::fprintf(stderr, "%s: %s\n", w.name, qPrintable(error));
+          held = held && wrote;
+        }
+      }
+      std::exit(held ? 0 : 1);
+    };
+    EXPECT_EXIT(asOrdinaryUser(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(entriesOf(stick.path()), QStringList{QStringLiteral("results.xls")});
+  }
+  if (mounted == 0) GTEST_SKIP() << skipped;
+  if (!skipped.empty()) std::fprintf(stderr, "not tried: %s\n", skipped.c_str());
 }
 
 // Only what this writer left is cleared: an official's backup, another

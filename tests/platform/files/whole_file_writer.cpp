@@ -9,7 +9,8 @@
 // WholeFile that does). The file holds <bytes> bytes of a known pattern.
 // With "pause" a streaming writer says
 // "writing" once its first piece is written and waits for a line on its input before
-// it goes on. Prints "ok" or the refusal, and ends 0 or 1.
+// it goes on. Prints "ok" or the refusal (and, for keep, "existed" on a line
+// of its own when the writer told that a file stood there), and ends 0 or 1.
 #include <QByteArray>
 #include <QString>
 
@@ -56,12 +57,15 @@ int main(int argc, char** argv) {
   const bool pause = argc > 4 && std::strcmp(argv[4], "pause") == 0;
   QString error;
   bool ok = false;
+  bool existed = false;
   if (how == "keep" && pause) {
     files::WholeFile f(path, files::Existing::Keep);
     ok = f.begin(&error) && stream(f, bytes, pause, false) && f.commit(&error);
     if (!ok && error.isEmpty()) error = f.failureText();
+    existed = f.existed();
   } else if (how == "whole" || how == "keep") {
-    ok = files::writeWhole(path, bytes, &error, how == "keep" ? files::Existing::Keep : files::Existing::Replace);
+    ok = files::writeWhole(path, bytes, &error, how == "keep" ? files::Existing::Keep : files::Existing::Replace,
+                           &existed);
   } else if (how == "stream" || how == "at") {
     files::WholeFile f(path);
     ok = f.begin(&error) && stream(f, bytes, pause, how == "at") && f.commit(&error);
@@ -70,5 +74,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::puts(ok ? "ok" : error.toUtf8().constData());
+  if (existed) std::puts("existed");
   return ok ? 0 : 1;
 }

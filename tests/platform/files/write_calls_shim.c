@@ -19,6 +19,10 @@
 //   WRITE_SHIM_FAT=1         a file system as a FAT stick through FUSE: no
 //                            O_TMPFILE, no hard links (EPERM), no no-replace
 //                            rename (EINVAL)
+//   WRITE_SHIM_FCHMOD=<errno>, WRITE_SHIM_FCHOWN=<errno>: every fchmod or
+//                            fchown fails with that number (ENOSYS: a file
+//                            system that stores no modes or owners; EPERM:
+//                            a stick whose files are all another user's)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -188,6 +192,23 @@ int flock(int fd, int operation) {
   if (v && strcmp(v, "ENOLCK") == 0) return refusedWith(ENOLCK);
   if (v && *v) return refusedWith(atoi(v));
   return NEXT(flock)(fd, operation);
+}
+
+// ------------------------------------------------------- modes and owners
+
+static int refusedBy(const char* name) {
+  const char* v = getenv(name);
+  return v && *v ? atoi(v) : 0;
+}
+
+int fchmod(int fd, mode_t mode) {
+  const int err = refusedBy("WRITE_SHIM_FCHMOD");
+  return err ? refusedWith(err) : NEXT(fchmod)(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+  const int err = refusedBy("WRITE_SHIM_FCHOWN");
+  return err ? refusedWith(err) : NEXT(fchown)(fd, owner, group);
 }
 
 // ------------------------------------------------------------------- close
