@@ -194,15 +194,6 @@ void FrmUpBM::resizeEvent(QResizeEvent* event) {
   common::layoutApply(this, layout);
 }
 
-void FrmUpBM::closeEvent(QCloseEvent* event) {
-  // A transfer in flight finishes first; its outcome is still to be told.
-  if (busy()) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-}
-
 void FrmUpBM::Command6_Click() { close(); }
 
 void FrmUpBM::setBusy(bool on) {
