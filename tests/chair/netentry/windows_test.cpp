@@ -271,8 +271,9 @@ TEST_F(WindowsTest, ACloseDuringWorkIsRefusedUntilItEnds) {
     ASSERT_TRUE(w.busy());
     prompts().clear();
     w.close();
-    main.close();
-    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(w.isVisible());
+    // Let go, the main window would take this one with it.
+    ASSERT_FALSE(main.close());
     EXPECT_EQ(prompts().texts(), (QStringList{c.refusal, c.refusal}));
 
     prompts().clear();
