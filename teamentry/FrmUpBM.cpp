@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
