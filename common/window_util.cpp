@@ -207,12 +207,16 @@ BackgroundRun::~BackgroundRun() {
   if (busy_) QApplication::restoreOverrideCursor();
 }
 
-void BackgroundRun::setBusy(bool on) {
+void BackgroundRun::setBusy(bool on, const QString& refusal) {
   if (on == busy_) return;
   busy_ = on;
   if (on) {
+    hold_ = std::make_unique<ui::WindowHold>(qobject_cast<QWidget*>(parent()), refusal);
     QApplication::setOverrideCursor(Qt::WaitCursor);
   } else {
+    // Ended first: the outcome's own boxes and a close after it are told as
+    // any other, and a program asked to end may end once they are.
+    hold_.reset();
     QApplication::restoreOverrideCursor();
   }
   if (setBusy_) setBusy_(on);

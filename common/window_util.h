@@ -11,7 +11,10 @@
 #include <QtConcurrent>
 
 #include <functional>
+#include <memory>
 #include <utility>
+
+#include "platform/ui/window_hold.h"
 
 class QGroupBox;
 class QLabel;
@@ -139,9 +142,16 @@ void bringUp(QWidget* window, bool activate = true);
 // it) it opens centred on its owner.
 void ownWindow(QWidget* window, QWidget* owner);
 
+// What a close asked while a transfer runs is told.
+inline const QString kTransferRefusal = QStringLiteral("正在与服务器传送数据，请等传送结束后再关闭。");
+
 // Runs blocking work (a transfer) on Qt's thread pool and hands its result
 // to the window thread. While one runs the window is told it is busy, so it
-// can disable its buttons; the wait cursor shows meanwhile.
+// can disable its buttons; the wait cursor shows meanwhile. The work holds
+// the program's windows as a send does (ui::WindowHold): a close asked
+// meanwhile is refused and the official told `refusal`, and the system's end
+// of the program waits for it. The hold ends before the outcome is handled,
+// so a close is taken again once the transfer is over.
 class BackgroundRun : public QObject {
   Q_OBJECT
  public:
@@ -153,8 +163,9 @@ class BackgroundRun : public QObject {
   bool busy() const { return busy_; }
 
   template <class T>
-  void run(std::function<T()> work, std::function<void(const T&)> then) {
-    setBusy(true);
+  void run(std::function<T()> work, std::function<void(const T&)> then,
+           const QString& refusal = kTransferRefusal) {
+    setBusy(true, refusal);
     auto* watcher = new QFutureWatcher<T>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, then] {
       const T result = watcher->result();
@@ -172,10 +183,11 @@ class BackgroundRun : public QObject {
   void done();
 
  private:
-  void setBusy(bool on);
+  void setBusy(bool on, const QString& refusal = {});
 
   std::function<void(bool)> setBusy_;
   bool busy_ = false;
+  std::unique_ptr<ui::WindowHold> hold_;
 };
 
 }  // namespace common

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -192,15 +191,6 @@ void FrmUpBM::resizeEvent(QResizeEvent* event) {
   layout.applySkip = QStringList{"Inet", "mnu", "MSComm", "MNU", "CDg"};
   layout.noHeight = QStringList{"Cmb", "Comb"};
   common::layoutApply(this, layout);
-}
-
-void FrmUpBM::closeEvent(QCloseEvent* event) {
-  // A transfer in flight finishes first; its outcome is still to be told.
-  if (busy()) {
-    event->ignore();
-    return;
-  }
-  event->accept();
 }
 
 void FrmUpBM::Command6_Click() { close(); }

@@ -6,7 +6,8 @@
 //
 // The grid's header is the sheet's row 0, so table row r - 1 holds sheet row
 // r; messages count rows as the sheet does. Transfers run off the window
-// thread: meanwhile the buttons are disabled and busy() is true.
+// thread: meanwhile the buttons are disabled, busy() is true and the window
+// is held (a close is refused and told why).
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
@@ -119,7 +120,6 @@ class FrmUpBM : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

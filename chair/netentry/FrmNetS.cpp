@@ -234,7 +234,7 @@ void FrmNetS::TabStrip1_Click() {
 
 void FrmNetS::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (!busy()) hide();
+  hide();
 }
 
 QString FrmNetS::trimSP(const QString& s) { return netentry::trimSP(s); }
@@ -330,7 +330,8 @@ void FrmNetS::CmdEdit_Click() {
           return;
         }
         TxtLocal->setPlainText(composed.text);
-      });
+      },
+      QStringLiteral("正在编汇报名选项数据，请等编汇结束后再关闭。"));
 }
 
 void FrmNetS::CmdUP_Click() {

@@ -7,6 +7,8 @@
 //
 // Transfers run on a worker thread: while one runs the window's buttons are
 // disabled and the wait cursor shows; busy() tells whether one is running.
+// A transfer holds the program's windows: a close meanwhile, of this window
+// or any other, is refused and told why.
 #include <QWidget>
 
 #include "common/window_util.h"
@@ -96,8 +98,9 @@ class FrmNetS : public QWidget {
   void setBusy(bool on);
 
   template <class T>
-  void runInBackground(std::function<T()> work, std::function<void(const T&)> then) {
-    run_->run<T>(std::move(work), std::move(then));
+  void runInBackground(std::function<T()> work, std::function<void(const T&)> then,
+                       const QString& refusal = common::kTransferRefusal) {
+    run_->run<T>(std::move(work), std::move(then), refusal);
   }
 
   common::BackgroundRun* run_;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +32,9 @@
 #include "common/network_entry_files.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
+#include "teamentry/start_up.h"
 #include "teamentry/teamentry_module.h"
+#include "silent_listener.h"
 #include "test_env.h"
 #include "test_servers.h"
 #include "ordinary_user.h"
@@ -170,6 +176,34 @@ class TeamentryTest : public ::testing::Test {
 SheetRow row(const char* e, const char* n, const char* g) {
   return {QString::fromUtf8(e), QString::fromUtf8(n), QString::fromUtf8(g)};
 }
+
+// Teamentry as its main starts it, ended by SIGTERM while 初始化 waits on a
+// server that never answers. Says when the transfer began and when the
+// program's event loop ended.
+int sigtermDuringTransfer(const QString&) {
+  testenv::SilentListener silent;
+  {
+    ui::SettingsStore s;
+    s.setValue(common::kHttpPortKey, silent.port);
+    s.setValue(common::kTimeoutKey, 1);
+  }
+  FrmUpBM* w = teamentry::Main();
+  if (!w) return 2;
+  w->TexXiaoMing->setText(kSchool);
+  w->ftpDomain = QStringLiteral("127.0.0.1");
+  QTimer::singleShot(0, w, [w] {
+    w->CmdSETUP_Click();
+    std::printf("transfer\n");
+    std::fflush(stdout);
+    ::kill(::getpid(), SIGTERM);
+  });
+  const int code = QApplication::exec();
+  std::printf("ended\n");
+  return code;
+}
+
+[[maybe_unused]] const bool stationRegistered =
+    (testenv::setStationMain(&sigtermDuringTransfer, {"SIGTERM during a transfer"}), true);
 
 }  // namespace
 
@@ -328,6 +362,49 @@ TEST_F(TeamentryTest, PublishFetchEditSaveSubmitCollect) {
   EXPECT_EQ(entries.entries[1].name, QStringLiteral("李四"));
   EXPECT_EQ(entries.entries[1].event, QStringLiteral("跳远"));
   EXPECT_EQ(entries.entries[1].unit, QStringLiteral("一中"));
+}
+
+// A close while a transfer waits on a server that never answers is refused
+// and the official told why; once the transfer is over and its failure told,
+// the window closes.
+TEST_F(TeamentryTest, ACloseDuringATransferIsRefusedUntilItEnds) {
+  testenv::SilentListener silent;
+  {
+    ui::SettingsStore s;
+    s.setValue(common::kHttpPortKey, silent.port);
+    s.setValue(common::kTimeoutKey, 1);
+  }
+  FrmUpBM w;
+  w.show();
+  w.TexXiaoMing->setText(kSchool);
+  w.ftpDomain = QStringLiteral("127.0.0.1");
+  w.CmdSETUP_Click();
+  ASSERT_TRUE(w.busy());
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("正在与服务器传送数据，请等传送结束后再关闭。")});
+
+  ASSERT_TRUE(waitIdle(w));
+  ASSERT_EQ(prompts().texts().size(), 2);
+  EXPECT_TRUE(prompts().texts()[1].startsWith(QStringLiteral("读取网络数据失败！"))) << prompts().texts()[1].toStdString();
+  EXPECT_TRUE(prompts().texts()[1].endsWith(QStringLiteral("连接超时，服务器没有回应"))) << prompts().texts()[1].toStdString();
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(prompts().texts().size(), 2);
+}
+
+// SIGTERM during a transfer: the program ends once the transfer is over, its
+// outcome told (on the error output, as a box is when the system ends the
+// program), exit code 0.
+TEST(TeamentryEnd, SigtermDuringATransferEndsAfterIt) {
+  QProcess p;
+  p.start(QCoreApplication::applicationFilePath(), {"--station", "SIGTERM during a transfer"});
+  ASSERT_TRUE(p.waitForFinished(60000)) << "still running";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("transfer\nended\n"));
+  const QString told = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(told.contains(QStringLiteral("读取网络数据失败！"))) << told.toStdString();
 }
 
 // A failed probe, write or upload is told as what it is; nothing is reported

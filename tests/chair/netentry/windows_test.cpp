@@ -14,11 +14,13 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "chair/entries/FrmApply.h"
 #include "chair/forms.h"
@@ -39,6 +41,7 @@
 #include "platform/ui/settings_store.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/reader_parts.h"
+#include "silent_listener.h"
 #include "test_env.h"
 #include "test_servers.h"
 #include "unwritten_pipe.h"
@@ -220,6 +223,74 @@ TEST_F(WindowsTest, PublishReadBackCollectAndAdd) {
   EXPECT_EQ(reader.cell(sheet, 2, 1).toString(), QStringLiteral("张三"));
   EXPECT_EQ(reader.cell(sheet, 4, 1).toString(), QStringLiteral("三中A"));
   EXPECT_EQ(reader.rowCount(sheet), 4);
+}
+
+// A close while the window works (composing, or reading from a server that
+// never answers), of this window or the main one, is refused and the
+// official told why; once the work is over and its outcome told, the close
+// hides the window.
+TEST_F(WindowsTest, ACloseDuringWorkIsRefusedUntilItEnds) {
+  meet();
+  testenv::SilentListener silent;
+  {
+    ui::SettingsStore s;
+    s.setValue(common::kHttpPortKey, silent.port);
+    s.setValue(common::kTimeoutKey, 1);
+  }
+  chair::FrmChair& main = loadForm<chair::FrmChair>();
+  FrmNetS& w = netS();
+  struct Case {
+    const char* work;
+    std::function<void()> start;
+    QString refusal;
+    QString told;  // how the outcome's message begins; empty when none
+  };
+  const std::vector<Case> cases = {
+      {"composing",
+       [&] {
+         w.Text3->setText(QStringLiteral("3"));
+         w.Text4->setText(QStringLiteral("1"));
+         w.Text5->setText(QStringLiteral("2"));
+         w.CmdEdit_Click();
+       },
+       QStringLiteral("正在编汇报名选项数据，请等编汇结束后再关闭。"), QString()},
+      {"reading back",
+       [&] {
+         chair::netentry::netServer().ftpDomain = QStringLiteral("127.0.0.1");
+         w.CmdView_Click();
+       },
+       QStringLiteral("正在与服务器传送数据，请等传送结束后再关闭。"),
+       QStringLiteral("读取网络数据失败！\n下载 http://127.0.0.1:%1/").arg(silent.port)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.work);
+    w.show();
+    w.TxtXiaoMing->setText(kSchool);
+    prompts().answerYes();
+    c.start();
+    ASSERT_TRUE(w.busy());
+    prompts().clear();
+    w.close();
+    ASSERT_TRUE(w.isVisible());
+    // Let go, the main window would take this one with it.
+    ASSERT_FALSE(main.close());
+    EXPECT_EQ(prompts().texts(), (QStringList{c.refusal, c.refusal}));
+
+    prompts().clear();
+    ASSERT_TRUE(waitIdle(w));
+    const QStringList told = prompts().texts();
+    if (c.told.isEmpty()) {
+      EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    } else {
+      ASSERT_EQ(told.size(), 1);
+      EXPECT_TRUE(told[0].startsWith(c.told)) << told[0].toStdString();
+    }
+    prompts().clear();
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(chair::loadedForm<FrmNetS>(), &w);
+    EXPECT_TRUE(prompts().texts().isEmpty());
+  }
 }
 
 TEST_F(WindowsTest, RefusalsAndFailuresOfTheSteps) {

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "silent_listener.h"
 #include "test_env.h"
 #include "test_servers.h"
 
@@ -26,24 +27,7 @@ using namespace platform::net;
 
 namespace {
 
-// A listening socket on 127.0.0.1 that never accepts or answers: connections
-// complete in the kernel and then nothing comes.
-struct SilentListener {
-  SilentListener() {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 8);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~SilentListener() { ::close(fd); }
-  int fd = -1;
-  int port = 0;
-};
+using testenv::SilentListener;
 
 // A server on 127.0.0.1 that answers every connection with `reply` (after
 // the client's first words when readFirst) and hangs up: a transfer cut off
