@@ -12,12 +12,14 @@ int main(int argc, char** argv) {
   // SIGTERM and the desktop's logout close the window, after a transfer
   // under way; before there is one the program just ends.
   static QPointer<teamentry::FrmUpBM> window;
-  ui::endWhenAsked([] {
-    if (window)
-      window->closeWhenIdle();
-    else
-      QCoreApplication::exit(0);
-  });
+  ui::endWhenAsked({.settle = {},
+                    .end =
+                        [] {
+                          if (window)
+                            window->closeWhenIdle();
+                          else
+                            QCoreApplication::exit(0);
+                        }});
   ui::setupApplication(app, teamentry::kProgram);
   QString error;
   if (!teamentry::setAppPath(&error)) {
