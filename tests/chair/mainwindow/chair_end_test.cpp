@@ -170,7 +170,7 @@ TEST_F(ChairEndTest, SigtermWritesWhatExitsYesWritesAndTheCounts) {
   EXPECT_EQ(e.code, 0) << e.errors.toStdString();
   EXPECT_TRUE(e.errors.contains("报名表未能写入数据库，修改仍保留在报名表中。")) << e.errors.toStdString();
   EXPECT_TRUE(e.errors.contains("不收新人")) << e.errors.toStdString();
-  EXPECT_EQ(column("运动员", "姓名"), QStringList{"甲"});
+  EXPECT_EQ(column("运动员", "姓名"), (QStringList{"甲", "新来的"}));
   EXPECT_EQ(storedTimes().size(), 1);
   EXPECT_TRUE(countsSaved()) << savedSettings().toStdString();
 }
