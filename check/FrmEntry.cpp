@@ -329,7 +329,7 @@ void FrmEntry::CmdDaoru_Click() {
   {
     // The dialog paints while the list is read and committed: the desk
     // stays until the import ends.
-    const common::WindowWork work(this, QStringLiteral("导入"));
+    const ui::WindowHold work(common::workRefusal(QStringLiteral("导入")));
     // Shown while the list is read, its rows read back and put in order, so
     // that the windows paint until the import ends; its 取消, offered up to
     // the commit, takes nothing.

@@ -27,17 +27,23 @@ QWidget* enterMainWindow() {
   return &w;
 }
 
-void endAsAsked() {
-  if (FrmEntry* w = common::loadedForm<FrmEntry>()) {
-    w->writePendingEdit();
-    w->closeProgram();
-  } else {
-    QCoreApplication::exit(0);
-  }
+ui::ProgramEnd programEnd() {
+  return {.settle =
+              [](bool) {
+                FrmEntry* w = common::loadedForm<FrmEntry>();
+                return !w || w->writePendingEdit();
+              },
+          .end =
+              [] {
+                if (FrmEntry* w = common::loadedForm<FrmEntry>())
+                  w->closeProgram();
+                else
+                  QCoreApplication::exit(0);
+              }};
 }
 
 common::FrmDL* Main() {
-  ui::endWhenAsked(&endAsAsked);
+  ui::endWhenAsked(programEnd());
   QString error;
   if (!prepareFolder(&error)) {
     ui::prompter().message(error, ui::MessageKind::Critical);

@@ -254,7 +254,7 @@ void MessagePanel::Command2_Click() {
   // While the first half of a long text is out the window stays live, but
   // nothing else is sent meanwhile; and the window stays until the second
   // half is out, whatever the pause runs.
-  const WindowWork work(window(), QStringLiteral("发送"));
+  const ui::WindowHold work(common::workRefusal(QStringLiteral("发送")));
   sending_ = true;
   const bool sendEnabled = Command2->isEnabled();
   Command2->setEnabled(false);

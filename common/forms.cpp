@@ -27,8 +27,6 @@ QString workRefusal(const QString& what) {
   return QStringLiteral("正在%1，请等%1结束后再关闭。").arg(what);
 }
 
-bool refusedWhileWorking() { return ui::refusedWhileHeld(); }
-
 namespace forms_detail {
 void track(QWidget* w, std::function<bool()> unload) {
   loaded().push_back({w, std::move(unload)});
@@ -62,7 +60,7 @@ void unloadWindow(QWidget* w) {
 
 bool unloadAllForms() {
   // All of them or none: the program ends after them.
-  if (refusedWhileWorking()) return false;
+  if (ui::refusedWhileHeld()) return false;
   while (!loaded().empty()) {
     std::function<bool()> unload = loaded().back().unload;
     if (!unload()) return false;

@@ -9,9 +9,8 @@
 // provide Form_Unload(). A window that the user closes with its close box is
 // unloaded (closeEvent -> unloadForm<W>()), so the next show loads it afresh.
 //
-// While any window of the program runs work of its own or any box of the
-// program stands, no window is unloaded, closed or destroyed (see WindowWork
-// and ui::WindowHold).
+// Every unload goes through ui::refusedWhileHeld(): while a hold stands
+// none is done (see ui::WindowHold for the rule).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,31 +22,9 @@
 
 namespace common {
 
-// "正在导入，请等导入结束后再关闭。"
+// What a window's work holds its windows with, for the official:
+// workRefusal("导入") is "正在导入，请等导入结束后再关闭。".
 QString workRefusal(const QString& what);
-
-// Held by a window's handler for as long as its work runs the event loop
-// before it ends (an import whose progress dialog paints while the file is
-// read and while its commit waits on the disk, a send that waits between the
-// two halves of a long text or between heats): whatever that loop runs
-// meanwhile (a timer, a port's handler, the desktop ending the session), no
-// window of the program is closed or unloaded until the work ends, the
-// window whose data the work reads among them. A close or an unload asked
-// meanwhile is refused, and the official told so (workRefusal). A box the
-// program shows holds the windows the same way (ui::execOver). A program
-// ended by the system ends after the work (ui::endWhenFree).
-//
-//   common::WindowWork work(this, QStringLiteral("导入"));
-class WindowWork : public ui::WindowHold {
- public:
-  // `what` names the work for the official: "导入".
-  WindowWork(QWidget* window, const QString& what) : WindowHold(window, workRefusal(what)) {}
-};
-
-// Whether any window of the program runs work of its own (WindowWork) or a
-// box of the program stands: when so, the official is told, and every
-// window must stay.
-bool refusedWhileWorking();
 
 namespace forms_detail {
 template <class W>
@@ -83,7 +60,7 @@ W& loadForm() {
     p = w;
     forms_detail::adopt(w);
     forms_detail::track(w, [w] {
-      if (refusedWhileWorking()) return false;
+      if (ui::refusedWhileHeld()) return false;
       // Untracked first: a Form_Unload that unloads every window must not
       // unload this one again.
       forms_detail::untrack(w);
@@ -109,17 +86,15 @@ W& showForm() {
 }
 
 // Runs the window's Form_Unload, hides it and destroys it once control is
-// back in the event loop; nothing when not loaded, nor while any window runs
-// work of its own or a box stands (the official is told).
+// back in the event loop; nothing when not loaded, nor while a hold stands.
 void unloadWindow(QWidget* w);
 template <class W>
 void unloadForm() {
   if (W* w = loadedForm<W>()) unloadWindow(w);
 }
 
-// Unloads every loaded window, the last loaded first. While any window runs
-// work of its own or a box stands none is unloaded (the official is told):
-// false.
+// Unloads every loaded window, the last loaded first; none while a hold
+// stands: false.
 bool unloadAllForms();
 
 // Whether the main window exists and is shown (the proportional layout of the

@@ -741,11 +741,13 @@ void FrmAutoTimer::mnuCOM_Click() {
   common::showForm<FrmCOM>();
 }
 
+bool FrmAutoTimer::settleBeforeClose(bool ask) {
+  return !ask || !heatInProgress() ||
+         ui::prompter().question(QStringLiteral("本组计时结果尚未存档，关闭后将丢失，确定要关闭吗？")) == ui::Answer::Yes;
+}
+
 void FrmAutoTimer::mnuClose_Click() {
-  if (heatInProgress() &&
-      ui::prompter().question(QStringLiteral("本组计时结果尚未存档，关闭后将丢失，确定要关闭吗？")) != ui::Answer::Yes)
-    return;
-  Form_Unload();
+  if (settleBeforeClose(true)) Form_Unload();
 }
 
 void FrmAutoTimer::mnuMax_Click() { setWindowState(Qt::WindowMaximized); }
@@ -753,7 +755,7 @@ void FrmAutoTimer::mnuMin_Click() { setWindowState(Qt::WindowMinimized); }
 
 void FrmAutoTimer::Form_Unload() {
   // The message window may be sending: the program stays then, as it says.
-  if (unloading_ || common::refusedWhileWorking()) return;
+  if (unloading_ || ui::refusedWhileHeld()) return;
   common::unloadForm<FrmCOM>();
   if (common::loadedForm<FrmCOM>()) return;
   unloading_ = true;
@@ -833,7 +835,7 @@ void FrmAutoTimer::CmdDaoru_Click() {
     CommandsBusy busy(*this);
     // The dialog paints while the list is read and committed: the field
     // stays until the import ends.
-    const common::WindowWork work(this, QStringLiteral("导入"));
+    const ui::WindowHold work(common::workRefusal(QStringLiteral("导入")));
     // Shown while the list is read, its rows read back and put in order with
     // their heat list, so that the windows paint until the import ends; its
     // 取消, offered up to the commit, takes nothing.

@@ -43,6 +43,10 @@ class FrmAutoTimer : public QMainWindow {
 
   // From the start of a heat until its results are saved or cleared.
   bool heatInProgress() const;
+  // What 关闭 settles: with `ask`, a heat in progress asks
+  // "本组计时结果尚未存档，关闭后将丢失，确定要关闭吗？" and false (the window
+  // stays) unless answered 是. Without, nobody to ask: the heat is lost.
+  bool settleBeforeClose(bool ask);
 
   // ---- lane columns, lanes 1 to 8 at 0 to 7 ----
   QLabel* LabDao[8];

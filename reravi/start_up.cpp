@@ -32,15 +32,23 @@ QWidget* enterMainWindow() {
   return slot.data();
 }
 
-void endAsAsked() {
-  if (FrmAutoTimer* w = mainWindow())
-    w->Form_Unload();
-  else
-    QCoreApplication::exit(0);
+ui::ProgramEnd programEnd() {
+  return {.settle =
+              [](bool ask) {
+                FrmAutoTimer* w = mainWindow();
+                return !w || w->settleBeforeClose(ask);
+              },
+          .end =
+              [] {
+                if (FrmAutoTimer* w = mainWindow())
+                  w->Form_Unload();
+                else
+                  QCoreApplication::exit(0);
+              }};
 }
 
 common::FrmDL* Main() {
-  ui::endWhenAsked(&endAsAsked);
+  ui::endWhenAsked(programEnd());
   QString error;
   if (!prepareFolder(&error)) {
     ui::prompter().message(error, ui::MessageKind::Critical);

@@ -1,6 +1,8 @@
 #pragma once
 // Reravi's start: the skin, the program folder with its heat table, and the
 // splash whose enter picture opens the main window.
+#include "platform/ui/program_end.h"
+
 class QWidget;
 
 namespace common {
@@ -18,15 +20,16 @@ FrmAutoTimer* mainWindow();
 // load), shows it and hands it back; the splash then closes at once.
 QWidget* enterMainWindow();
 
-// Has SIGTERM and the desktop's logout end the program (endAsAsked), puts
+// Has SIGTERM and the desktop's logout end the program (programEnd), puts
 // the skin on, prepares the folder and vozevezo.db (a failure is reported and
 // the result is nullptr: the program ends) and shows the splash.
 common::FrmDL* Main();
 
-// How SIGTERM and the desktop's logout end the program once no box, send or
-// import is left (ui::endWhenAsked): the main window's unload as its 关闭
-// runs it, asking nothing (a heat timed and not saved is lost, as there);
-// from the splash the program just ends.
-void endAsAsked();
+// How SIGTERM and the desktop's logout end the field (ui::endWhenAsked): as
+// its 关闭, asking about a heat being timed where the official can be asked
+// (否 keeps the program); with nobody to ask, the heat timed and not saved
+// is lost, as when 关闭 is answered 是. Then the main window's unload; from
+// the splash the program just ends.
+ui::ProgramEnd programEnd();
 
 }  // namespace reravi

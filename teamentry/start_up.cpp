@@ -25,7 +25,7 @@ void endAsAsked() {
 }
 
 FrmUpBM* Main() {
-  ui::endWhenAsked(&endAsAsked);
+  ui::endWhenAsked({.settle = {}, .end = &endAsAsked});
   QString error;
   if (!setAppPath(&error)) {
     ui::prompter().message(error, ui::MessageKind::Critical);

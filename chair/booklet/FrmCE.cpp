@@ -358,10 +358,10 @@ QString FrmCE::NameToID(const QString& name) { return entries::nameToId(Adodc3, 
 QString FrmCE::IDToName(const QString& id) { return entries::idToName(Adodc3, id); }
 QString FrmCE::IDToUnit(const QString& id) { return entries::idToUnit(Adodc3, id); }
 
-bool settleBookletBeforeExit() {
+bool settleBookletBeforeExit(bool ask) {
   FrmCE* w = loadedForm<FrmCE>();
   if (!w || !w->timesChanged()) return true;
-  switch (ui::prompter().questionCancel(kUnsavedTimes)) {
+  switch (ask ? ui::prompter().questionCancel(kUnsavedTimes) : ui::Answer::Yes) {
     case ui::Answer::Yes: return w->confirmAndClose();
     case ui::Answer::No: return true;
     case ui::Answer::Cancel: return false;

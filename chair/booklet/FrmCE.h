@@ -96,7 +96,8 @@ class FrmCE : public QWidget {
 
 // Asked in the main window's shutdown: times changed in the booklet window
 // since it opened are stored (Yes), dropped (No) or keep the program open
-// (Cancel, or a store that failed). True when the program may end.
-bool settleBookletBeforeExit();
+// (Cancel, or a store that failed). Without `ask`, nobody to ask: stored as
+// Yes stores them. True when the program may end.
+bool settleBookletBeforeExit(bool ask = true);
 
 }  // namespace chair

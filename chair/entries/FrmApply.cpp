@@ -227,11 +227,11 @@ void FrmApply::commitOpenEdits() {
     DataGrid1->itemDelegateForIndex(index)->setModelData(editor, model, index);
 }
 
-bool FrmApply::settlePendingChanges() {
+bool FrmApply::settlePendingChanges(bool ask) {
   if (!Adodc1.isOpen()) return true;
   commitOpenEdits();
   if (!Adodc1.hasPendingChanges()) return true;
-  switch (ui::prompter().questionCancel(kUnsavedQuestion)) {
+  switch (ask ? ui::prompter().questionCancel(kUnsavedQuestion) : ui::Answer::Yes) {
     case ui::Answer::Yes:
       return mnuReset_Click();
     case ui::Answer::No:
@@ -250,9 +250,9 @@ void FrmApply::closeEvent(QCloseEvent* event) {
   if (settlePendingChanges()) hide();
 }
 
-bool settleEntriesBeforeExit() {
+bool settleEntriesBeforeExit(bool ask) {
   FrmApply* w = loadedForm<FrmApply>();
-  return !w || w->settlePendingChanges();
+  return !w || w->settlePendingChanges(ask);
 }
 
 // ---- lookups -----------------------------------------------------------------

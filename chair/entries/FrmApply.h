@@ -139,8 +139,8 @@ class FrmApply : public QMainWindow {
 
   // Asks whether to write pending changes (Yes writes, No drops them,
   // Cancel keeps them). False when the caller must not go on: Cancel, or a
-  // write that failed.
-  bool settlePendingChanges();
+  // write that failed. Without `ask`, writes them as Yes does.
+  bool settlePendingChanges(bool ask = true);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -160,8 +160,9 @@ class FrmApply : public QMainWindow {
 };
 
 // Before the program ends: when the entries window holds changes not yet
-// written, asks "报名表尚有未保存的修改，现在保存吗？". False when the program
-// must stay open (Cancel, or the write failed).
-bool settleEntriesBeforeExit();
+// written, asks "报名表尚有未保存的修改，现在保存吗？" (without `ask`, nobody
+// to ask: writes them as 是 does). False when the program must stay open
+// (Cancel, or the write failed).
+bool settleEntriesBeforeExit(bool ask = true);
 
 }  // namespace chair

@@ -340,7 +340,7 @@ void FrmChair::Form_Unload() {
 
 void FrmChair::closeEvent(QCloseEvent* event) {
   // Entries not yet written are never dropped without asking.
-  if (loadOk_ && !unloading_ && (!settleEntriesBeforeExit() || !settleBookletBeforeExit())) {
+  if (loadOk_ && !unloading_ && !settleBeforeExit(true)) {
     event->ignore();
     return;
   }
@@ -349,6 +349,12 @@ void FrmChair::closeEvent(QCloseEvent* event) {
     unloadForm<FrmChair>();
   else
     Form_Unload();
+}
+
+bool settleBeforeExit(bool ask) {
+  const bool entries = settleEntriesBeforeExit(ask);
+  if (!entries && ask) return false;
+  return settleBookletBeforeExit(ask) && entries;
 }
 
 void FrmChair::MNUEXIT_Click() {

@@ -226,4 +226,12 @@ class FrmChair : public QMainWindow {
   void placeLanes();
 };
 
+// What 退出 settles before the chair ends, in its order: entries typed in
+// 报名 and not written, then times changed in the booklet window. With
+// `ask`, asks as 退出 does and gives false at the first answer that keeps
+// the program (取消, or a write that failed). Without, nobody to ask: both
+// are written as 是 writes them (a write that fails says so on the error
+// output, and the other is written all the same).
+bool settleBeforeExit(bool ask);
+
 }  // namespace chair

@@ -91,7 +91,7 @@ void FrmChair::Command9_Click() {
   // The window stays live through the pauses; the panel's buttons wait, and
   // every window stays until the last heat is sent, the check-in table's
   // whose rows the send reads among them.
-  const common::WindowWork work(this, QStringLiteral("发送"));
+  const ui::WindowHold work(common::workRefusal(QStringLiteral("发送")));
   common::MessagePanel& m = *msgPanel;
   const QList<QWidget*> panel = {m.Combo1,   m.timeButton, m.CmdNext, m.Command2,   m.Command4,
                                  Command9,   m.clearReceiveButton, CmdPas, m.btnOpenComm};
@@ -129,7 +129,7 @@ void FrmChair::MNUOUT_Click() {
   {
     // The windows paint while the table is read: the check-in table's
     // window, and the chair that owns it, stay until it is read.
-    const common::WindowWork work(&heats, QStringLiteral("导出"));
+    const ui::WindowHold work(common::workRefusal(QStringLiteral("导出")));
     records = messaging::checkInListRecords(rs, [] { QCoreApplication::processEvents(); });
   }
   // Every value is checked before the file is touched.

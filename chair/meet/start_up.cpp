@@ -43,15 +43,23 @@ QWidget* enterMainWindow() {
   return &main;
 }
 
-void endAsAsked() {
-  if (loadedForm<FrmChair>())
-    unloadForm<FrmChair>();
-  else
-    QCoreApplication::exit(0);
+ui::ProgramEnd programEnd() {
+  return {.settle =
+              [](bool ask) {
+                const FrmChair* main = loadedForm<FrmChair>();
+                return !main || !main->loadSucceeded() || settleBeforeExit(ask);
+              },
+          .end =
+              [] {
+                if (loadedForm<FrmChair>())
+                  unloadForm<FrmChair>();
+                else
+                  QCoreApplication::exit(0);
+              }};
 }
 
 common::FrmDL* Main() {
-  ui::endWhenAsked(&endAsAsked);
+  ui::endWhenAsked(programEnd());
   const QString folder = ui::programFolder(QStringLiteral("Vozer"));
   ui::applySkin(folder);
   QString error;

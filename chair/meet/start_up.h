@@ -3,6 +3,8 @@
 // connection texts, and the splash.
 #include <QString>
 
+#include "platform/ui/program_end.h"
+
 class QWidget;
 
 namespace common {
@@ -25,15 +27,15 @@ bool prepareDatabases(const QString& folder, QString* error);
 QWidget* enterMainWindow();
 
 // The start procedure: has SIGTERM and the desktop's logout end the program
-// (endAsAsked), puts the skin on, prepares the databases (a failure is
+// (programEnd), puts the skin on, prepares the databases (a failure is
 // reported and the result is false: the program ends) and shows the splash,
 // which it returns.
 common::FrmDL* Main();
 
-// How SIGTERM and the desktop's logout end the program once no box, send or
-// import is left (ui::endWhenAsked): the main window is unloaded as 退出
-// unloads it, saving the counts of events and groups, asking nothing; from
+// How SIGTERM and the desktop's logout end the chair (ui::endWhenAsked): it
+// settles as 退出 settles (settleBeforeExit), then the main window is
+// unloaded as 退出 unloads it, saving the counts of events and groups; from
 // the splash the program just ends.
-void endAsAsked();
+ui::ProgramEnd programEnd();
 
 }  // namespace chair

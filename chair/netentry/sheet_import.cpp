@@ -43,7 +43,7 @@ QString unreadableWorkbook(const QString& notExcel, PickOutcome outcome, const Q
 
 PickOutcome pickImportSheet(QWidget* window, const QString& dialogTitle, workbook::WorkbookReader& reader,
                             int* sheet, QString* error, const QString& sheetPrompt) {
-  const common::WindowWork work(window, QStringLiteral("导入"));
+  const ui::WindowHold work(common::workRefusal(QStringLiteral("导入")));
   return workbook::pickWorkbookSheet(dialogTitle, reader, sheet, error, sheetPrompt);
 }
 

@@ -27,7 +27,7 @@ using workbook::sheetCells;
 
 // workbook::pickWorkbookSheet for an import of `window`: its dialog paints
 // while the file is read, and the window stays until the read ends
-// (common::WindowWork).
+// (ui::WindowHold).
 PickOutcome pickImportSheet(QWidget* window, const QString& dialogTitle, workbook::WorkbookReader& reader,
                             int* sheet, QString* error,
                             const QString& sheetPrompt = QStringLiteral("请选择工作表："));

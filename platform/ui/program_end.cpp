@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -17,15 +18,52 @@ namespace ui {
 
 namespace {
 
-std::function<void()>& endOfProgram() {
-  static std::function<void()> end;
-  return end;
+ProgramEnd& program() {
+  static ProgramEnd p;
+  return p;
 }
 
-void endAsAsked() {
-  endWhenFree([] {
-    if (endOfProgram()) endOfProgram()();
-  });
+struct Ending {
+  bool asked = false;
+  // Settled already, by the official's answers at a logout.
+  bool settled = false;
+  bool ran = false;
+};
+Ending& state() {
+  static Ending e;
+  return e;
+}
+
+void postEnd();
+
+// From the event loop: the handlers that waited have gone on and returned
+// by then. A hold begun since the end was posted (a send clicked in the same
+// pass, a second send of the handler that ran the first) puts it off again.
+void runEnd() {
+  Ending& e = state();
+  if (e.ran) return;
+  if (holdUnderWay()) {
+    whenNoHold(&postEnd);
+    return;
+  }
+  e.ran = true;
+  const ProgramEnd p = program();
+  if (!e.settled && p.settle) p.settle(false);
+  if (p.end) p.end();
+}
+
+void postEnd() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, &runEnd, Qt::QueuedConnection);
+}
+
+void endWhenFree(bool settled) {
+  Ending& e = state();
+  if (e.asked) return;
+  e.asked = true;
+  e.settled = settled;
+  answerBoxesAsEscape();
+  whenNoHold(&postEnd);
 }
 
 int signalPipe[2] = {-1, -1};
@@ -57,7 +95,7 @@ bool install() {
     char bytes[16];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    endAsAsked();
+    endWhenFree(false);
   });
   struct sigaction term = {};
   term.sa_handler = onTerm;
@@ -75,20 +113,30 @@ bool install() {
 
 }  // namespace
 
-void endWhenAsked(std::function<void()> end) {
-  endOfProgram() = std::move(end);
+void endWhenAsked(ProgramEnd end) {
+  program() = std::move(end);
   static bool installed = false;
   if (!installed) installed = install();
 }
 
+bool ending() { return state().asked; }
+
 void answerSessionEnd(SessionQuestion& session) {
-  if (held() && session.allowsInteraction()) {
-    refusedWhileHeld();
+  if (ending()) return;
+  if (!session.allowsInteraction()) {
+    endWhenFree(false);
+    return;
+  }
+  if (refusedWhileHeld()) {
     session.cancel();
     session.release();
     return;
   }
-  endAsAsked();
+  const ProgramEnd p = program();
+  const bool ends = !p.settle || p.settle(true);
+  if (!ends) session.cancel();
+  session.release();
+  if (ends) endWhenFree(true);
 }
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/program_end.h"
 #include "platform/ui/prompter.h"
 
 namespace ui {
@@ -29,14 +30,10 @@ std::vector<QPointer<QObject>>& keptWindows() {
   static std::vector<QPointer<QObject>> list;
   return list;
 }
-struct Ending {
-  bool asked = false;
-  bool posted = false;
-  std::function<void()> end;
-};
-Ending& endState() {
-  static Ending e;
-  return e;
+// What waits for the last hold to end.
+std::vector<std::function<void()>>& waiting() {
+  static std::vector<std::function<void()>> list;
+  return list;
 }
 
 // A window of the program, which a hold keeps: not a box, not a popup.
@@ -54,22 +51,6 @@ const WindowHold* firstStanding() {
   return nullptr;
 }
 
-// Runs the end from the event loop once nothing holds the windows: the
-// handlers that waited have gone on and returned by then.
-void endIfFree() {
-  Ending& e = endState();
-  if (!e.asked || e.posted || !holds().empty()) return;
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  e.posted = true;
-  QMetaObject::invokeMethod(
-      app,
-      [] {
-        if (const std::function<void()> end = std::exchange(endState().end, nullptr)) end();
-      },
-      Qt::QueuedConnection);
-}
-
 // What a box not shown would have said, for the error output.
 QString boxText(const QDialog& box) {
   if (const auto* m = qobject_cast<const QMessageBox*>(&box)) return m->text();
@@ -80,15 +61,16 @@ QString boxText(const QDialog& box) {
 }
 }  // namespace
 
-WindowHold::WindowHold(QWidget* window, const QString& refusal) : window_(window), refusal_(refusal) {
+WindowHold::WindowHold(const QString& refusal) : refusal_(refusal) {
   holds().push_back(this);
   // Every close passes here first, whoever asks for it: a closeEvent of the
   // window's own would already have let it go.
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
-WindowHold::WindowHold(QWidget* window, const QString& refusal, QDialog* box)
-    : WindowHold(window, refusal) {
+WindowHold::WindowHold(QWidget*, const QString& refusal) : WindowHold(refusal) {}
+
+WindowHold::WindowHold(const QString& refusal, QDialog* box) : WindowHold(refusal) {
   isBox_ = true;
   box_ = box;
 }
@@ -100,7 +82,7 @@ WindowHold::~WindowHold() {
   // window goes once that handler has returned to the event loop.
   for (const QPointer<QObject>& w : std::exchange(keptWindows(), {}))
     if (w) QCoreApplication::postEvent(w, new QDeferredDeleteEvent());
-  endIfFree();
+  for (const std::function<void()>& then : std::exchange(waiting(), {})) then();
 }
 
 bool WindowHold::stands() const { return !isBox_ || (box_ && box_->isVisible()); }
@@ -120,6 +102,20 @@ bool WindowHold::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool held() { return firstStanding() != nullptr; }
+
+bool holdUnderWay() { return !holds().empty(); }
+
+void whenNoHold(std::function<void()> then) {
+  if (holds().empty())
+    then();
+  else
+    waiting().push_back(std::move(then));
+}
+
+void answerBoxesAsEscape() {
+  for (const WindowHold* hold : std::vector<const WindowHold*>(holds()))
+    if (hold->isBox_ && hold->box_ && hold->box_->isVisible()) hold->box_->reject();
+}
 
 bool refusedWhileHeld() {
   const WindowHold* hold = firstStanding();
@@ -141,22 +137,8 @@ int execOver(QDialog& box, QWidget* over) {
     box.winId();
     box.windowHandle()->setTransientParent(window->windowHandle());
   }
-  const WindowHold hold(window, kBoxHoldRefusal, &box);
+  const WindowHold hold(kBoxHoldRefusal, &box);
   return box.exec();
 }
-
-void endWhenFree(std::function<void()> end) {
-  Ending& e = endState();
-  if (e.asked) return;
-  e.asked = true;
-  e.end = std::move(end);
-  // Answered as Escape answers them: the handlers that wait on them go on
-  // (a box they show now is not shown) and return.
-  for (const WindowHold* hold : std::vector<const WindowHold*>(holds()))
-    if (hold->isBox_ && hold->box_ && hold->box_->isVisible()) hold->box_->reject();
-  endIfFree();
-}
-
-bool ending() { return endState().asked; }
 
 }  // namespace ui

@@ -1,25 +1,26 @@
 #pragma once
 // A hold keeps the program's windows while something runs the event loop
 // under them before it ends: a box standing (execOver), a window's import,
-// its send between two halves or between heats. The rule is program-wide:
-// while any hold stands, no window of the program is closed or unloaded,
-// whichever window the box or the work belongs to and whichever window is
-// active (a port's or a timer's handler may raise a box over another
-// window, or over none). A close asked meanwhile (a timer, a menu, the
-// desktop) is refused and the official told why: the refusal of the first
-// hold that stands.
+// its send between two halves or between heats, a transfer.
 //
-// A box's hold ends with its box: once the box is answered or closed (the
-// desktop's end of the session closes it first), a close is taken as any
-// close, though the handler that showed the box has not yet gone on.
-//
-// Nothing of the program's windows is freed while a hold is under way, its
-// box answered or not: a window let go meanwhile is destroyed once the last
-// hold has ended, so the handler that waited goes on over the window it
-// started in.
+// The rule, program-wide: while any hold stands, no window of the program is
+// closed or unloaded, whichever window the box or the work belongs to and
+// whichever window is active (a port's or a timer's handler may raise a box
+// over another window, or over none). A close asked meanwhile (a timer, a
+// menu, the desktop) is refused and the official told why: the refusal of
+// the first hold that stands. A box's hold stands while its box does: once
+// the box is answered or closed, a close is taken as any close, though the
+// handler that showed the box has not yet gone on. Nothing of the program's
+// windows is freed while any hold is under way, its box answered or not: a
+// window let go meanwhile is destroyed once the last hold has ended, so the
+// handler that waited goes on over the window it started in.
 //
 // The windows of the program are its top-level windows but its boxes (every
 // QDialog: a box, a file dialog, a progress dialog) and popups.
+//
+// A handler holds for as long as its work runs the event loop:
+//
+//   const ui::WindowHold work(QStringLiteral("正在导入，请等导入结束后再关闭。"));
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,13 +35,15 @@ namespace ui {
 class WindowHold : public QObject {
  public:
   // A work's hold. `refusal` is what the official is told when a close is
-  // refused. A null `window` holds all the same.
+  // refused.
+  explicit WindowHold(const QString& refusal);
+  // The same, for the work of `window` (which the hold needs not: it keeps
+  // every window).
   WindowHold(QWidget* window, const QString& refusal);
   ~WindowHold() override;
   WindowHold(const WindowHold&) = delete;
   WindowHold& operator=(const WindowHold&) = delete;
 
-  QWidget* window() const { return window_; }
   const QString& refusal() const { return refusal_; }
   // Whether it holds now: a work's hold for its whole life, a box's while
   // its box stands.
@@ -51,10 +54,9 @@ class WindowHold : public QObject {
 
  private:
   friend int execOver(QDialog& box, QWidget* over);
-  friend void endWhenFree(std::function<void()> end);
-  WindowHold(QWidget* window, const QString& refusal, QDialog* box);
+  friend void answerBoxesAsEscape();
+  WindowHold(const QString& refusal, QDialog* box);
 
-  QPointer<QWidget> window_;
   QString refusal_;
   bool isBox_ = false;
   QPointer<QDialog> box_;
@@ -65,6 +67,15 @@ class WindowHold : public QObject {
 bool refusedWhileHeld();
 // The same, telling nothing.
 bool held();
+// Whether any hold is under way, standing or not (a box answered whose
+// handler has not yet gone on).
+bool holdUnderWay();
+// Runs `then` once, when the last hold under way has ended (from the
+// handler that ran it, before it returns); at once when none is.
+void whenNoHold(std::function<void()> then);
+// Answers every box standing as its Escape answers it: the handlers that
+// wait on them go on.
+void answerBoxesAsEscape();
 
 // What a box standing says when a window is asked to close.
 inline const QString kBoxHoldRefusal = QStringLiteral("请先关闭对话框，再关闭窗口。");
@@ -73,18 +84,9 @@ inline const QString kBoxHoldRefusal = QStringLiteral("请先关闭对话框，�
 // exec() gives. The box must have no parent: a child of the window it would
 // go with the window, and its owner would free it again. It stays above the
 // window as the window's transient, and holds every window of the program
-// until it is answered. Once the program ends as the system asks
-// (endWhenFree), a box is not shown: it gives QDialog::Rejected, as its
+// until it is answered. While the program ends as the system asks
+// (ui::ending()), a box is not shown: it gives QDialog::Rejected, as its
 // Escape would, and its text goes to the error output.
 int execOver(QDialog& box, QWidget* over);
-
-// Ends the program without asking: every box standing is answered as its
-// Escape answers it, no box is shown from now on, and `end` runs once, from
-// the event loop, when no hold is under way any more (a send or an import
-// goes on to its end first). `end` saves what the program's own exit saves
-// and ends the event loop. Asked again while it waits, nothing more happens.
-void endWhenFree(std::function<void()> end);
-// Whether the program is ending so (boxes are no longer shown).
-bool ending();
 
 }  // namespace ui

@@ -106,7 +106,7 @@ class Busy : public QWidget {
 // While a window's work runs, nothing lets any window of the program go:
 // the working window, its owner, another window; each way is refused and
 // told. Once the work ends they go as before.
-TEST(WindowWork, EveryWindowStaysWhileAWindowsWorkRuns) {
+TEST(WindowHold, EveryWindowStaysWhileAWindowsWorkRuns) {
   ui::ScopedPrompter sp;
   QWidget chair;
   common::setMainWindow(&chair);
@@ -117,7 +117,7 @@ TEST(WindowWork, EveryWindowStaysWhileAWindowsWorkRuns) {
   const QString refusal = "正在导入，请等导入结束后再关闭。";
   EXPECT_EQ(common::workRefusal("导入"), refusal);
   {
-    const common::WindowWork work(&busy, "导入");
+    const ui::WindowHold work(common::workRefusal("导入"));
     struct Way {
       const char* what;
       std::function<bool()> letGo;  // whether it said the window went
@@ -165,7 +165,7 @@ TEST(WindowWork, EveryWindowStaysWhileAWindowsWorkRuns) {
 // another window, none, or the handler's own window hidden. A timer's
 // unload, close or unload of every window is refused and told, and the
 // handler goes on over its window.
-TEST(WindowWork, NoWindowGoesUnderAHandlersBox) {
+TEST(WindowHold, NoWindowGoesUnderAHandlersBox) {
   ui::QtPrompter real;
   struct Active {
     const char* what;

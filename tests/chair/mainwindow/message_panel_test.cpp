@@ -386,7 +386,7 @@ int chairStation(const QString&) {
   return code;
 }
 
-[[maybe_unused]] const bool stationRegistered = (testenv::setStationMain(&chairStation), true);
+[[maybe_unused]] const bool stationRegistered = (testenv::setStationMain(&chairStation, {"chair"}), true);
 }  // namespace
 
 // SIGTERM while the chair sends every check-in heat: every heat goes, then

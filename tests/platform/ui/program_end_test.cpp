@@ -63,43 +63,77 @@ void send(QWidget& window, const std::function<void()>& during) {
   say("told");
 }
 
-// The stations: the program is a window, its end says so and ends the
-// event loop.
+// The stations: the program is a window; it settles and ends as a program
+// does, refusing to end under a hold as a program's own end refuses, and
+// says so.
 int endStation(const QString& name) {
-  ui::endWhenAsked([] {
-    say("end");
-    QCoreApplication::exit(0);
-  });
+  ui::endWhenAsked({.settle =
+                        [](bool ask) {
+                          say(ask ? "settle asking" : "settle");
+                          return true;
+                        },
+                    .end =
+                        [] {
+                          if (ui::held()) {
+                            say("end refused");
+                            return;
+                          }
+                          say("end");
+                          QCoreApplication::exit(0);
+                        }});
   QWidget window;
   window.show();
   QApplication::setActiveWindow(&window);
   // Nothing held, the session may let the program speak: it has nothing
   // to say.
   FakeSession idle(true), silent(false);
-  if (name == "idle logout")
+  const auto none = [] {};
+  if (name == "idle logout") {
     QTimer::singleShot(0, [&] { ui::answerSessionEnd(idle); });
-  else if (name == "SIGTERM")
+  } else if (name == "SIGTERM") {
     QTimer::singleShot(0, [&] { send(window, [] { ::kill(::getpid(), SIGTERM); }); });
-  else
+  } else if (name == "logout") {
     QTimer::singleShot(0, [&] { send(window, [&] { ui::answerSessionEnd(silent); }); });
+  } else if (name == "send queued") {
+    // A click on 发送 handled in the same pass as the end: the send is
+    // queued before the end is, and the end is asked while nothing holds.
+    QTimer::singleShot(0, [&] {
+      QMetaObject::invokeMethod(qApp, [&] { send(window, none); }, Qt::QueuedConnection);
+      ui::answerSessionEnd(silent);
+    });
+  } else if (name == "two sends") {
+    // A handler that sends twice: the end is asked in the first send and
+    // comes free between the two.
+    QTimer::singleShot(0, [&] {
+      send(window, [] { ::kill(::getpid(), SIGTERM); });
+      send(window, none);
+    });
+  }
   return QApplication::exec();
 }
 
-[[maybe_unused]] const bool stationRegistered = (testenv::setStationMain(&endStation, {"SIGTERM", "logout", "idle logout"}), true);
+[[maybe_unused]] const bool stationRegistered =
+    (testenv::setStationMain(&endStation, {"SIGTERM", "logout", "idle logout", "send queued", "two sends"}), true);
 
 }  // namespace
 
 // SIGTERM, or a logout where the session lets the program ask nothing,
 // while a box stands over a send: the box is answered as its Escape answers
 // it, the send goes on to its last part, a box after it is not shown (its
-// text goes to the error output), and then the program ends, exit code 0.
-// A logout while nothing is held is not cancelled: the program ends.
+// text goes to the error output), and then the program settles, asking
+// nothing, and ends, exit code 0. So too where the send begins after the end
+// was asked, in the same pass of the event loop, and where a handler starts
+// a second send after the first: the end waits for the last. A logout while
+// nothing is held, where the program may ask, settles asking and ends.
 TEST(ProgramEnd, TheSystemsEndAnswersTheBoxAndComesAfterTheSend) {
-  const QStringList afterTheSend = {"answered No", "part 1", "part 2", "part 3", "told", "end"};
+  const QStringList afterTheSend = {"answered No", "part 1", "part 2", "part 3", "told", "settle", "end"};
+  const QStringList oneSend = {"answered No", "part 1", "part 2", "part 3", "told"};
   const std::vector<std::pair<const char*, QStringList>> ways = {
       {"SIGTERM", afterTheSend},
       {"logout", afterTheSend},
-      {"idle logout", {"end"}},
+      {"idle logout", {"settle asking", "end"}},
+      {"send queued", afterTheSend},
+      {"two sends", oneSend + afterTheSend},
   };
   for (const auto& [way, said] : ways) {
     SCOPED_TRACE(way);
@@ -109,7 +143,7 @@ TEST(ProgramEnd, TheSystemsEndAnswersTheBoxAndComesAfterTheSend) {
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), said);
-    if (said.size() > 1) EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("已完成发送。"));
+    if (said.contains("told")) EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("已完成发送。"));
   }
 }
 
@@ -155,4 +189,27 @@ TEST(ProgramEnd, ALogoutWhileABoxStandsOrASendRunsIsCancelled) {
     EXPECT_EQ(told->texts(), QStringList{c.refusal});
     EXPECT_FALSE(ui::ending());
   }
+}
+
+// A logout where the program may ask and nothing is held: the program asks
+// what its 退出 asks; an answer that keeps it cancels the logout, and the
+// program goes on, its boxes shown as before.
+TEST(ProgramEnd, ALogoutAnsweredToKeepTheProgramIsCancelled) {
+  int asked = 0, ended = 0;
+  ui::endWhenAsked({.settle =
+                        [&](bool ask) {
+                          EXPECT_TRUE(ask);
+                          ++asked;
+                          return false;
+                        },
+                    .end = [&] { ++ended; }});
+  FakeSession session(true);
+  ui::answerSessionEnd(session);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(session.cancelled);
+  EXPECT_TRUE(session.released);
+  EXPECT_FALSE(ui::ending());
+  ui::endWhenAsked({});
 }
