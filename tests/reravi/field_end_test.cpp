@@ -22,23 +22,14 @@
 #include "platform/ui/prompter.h"
 #include "reravi/FrmAutoTimer.h"
 #include "reravi/start_up.h"
+#include "end_station.h"
 #include "test_env.h"
 
 namespace hr = common::heatrow;
 
 namespace {
 
-void say(const QString& line) {
-  std::printf("%s\n", line.toUtf8().constData());
-  std::fflush(stdout);
-}
-
-struct Session : ui::SessionQuestion {
-  bool allowsInteraction() override { return true; }
-  void release() override {}
-  void cancel() override { cancelled = true; }
-  bool cancelled = false;
-};
+using testenv::say;
 
 // The field started as its program starts it, the heat's 组码 typed into
 // the grid and not written, lane 1 timed in a heat not saved with 存档;
@@ -65,7 +56,7 @@ int fieldEndStation(const QString& way) {
     QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
     return QApplication::exec();
   }
-  Session session;
+  testenv::AskingSession session;
   told.answerNo();
   QTimer::singleShot(0, [&] {
     ui::answerSessionEnd(session);

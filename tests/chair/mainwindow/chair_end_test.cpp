@@ -27,23 +27,14 @@
 #include "platform/db/database.h"
 #include "platform/ui/app_setup.h"
 #include "platform/ui/program_end.h"
+#include "end_station.h"
 #include "test_env.h"
 
 using namespace chair;
 
 namespace {
 
-void say(const QString& line) {
-  std::printf("%s\n", line.toUtf8().constData());
-  std::fflush(stdout);
-}
-
-struct Session : ui::SessionQuestion {
-  bool allowsInteraction() override { return true; }
-  void release() override {}
-  void cancel() override { cancelled = true; }
-  bool cancelled = false;
-};
+using testenv::say;
 
 // The chair started as its program starts it, an entry typed in 报名 and a time set in the booklet
 // window, neither saved; then the end `way` names: "SIGTERM", or a logout
@@ -74,7 +65,7 @@ int chairEndStation(const QString& way) {
     QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
     code = QApplication::exec();
   } else {
-    Session session;
+    testenv::AskingSession session;
     if (way == "logout 取消") told.answerCancel();
     if (way == "logout 是") told.answerYes().answerYes();
     QTimer::singleShot(0, [&] {

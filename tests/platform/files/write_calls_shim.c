@@ -226,35 +226,30 @@ static int refusedTmpfile(int flags) {
   return (flags & O_TMPFILE) == O_TMPFILE && (asked("WRITE_SHIM_NO_TMPFILE") || fat());
 }
 
+/* The mode an open takes only when it makes a file; and a refusal of the
+   unnamed file where the stick or the test says it has none. */
+#define MODE_OR_REFUSAL(flags)                          \
+  mode_t mode = 0;                                      \
+  if (flags & (O_CREAT | __O_TMPFILE)) {                \
+    va_list args;                                       \
+    va_start(args, flags);                              \
+    mode = va_arg(args, mode_t);                        \
+    va_end(args);                                       \
+  }                                                     \
+  if (refusedTmpfile(flags)) {                          \
+    errno = EOPNOTSUPP;                                 \
+    return -1;                                          \
+  }
+
 #define OPEN_WRAPPER(name)                              \
   int name(const char* path, int flags, ...) {          \
-    mode_t mode = 0;                                    \
-    if (flags & (O_CREAT | __O_TMPFILE)) {              \
-      va_list args;                                     \
-      va_start(args, flags);                            \
-      mode = va_arg(args, mode_t);                      \
-      va_end(args);                                     \
-    }                                                   \
-    if (refusedTmpfile(flags)) {                        \
-      errno = EOPNOTSUPP;                               \
-      return -1;                                        \
-    }                                                   \
+    MODE_OR_REFUSAL(flags)                              \
     return NEXT(name)(path, flags, mode);               \
   }
 
 #define OPENAT_WRAPPER(name)                            \
   int name(int dirfd, const char* path, int flags, ...) { \
-    mode_t mode = 0;                                    \
-    if (flags & (O_CREAT | __O_TMPFILE)) {              \
-      va_list args;                                     \
-      va_start(args, flags);                            \
-      mode = va_arg(args, mode_t);                      \
-      va_end(args);                                     \
-    }                                                   \
-    if (refusedTmpfile(flags)) {                        \
-      errno = EOPNOTSUPP;                               \
-      return -1;                                        \
-    }                                                   \
+    MODE_OR_REFUSAL(flags)                              \
     return NEXT(name)(dirfd, path, flags, mode);        \
   }
 
