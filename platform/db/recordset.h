@@ -133,7 +133,7 @@ public:
   // `connString`, loads every row and makes the first row current. Returns
   // false and sets lastError() when the file or table is missing.
   [[nodiscard]] bool open(const QString& connString, const QString& table,
-            LockMode lock = LockMode::Immediate);
+                          LockMode lock = LockMode::Immediate);
   // A read-only recordset of these columns of `table`, in the table's order:
   // a job that needs only a few columns of a wide table reads only those. The
   // whole table, read-only, when they cannot be selected.
@@ -141,7 +141,7 @@ public:
   // A read-only recordset over a select text of its own; `binds` are bound to
   // its "?" marks. Rows have no rowid; bookmarks are their load order (1, 2, ...).
   [[nodiscard]] bool openQuery(const QString& connString, const QString& sql,
-                 const QVariantList& binds = {});
+                               const QVariantList& binds = {});
   void close();
   bool isOpen() const;
   QString connString() const;
