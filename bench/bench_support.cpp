@@ -113,7 +113,7 @@ void timeReadEntries(benchmark::State& state, const QString& path, db::LockMode 
   for (auto _ : state) {
     t.start();
     db::Recordset rs;
-    rs.open(path, QStringLiteral("运动员"), lock);
+    if (!rs.open(path, QStringLiteral("运动员"), lock)) std::abort();
     benchmark::DoNotOptimize(rs.recordCount());
     t.stop();
   }
@@ -128,7 +128,7 @@ void timeRead(benchmark::State& state, const QString& path, const QString& table
   for (auto _ : state) {
     t.start();
     db::Recordset rs;
-    rs.open(path, table);
+    if (!rs.open(path, table)) std::abort();
     benchmark::DoNotOptimize(rs.recordCount());
     t.stop();
   }

@@ -4,6 +4,7 @@
 // a shuffled heat order) into the empty table, and 删 除 with every heat
 // selected, each from the click to the window showing the result, against
 // one plain open of 预备进程.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ const QString& listFile() {
 void emptyTable() {
   Desk& d = desk();
   db::Database::execute(check::cm().connString, QStringLiteral("delete from 预备进程"));
-  d.window->AdcM.requery();
+  if (!d.window->AdcM.requery()) std::abort();
   Desk::settle();
 }
 
@@ -122,7 +123,7 @@ void ReadHeats(benchmark::State& state) {
   for (auto _ : state) {
     t.start();
     db::Recordset read;
-    read.open(check::cm().connString, check::kHeatTable);
+    if (!read.open(check::cm().connString, check::kHeatTable)) std::abort();
     benchmark::DoNotOptimize(read.recordCount());
     t.stop();
   }

@@ -4,6 +4,7 @@
 // the end. The load is set against two plain queries: one that reads every
 // row and drops it, and one that keeps every row in memory as the Recordset
 // does.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ void Load_Recordset(benchmark::State& state) {
   for (auto _ : state) {
     t.start();
     db::Recordset rs;
-    rs.open(path, "运动员", db::LockMode::Batch);
+    if (!rs.open(path, "运动员", db::LockMode::Batch)) std::abort();
     benchmark::DoNotOptimize(rs.recordCount());
     t.stop();
   }
@@ -110,7 +111,7 @@ void Load_SqlKept(benchmark::State& state) { loadSql(state, "Load_SqlKept", true
 // ---- two-key sort ----
 void Sort2_Recordset(benchmark::State& state) {
   db::Recordset rs;
-  rs.open(meetFile(), "运动员", db::LockMode::Batch);
+  if (!rs.open(meetFile(), "运动员", db::LockMode::Batch)) std::abort();
   bench::Timer t(state, __func__);
   for (auto _ : state) {
     t.start();
@@ -137,7 +138,7 @@ void Sort2_Sql(benchmark::State& state) {
 // ---- equality filter (event and group), as a results step does per final ----
 void Filter_Recordset(benchmark::State& state) {
   db::Recordset rs;
-  rs.open(meetFile(), "运动员", db::LockMode::Batch);
+  if (!rs.open(meetFile(), "运动员", db::LockMode::Batch)) std::abort();
   bench::Timer t(state, __func__);
   int i = 0;
   for (auto _ : state) {
@@ -170,7 +171,7 @@ void Filter_Sql(benchmark::State& state) {
 // ---- find by name from the first row ----
 void Find_Recordset(benchmark::State& state) {
   db::Recordset rs;
-  rs.open(meetFile(), "运动员", db::LockMode::Batch);
+  if (!rs.open(meetFile(), "运动员", db::LockMode::Batch)) std::abort();
   bench::Timer t(state, __func__);
   int i = 0;
   for (auto _ : state) {
@@ -201,7 +202,7 @@ void Find_Sql(benchmark::State& state) {
 // ---- batch update of 10% of the rows ----
 void BatchUpdate_Recordset(benchmark::State& state) {
   db::Recordset rs;
-  rs.open(meetFile(), "运动员", db::LockMode::Batch);
+  if (!rs.open(meetFile(), "运动员", db::LockMode::Batch)) std::abort();
   bench::Timer t(state, __func__);
   int round = 0;
   for (auto _ : state) {
@@ -250,7 +251,7 @@ struct ShownGrid {
   db::RecordsetModel model{&rs};
   QTableView view;
   ShownGrid() {
-    rs.open(meetFile(), "运动员", db::LockMode::Batch);
+    if (!rs.open(meetFile(), "运动员", db::LockMode::Batch)) std::abort();
     model.attach(&view);
     view.resize(1000, 700);
     view.show();

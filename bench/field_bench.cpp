@@ -4,6 +4,7 @@
 // twentieth heat pooled so it fills two rows, 400 runs of event, group and
 // round) and 导出 of the whole table to a workbook file, each from the click
 // to the window showing the result, against one plain open of 比赛进程.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -108,7 +109,7 @@ const QString& listFile() {
 void emptyTable() {
   Field& f = field();
   db::Database::execute(reravi::rv().connString, QStringLiteral("DELETE FROM 比赛进程"));
-  f.window->AdcM.requery();
+  if (!f.window->AdcM.requery()) std::abort();
   Field::settle();
 }
 
@@ -139,7 +140,7 @@ void ReadHeatTable(benchmark::State& state) {
   for (auto _ : state) {
     t.start();
     db::Recordset rs;
-    rs.open(reravi::rv().connString, QStringLiteral("比赛进程"));
+    if (!rs.open(reravi::rv().connString, QStringLiteral("比赛进程"))) std::abort();
     benchmark::DoNotOptimize(rs.recordCount());
     t.stop();
     state.counters["rows"] = double(rs.recordCount());

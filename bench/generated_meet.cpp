@@ -1,5 +1,6 @@
 #include "bench/generated_meet.h"
 
+#include <cstdlib>
 #include <QDir>
 #include <QHash>
 #include <QPair>
@@ -111,7 +112,7 @@ namespace {
 void addFirstRoundHeats(const QString& path) {
   QString error;
   db::Recordset entries;
-  entries.open(path, QStringLiteral("运动员"), db::LockMode::ReadOnly);
+  if (!entries.open(path, QStringLiteral("运动员"), db::LockMode::ReadOnly)) std::abort();
   entries.setSort(QStringLiteral("项目码,组码"));
   QVector<chair::heats::EntryRow> rows;
   for (const chair::entries::EntryRow& e : chair::entries::readEntries(entries))
@@ -204,7 +205,7 @@ void fillWholeMeet(const QString& path) {
   }
   {
     db::Recordset rs;
-    rs.open(path, QStringLiteral("运动员"), db::LockMode::Batch);
+    if (!rs.open(path, QStringLiteral("运动员"), db::LockMode::Batch)) std::abort();
     chair::entries::splitEntries(rs, catalogue());
     if (!rs.updateBatch()) qFatal("sub-entries not written: %s", qPrintable(rs.lastError()));
   }

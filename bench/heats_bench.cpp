@@ -4,6 +4,7 @@
 // 预备进程), then 分配赛道 answered Yes (the lane draw, the separation of
 // units and the same-unit check selecting the heats that still hold a unit
 // twice), set against one read of the entries table the composition reads.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <QTableView>
@@ -41,7 +42,7 @@ void MakeAndDraw(benchmark::State& state) {
   int heats = 0, flagged = 0;
   for (auto _ : state) {
     db::Database::execute(chair::vz().connString, QStringLiteral("delete from 预备进程"));
-    jlb.AdcM.requery();
+    if (!jlb.AdcM.requery()) std::abort();
     jlb.AdcMModel->clearSelection();
     ChairBench::settle();
     b.prompts().clear();

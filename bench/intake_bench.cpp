@@ -5,6 +5,7 @@
 // points converted on the largest scoring table), 校核所有决赛小组 with every
 // question answered Yes, 导出 (the workbook written) and 打印 of the whole
 // table to the recorder, each set against one plain read of 比赛进程.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <QMap>
@@ -126,7 +127,7 @@ chair::FrmChair& mainWindow() {
   }
   d.commit();
   d.close();
-  w.AdcM.requery();
+  if (!w.AdcM.requery()) std::abort();
   ChairBench::settle();
   return w;
 }

@@ -5,6 +5,7 @@
 // run the fields the step writes are set to Null in the table and the
 // entries' working copy read again, so that every value the step writes is a
 // change to apply and store. Each set against one read of 运动员.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <QPushButton>
@@ -55,7 +56,7 @@ void timeStep(benchmark::State& state, int step, const QStringList& fields,
   for (auto _ : state) {
     db::Database::execute(chair::vz().connString, "update 运动员 set " + nulls.join(", "));
     entries.clearSort();
-    entries.requery();
+    if (!entries.requery()) std::abort();
     ChairBench::settle();
     b.prompts().clear();
     if (script) script(b);

@@ -340,7 +340,7 @@ void FrmEntry::CmdDaoru_Click() {
     } catch (const std::bad_alloc&) {
       result = common::CheckInListImport();
       result.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *file + QStringLiteral("，未导入任何记录。");
-      AdcM.requery();
+      common::requeryOrTell(AdcM);
     }
     // The imported rows are in the grid as stored; otherwise it shows the
     // table as it is.

@@ -98,6 +98,18 @@ void reportWriteErrors(db::Recordset& rs, QWidget* owner) {
                    [](const QString& text) { ui::prompter().message(text, ui::MessageKind::Warning); });
 }
 
+bool requeryOrTell(db::Recordset& rs) {
+  if (rs.requery()) return true;
+  ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+  return false;
+}
+
+bool resyncOrTell(db::Recordset& rs) {
+  if (rs.resync()) return true;
+  ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+  return false;
+}
+
 void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks) {
   // One transaction for all the rows: a refused row stays and is told, the
   // others go together, and thousands of rows take one write to disk.
@@ -108,7 +120,7 @@ void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks) {
     rs.rollback();
     ui::prompter().message(QStringLiteral("删除失败，没有删除任何行：") + error, ui::MessageKind::Warning);
   }
-  if (!rs.requery()) ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+  requeryOrTell(rs);
 }
 
 bool confirmDeletion(int count, const QString& what, const QString& title) {

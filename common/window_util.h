@@ -109,6 +109,13 @@ class WrapButton : public QPushButton {
 // edited row) is shown to the user.
 void reportWriteErrors(db::Recordset& rs, QWidget* owner);
 
+// Reads a shown table again: every row (requery()) or the values of the
+// rows it shows (resync()). A read that fails (a disk that fails a page, a
+// stick pulled out) is told, naming the file, and the grid keeps the rows it
+// showed: a failed read is never a shorter grid. False then.
+bool requeryOrTell(db::Recordset& rs);
+bool resyncOrTell(db::Recordset& rs);
+
 // Deletes the bookmarked rows of a grid's recordset, then reads the table
 // again. A row the database refuses to delete is reported and the others go.
 void deleteRows(db::Recordset& rs, const QList<qint64>& bookmarks);

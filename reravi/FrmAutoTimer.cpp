@@ -563,8 +563,14 @@ bool FrmAutoTimer::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void FrmAutoTimer::Form_Load() {
+bool FrmAutoTimer::Form_Load() {
   ReraviModule& m = rv();
+  AdcMModel = new db::RecordsetModel(&AdcM, this);
+  if (!AdcM.open(m.connString, QStringLiteral("比赛进程"))) {
+    ui::prompter().message(QStringLiteral("无法打开赛场数据库 vozevezo.db，程序将结束：") + AdcM.lastError(),
+                           ui::MessageKind::Critical);
+    return false;
+  }
   // The message window reaches the heat table through the main window, and
   // is loaded (hidden) when the heat list changes, so messages gather.
   FrmCOM::setTimingWindow(this);
@@ -601,37 +607,35 @@ void FrmAutoTimer::Form_Load() {
   }
   common::centreOnScreen(this);
 
-  AdcMModel = new db::RecordsetModel(&AdcM, this);
-  if (AdcM.open(m.connString, QStringLiteral("比赛进程"))) {
-    AdcMModel->attach(DGdm);
-    const int standard = DGdm->horizontalHeader()->defaultSectionSize();
-    for (int c = 0; c < AdcM.fieldCount(); ++c) {
-      int w = qRound(standard * 0.6);
-      if (c >= 35 && c <= 42) w = qRound(w * 1.4);
-      AdcMModel->setColumnWidth(c, w);
-    }
-    for (int k = 0; k < 8; ++k) {
-      bindBox(TexName[k], hr::name(k + 1));
-      bindBox(TexNumb[k], hr::bib(k + 1));
-      bindBox(TexUnit[k], hr::unit(k + 1));
-    }
-    bindBox(TexXZ, hr::kHeat);
-    connect(&AdcM, &db::Recordset::currentChanged, this, [this] { showCurrentRow(); });
-    connect(&AdcM, &db::Recordset::reset, this, [this] { showCurrentRow(); });
-    connect(&AdcM, &db::Recordset::valueChanged, this, [this](int position, int) {
-      if (position == AdcM.absolutePosition()) showCurrentRow();
-    });
+  AdcMModel->attach(DGdm);
+  const int standard = DGdm->horizontalHeader()->defaultSectionSize();
+  for (int c = 0; c < AdcM.fieldCount(); ++c) {
+    int w = qRound(standard * 0.6);
+    if (c >= 35 && c <= 42) w = qRound(w * 1.4);
+    AdcMModel->setColumnWidth(c, w);
   }
+  for (int k = 0; k < 8; ++k) {
+    bindBox(TexName[k], hr::name(k + 1));
+    bindBox(TexNumb[k], hr::bib(k + 1));
+    bindBox(TexUnit[k], hr::unit(k + 1));
+  }
+  bindBox(TexXZ, hr::kHeat);
+  connect(&AdcM, &db::Recordset::currentChanged, this, [this] { showCurrentRow(); });
+  connect(&AdcM, &db::Recordset::reset, this, [this] { showCurrentRow(); });
+  connect(&AdcM, &db::Recordset::valueChanged, this, [this](int position, int) {
+    if (position == AdcM.absolutePosition()) showCurrentRow();
+  });
   showCorrFactor();
 
   m.curHeatNo = ui::SettingsStore(kProgram).getSetting(QStringLiteral("CurXZ"), QStringLiteral("1"));
-  if (AdcM.isOpen() && AdcM.recordCount() > 0) {
+  if (AdcM.recordCount() > 0) {
     AdcM.setSort(db::Sort{{QStringLiteral("小组序号"), false}});
     // The stored heat is current after loading when there is one, else the first.
     if (!AdcM.find(QStringLiteral("小组序号"), m.curHeatNo, db::FindStart::First)) AdcM.moveFirst();
     m.heatNoList = heatNoListOf(AdcM);
   }
   showCurrentRow();
+  return true;
 }
 
 void FrmAutoTimer::bindBox(QLineEdit* box, int column) {
@@ -785,11 +789,11 @@ void FrmAutoTimer::CmdAdd_Click() {
   const QStringList names{AdcM.fieldName(hr::kHeat), AdcM.fieldName(hr::kEvent), AdcM.fieldName(hr::kGroup)};
   if (!AdcM.addNew(names, {heatNo, QStringLiteral("待定"), QStringLiteral("待定")}) || !AdcM.update()) {
     ui::prompter().message(QStringLiteral("添加新行失败：") + AdcM.lastError(), ui::MessageKind::Critical);
-    AdcM.requery();
+    common::requeryOrTell(AdcM);
     return;
   }
   // The new row stays current for the user to complete.
-  AdcM.requery();
+  common::requeryOrTell(AdcM);
   rebuildHeatNoList(AdcM);
 }
 
@@ -806,7 +810,7 @@ void FrmAutoTimer::CmdDel_Click() {
   if (!AdcM.setBookmark(selected.first()) || !AdcM.deleteCurrent()) {
     ui::prompter().message(QStringLiteral("删除失败：") + AdcM.lastError(), ui::MessageKind::Critical);
   }
-  AdcM.requery();
+  common::requeryOrTell(AdcM);
   rebuildHeatNoList(AdcM);
 }
 
@@ -849,7 +853,7 @@ void FrmAutoTimer::CmdDaoru_Click() {
     } catch (const std::bad_alloc&) {
       outcome = common::CheckInListImport();
       outcome.refusal = QStringLiteral("内存不足，无法导入检录文件：") + *path + QStringLiteral("，未导入任何记录。");
-      AdcM.requery();
+      common::requeryOrTell(AdcM);
     }
     const auto paint = [&] {
       if (shown && outcome.ok()) shown->step(0, 0);

@@ -37,7 +37,9 @@ class FrmAutoTimer : public QMainWindow {
   FrmAutoTimer();
   ~FrmAutoTimer() override;
 
-  void Form_Load();
+  // False when the heat table cannot be read (told, naming the file): the
+  // field cannot work without it, and shows no table it did not read.
+  bool Form_Load();
   void Form_Resize();
   void Form_Unload();
 

@@ -350,7 +350,7 @@ void FrmCOM::jlCmdAdd_Click() {
   }
   // Read again with the current row kept by its rowid: a heat being timed
   // stays the main window's row.
-  table.requery();
+  common::requeryOrTell(table);
   rebuildHeatNoList(table);
   p.message(QStringLiteral("已将 ") + basic::Trim(f.heatNo) + QStringLiteral(" 小组添加到比赛进程表内！"));
 }

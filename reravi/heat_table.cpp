@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "common/heat_row.h"
+#include "common/window_util.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "reravi/reravi_module.h"
@@ -54,7 +55,7 @@ bool clearHeatTable(db::Recordset& heats, QString* error) {
     return false;
   }
   d.close();
-  heats.requery();
+  common::requeryOrTell(heats);
   return true;
 }
 
@@ -89,7 +90,7 @@ SaveOutcome saveHeatResults(db::Recordset& heats, db::Bookmark row, const std::a
   }
   if (d.rowsAffected() == 0) return SaveOutcome::NoRow;
   d.close();
-  heats.resync();
+  common::resyncOrTell(heats);
   return SaveOutcome::Written;
 }
 

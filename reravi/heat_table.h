@@ -33,7 +33,7 @@ void sortByHeatNo(db::Recordset& heats);
 
 // Deletes every row of the table in one transaction and reads it again.
 // False, with the database's reason in *error, when the delete failed: then
-// no row is gone.
+// no row is gone. A read again that fails is told (the rows are gone).
 bool clearHeatTable(db::Recordset& heats, QString* error);
 
 enum class SaveOutcome { Written, NoRow, Failed };
@@ -43,7 +43,8 @@ enum class SaveOutcome { Written, NoRow, Failed };
 // but blanks, and every lane's place into 名次k. An edit pending in the
 // current row is written first. NoRow when there is no such row; Failed,
 // with the database's reason in *error, when the write failed (nothing is
-// written then). The recordset shows the stored values afterwards.
+// written then). The recordset shows the stored values afterwards; a read
+// of them that fails is told, and the write stands.
 SaveOutcome saveHeatResults(db::Recordset& heats, db::Bookmark row, const std::array<QString, 8>& results,
                             const std::array<QString, 8>& places, QString* error);
 

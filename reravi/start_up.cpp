@@ -1,5 +1,6 @@
 #include "reravi/start_up.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "common/FrmDL.h"
@@ -26,7 +27,12 @@ QWidget* enterMainWindow() {
   if (!slot) {
     slot = new FrmAutoTimer;
     slot->setAttribute(Qt::WA_DeleteOnClose);
-    slot->Form_Load();
+    if (!slot->Form_Load()) {
+      // Without its heat table the field cannot work: the program ends.
+      delete slot.data();
+      QCoreApplication::exit(1);
+      return nullptr;
+    }
   }
   common::bringUp(slot.data());
   return slot.data();

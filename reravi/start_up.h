@@ -17,7 +17,8 @@ class FrmAutoTimer;
 FrmAutoTimer* mainWindow();
 
 // What the splash's enter picture does: loads the main window (creation and
-// load), shows it and hands it back; the splash then closes at once.
+// load), shows it and hands it back; the splash then closes at once. A heat
+// table that cannot be read is told and ends the program: nullptr.
 QWidget* enterMainWindow();
 
 // Has SIGTERM and the desktop's logout end the program (programEnd), puts

@@ -131,9 +131,12 @@ void FrmJiangZhang::Cmd1_Click() {
   db::Recordset rs;
   // Only the columns a certificate names.
   if (!rs.openColumns(vz().connString, QStringLiteral("运动员"),
-                      {entries::kColName, entries::kColGroup, entries::kColEvent, entries::kColPlace}) ||
-      rs.recordCount() < 1) {
-    // Nothing is written for an empty or unreadable table.
+                      {entries::kColName, entries::kColGroup, entries::kColEvent, entries::kColPlace})) {
+    ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+    return;
+  }
+  if (rs.recordCount() < 1) {
+    // Nothing is written for an empty table.
     ui::prompter().message(awards::kNoEntries);
     return;
   }

@@ -155,11 +155,14 @@ void FrmCE::Form_Load() {
 
 namespace {
 // The window reads only the entry columns of 运动员 (its counts, its lookups
-// and the booklet's rows).
-void openEntryColumns(db::Recordset& rs, const QString& connString) {
-  rs.openColumns(connString, QStringLiteral("运动员"),
-                 {entries::kColID, entries::kColName, entries::kColSex, entries::kColUnit, entries::kColGroup,
-                  entries::kColEvent});
+// and the booklet's rows); a read that fails is told.
+bool openEntryColumns(db::Recordset& rs, const QString& connString) {
+  if (rs.openColumns(connString, QStringLiteral("运动员"),
+                     {entries::kColID, entries::kColName, entries::kColSex, entries::kColUnit, entries::kColGroup,
+                      entries::kColEvent}))
+    return true;
+  ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+  return false;
 }
 }  // namespace
 
@@ -171,6 +174,8 @@ void FrmCE::formLoad() {
   openEntryColumns(Adodc3, m.connString);
   if (Adodc2.open(m.connString, QStringLiteral("预备进程"), db::LockMode::ReadOnly))
     heatRows_ = heats::readHeatTable(Adodc2).rows;
+  else
+    ui::prompter().message(Adodc2.lastError(), ui::MessageKind::Warning);
   centreOnScreen(this);
   Combo1->addItems(twoDigits(1, 12));
   Combo2->addItems(twoDigits(1, 31));
@@ -334,9 +339,14 @@ void FrmCE::CmdExcelCE_Click() {
   if (ui::prompter().question(kBookletQuestion) != ui::Answer::Yes) return;
   VozerModule& m = vz();
   setBusy(true);
-  // The entries as they are now; the heats stay those of the opening.
-  if (Adodc3.isOpen()) Adodc3.requery();
-  else openEntryColumns(Adodc3, m.connString);
+  // The entries as they are now; the heats stay those of the opening. No
+  // booklet is made of tables that could not be read.
+  const bool read = Adodc3.isOpen() ? common::requeryOrTell(Adodc3) : openEntryColumns(Adodc3, m.connString);
+  if (!read || !Adodc2.isOpen()) {
+    setBusy(false);
+    if (read) ui::prompter().message(Adodc2.lastError(), ui::MessageKind::Warning);
+    return;
+  }
   const QVector<entries::EntryRow> entryRows = entries::readEntries(Adodc3, entries::kEntryFields);
   GridTexts texts = MSgd1->texts();
   const QVector<OrderEntry> order = bookletOrder(texts);

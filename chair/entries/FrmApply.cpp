@@ -176,7 +176,7 @@ void FrmApply::buildMenus() {
 
 void FrmApply::Form_Load() {
   // A table that cannot be opened is reported by the main window, which ends the program.
-  Adodc1.open(vz().connString, kTable, db::LockMode::Batch);
+  static_cast<void>(Adodc1.open(vz().connString, kTable, db::LockMode::Batch));
   model = new db::RecordsetModel(&Adodc1, this);
   model->attach(DataGrid1);
   centreOnScreen(this);
@@ -390,14 +390,14 @@ void FrmApply::mnuOX_Click() {
   if (!settlePendingChanges()) return;
   Adodc1.moveFirst();
   Adodc1.clearSort();
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
   showRowCount();
 }
 
 void FrmApply::mnuOldSort_Click() {
   if (!settlePendingChanges()) return;
   Adodc1.clearSort();
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
   showRowCount();
 }
 

@@ -33,6 +33,7 @@
 #include "chair/mainwindow/grid_tools.h"
 #include "chair/mainwindow/heat_row.h"
 #include "platform/db/recordset_model.h"
+#include "common/window_util.h"
 
 namespace chair {
 
@@ -370,7 +371,7 @@ void FrmChair::mnuMerge_Click() {
     p.message(QStringLiteral("合并失败，统计表未作改动：") + why, ui::MessageKind::Warning);
     return;
   }
-  AdcM.resync();
+  common::resyncOrTell(AdcM);
   AdcMModel->resetColumnWidths();
   p.message(QStringLiteral("已按要求完成合并！如要删除被合并的原两个小组请手工进行。"));
 }

@@ -2,6 +2,7 @@
 
 #include "chair/mainwindow/heat_row.h"
 #include "common/place_rule.h"
+#include "common/window_util.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/text/basic.h"
@@ -42,7 +43,7 @@ void sortHeatTable(db::Recordset& table) {
   if (table.recordCount() == 0) return;
   const ui::Answer a = ui::prompter().questionCancel(kSortQuestion);
   table.setSort(sortOrderFor(a == ui::Answer::Yes ? 0 : a == ui::Answer::No ? 1 : 2));
-  table.requery();
+  common::requeryOrTell(table);
 }
 
 double narrowFactor(int column) { return column >= 4 && column <= 35 ? 0.6 : 0.8; }
@@ -75,7 +76,7 @@ void deleteHeatRow(db::Recordset& table, const db::RecordsetModel& grid) {
     p.message(QStringLiteral("删除失败，统计表未作改动：") + table.lastError(), ui::MessageKind::Warning);
     table.cancelBatch();
   }
-  table.resync();
+  common::resyncOrTell(table);
 }
 
 }  // namespace chair

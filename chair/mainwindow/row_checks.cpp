@@ -1,5 +1,6 @@
 #include "chair/mainwindow/row_checks.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "chair/mainwindow/heat_row.h"
@@ -87,6 +88,15 @@ bool EntryIndex::load(const QString& connString, QString* error, const QSet<QStr
     if (bib.isNull()) continue;
     k += key({bib.toString()});
     ++byBib_[k];
+  }
+  // A read that failed part-way counts no entry: a row check against fewer
+  // entries would call entered athletes unknown.
+  if (const QSqlError e = q.lastError(); e.isValid()) {
+    byName_.clear();
+    byUnit_.clear();
+    byBib_.clear();
+    *error = db::failureText(e.nativeErrorCode().toInt(), e.databaseText(), connString, d.handle(), sql);
+    return false;
   }
   return true;
 }

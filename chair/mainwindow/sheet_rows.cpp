@@ -2,6 +2,7 @@
 
 #include "chair/mainwindow/heat_row.h"
 #include "common/place_rule.h"
+#include "common/window_util.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/text/basic.h"
@@ -31,7 +32,7 @@ bool addHandRow(db::Recordset& table) {
     p.message(QStringLiteral("添加失败，统计表未作改动：") + why, ui::MessageKind::Warning);
     return false;
   }
-  table.resync();
+  common::resyncOrTell(table);
   return true;
 }
 
@@ -124,7 +125,7 @@ int importSheetRows(db::Recordset& table, const SheetCell& cell, bool* stoppedBy
     for (const QVariantList& v : rows)
       if (!(ok = d.exec(sql, v))) break;
     if (ok && d.commit()) {
-      table.requery();
+      common::requeryOrTell(table);
       return int(rows.size());
     }
     why = d.lastError();

@@ -70,7 +70,7 @@ FrmUnit::~FrmUnit() = default;
 
 void FrmUnit::Form_Load() {
   // A table that cannot be opened is reported by the main window, which ends the program.
-  Adodc1.open(vz().connString, QStringLiteral("单位"));
+  static_cast<void>(Adodc1.open(vz().connString, QStringLiteral("单位")));
   model = new db::RecordsetModel(&Adodc1, this);
   model->attach(DataGrid1);
   centreOnScreen(this);
@@ -126,7 +126,7 @@ void FrmUnit::moveUnit(int direction) {
     p.message(Adodc1.lastError(), ui::MessageKind::Warning);
     return;
   }
-  Adodc1.resync();
+  if (!common::resyncOrTell(Adodc1)) return;
   if (Adodc1.bof() || Adodc1.eof()) return;
   const int target = Adodc1.absolutePosition() + direction;
   if (target < 0 || target >= Adodc1.recordCount()) return;
@@ -182,7 +182,7 @@ void FrmUnit::CmdOK_Click() {
     p.message(batch.lastError(), ui::MessageKind::Warning);
     return;
   }
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
   const Confirmation c = confirmUnitRows(rows, vz());
   for (const QString& text : c.messages) p.message(text);
   if (c.stopped) return;

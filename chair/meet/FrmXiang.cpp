@@ -94,7 +94,7 @@ int FrmXiang::xiangS(const QString& strjx) { return chair::xiangS(strjx); }
 
 void FrmXiang::Form_Load() {
   // A table that cannot be opened is reported by the main window, which ends the program.
-  Adodc1.open(vz().connString, QStringLiteral("项目"));
+  static_cast<void>(Adodc1.open(vz().connString, QStringLiteral("项目")));
   model = new EventsGridModel(&Adodc1, this);
   model->attach(DataGrid1);
   for (int c = 1; c <= 3; ++c) model->setColumnHidden(c, true);

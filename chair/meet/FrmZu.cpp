@@ -59,7 +59,7 @@ FrmZu::~FrmZu() = default;
 
 void FrmZu::Form_Load() {
   // A table that cannot be opened is reported by the main window, which ends the program.
-  Adodc1.open(vz().connString, QStringLiteral("分组"));
+  static_cast<void>(Adodc1.open(vz().connString, QStringLiteral("分组")));
   model = new db::RecordsetModel(&Adodc1, this);
   model->attach(DataGrid1);
   for (int c = 1; c <= 3; ++c) model->setColumnHidden(c, true);

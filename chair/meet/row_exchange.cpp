@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 
+#include "common/window_util.h"
 #include "platform/db/recordset.h"
 
 namespace chair {
@@ -44,7 +45,7 @@ bool exchangeWithNeighbour(db::Recordset& rs, int direction, const QList<int>& c
     if (error) *error = batch.lastError();
     return false;
   }
-  rs.resync();
+  common::resyncOrTell(rs);
   rs.setBookmark(theirs);
   return true;
 }

@@ -69,7 +69,7 @@ void FrmINname::cmdDel_Click() {
   if (!db::Database::execute(vz().connString, QStringLiteral("delete from 名单"), {}, &error)) {
     p.message(QStringLiteral("清空名单失败：") + error);
   }
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
 }
 
 void FrmINname::CMDIN_Click() {

@@ -131,7 +131,7 @@ void FrmLQset::Command1_Click() {
     p.message(QStringLiteral("添加后续赛次失败，后续进程表没有改动：") + error);
     return;
   }
-  checkIn.Adodc1.requery();
+  common::requeryOrTell(checkIn.Adodc1);
   common::bringUp(&checkIn);
   // As a click on the later-round tab leaves the window.
   checkIn.TabStrip1->setCurrentIndex(1);

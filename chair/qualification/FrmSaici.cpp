@@ -256,7 +256,7 @@ void FrmSaici::Command2_Click() {
     p.message(QStringLiteral("编汇失败，赛次汇总表没有改动：") + error);
     return;
   }
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
   rebind();
   if (mask.isEmpty()) {
     p.message(QStringLiteral("提示：没有指定成绩格式，编汇结果会影响成绩排序 建议先指定成绩格式后再编排。"));
@@ -269,7 +269,7 @@ void FrmSaici::sortBy(const QString& text) {
   if (Adodc1.recordCount() <= 0) return;
   sortText_ = text;
   Adodc1.setSort(text);
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
   rebind();
   applySummaryProportions();
 }

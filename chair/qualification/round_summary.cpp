@@ -6,6 +6,7 @@
 
 #include "chair/heats/heat_table.h"
 #include "common/plain_number.h"
+#include "common/window_util.h"
 #include "platform/text/basic.h"
 
 namespace chair::qualification {
@@ -135,9 +136,9 @@ bool storeMarks(db::Recordset& rs, const SummaryTable& before, const QVector<Tex
     }
     if (!batch.updateBatch()) return fail(batch.lastError());
   }
-  // The marks are stored; a view that cannot be read again shows the old
-  // ones until the next re-read, which is no reason to report a failure.
-  rs.requery();
+  // The marks are stored: a view that cannot be read again is told as a
+  // read, the grid keeping the old marks, and the store stands.
+  common::requeryOrTell(rs);
   return true;
 }
 

@@ -28,11 +28,14 @@ namespace {
 
 // The texts of one field over every row of a catalogue table, read apart from
 // the catalogue windows so their current rows stay where they are; blank
-// values left out.
+// values left out. A table that cannot be read is told, its list left empty.
 QStringList catalogueTexts(const QString& connString, const QString& table, const QString& field) {
   QStringList out;
   db::Recordset rs;
-  if (!rs.open(connString, table, db::LockMode::ReadOnly)) return out;
+  if (!rs.open(connString, table, db::LockMode::ReadOnly)) {
+    ui::prompter().message(rs.lastError(), ui::MessageKind::Warning);
+    return out;
+  }
   const int col = rs.fieldIndex(field);
   if (col < 0) return out;
   for (int p = 0; p < rs.recordCount(); ++p) {

@@ -72,7 +72,8 @@ void FrmHisJL::writeFailed(const QString& error) {
 
 void FrmHisJL::Form_Load() {
   const VozerModule& m = vz();
-  Adodc1.open(m.connString, kRecordsTable);
+  if (!Adodc1.open(m.connString, kRecordsTable))
+    ui::prompter().message(QStringLiteral("历史记录表无法读取：") + Adodc1.lastError(), ui::MessageKind::Warning);
   model = new RecordsGridModel(&Adodc1, this);
   model->attach(DataGrid1);
   centreOnScreen(this);
@@ -83,7 +84,7 @@ void FrmHisJL::Form_Load() {
     writeFailed(error);
     return;
   }
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
   Adodc1.setSort(kByEvent);
   hideKeyColumn();
 }
@@ -101,7 +102,7 @@ void FrmHisJL::CmdReFill_Click() {
   if (!ok) error = snapshot.lastError();
   else ok = addRecordRows(m.connString, missingRecordRows(m, snapshot), &error);
   if (ok) {
-    Adodc1.requery();
+    common::requeryOrTell(Adodc1);
     Adodc1.setSort(kByEvent);
     hideKeyColumn();
   }
@@ -113,7 +114,7 @@ void FrmHisJL::Command1_Click() {
   if (ui::prompter().question(kRecordsClearQuestion) != ui::Answer::Yes) return;
   QString error;
   if (!deleteAllRecords(vz().connString, &error)) writeFailed(error);
-  Adodc1.requery();
+  common::requeryOrTell(Adodc1);
   hideKeyColumn();
 }
 

@@ -63,7 +63,8 @@ FrmJFset::FrmJFset() {
 FrmJFset::~FrmJFset() = default;
 
 void FrmJFset::bind() {
-  AdcJF.open(vz().connString, kSource);
+  if (!AdcJF.open(vz().connString, kSource))
+    ui::prompter().message(QStringLiteral("计分值表无法读取：") + AdcJF.lastError(), ui::MessageKind::Warning);
   if (!model) {
     model = new db::RecordsetModel(&AdcJF, this);
     model->attach(DGDjf);
@@ -98,7 +99,7 @@ void FrmJFset::Form_Load() {
     writeFailed(error);
     return;
   }
-  AdcJF.requery();
+  common::requeryOrTell(AdcJF);
   showRowsSorted();
 }
 
@@ -158,7 +159,7 @@ void FrmJFset::Command2_Click() {
     writeFailed(error);
     return;
   }
-  AdcJF.requery();
+  common::requeryOrTell(AdcJF);
   DGDjf->viewport()->update();
 }
 
@@ -177,7 +178,7 @@ void FrmJFset::CmdDelAll_Click() {
     writeFailed(error);
     return;
   }
-  AdcJF.requery();
+  common::requeryOrTell(AdcJF);
 }
 
 void FrmJFset::Command3_Click() {
@@ -189,7 +190,7 @@ void FrmJFset::Command3_Click() {
     return;
   }
   model->clearSelection();
-  AdcJF.requery();
+  common::requeryOrTell(AdcJF);
   showRowsSorted();
 }
 

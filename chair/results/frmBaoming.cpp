@@ -182,7 +182,7 @@ void frmBaoming::mnuAScode_Click() { sortBy(10); }
 void frmBaoming::mnuStore_Click() {
   db::Recordset& rs = entries();
   rs.clearSort();
-  rs.requery();
+  common::requeryOrTell(rs);
   setColumnWidths();
   if (FrmApply* w = loadedForm<FrmApply>()) w->showRowCount();
   showRowCount();

@@ -44,7 +44,7 @@ void frmBaoming::CmdWrite_Click() {
       // The statistics table as the main window holds it now, and this
       // window in front.
       if (FrmChair* chair = loadedForm<FrmChair>(); chair && chair->AdcM.recordCount() > 0)
-        chair->AdcM.requery();
+        common::requeryOrTell(chair->AdcM);
       common::bringUp(this);
     });
   });

@@ -121,19 +121,27 @@ public:
   // Immediate: writes a pending current row first; then destroying().
   ~Recordset() override;
 
+  // Reading: open(), openColumns(), openQuery(), requery() and resync()
+  // read every row or none. A read that fails part-way (a disk that fails a
+  // page, a stick pulled out) is a failure like any other: false, with
+  // lastError() naming the file as failureText() tells it; an open leaves
+  // the recordset closed, a re-read leaves the working copy as it was. A
+  // caller that shows rows tells that failure: a shorter or empty grid is
+  // never the sign of one, so their results may not be dropped.
+
   // Opens on the table ("select * from <table>") of the database file named by
   // `connString`, loads every row and makes the first row current. Returns
   // false and sets lastError() when the file or table is missing.
-  bool open(const QString& connString, const QString& table,
-            LockMode lock = LockMode::Immediate);
+  [[nodiscard]] bool open(const QString& connString, const QString& table,
+                          LockMode lock = LockMode::Immediate);
   // A read-only recordset of these columns of `table`, in the table's order:
   // a job that needs only a few columns of a wide table reads only those. The
   // whole table, read-only, when they cannot be selected.
-  bool openColumns(const QString& connString, const QString& table, const QStringList& columns);
+  [[nodiscard]] bool openColumns(const QString& connString, const QString& table, const QStringList& columns);
   // A read-only recordset over a select text of its own; `binds` are bound to
   // its "?" marks. Rows have no rowid; bookmarks are their load order (1, 2, ...).
-  bool openQuery(const QString& connString, const QString& sql,
-                 const QVariantList& binds = {});
+  [[nodiscard]] bool openQuery(const QString& connString, const QString& sql,
+                               const QVariantList& binds = {});
   void close();
   bool isOpen() const;
   QString connString() const;
@@ -331,13 +339,13 @@ public:
   // Filter and sort are applied again and the current row is kept by its
   // rowid (the first row when it is gone or there was none: bof(), eof(), a
   // deleted row).
-  bool requery();
+  [[nodiscard]] bool requery();
   // requery(), telling `reading` the rows read so far before the first and
   // after every few thousand while it reads the table, so that a long read
   // (a table an import has just filled) keeps the windows painted. The
   // working copy is as it was until the read ends; `reading` must leave
   // this recordset alone.
-  bool requery(const std::function<void(qint64 rowsRead)>& reading);
+  [[nodiscard]] bool requery(const std::function<void(qint64 rowsRead)>& reading);
   // Reads the stored values of the rows already in the working copy again
   // (pending rows first as requery() does), keeping the view's order: rows
   // gone from the table leave it, rows added since do not come.
@@ -352,7 +360,7 @@ public:
   // or on a deleted row, the first row after it in the view that stays
   // becomes current (after a deleted row: the row that followed it, a row
   // deleted in Batch mode coming back before it), else the last row.
-  bool resync();
+  [[nodiscard]] bool resync();
 
   QString lastError() const;
 

@@ -271,7 +271,7 @@ TEST_F(FrmEntryTest, ImportShowsItsProgressAndCancelTakesNothing) {
   for (const bool beforeCommit : {true, false}) {
     SCOPED_TRACE(beforeCommit);
     ASSERT_TRUE(db::Database::execute(conn, "delete from 预备进程"));
-    w.AdcM.requery();
+    EXPECT_TRUE(w.AdcM.requery());
     prompts().clear();
     prompts().answerFile(path).cancelProgressAt(fileSteps + (beforeCommit ? 1 : 2));
     w.CmdDaoru_Click();
@@ -300,7 +300,7 @@ TEST_F(FrmEntryTest, TheDeskStaysWhileItsImportCommits) {
     SCOPED_TRACE(way.what);
     ASSERT_TRUE(db::Database::execute(conn, "delete from 预备进程"));
     FrmEntry& w = desk();
-    w.AdcM.requery();
+    EXPECT_TRUE(w.AdcM.requery());
     w.show();
     QApplication::setActiveWindow(&w);  // the dialog opens over the desk
     const QPointer<FrmEntry> alive(&w);
@@ -424,7 +424,7 @@ TEST_F(FrmEntryTest, ImportFillsAnEmptyTableInTextOrderAndRefusesOtherwise) {
 
   // An incomplete file is refused whole.
   ASSERT_TRUE(db::Database::execute(conn, "delete from 预备进程"));
-  w.AdcM.requery();
+  EXPECT_TRUE(w.AdcM.requery());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::Append));
   f.write("13,100\r\n");
@@ -474,7 +474,7 @@ TEST_F(FrmEntryTest, DeletionAsksWithTheCountAndDeletesExactlyTheSelected) {
   store({heat("5"), heat("6")});
   ASSERT_TRUE(db::Database::execute(conn, "create trigger keep before delete on 预备进程 when old.小组序号 = '5' "
                                           "begin select raise(abort, 'kept'); end"));
-  w.AdcM.requery();
+  EXPECT_TRUE(w.AdcM.requery());
   w.AdcMModel->clearSelection();
   for (int p = 0; p < w.AdcM.recordCount(); ++p) w.AdcMModel->addToSelection(w.AdcM.bookmarkAt(p));
   prompts().clear();

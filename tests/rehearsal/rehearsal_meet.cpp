@@ -141,7 +141,7 @@ void RehearsalMeet::setUpMeet() {
   insert(QStringLiteral("项目"), {QStringLiteral("项目码"), QStringLiteral("小组容量"), QStringLiteral("备注")},
          {QStringLiteral("男子三项"), 0, QStringLiteral("%100米%跳远%1500米%")});
   FrmXiang& events = loadForm<FrmXiang>();
-  events.Adodc1.requery();  // the grid shows the rows as typed
+  static_cast<void>(events.Adodc1.requery());  // the grid shows the rows as typed
   prompts().clear();
   prompts().answerYes();
   events.CmdOK_Click();

@@ -190,7 +190,7 @@ TEST_F(FieldCommands, ImportShowsItsProgressAndCancelTakesNothing) {
   for (const bool beforeCommit : {true, false}) {
     SCOPED_TRACE(beforeCommit);
     ASSERT_TRUE(db::Database::execute(rv().connString, QStringLiteral("delete from 比赛进程")));
-    w.AdcM.requery();
+    ASSERT_TRUE(w.AdcM.requery());
     sp->clear();
     sp->answerFile(path).cancelProgressAt(fileSteps + (beforeCommit ? 1 : 2));
     w.CmdDaoru_Click();
@@ -222,7 +222,7 @@ TEST_F(FieldCommands, TheWindowStaysWhileItsImportCommits) {
     // As the program makes it: destroyed once closed.
     auto* w = static_cast<FrmAutoTimer*>(reravi::enterMainWindow());
     rv().heatListChanged = nullptr;  // no message window, whose port would not open
-    w->AdcM.requery();
+    ASSERT_TRUE(w->AdcM.requery());
     QApplication::setActiveWindow(w);  // the dialog opens over it
     const QPointer<FrmAutoTimer> alive(w);
     testenv::HeldRead read(rv().connString, QStringLiteral("比赛进程"));

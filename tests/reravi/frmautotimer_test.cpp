@@ -31,6 +31,7 @@
 #include "common/FrmDL.h"
 #include "data/delivered_db.h"
 #include "disk_room.h"
+#include "failing_disk.h"
 #include "other_version.h"
 #include "platform/db/database.h"
 #include "field_folder.h"
@@ -190,6 +191,51 @@ TEST_F(FieldWindow, ADatabaseOfAnotherVersionEndsTheStartUntouched) {
     EXPECT_TRUE(testenv::bytesOf(conn) == before) << "the file was written";
     EXPECT_EQ(testenv::entriesOf(folder_), entries);
   }
+}
+
+// A disk that reads vozevezo.db's first page and fails the heat table's
+// pages ends the field's start at the splash's enter with the read told,
+// naming the file, as the chair and the desk tell it: no window shows an
+// empty table. The same folder on a disk that reads shows its heats.
+TEST_F(FieldWindow, AHeatTableTheDiskFailsToReadEndsTheStart) {
+  addHeats({"001", "002", "003"});
+  const QString conn = rv().connString;
+  db::Database d;
+  ASSERT_TRUE(d.open(conn));
+  const qint64 pageTwo = d.select(QStringLiteral("PRAGMA page_size")).value(0).value(0).toLongLong();
+  d.close();
+  ui::ScopedPrompter prompter;
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "failing" : "sound");
+    prompter->clear();
+    common::FrmDL* splash = reravi::Main();
+    ASSERT_NE(splash, nullptr);
+    {
+      std::optional<testenv::FailingDisk> disk;
+      if (fails) ASSERT_TRUE(disk.emplace(conn, pageTwo, false).held());
+      splash->Image2_Click();
+      if (disk) EXPECT_GT(disk->failed(), 0);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!fails) {
+      ASSERT_NE(reravi::mainWindow(), nullptr);
+      EXPECT_TRUE(prompter->texts().isEmpty());
+      EXPECT_EQ(reravi::mainWindow()->DGdm->model()->rowCount(), 3);
+      reravi::mainWindow()->Form_Unload();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      continue;
+    }
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("无法打开赛场数据库 vozevezo.db，程序将结束：读取表 比赛进程失败："
+                                                            "读取文件“%1”时磁盘出错。").arg(conn)})
+        << prompter->texts().join('\n').toStdString();
+    EXPECT_EQ(prompter->last().icon, ui::MessageKind::Critical);
+    EXPECT_EQ(reravi::mainWindow(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && w != splash) << w->metaObject()->className();
+    splash->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(storedHeats(), (QStringList{"001", "002", "003"}));
 }
 
 TEST_F(FieldWindow, LoadSortsAndMakesStoredHeatCurrent) {

@@ -438,7 +438,7 @@ TEST_F(FieldMessages, ResultSheetIsPickedAndPreparedByteForByte) {
   c2.CmdAdd_Click();
   EXPECT_EQ(sp->texts(), QStringList{"尚无比赛小组!"});
   addHeats({kHeat001, kHeat002});
-  w2.AdcM.requery();
+  ASSERT_TRUE(w2.AdcM.requery());
   ASSERT_EQ(w2.TexXZ->text(), "001");
 
   sp->clear();

@@ -208,7 +208,7 @@ TEST_F(EntriesTest, RestoringTheOriginalOrderAsksAboutPendingChanges) {
     EXPECT_EQ(stored("姓名"), (QStringList{"乙", "丁"}));
     ASSERT_TRUE(db::Database::execute(chair::vz().connString,
                                       "update 运动员 set 姓名 = '甲' where ID = '1'"));
-    w.Adodc1.requery();
+    ASSERT_TRUE(w.Adodc1.requery());
   }
 
   // A write that fails is told as 刷新 tells it, and nothing is restored.

@@ -130,7 +130,7 @@ TEST_F(FieldGroupsWindow, OpensFromTheMenuRefusesExportsUntilCountedAndCountsAfr
   // cell: no count stays beside a code that moved up, none in the rows below.
   entry("5", "孙七", "二中", "女甲", "铅球");
   ASSERT_TRUE(db::Database::execute(vz().connString, "update 项目 set 小组容量 = 8 where 项目码 = '跳高'", {}));
-  loadForm<FrmXiang>().Adodc1.requery();
+  ASSERT_TRUE(loadForm<FrmXiang>().Adodc1.requery());
   w.CmdShowTS_Click();
   const QVector<QStringList> second{{"", "男甲", "女甲"}, {"铅球", "1 人", "1 人"}, {"撑竿跳高", "", ""},
                                     {"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}};
@@ -163,7 +163,7 @@ TEST_F(FieldGroupsWindow, ACountStoppedByTheCatalogueKeepsTableAndFlag) {
   w.CmdShowTS_Click();
   m.groupCount = 2;
   ASSERT_TRUE(db::Database::execute(m.connString, "delete from 项目", {}));
-  loadForm<FrmXiang>().Adodc1.requery();
+  ASSERT_TRUE(loadForm<FrmXiang>().Adodc1.requery());
   w.CmdShowTS_Click();
   EXPECT_EQ(prompts().texts(), (QStringList{"项目数不能为0，请到项目表检查确认。", "分组数不能为0，请到分组表检查确认。", "项目表为空！"}));
   EXPECT_EQ(tableOf(w), table);

@@ -77,14 +77,14 @@ TEST_F(FrmBPTest, EarlyStopsKeepTheWindowOpen) {
   w.CmdBP0_Click();
   EXPECT_EQ(prompts().last().text, "报名表为空！");
   entry("100米", "男", "张三", "一中", "0101");
-  chair::loadForm<chair::FrmApply>().Adodc1.requery();
+  ASSERT_TRUE(chair::loadForm<chair::FrmApply>().Adodc1.requery());
   prompts().answerYes();
   w.CmdBP0_Click();
   EXPECT_EQ(prompts().last().text, "项目表为空！");
   // A stored capacity that is no number stops before anything is written:
   // read as 0, 100米 would not be run in heats at all.
   events({{"跳远", 0}, {"100米", "８"}});
-  w.Adodc1.requery();
+  ASSERT_TRUE(w.Adodc1.requery());
   prompts().answerYes();
   w.CmdBP0_Click();
   EXPECT_EQ(prompts().last().text,
@@ -92,7 +92,7 @@ TEST_F(FrmBPTest, EarlyStopsKeepTheWindowOpen) {
   // So does one past 16 bits, which was read as 0 the same way.
   ASSERT_TRUE(db::Database::execute(chair::vz().connString,
                                     "update 项目 set 小组容量 = 40000 where 项目码 = '100米'"));
-  w.Adodc1.requery();
+  ASSERT_TRUE(w.Adodc1.requery());
   prompts().answerYes();
   w.CmdBP0_Click();
   EXPECT_EQ(prompts().last().text,

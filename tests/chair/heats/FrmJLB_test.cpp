@@ -250,7 +250,7 @@ TEST_F(FrmJLBTest, DrawOnEmptyOrPooledOnlyTables) {
   w.CmdSJ_Click();
   EXPECT_TRUE(prompts().prompts().isEmpty());
   insertHeat(kFirst, "001SP", "1500米", "男", "0101/0109|0102/0109");
-  w.AdcM.requery();
+  ASSERT_TRUE(w.AdcM.requery());
   prompts().answerYes();
   w.CmdSJ_Click();
   // Pooled rows are not separated, yet the check reads them.

@@ -71,7 +71,7 @@ TEST_F(ResultPathsTest, ASheetWithAResultThatIsNoNumberIsRefusedWhole) {
   FrmChair& w = loadChair();
   for (const auto& c : kValues) {
     ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程"));
-    w.AdcM.requery();
+    EXPECT_TRUE(w.AdcM.requery());
     const QString value = QString::fromUtf8(c.value);
     const QString said = importSheet(w, writeSheet(3, [&](int r) { return r == 3 ? value : "132.00"; }));
     if (c.accepted) {
@@ -125,7 +125,7 @@ TEST_F(ResultPathsTest, CellsFormattedAsTimesDatesOrPercentsAreRefusedAsTheyShow
   };
   for (const auto& c : cells) {
     ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程"));
-    w.AdcM.requery();
+    EXPECT_TRUE(w.AdcM.requery());
     workbook::Workbook book;
     workbook::Sheet& s = book.addSheet("成绩");
     s.setText(1, 1, "小组序号");

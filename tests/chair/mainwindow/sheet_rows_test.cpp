@@ -63,7 +63,7 @@ TEST_F(SheetRowsTest, RowByHandTakesTheLastRowsNumber) {
 
   addHeat("007b", "100米", "甲组", "预赛");
   addHeat("005 ", "跳远", "甲组", "预赛");
-  w.AdcM.requery();
+  EXPECT_TRUE(w.AdcM.requery());
   const struct {
     QString sort;
     QString number;
@@ -127,7 +127,7 @@ TEST_F(SheetRowsTest, ImportChecksAndRows) {
     EXPECT_EQ(prompts().last().text, last);
   }
   ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程"));
-  w.AdcM.requery();
+  EXPECT_TRUE(w.AdcM.requery());
   prompts().clear();
   prompts().answerNo().answerFile(writeSheet(5, "100米", "甲组", false, 3)).answerYes();
   w.CmdAdd_Click();
@@ -195,7 +195,7 @@ TEST_F(SheetRowsTest, RowLimitQuestionAndAllOrNothing) {
 
   // 150 rows, No at the first asking: rows 2..100 stay, no count message.
   ASSERT_TRUE(db::Database::execute(vz().connString, "delete from 比赛进程"));
-  w.AdcM.requery();
+  EXPECT_TRUE(w.AdcM.requery());
   prompts().clear();
   prompts().answerNo().answerFile(writeSheet(150)).answerYes().answerNo();
   w.CmdAdd_Click();
@@ -208,7 +208,7 @@ TEST_F(SheetRowsTest, RowLimitQuestionAndAllOrNothing) {
   ASSERT_TRUE(db::Database::execute(vz().connString,
                                     "create trigger refuse before insert on 比赛进程 when new.小组序号 = '新3' "
                                     "begin select raise(abort, '不许写入'); end"));
-  w.AdcM.requery();
+  EXPECT_TRUE(w.AdcM.requery());
   prompts().clear();
   prompts().answerNo().answerFile(writeSheet(5)).answerYes();
   w.CmdAdd_Click();

@@ -6,6 +6,7 @@
 #include "chair/mainwindow/heat_merge.h"
 #include "chair/mainwindow/row_checks.h"
 #include "chair/vozer_module.h"
+#include "failing_disk.h"
 #include "intake_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset_model.h"
@@ -117,6 +118,34 @@ TEST_F(TableCommandsTest, MergeRefusalsAndTheNewRow) {
 }
 
 // ---- row checks ----
+
+// Entries the disk fails part-way through are a failed read naming the
+// file, never an index of the entries read before it: a row check against
+// it would call entered athletes unknown.
+TEST_F(TableCommandsTest, EntriesTheDiskFailsPartWayAreAFailedRead) {
+  const QString conn = vz().connString;
+  ASSERT_TRUE(db::Database::execute(
+      conn, "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+            "insert into 运动员 (ID, 姓名, 单位, 组码, 项目码) select i, '选手' || i, '一中', '甲组', '100米' from n"));
+  db::Database d;
+  ASSERT_TRUE(d.open(conn));
+  const qint64 pageSize = d.select("PRAGMA page_size").value(0).value(0).toLongLong();
+  const qint64 pages = d.select("PRAGMA page_count").value(0).value(0).toLongLong();
+  d.close();
+  EntryIndex entries;
+  QString error;
+  {
+    testenv::FailingDisk disk(conn, pageSize * (pages - 2), false);
+    ASSERT_TRUE(disk.held());
+    EXPECT_FALSE(entries.load(conn, &error));
+    EXPECT_GT(disk.failed(), 0);
+  }
+  EXPECT_EQ(error, "读取文件“" + conn + "”时磁盘出错。") << error.toStdString();
+  EXPECT_EQ(entries.count("100米", "甲组", "选手1"), 0);
+  ASSERT_TRUE(entries.load(conn, &error));
+  EXPECT_EQ(entries.count("100米", "甲组", "选手1"), 1);
+}
+
 
 TEST_F(TableCommandsTest, RowCheckFindingsInOrder) {
   addEntry("1", "甲", "一中", "甲组", "100米");

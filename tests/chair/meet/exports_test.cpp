@@ -117,7 +117,7 @@ TEST_F(Exports, UnitTableAndEmptyTable) {
   exportsDir().removeRecursively();
 
   insert("单位", {"单位名称", "代号", "总分"}, {"第一中学", "01", 12.5});
-  w.Adodc1.requery();
+  EXPECT_TRUE(w.Adodc1.requery());
   prompts().clear();
   prompts().answerYes();
   w.CmdEXCEL_Click();

@@ -588,7 +588,7 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
   meet();
   FrmINname& w = chair::showForm<FrmINname>();
   insert(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}, {QStringLiteral("一中"), QStringLiteral("甲")});
-  w.Adodc1.requery();
+  EXPECT_TRUE(w.Adodc1.requery());
   const QString sheet = folder + QStringLiteral("/名单.xlsx");
   writeXlsx(sheet, {{QStringLiteral("单位"), QStringLiteral("姓名")},
                     {QStringLiteral(" 二中 "), QStringLiteral("李 四")},
@@ -641,7 +641,7 @@ TEST_F(WindowsTest, NamePoolFillEmptyAndTest) {
 
   // Testing: a row whose unit is not in the unit table asks; No closes.
   insert(QStringLiteral("名单"), {QStringLiteral("单位"), QStringLiteral("姓名")}, {QStringLiteral("一 中"), QStringLiteral("戊")});
-  w.Adodc1.requery();
+  EXPECT_TRUE(w.Adodc1.requery());
   prompts().clear();
   prompts().answerYes();
   w.Command1_Click();

@@ -229,7 +229,7 @@ TEST_F(Qualification, CompileUnderAFormatStopsOnAResultThatIsNoNumberAndWritesNo
   const QString hint = "\n成绩只填数字：时间以秒计，如1:02.35填62.35；距离和高度以米计，如5.85；无成绩留空或填0。";
   auto store = [&](const QString& result) {
     ASSERT_TRUE(db::Database::execute(vz().connString, "update 比赛进程 set 成绩2 = ?", {result}));
-    statistics.AdcM.requery();
+    EXPECT_TRUE(statistics.AdcM.requery());
     prompts().clear();
   };
   // Masked by its first digits, each would become a result nobody ran:
@@ -384,7 +384,7 @@ TEST_F(Qualification, HandOverToTheHeatBuilder) {
   EXPECT_EQ(prompts().last().text, "赛次汇编记录为空！请先进行编汇操作！");
 
   insertSummary({"1/一中/a/10.00/11/1/N"});
-  w.Adodc1.requery();
+  EXPECT_TRUE(w.Adodc1.requery());
   prompts().answerYes();
   w.CmdLoadto_Click();
   const QString question =
@@ -395,7 +395,7 @@ TEST_F(Qualification, HandOverToTheHeatBuilder) {
   w.Command3_Click();
   insertSummary({"1/一中/a/10.00/11/1/Y", "1/二中/b/11.00/12/2/y", "2/三中/c/10.50/13/1/Yb",
                  "2/四中/d/12.00/14/2/N", "2/五中/e/12.50/15/3/ Y"});
-  w.Adodc1.requery();
+  EXPECT_TRUE(w.Adodc1.requery());
   prompts().answerNo();
   w.CmdLoadto_Click();
   EXPECT_EQ(prompts().last().text, question);

@@ -60,7 +60,7 @@ class ResultsRunTest : public ChairTest {
     final("男子三项%跳远", {"赵六", "5.5", "600", "钱七", "5.9", "640"});
     final("男子三项%铅球", {"赵六", "10", "550", "钱七", "9", "500"});
     insert("历史记录", {"性别", "项目码", "组码", "记录"}, {"男", "100米", "甲组", "12.0"});
-    events.open(chair::vz().connString, "项目");
+    EXPECT_TRUE(events.open(chair::vz().connString, "项目"));
   }
 
   // A final of group 甲组: name, result and place of each lane in turn.
@@ -151,7 +151,7 @@ TEST_F(ResultsRunTest, AnEarlyEndLeavesTheChangesPendingAndTheOrderAsTheStepLeft
   // A No to the last question of step 1: cleared and copied, not stored.
   insert("运动员", {"姓名", "组码", "项目码"}, {"孙八", "甲组", "男子三项"});
   insert("运动员", {"姓名", "组码", "项目码"}, {"孙八", "甲组", "男子三项%100米"});
-  entries().requery();
+  EXPECT_TRUE(entries().requery());
   prompts().answerNo();
   EXPECT_FALSE(runCombinedResults(context(), chair::vz()));
   EXPECT_EQ(prompts().texts(), QStringList{"孙八 应报全能子项%跳远%铅球%在表内未找到，继续吗？"});
@@ -267,8 +267,8 @@ TEST_F(ResultsRunTest, AStoredValueThatIsNoNumberStopsEachStepThatReadsItAndWrit
     ASSERT_TRUE(d.open(conn));
     const QVariant before = d.select("select " + c.column + " from " + c.table + " where " + c.where).value(0).value(0);
     ASSERT_TRUE(db::Database::execute(conn, "update " + c.table + " set " + c.column + " = ? where " + c.where, {c.bad}));
-    entries().requery();
-    events.requery();
+    EXPECT_TRUE(entries().requery());
+    EXPECT_TRUE(events.requery());
     const QList<QStringList> entriesBefore = rowTexts("运动员", all);
     prompts().clear();
     refreshes = 0;
@@ -285,8 +285,8 @@ TEST_F(ResultsRunTest, AStoredValueThatIsNoNumberStopsEachStepThatReadsItAndWrit
     // Put right, the step runs to its end again.
     ASSERT_TRUE(db::Database::execute(conn, "update " + c.table + " set " + c.column + " = ? where " + c.where,
                                       {before}));
-    entries().requery();
-    events.requery();
+    EXPECT_TRUE(entries().requery());
+    EXPECT_TRUE(events.requery());
     prompts().clear();
     prompts().answerYes();
     for (const QString& a : c.answers) prompts().answerText(a);

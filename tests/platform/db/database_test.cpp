@@ -252,6 +252,71 @@ TEST(Database, ADiskThatFailsToReadIsToldAsARead) {
   }
 }
 
+// A table the disk fails part-way through (its first leaves read, a later
+// one not) is a failed read by every way a table is loaded, never the rows
+// read before the failure: an open, a re-read (which keeps the rows it had),
+// a query of its own, a few columns and a plain select.
+TEST(Database, ATableThatFailsPartWayIsAFailureNotFewerRows) {
+  const QString path = makeDb({
+      "create table 人员 (行号 INTEGER PRIMARY KEY, 姓名 TEXT, 单位 TEXT)",
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+      "insert into 人员 (姓名, 单位) select '选手' || i, '" + QString(40, 'u') + "' from n",
+  });
+  const QString told = "读取文件“" + path + "”时磁盘出错。";
+  const qint64 pageSize = dump(path, "PRAGMA page_size").value(0).toLongLong();
+  const qint64 pages = dump(path, "PRAGMA page_count").value(0).toLongLong();
+  ASSERT_GT(pages, 10);
+  const qint64 from = pageSize * (pages / 2);
+
+  db::Recordset before;
+  ASSERT_TRUE(before.open(path, "人员", db::LockMode::ReadOnly));
+  ASSERT_EQ(before.recordCount(), 2000);
+  testenv::FailingDisk disk(path, from, false);
+  ASSERT_TRUE(disk.held());
+  {
+    // The fixture shows the fault: rows come before the read fails.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto closeRaw = qScopeGuard([&] { sqlite3_close(raw); });
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "select * from 人员", -1, &s, nullptr), SQLITE_OK);
+    int read = 0, rc = 0;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) ++read;
+    sqlite3_finalize(s);
+    EXPECT_NE(rc, SQLITE_DONE);
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 2000);
+  }
+  const struct {
+    const char* what;
+    std::function<bool(db::Recordset&)> load;
+    bool reread = false;  // of `before`, which keeps its rows
+  } loads[] = {
+      {"an open", [&](db::Recordset& rs) { return rs.open(path, "人员"); }},
+      {"a read-only open", [&](db::Recordset& rs) { return rs.open(path, "人员", db::LockMode::ReadOnly); }},
+      {"a query", [&](db::Recordset& rs) { return rs.openQuery(path, "select 姓名 from 人员 where 行号 > ?", {0}); }},
+      {"some columns", [&](db::Recordset& rs) { return rs.openColumns(path, "人员", {"姓名"}); }},
+      {"a re-read", [&](db::Recordset&) { return before.requery(); }, true},
+      {"a resync", [&](db::Recordset&) { return before.resync(); }, true},
+  };
+  for (const auto& l : loads) {
+    SCOPED_TRACE(l.what);
+    db::Recordset rs;
+    EXPECT_FALSE(l.load(rs));
+    const QString error = (l.reread ? before : rs).lastError();
+    EXPECT_TRUE(error.endsWith(told)) << error.toStdString();
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_EQ(before.recordCount(), 2000);
+  }
+  db::Database d;
+  ASSERT_TRUE(d.open(path));
+  bool ok = true;
+  EXPECT_TRUE(d.select("select * from 人员", {}, &ok).isEmpty());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(d.lastError(), told) << d.lastError().toStdString();
+}
+
 // The codes SQLite extends a failure of the computer's with are told as the
 // failure they extend.
 TEST(Database, ExtendedCodesOfTheComputersFailuresAreToldAsTheirFailure) {
