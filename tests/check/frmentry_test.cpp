@@ -644,7 +644,7 @@ TEST_F(FrmEntryTest, TheCalledHeatGoesToTheFieldOverTheNetwork) {
     EXPECT_EQ(ms, 9999);
     sendingDuringPause = w.msgPanel->Command2->isEnabled() || w.CmdPass->isEnabled();
     EXPECT_EQ(field_->SendShortMessage(false, kDesk, "unicode", "收到，谢谢", "000"), "OK");
-    QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("收到，谢谢"); }, 8000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.msgPanel->TexAccept->toPlainText().contains("收到，谢谢"); }, 8000));
   };
   w.msgPanel->TexSend->setPlainText(QString(80, u'检'));
   prompts().clear();
