@@ -11,14 +11,18 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QRunnable>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
+#include <mutex>
 
 #include "common/proportional_layout.h"
+#include "platform/hand_over.h"
 #include "platform/db/recordset.h"
 #include "platform/db/recordset_model.h"
 #include "platform/text/basic.h"
@@ -212,11 +216,85 @@ void ownWindow(QWidget* window, QWidget* owner) {
   window->installEventFilter(new OwnedPlacement(window, owner));
 }
 
+// Where a task on the pool tells its end: this object while it lives.
+struct BackgroundRun::Mailbox {
+  std::mutex mutex;
+  BackgroundRun* owner = nullptr;  // under mutex
+};
+
+namespace {
+struct RunEnded : QEvent {
+  explicit RunEnded(quint64 run) : QEvent(type()), run(run) {}
+  static QEvent::Type type() {
+    static const auto registered = QEvent::Type(QEvent::registerEventType());
+    return registered;
+  }
+  const quint64 run;
+};
+}  // namespace
+
+// The task's end is told with an event made on the owner's thread: what Qt
+// hands back across the threads was written there, and everything the work
+// did is told to ThreadSanitizer as handed over with it (platform/hand_over.h).
+class BackgroundRun::Task : public QRunnable {
+ public:
+  Task(std::shared_ptr<Mailbox> mailbox, quint64 run, std::function<void()> work)
+      : mailbox_(std::move(mailbox)), ended_(new RunEnded(run)), work_(std::move(work)) {}
+  ~Task() override { delete ended_; }
+
+  void run() override {
+    platform::tookOver(this);
+    {
+      // What the work holds goes here, before the owner hears of its end.
+      const std::function<void()> work = std::move(work_);
+      work();
+    }
+    RunEnded* ended = std::exchange(ended_, nullptr);
+    platform::handOver(ended);
+    // Posted under the lock: the owner cannot go between the look and the post.
+    std::lock_guard lock(mailbox_->mutex);
+    if (mailbox_->owner)
+      QCoreApplication::postEvent(mailbox_->owner, ended);
+    else
+      delete ended;
+  }
+
+ private:
+  std::shared_ptr<Mailbox> mailbox_;
+  RunEnded* ended_;
+  std::function<void()> work_;
+};
+
 BackgroundRun::BackgroundRun(QObject* owner, std::function<void(bool)> setBusy)
-    : QObject(owner), setBusy_(std::move(setBusy)) {}
+    : QObject(owner), setBusy_(std::move(setBusy)), mailbox_(std::make_shared<Mailbox>()) {
+  mailbox_->owner = this;
+}
 
 BackgroundRun::~BackgroundRun() {
+  {
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->owner = nullptr;
+  }
   if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void BackgroundRun::start(std::function<void()> work, std::function<void()> finish) {
+  const quint64 run = ++lastRun_;
+  finishes_[run] = std::move(finish);
+  auto* task = new Task(mailbox_, run, std::move(work));
+  platform::handOver(task);
+  QThreadPool::globalInstance()->start(task);
+}
+
+bool BackgroundRun::event(QEvent* e) {
+  if (e->type() != RunEnded::type()) return QObject::event(e);
+  platform::tookOver(e);
+  const auto found = finishes_.find(static_cast<const RunEnded*>(e)->run);
+  if (found == finishes_.end()) return true;
+  const std::function<void()> finish = std::move(found->second);
+  finishes_.erase(found);
+  finish();
+  return true;
 }
 
 void BackgroundRun::setBusy(bool on, const QString& refusal) {

@@ -3,15 +3,15 @@
 // twips, controls created named, centring, and transfers run off the window
 // thread while the window waits.
 #include <QAction>
-#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPushButton>
 #include <QString>
-#include <QtConcurrent>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/ui/window_hold.h"
@@ -158,7 +158,9 @@ inline const QString kTransferRefusal = QStringLiteral("正在与服务器传送
 // the program's windows as a send does (ui::WindowHold): a close asked
 // meanwhile is refused and the official told `refusal`, and the system's end
 // of the program waits for it. The hold ends before the outcome is handled,
-// so a close is taken again once the transfer is over.
+// so a close is taken again once the transfer is over. Work still running
+// when its BackgroundRun goes finishes unseen (the program's end waits for
+// Qt's pool).
 class BackgroundRun : public QObject {
   Q_OBJECT
  public:
@@ -173,28 +175,38 @@ class BackgroundRun : public QObject {
   void run(std::function<T()> work, std::function<void(const T&)> then,
            const QString& refusal = kTransferRefusal) {
     setBusy(true, refusal);
-    auto* watcher = new QFutureWatcher<T>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, then] {
-      const T result = watcher->result();
-      watcher->deleteLater();
-      setBusy(false);
-      then(result);
-      // The outcome may have started the next transfer.
-      if (!busy_) emit done();
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    auto result = std::make_shared<std::optional<T>>();
+    start([work = std::move(work), result] { result->emplace(work()); },
+          [this, result, then = std::move(then)] {
+            const T outcome = std::move(**result);
+            setBusy(false);
+            then(outcome);
+            // The outcome may have started the next transfer.
+            if (!busy_) emit done();
+          });
   }
 
  signals:
   // A run ended and its outcome has been handled, with no further run started.
   void done();
 
+ protected:
+  bool event(QEvent* e) override;
+
  private:
+  struct Mailbox;
+  class Task;
+  // `work` runs on the pool; `finish` then runs on this object's thread,
+  // unless this object is gone by then.
+  void start(std::function<void()> work, std::function<void()> finish);
   void setBusy(bool on, const QString& refusal = {});
 
   std::function<void(bool)> setBusy_;
   bool busy_ = false;
   std::unique_ptr<ui::WindowHold> hold_;
+  std::shared_ptr<Mailbox> mailbox_;
+  quint64 lastRun_ = 0;
+  std::map<quint64, std::function<void()>> finishes_;
 };
 
 }  // namespace common

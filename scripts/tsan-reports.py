@@ -24,6 +24,15 @@ report ours, whatever Qt frames stand further down its stack or in the stack
 that made its thread; so does every other kind of report (a lock order, a
 thread leak, a use after free, a signal handler) and a report whose stack
 ThreadSanitizer could not give.
+
+One more is Qt's: Qt's code freeing a block on one thread against the
+block's allocation on another, with nothing else between them. Of an earlier
+access ThreadSanitizer keeps only the frames of code built with it, so a
+block Qt allocated (a page of its thread pool's queue) shows under the
+project's frames that called into Qt. A free cannot race its own allocation
+except through a hand-over ThreadSanitizer did not see; a hand-over in the
+project's code is told to it (platform/hand_over.h), and the project's own
+use of such a block is an access of its own, never passed over.
 """
 import os
 import re
@@ -33,28 +42,50 @@ ACCESS = re.compile(r"^\s+(Previous )?(atomic )?(read|write) of size", re.I)
 FRAME = re.compile(r"^\s+#\d+ .*\(([^()+]+)\+0x[0-9a-f]+\)\s*$")
 
 
-def is_qt_race(report):
+ALLOCATES = re.compile(r"^\s+#0 (malloc|calloc|realloc|operator new)\b")
+FREES = re.compile(r"^\s+#0 (free|operator delete)\b")
+
+
+def accesses_of(report):
+    """Each access a report names: (first module under the wrapper, what
+    the wrapper was: 'allocation', 'free' or None)."""
     lines = report.splitlines()
-    if not any("WARNING: ThreadSanitizer: data race" in l for l in lines):
-        return False
-    accesses = 0
+    found = []
     i = 0
     while i < len(lines):
         if not ACCESS.match(lines[i]):
             i += 1
             continue
-        accesses += 1
         first = None
+        kind = None
         i += 1
+        if i < len(lines) and ALLOCATES.match(lines[i]):
+            kind = "allocation"
+        elif i < len(lines) and FREES.match(lines[i]):
+            kind = "free"
         while i < len(lines) and lines[i].lstrip().startswith("#"):
             m = FRAME.match(lines[i])
             module = os.path.basename(m.group(1)) if m else ""
             if first is None and not module.startswith("libtsan.so"):
                 first = module
             i += 1
-        if first is None or not first.startswith("libQt6"):
-            return False
-    return accesses >= 2
+        found.append((first or "", kind))
+    return found
+
+
+def is_qt_race(report):
+    if "WARNING: ThreadSanitizer: data race" not in report:
+        return False
+    accesses = accesses_of(report)
+    if len(accesses) < 2:
+        return False
+    if all(first.startswith("libQt6") for first, _ in accesses):
+        return True
+    if len(accesses) == 2:
+        kinds = sorted(kind or "" for _, kind in accesses)
+        freer = next((first for first, kind in accesses if kind == "free"), "")
+        return kinds == ["allocation", "free"] and freer.startswith("libQt6")
+    return False
 
 
 def reports(text):

@@ -7,6 +7,16 @@
 # (scripts/tsan-reports.py says which those are, and why), with each shown.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
+# --preload=<library>: tests/tsan/plain_fork.c, preloaded into the test and
+# every program it starts. Missing only while the tests are being built (when
+# ctest's discovery lists them); scripts/tsan.sh builds it first.
+preload=
+case "${1:-}" in
+  --preload=*) preload="${1#--preload=}"; shift ;;
+esac
+if [ -n "$preload" ] && [ -e "$preload" ]; then
+  export LD_PRELOAD="$preload${LD_PRELOAD:+:$LD_PRELOAD}"
+fi
 logs="$(mktemp -d "${TMPDIR:-/tmp}/tsan-run.XXXXXX")"
 trap 'rm -rf "$logs"' EXIT
 # The longest history ThreadSanitizer keeps: a report whose earlier access

@@ -11,4 +11,6 @@ set(MEET_SLOW_TEST_TIMEOUT 1800)
 # Every test runs through scripts/tsan-run.sh, which fails it on any report
 # that is not one of Qt's own; the canaries in tests/tsan show that it does.
 set(MEET_TSAN ON)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/tsan-run.sh")
+set(MEET_PLAIN_FORK_DIR "${CMAKE_BINARY_DIR}/tests/tsan")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${CMAKE_CURRENT_LIST_DIR}/tsan-run.sh;--preload=${MEET_PLAIN_FORK_DIR}/libmeet_plain_fork.so")

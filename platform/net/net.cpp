@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
 #include <mutex>
@@ -219,10 +218,6 @@ HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl) 
   return result;
 }
 
-QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec, const QString& shownUrl) {
-  return QtConcurrent::run([url, timeoutSec, shownUrl] { return httpGet(url, timeoutSec, shownUrl); });
-}
-
 FtpResult ftpUpload(const QString& server, const QString& user, const QString& password,
                     const QStringList& pathSegments, const QByteArray& data,
                     const FtpOptions& options) {
@@ -289,14 +284,6 @@ FtpResult ftpUpload(const QString& server, const QString& user, const QString& p
     logFailure(what, code, e.errbuf, reply);
   }
   return result;
-}
-
-QFuture<FtpResult> ftpUploadAsync(const QString& server, const QString& user,
-                                  const QString& password, const QStringList& pathSegments,
-                                  const QByteArray& data, const FtpOptions& options) {
-  return QtConcurrent::run([=] {
-    return ftpUpload(server, user, password, pathSegments, data, options);
-  });
 }
 
 }  // namespace platform::net

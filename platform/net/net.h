@@ -4,7 +4,6 @@
 // the window thread keeps running. No password is ever written to a log or a
 // file: credentials go to libcurl only, never into a URL.
 #include <QByteArray>
-#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +28,6 @@ inline constexpr qint64 kMaxDownloadBytes = 4 * 1024 * 1024;
 // as `shownUrl` gives it (the address as the user would write it, its names
 // not percent-encoded); when that is empty, url decoded as UTF-8.
 HttpResult httpGet(const QString& url, int timeoutSec, const QString& shownUrl = {});
-QFuture<HttpResult> httpGetAsync(const QString& url, int timeoutSec, const QString& shownUrl = {});
 
 // Why a transfer failed, in words a user reads: the reason in Chinese by what
 // failed (server not found, connection refused, time-out, login refused, no
@@ -61,9 +59,6 @@ struct FtpResult {
 FtpResult ftpUpload(const QString& server, const QString& user, const QString& password,
                     const QStringList& pathSegments, const QByteArray& data,
                     const FtpOptions& options = {});
-QFuture<FtpResult> ftpUploadAsync(const QString& server, const QString& user,
-                                  const QString& password, const QStringList& pathSegments,
-                                  const QByteArray& data, const FtpOptions& options = {});
 
 // One path segment as the server expects it in a URL: the text in the given
 // encoding, every byte but A-Z a-z 0-9 - . _ ~ written as %XX (upper-case

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QPointer>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <system_error>
 #include <thread>
@@ -120,17 +122,31 @@ struct SerialPort::Batch {
 
 // Reads the device on its own thread. Each chunk is stamped the moment read()
 // returns it and added to the pending batch, so nothing the port's thread
-// does can delay a stamp; the port's thread takes the batch whole.
+// does can delay a stamp; the port's thread takes the batch whole. The reader
+// wakes the port's thread through an eventfd of its own, watched there: it
+// hands nothing to Qt, and its wake-ups end with it.
 struct SerialPort::Reader {
-  // The thread starts only when it can be told to stop: without the eventfd
-  // it could never be joined. running() tells which.
+  // The thread starts only when it can be told to stop and can wake the
+  // port's thread: without the eventfds it could never be joined or heard.
+  // running() tells which.
   Reader(SerialPort* port, int fd, quint64 generation, bool realTime)
       : port_(port), fd_(fd), generation_(generation) {
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0) {
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0 || wakeFd_ < 0) {
       startError_ = errno;
       return;
     }
+    wakeWatch_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
+    QObject::connect(wakeWatch_.get(), &QSocketNotifier::activated, port_, [this] {
+      // Read at once, even when the port's thread is busy with an earlier
+      // batch: a wake-up left unread would be told again without end.
+      uint64_t count = 0;
+      if (::read(wakeFd_, &count, sizeof count) < 0) {
+        // Nothing was waiting (EAGAIN): another wake-up took it.
+      }
+      port_->onReaderWake(generation_);
+    });
     try {
       thread_ = std::thread([this] { run(); });
     } catch (const std::system_error& e) {
@@ -148,13 +164,16 @@ struct SerialPort::Reader {
   }
 
   ~Reader() {
-    if (stopFd_ < 0) return;
-    const uint64_t one = 1;
-    if (::write(stopFd_, &one, sizeof one) < 0) {
-      // The thread can only be told through the eventfd; nothing else to do.
+    if (stopFd_ >= 0) {
+      const uint64_t one = 1;
+      if (::write(stopFd_, &one, sizeof one) < 0) {
+        // The thread can only be told through the eventfd; nothing else to do.
+      }
+      if (thread_.joinable()) thread_.join();
+      ::close(stopFd_);
     }
-    if (thread_.joinable()) thread_.join();
-    ::close(stopFd_);
+    wakeWatch_.reset();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
   }
 
   static int setPriority(pthread_t thread, bool realTime) {
@@ -236,17 +255,7 @@ struct SerialPort::Reader {
     // A device that babbles gets no real-time priority: the reader would
     // take a whole processor from the window and everything else.
     if (realTime_ && floodBegan) (void)setPriority(pthread_self(), false);
-    if (wake) {
-      QPointer<SerialPort> port = port_;
-      const quint64 gen = generation_;
-      QMetaObject::invokeMethod(
-          port_,
-          [port, gen] {
-            // Bytes read before the port was closed or reopened are dropped.
-            if (port && port->generation_ == gen && port->portOpen()) port->takePending();
-          },
-          Qt::QueuedConnection);
-    }
+    if (wake) wakePort();
   }
 
   // On the port's thread: the whole pending batch.
@@ -256,23 +265,33 @@ struct SerialPort::Reader {
     return std::exchange(pending_, Batch{});
   }
 
+  // On the port's thread: why the device failed, once.
+  std::optional<QString> takeFailure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(failure_, std::nullopt);
+  }
+
   void fail(const QString& why) {
-    QPointer<SerialPort> port = port_;
-    const quint64 gen = generation_;
-    QMetaObject::invokeMethod(
-        port_,
-        [port, gen, why] {
-          // What was read before the failure still counts.
-          if (port && port->generation_ == gen && port->portOpen()) port->takePending();
-          if (port && port->generation_ == gen && port->portOpen()) port->onReaderFailed(why);
-        },
-        Qt::QueuedConnection);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failure_ = why;
+    }
+    wakePort();
+  }
+
+  void wakePort() {
+    const uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0) {
+      // Only a counter at its limit refuses, and then a wake-up is waiting.
+    }
   }
 
   SerialPort* port_;
   int fd_;
   quint64 generation_;
   int stopFd_ = -1;
+  int wakeFd_ = -1;
+  std::unique_ptr<QSocketNotifier> wakeWatch_;  // on the port's thread
   int startError_ = 0;
   int realTimeError_ = 0;
   std::atomic<bool> realTime_{false};  // granted
@@ -281,6 +300,7 @@ struct SerialPort::Reader {
   std::mutex mutex_;  // guards what follows
   Batch pending_;
   bool wakeQueued_ = false;
+  std::optional<QString> failure_;
   bool flooding_ = false;
   qint64 lastDropNs_ = 0;
 };
@@ -508,6 +528,16 @@ void SerialPort::takePending() {
           if (port && port->generation_ == now && port->portOpen()) port->takePending();
         },
         Qt::QueuedConnection);
+  }
+}
+
+void SerialPort::onReaderWake(quint64 generation) {
+  // Bytes read before the port was closed or reopened are dropped.
+  if (generation != generation_ || !portOpen()) return;
+  takePending();
+  // What was read before the failure still counts.
+  if (generation == generation_ && portOpen()) {
+    if (const std::optional<QString> why = reader_->takeFailure()) onReaderFailed(*why);
   }
 }
 

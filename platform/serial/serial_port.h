@@ -156,6 +156,7 @@ class SerialPort : public QObject {
   struct Batch;
   bool applySettings(int fd, QString* error) const;
   void onReaderFailed(const QString& error);
+  void onReaderWake(quint64 generation);
   void takePending();
   void stopReader();
 

@@ -270,10 +270,15 @@ TEST(FrameGatherer, BadLengthsAndSilence) {
     // A device that babbles an answer frame without end: nothing of it is
     // held, and its end and the next frame are read as ever.
     Collected c;
-    const qint64 before = residentBytes();
     ASSERT_TRUE(c.g.feed("~A"));
     const QByteArray babble(1024 * 1024, 'x');
-    for (int k = 0; k < 32; ++k) ASSERT_TRUE(c.g.feed(babble));
+    // Counted from the fourth megabyte: what the first feeds cost once (and
+    // ThreadSanitizer's shadow of it) is no holding; 28 MB held would be.
+    qint64 before = 0;
+    for (int k = 0; k < 32; ++k) {
+      if (k == 4) before = residentBytes();
+      ASSERT_TRUE(c.g.feed(babble));
+    }
     EXPECT_TRUE(c.g.frameOpen());
     EXPECT_LT(residentBytes() - before, 16 * 1024 * 1024);
     c.g.feed("^" + good);

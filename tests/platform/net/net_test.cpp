@@ -202,10 +202,6 @@ TEST(HttpGet, FetchesAFileAndReportsMissingOnes) {
   EXPECT_EQ(named.error, "下载 " + base + "一中.txt 失败：服务器上没有这个文件");
   const HttpResult shown = httpGet(base + "x%D2%BB.txt", 10, base + "x一.txt");
   EXPECT_EQ(shown.error, "下载 " + base + "x一.txt 失败：服务器上没有这个文件");
-
-  // The async form gives the same answer without holding the caller.
-  const HttpResult async = httpGetAsync(base + "list.txt", 10).result();
-  EXPECT_EQ(async.body, kPayload);
 }
 
 // The files read over HTTP are a few kilobytes: a larger answer is stopped,
@@ -353,12 +349,12 @@ TEST_F(FtpServer, UploadCreatesMissingFoldersAndKeepsBytes) {
   EXPECT_EQ(fileBytes(root_ + "/报名/第1站/单位 甲.txt"), kPayload);
 
   // Default (GBK) names in ASCII, through an ftp:// address with a base
-  // folder, asynchronously; an existing file is replaced.
+  // folder; an existing file is replaced.
   FtpOptions gbk;
   gbk.timeoutSec = 10;
   const QString url = "ftp://" + host_ + "/up/";
-  ASSERT_TRUE(ftpUploadAsync(url, "meet", "s3cret", {"a", "b.txt"}, "first", gbk).result().ok());
-  const FtpResult again = ftpUploadAsync(url, "meet", "s3cret", {"a", "b.txt"}, kPayload, gbk).result();
+  ASSERT_TRUE(ftpUpload(url, "meet", "s3cret", {"a", "b.txt"}, "first", gbk).ok());
+  const FtpResult again = ftpUpload(url, "meet", "s3cret", {"a", "b.txt"}, kPayload, gbk);
   ASSERT_TRUE(again.ok()) << again.error.toStdString();
   EXPECT_EQ(fileBytes(root_ + "/up/a/b.txt"), kPayload);
 }
