@@ -33,6 +33,13 @@ project's frames that called into Qt. A free cannot race its own allocation
 except through a hand-over ThreadSanitizer did not see; a hand-over in the
 project's code is told to it (platform/hand_over.h), and the project's own
 use of such a block is an access of its own, never passed over.
+
+And Qt freeing an event it has delivered (in sendPostedEvents) on one of
+its own threads, against an earlier access ThreadSanitizer can no longer
+give (its history of a busy thread is short): the event went through Qt's
+queue. The project posts no event across threads but events made on the
+thread they go to (common::BackgroundRun), and no other stack that cannot be
+given is passed over.
 """
 import os
 import re
@@ -46,9 +53,14 @@ ALLOCATES = re.compile(r"^\s+#0 (malloc|calloc|realloc|operator new)\b")
 FREES = re.compile(r"^\s+#0 (free|operator delete)\b")
 
 
+LOST = "[failed to restore the stack]"
+DELIVERED_EVENT_FREED = "QCoreApplicationPrivate::sendPostedEvents"
+
+
 def accesses_of(report):
     """Each access a report names: (first module under the wrapper, what
-    the wrapper was: 'allocation', 'free' or None)."""
+    the wrapper was: 'allocation', 'free', 'lost' (no stack) or None, the
+    first frame under the wrapper)."""
     lines = report.splitlines()
     found = []
     i = 0
@@ -57,19 +69,23 @@ def accesses_of(report):
             i += 1
             continue
         first = None
+        first_frame = ""
         kind = None
         i += 1
         if i < len(lines) and ALLOCATES.match(lines[i]):
             kind = "allocation"
         elif i < len(lines) and FREES.match(lines[i]):
             kind = "free"
+        elif i < len(lines) and lines[i].strip() == LOST:
+            kind = "lost"
         while i < len(lines) and lines[i].lstrip().startswith("#"):
             m = FRAME.match(lines[i])
             module = os.path.basename(m.group(1)) if m else ""
             if first is None and not module.startswith("libtsan.so"):
                 first = module
+                first_frame = lines[i]
             i += 1
-        found.append((first or "", kind))
+        found.append((first or "", kind, first_frame))
     return found
 
 
@@ -79,13 +95,17 @@ def is_qt_race(report):
     accesses = accesses_of(report)
     if len(accesses) < 2:
         return False
-    if all(first.startswith("libQt6") for first, _ in accesses):
+    if all(first.startswith("libQt6") for first, _, _ in accesses):
         return True
-    if len(accesses) == 2:
-        kinds = sorted(kind or "" for _, kind in accesses)
-        freer = next((first for first, kind in accesses if kind == "free"), "")
-        return kinds == ["allocation", "free"] and freer.startswith("libQt6")
-    return False
+    if len(accesses) != 2:
+        return False
+    kinds = sorted(kind or "" for _, kind, _ in accesses)
+    free = next((a for a in accesses if a[1] == "free"), None)
+    if free is None or not free[0].startswith("libQt6"):
+        return False
+    if kinds == ["allocation", "free"]:
+        return True
+    return kinds == ["free", "lost"] and DELIVERED_EVENT_FREED in free[2]
 
 
 def reports(text):
