@@ -12,7 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # ctest's discovery lists them); scripts/tsan.sh builds it first.
 preload=
 case "${1:-}" in
-  --preload=*) preload="${1#--preload=}"; shift ;;
+  --preload=*) preload="$(realpath -m "${1#--preload=}")"; shift ;;
 esac
 if [ -n "$preload" ] && [ -e "$preload" ]; then
   export LD_PRELOAD="$preload${LD_PRELOAD:+:$LD_PRELOAD}"
