@@ -7,8 +7,12 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -269,4 +273,52 @@ TEST(WindowsOnX, TheWindowManagerKeepsTheWindowRules) {
             "ok window manager held\n"
             "ok too large window fitted when framed late\nok window past the edge moved inside when framed late");
   EXPECT_EQ(exitCode, 0);
+}
+
+// A transfer's outcome comes back to the window's thread with what the work
+// made; a window closed while its transfer runs hears nothing of it, and the
+// work still ends.
+TEST(BackgroundRun, TheOutcomeComesBackOnTheWindowsThreadOrNotAtAllOnceTheWindowIsGone) {
+  QWidget window;
+  std::vector<bool> busy;
+  auto* run = new common::BackgroundRun(&window, [&busy](bool on) { busy.push_back(on); });
+  int doneCount = 0;
+  QObject::connect(run, &common::BackgroundRun::done, [&doneCount] { ++doneCount; });
+  std::atomic<bool> workOnOtherThread{false};
+  const QThread* windowThread = QThread::currentThread();
+  QString outcome;
+  const QThread* outcomeThread = nullptr;
+  run->run<QString>(
+      [&workOnOtherThread, windowThread] {
+        workOnOtherThread = QThread::currentThread() != windowThread;
+        return QStringLiteral("上传完成");
+      },
+      [&](const QString& got) {
+        outcome = got;
+        outcomeThread = QThread::currentThread();
+        EXPECT_FALSE(run->busy());  // the hold ended before the outcome
+      });
+  EXPECT_TRUE(run->busy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doneCount == 1; }, 10000));
+  EXPECT_TRUE(workOnOtherThread);
+  EXPECT_EQ(outcome, "上传完成");
+  EXPECT_EQ(outcomeThread, windowThread);
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+
+  std::atomic<bool> release{false};
+  std::atomic<bool> ended{false};
+  bool heard = false;
+  run->run<int>(
+      [&release, &ended] {
+        while (!release) QThread::msleep(5);
+        ended = true;
+        return 1;
+      },
+      [&heard](const int&) { heard = true; });
+  delete run;
+  release = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(heard);
 }
