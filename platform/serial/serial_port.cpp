@@ -172,6 +172,8 @@ struct SerialPort::Reader {
       if (thread_.joinable()) thread_.join();
       ::close(stopFd_);
     }
+    // Qt lets a notifier go from within its own signal (a receiver closing
+    // the port as its bytes arrive).
     wakeWatch_.reset();
     if (wakeFd_ >= 0) ::close(wakeFd_);
   }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <QCoreApplication>
 
@@ -362,6 +363,27 @@ TEST_F(PtyDevice, FarEndGoingAwayClosesThePortWithAnError) {
   EXPECT_FALSE(port_.isOpen());
   EXPECT_FALSE(port_.errorString().isEmpty());
   EXPECT_FALSE(port_.output("x"));
+}
+
+// A receiver may close the port as its bytes are handed over (the window
+// that reads it is closed): the port closes there, and opens and reads again.
+TEST_F(PtyDevice, AReceiverClosesThePortAsItsBytesArrive) {
+  ASSERT_TRUE(port_.setPortOpen(true));
+  QByteArray got;
+  QObject::connect(&port_, &SerialPort::received, [this, &got](const QByteArray& bytes) {
+    got += bytes;
+    port_.setPortOpen(false);
+  });
+  writeMaster("first");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port_.isOpen(); }, 5000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(got.startsWith("f"));
+
+  got.clear();
+  ASSERT_TRUE(port_.setPortOpen(true)) << port_.errorString().toStdString();
+  writeMaster("again");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port_.isOpen(); }, 5000));
+  EXPECT_TRUE(got.startsWith("a"));
 }
 
 TEST_F(PtyDevice, SecondOpenOfTheSameDeviceIsRefused) {
