@@ -27,9 +27,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "chair/netentry/net_entry.h"
 #include "common/network_entry_files.h"
+#include "platform/ui/program_end.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settings_store.h"
 #include "teamentry/start_up.h"
@@ -179,14 +181,23 @@ SheetRow row(const char* e, const char* n, const char* g) {
 
 // Teamentry as its main starts it, ended by SIGTERM while 初始化 waits on a
 // server that never answers. Says when the transfer began and when the
-// program's event loop ended.
+// program's event loop ended. The server goes once the end is asked, and
+// the transfer fails then: the end is asked during the transfer however long
+// a busy machine keeps the signal.
 int sigtermDuringTransfer(const QString&) {
   testenv::SilentListener silent;
   {
     ui::SettingsStore s;
     s.setValue(common::kHttpPortKey, silent.port);
-    s.setValue(common::kTimeoutKey, 1);
+    s.setValue(common::kTimeoutKey, 60);
   }
+  QTimer serverGoes;
+  QObject::connect(&serverGoes, &QTimer::timeout, [&silent, &serverGoes] {
+    if (!ui::ending()) return;
+    serverGoes.stop();
+    ::close(std::exchange(silent.fd, -1));
+  });
+  serverGoes.start(10);
   FrmUpBM* w = teamentry::Main();
   if (!w) return 2;
   w->TexXiaoMing->setText(kSchool);
