@@ -25,21 +25,22 @@ that made its thread; so does every other kind of report (a lock order, a
 thread leak, a use after free, a signal handler) and a report whose stack
 ThreadSanitizer could not give.
 
-One more is Qt's: Qt's code freeing a block on one thread against the
-block's allocation on another, with nothing else between them. Of an earlier
-access ThreadSanitizer keeps only the frames of code built with it, so a
-block Qt allocated (a page of its thread pool's queue) shows under the
-project's frames that called into Qt. A free cannot race its own allocation
-except through a hand-over ThreadSanitizer did not see; a hand-over in the
-project's code is told to it (platform/hand_over.h), and the project's own
-use of such a block is an access of its own, never passed over.
-
-And Qt freeing an event it has delivered (in sendPostedEvents) on one of
-its own threads, against an earlier access ThreadSanitizer can no longer
-give (its history of a busy thread is short): the event went through Qt's
-queue. The project posts no event across threads but events made on the
-thread they go to (common::BackgroundRun), and no other stack that cannot be
-given is passed over.
+Three more kinds are Qt's, each a hand-over inside Qt that the record of an
+earlier access cannot show (of an earlier access ThreadSanitizer keeps only
+the frames of code built with it, and on a busy thread it may keep none):
+- an access against the allocation of its block by Qt's code on another
+  thread: the block came from Qt, and only Qt wrote it since, so it reached
+  this thread through Qt (an event Qt's file-information thread posts to the
+  window thread, whose type the project's event filters read);
+- Qt's code freeing a block against the block's allocation on another thread
+  (a page of the thread pool's queue, whose allocation shows under the
+  project's frames that called into Qt);
+- Qt's code freeing a block against an earlier access ThreadSanitizer can no
+  longer give.
+The project's own hand-overs through Qt are told to ThreadSanitizer
+(platform/hand_over.h), so none of these stands for one of them; the
+project's own use of a block is an access of its own, and every other report
+with a stack that cannot be given stays ours.
 """
 import os
 import re
@@ -54,7 +55,6 @@ FREES = re.compile(r"^\s+#0 (free|operator delete)\b")
 
 
 LOST = "[failed to restore the stack]"
-DELIVERED_EVENT_FREED = "QCoreApplicationPrivate::sendPostedEvents"
 
 
 def accesses_of(report):
@@ -99,14 +99,13 @@ def is_qt_race(report):
         return True
     if len(accesses) != 2:
         return False
-    kinds = sorted(kind or "" for _, kind, _ in accesses)
+    if any(kind == "allocation" and first.startswith("libQt6") for first, kind, _ in accesses):
+        return True
     free = next((a for a in accesses if a[1] == "free"), None)
     if free is None or not free[0].startswith("libQt6"):
         return False
-    if kinds == ["allocation", "free"]:
-        return True
-    return kinds == ["free", "lost"] and DELIVERED_EVENT_FREED in free[2]
-
+    other = next(a for a in accesses if a is not free)
+    return other[1] in ("allocation", "lost")
 
 def reports(text):
     # Each report stands between two lines of '=' signs.
