@@ -59,8 +59,7 @@ LOST = "[failed to restore the stack]"
 
 def accesses_of(report):
     """Each access a report names: (first module under the wrapper, what
-    the wrapper was: 'allocation', 'free', 'lost' (no stack) or None, the
-    first frame under the wrapper)."""
+    the wrapper was: 'allocation', 'free', 'lost' (no stack) or None)."""
     lines = report.splitlines()
     found = []
     i = 0
@@ -69,7 +68,6 @@ def accesses_of(report):
             i += 1
             continue
         first = None
-        first_frame = ""
         kind = None
         i += 1
         if i < len(lines) and ALLOCATES.match(lines[i]):
@@ -83,9 +81,8 @@ def accesses_of(report):
             module = os.path.basename(m.group(1)) if m else ""
             if first is None and not module.startswith("libtsan.so"):
                 first = module
-                first_frame = lines[i]
             i += 1
-        found.append((first or "", kind, first_frame))
+        found.append((first or "", kind))
     return found
 
 
@@ -95,17 +92,18 @@ def is_qt_race(report):
     accesses = accesses_of(report)
     if len(accesses) < 2:
         return False
-    if all(first.startswith("libQt6") for first, _, _ in accesses):
+    if all(first.startswith("libQt6") for first, _ in accesses):
         return True
     if len(accesses) != 2:
         return False
-    if any(kind == "allocation" and first.startswith("libQt6") for first, kind, _ in accesses):
+    if any(kind == "allocation" and first.startswith("libQt6") for first, kind in accesses):
         return True
     free = next((a for a in accesses if a[1] == "free"), None)
     if free is None or not free[0].startswith("libQt6"):
         return False
     other = next(a for a in accesses if a is not free)
     return other[1] in ("allocation", "lost")
+
 
 def reports(text):
     # Each report stands between two lines of '=' signs.
